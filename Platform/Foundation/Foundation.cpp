@@ -1,0 +1,7 @@
+#include "Platform/Foundation/Foundation.h"
+
+void registerFoundationClasses() {
+    registerClasses<NSObject, NSClass, NSString, NSMutableString, NSCharacterSet, NSNumber, NSNull, NSDate, NSData,
+                    NSMutableData, NSArray, NSMutableArray, NSDictionary, NSMutableDictionary, NSSet, NSMutableSet,
+                    NSValue, NSError, NSNotification, NSNotificationCenter, NSRunLoop, NSTimer>();
+}

@@ -1,0 +1,23 @@
+#include "Platform/Foundation/NSException.h"
+
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+
+NSException::NSException(std::string name, std::string reason, Ref<NSDictionary> userInfo)
+    : name_(std::move(name)), reason_(std::move(reason)), userInfo_(std::move(userInfo)) {}
+
+NSException::NSException(const Ref<NSString>& name, const Ref<NSString>& reason, Ref<NSDictionary> userInfo)
+    : name_(name ? name->utf8() : ""), reason_(reason ? reason->utf8() : ""), userInfo_(std::move(userInfo)) {}
+
+NSException::NSException(const Ref<NSString>& name, std::string reason, Ref<NSDictionary> userInfo)
+    : name_(name ? name->utf8() : ""), reason_(std::move(reason)), userInfo_(std::move(userInfo)) {}
+
+Ref<NSString> NSException::name() const { return NSString::stringWithUTF8String(name_); }
+
+Ref<NSString> NSException::reason() const { return NSString::stringWithUTF8String(reason_); }
+
+void KAssertionFailed(const char* condition, const std::string& message, const char* file, int line) {
+    std::string reason = message.empty() ? std::string("Assertion failed: ") + condition : message;
+    reason += " (" + std::string(file) + ":" + std::to_string(line) + ")";
+    throw NSException(NSInternalInconsistencyException, reason);
+}

@@ -1,0 +1,119 @@
+#include "Platform/Foundation/NSNotificationCenter.h"
+
+#include <algorithm>
+
+#include "Platform/Foundation/NSDictionary.h"
+
+Ref<NSNotification> NSNotification::notificationWithName(const Ref<NSString>& name, const Id& object,
+                                                         const Ref<NSDictionary>& userInfo) {
+    auto n = make<NSNotification>();
+    n->name_ = name;
+    n->object_ = object;
+    n->userInfo_ = userInfo;
+    return n;
+}
+
+Ref<NSString> NSNotification::description() const {
+    return NSString::stringWithFormat("NSNotification %p {name = %@; object = %@; userInfo = %@}",
+                                      static_cast<const void*>(this), name_, object_, userInfo_);
+}
+
+namespace {
+// The token of a block observer: removing it removes the block.
+class NSNotificationObserverToken : public NSObject {
+    K_CLASS(NSNotificationObserverToken, NSObject)
+
+protected:
+    NSNotificationObserverToken() = default;
+};
+}  // namespace
+
+const Ref<NSNotificationCenter>& NSNotificationCenter::defaultCenter() {
+    static const Ref<NSNotificationCenter>* center = new Ref<NSNotificationCenter>(make<NSNotificationCenter>());
+    return *center;
+}
+
+void NSNotificationCenter::addObserver(const void* key, Weak<NSObject> weakObserver, Handler handler,
+                                       const Ref<NSString>& name, const Id& object) {
+    if (!key || !handler) return;
+    auto registration = std::make_shared<Registration>();
+    registration->observer = key;
+    registration->weakObserver = std::move(weakObserver);
+    registration->ownedBlock = false;
+    registration->handler = std::move(handler);
+    registration->name = name ? as<NSString>(name->copy()) : nullptr;
+    registration->object = object.get();
+    std::lock_guard lock(mutex_);
+    registrations_.push_back(std::move(registration));
+}
+
+Id NSNotificationCenter::addObserverForName(const Ref<NSString>& name, const Id& object, Handler block) {
+    Id token = make<NSNotificationObserverToken>();
+    auto registration = std::make_shared<Registration>();
+    registration->observer = token.get();
+    registration->ownedBlock = true;
+    registration->handler = std::move(block);
+    registration->name = name ? as<NSString>(name->copy()) : nullptr;
+    registration->object = object.get();
+    std::lock_guard lock(mutex_);
+    registrations_.push_back(std::move(registration));
+    return token;
+}
+
+void NSNotificationCenter::removeObserver(const NSObject* observer) { removeObserver(observer, nullptr, nullptr); }
+
+void NSNotificationCenter::removeObserver(const NSObject* observer, const Ref<NSString>& name, const NSObject* object) {
+    if (!observer) return;
+    std::vector<std::shared_ptr<Registration>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(registrations_, [&](const std::shared_ptr<Registration>& r) {
+            bool matches = r->observer == observer && (!name || (r->name && r->name->isEqual(name))) &&
+                           (!object || r->object == object);
+            if (matches) {
+                r->removed = true;
+                removed.push_back(r);
+            }
+            return matches;
+        });
+    }
+    // The handlers are released here, outside the lock: releasing one may destroy objects that
+    // themselves remove observers.
+}
+
+void NSNotificationCenter::postNotification(const Ref<NSNotification>& notification) {
+    if (!notification) return;
+    const Ref<NSString>& name = notification->name();
+    const void* sender = notification->object().get();
+    std::vector<std::shared_ptr<Registration>> matching;
+    {
+        std::lock_guard lock(mutex_);
+        // Registrations whose observer has gone are dropped on the way.
+        std::erase_if(registrations_, [](const std::shared_ptr<Registration>& r) {
+            if (r->ownedBlock || !r->weakObserver.expired()) return false;
+            r->removed = true;
+            return true;
+        });
+        for (const auto& r : registrations_) {
+            if (r->name && !(name && r->name->isEqual(name))) continue;
+            if (r->object && r->object != sender) continue;
+            matching.push_back(r);
+        }
+    }
+    for (const auto& r : matching) {
+        if (r->removed.load()) continue;
+        r->handler(notification);
+    }
+}
+
+void NSNotificationCenter::postNotificationName(const Ref<NSString>& name, const Id& object,
+                                                const Ref<NSDictionary>& userInfo) {
+    postNotification(NSNotification::notificationWithName(name, object, userInfo));
+}
+
+size_t NSNotificationCenter::observerCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<size_t>(std::count_if(registrations_.begin(), registrations_.end(), [](const auto& r) {
+        return r->ownedBlock || !r->weakObserver.expired();
+    }));
+}

@@ -1,0 +1,163 @@
+#include "Platform/Foundation/NSNumber.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform/Foundation/NSString.h"
+
+Ref<NSNumber> NSNumber::numberWithBool(bool value) {
+    static const Ref<NSNumber> yes = [] {
+        auto n = make<NSNumber>();
+        n->kind_ = Kind::Bool;
+        n->i_ = 1;
+        return n;
+    }();
+    static const Ref<NSNumber> no = [] {
+        auto n = make<NSNumber>();
+        n->kind_ = Kind::Bool;
+        n->i_ = 0;
+        return n;
+    }();
+    return value ? yes : no;
+}
+
+Ref<NSNumber> NSNumber::numberWithLongLong(long long value) {
+    auto n = make<NSNumber>();
+    n->kind_ = Kind::Int;
+    n->i_ = value;
+    return n;
+}
+
+Ref<NSNumber> NSNumber::numberWithUnsignedLongLong(unsigned long long value) {
+    if (value <= static_cast<unsigned long long>(LLONG_MAX)) return numberWithLongLong(static_cast<long long>(value));
+    auto n = make<NSNumber>();
+    n->kind_ = Kind::UInt;
+    n->u_ = value;
+    return n;
+}
+
+Ref<NSNumber> NSNumber::numberWithFloat(float value) {
+    auto n = make<NSNumber>();
+    n->kind_ = Kind::Float;
+    n->d_ = value;
+    return n;
+}
+
+Ref<NSNumber> NSNumber::numberWithDouble(double value) {
+    auto n = make<NSNumber>();
+    n->kind_ = Kind::Double;
+    n->d_ = value;
+    return n;
+}
+
+const char* NSNumber::objCType() const {
+    switch (kind_) {
+        case Kind::Bool: return "c";
+        case Kind::Int: return "q";
+        case Kind::UInt: return "Q";
+        case Kind::Float: return "f";
+        case Kind::Double: return "d";
+    }
+    return "q";
+}
+
+namespace {
+long long clampToLongLong(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return LLONG_MAX;
+    if (d <= -9223372036854775808.0) return LLONG_MIN;
+    return static_cast<long long>(d);
+}
+}  // namespace
+
+bool NSNumber::boolValue() const {
+    switch (kind_) {
+        case Kind::Float:
+        case Kind::Double: return d_ != 0;
+        case Kind::UInt: return u_ != 0;
+        default: return i_ != 0;
+    }
+}
+
+int NSNumber::intValue() const { return static_cast<int>(longLongValue()); }
+
+long long NSNumber::longLongValue() const {
+    switch (kind_) {
+        case Kind::Float:
+        case Kind::Double: return clampToLongLong(d_);
+        case Kind::UInt: return static_cast<long long>(u_);
+        default: return i_;
+    }
+}
+
+unsigned long long NSNumber::unsignedLongLongValue() const {
+    switch (kind_) {
+        case Kind::Float:
+        case Kind::Double:
+            if (d_ < 0) return static_cast<unsigned long long>(clampToLongLong(d_));
+            if (d_ >= 18446744073709551615.0) return ULLONG_MAX;
+            return static_cast<unsigned long long>(d_);
+        case Kind::UInt: return u_;
+        default: return static_cast<unsigned long long>(i_);
+    }
+}
+
+double NSNumber::doubleValue() const {
+    switch (kind_) {
+        case Kind::Float:
+        case Kind::Double: return d_;
+        case Kind::UInt: return static_cast<double>(u_);
+        default: return static_cast<double>(i_);
+    }
+}
+
+NSComparisonResult NSNumber::compare(const Ref<NSNumber>& other) const {
+    if (!other) return NSOrderedDescending;
+    auto order = [](auto a, auto b) {
+        return a < b ? NSOrderedAscending : b < a ? NSOrderedDescending : NSOrderedSame;
+    };
+    if (isFloatingPoint() || other->isFloatingPoint()) return order(doubleValue(), other->doubleValue());
+    bool selfUnsigned = kind_ == Kind::UInt, otherUnsigned = other->kind_ == Kind::UInt;
+    if (selfUnsigned && otherUnsigned) return order(u_, other->u_);
+    if (selfUnsigned) return NSOrderedDescending;  // above every signed value
+    if (otherUnsigned) return NSOrderedAscending;
+    return order(i_, other->i_);
+}
+
+bool NSNumber::isEqualToObject(const NSObject& other) const {
+    auto* number = dynamic_cast<const NSNumber*>(&other);
+    return number && compare(number->self<NSNumber>()) == NSOrderedSame;
+}
+
+NSUInteger NSNumber::hash() const {
+    if (isFloatingPoint()) {
+        double d = d_;
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) {
+            return std::hash<long long>{}(static_cast<long long>(d));
+        }
+        return std::hash<double>{}(d);
+    }
+    if (kind_ == Kind::UInt) return std::hash<unsigned long long>{}(u_);
+    return std::hash<long long>{}(i_);
+}
+
+Ref<NSString> NSNumber::description() const {
+    char buffer[64];
+    switch (kind_) {
+        case Kind::Bool:
+        case Kind::Int: std::snprintf(buffer, sizeof buffer, "%lld", i_); break;
+        case Kind::UInt: std::snprintf(buffer, sizeof buffer, "%llu", u_); break;
+        case Kind::Float: std::snprintf(buffer, sizeof buffer, "%0.7g", d_); break;
+        case Kind::Double: std::snprintf(buffer, sizeof buffer, "%0.16g", d_); break;
+    }
+    return NSString::fromUTF8(buffer);
+}
+
+const Ref<NSNull>& NSNull::null() {
+    static const Ref<NSNull> instance = make<NSNull>();
+    return instance;
+}
+
+Ref<NSString> NSNull::description() const { return NSString::fromUTF8("<null>"); }

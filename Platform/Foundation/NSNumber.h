@@ -1,0 +1,67 @@
+#pragma once
+// Numbers and booleans. A number remembers whether it was made as a boolean, an integer or a floating
+// value; equality is by value across kinds (1 == 1.0 == YES), as the platform's numbers compare.
+
+#include "Platform/Foundation/NSObject.h"
+
+class NSNumber : public NSObject {
+    K_CLASS(NSNumber, NSObject)
+    enum class Kind : uint8_t { Bool, Int, UInt, Float, Double };
+
+    static Ref<NSNumber> numberWithBool(bool value);
+    static Ref<NSNumber> numberWithInt(int value) { return numberWithLongLong(value); }
+    static Ref<NSNumber> numberWithUnsignedInt(unsigned value) { return numberWithLongLong(value); }
+    static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithLongLong(value); }
+    static Ref<NSNumber> numberWithUnsignedInteger(NSUInteger value) { return numberWithUnsignedLongLong(value); }
+    static Ref<NSNumber> numberWithLongLong(long long value);
+    static Ref<NSNumber> numberWithUnsignedLongLong(unsigned long long value);
+    static Ref<NSNumber> numberWithFloat(float value);
+    static Ref<NSNumber> numberWithDouble(double value);
+
+    Kind kind() const { return kind_; }
+    bool isBoolean() const { return kind_ == Kind::Bool; }
+    bool isFloatingPoint() const { return kind_ == Kind::Float || kind_ == Kind::Double; }
+    // The platform's type encoding: "c" boolean, "q" integer, "Q" unsigned, "f" float, "d" double.
+    const char* objCType() const;
+
+    bool boolValue() const;
+    int intValue() const;
+    unsigned unsignedIntValue() const { return static_cast<unsigned>(longLongValue()); }
+    NSInteger integerValue() const { return static_cast<NSInteger>(longLongValue()); }
+    NSUInteger unsignedIntegerValue() const { return static_cast<NSUInteger>(unsignedLongLongValue()); }
+    long long longLongValue() const;
+    unsigned long long unsignedLongLongValue() const;
+    float floatValue() const { return static_cast<float>(doubleValue()); }
+    double doubleValue() const;
+    Ref<NSString> stringValue() const { return description(); }
+
+    NSComparisonResult compare(const Ref<NSNumber>& other) const;
+    bool isEqualToNumber(const Ref<NSNumber>& other) const { return other && compare(other) == NSOrderedSame; }
+
+    Ref<NSString> description() const override;
+    NSUInteger hash() const override;
+    Id copy() const override { return self(); }
+
+protected:
+    NSNumber() = default;
+    bool isEqualToObject(const NSObject& other) const override;
+
+private:
+    Kind kind_ = Kind::Int;
+    union {
+        long long i_ = 0;
+        unsigned long long u_;
+        double d_;
+    };
+};
+
+// The single null object, for places where nil cannot stand (collections).
+class NSNull : public NSObject {
+    K_CLASS(NSNull, NSObject)
+    static const Ref<NSNull>& null();
+    Ref<NSString> description() const override;
+    Id copy() const override { return self(); }
+
+protected:
+    NSNull() = default;
+};

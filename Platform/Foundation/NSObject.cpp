@@ -1,0 +1,108 @@
+#include "Platform/Foundation/NSObject.h"
+
+#include <mutex>
+
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSString.h"
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<std::string, Class> classes;
+};
+Registry& registry() {
+    static Registry* instance = new Registry;  // never destroyed: records outlive every object
+    return *instance;
+}
+}  // namespace
+
+const Class& NSObject::classObject() {
+    static const Class record = NSClass::declare<NSObject>("NSObject", nullptr);
+    return record;
+}
+
+Class NSObject::getClass() const { return classObject(); }
+
+Ref<NSString> NSObject::className() const { return NSString::stringWithUTF8String(getClass()->name()); }
+
+bool NSObject::isKindOfClass(const Class& cls) const { return cls && getClass()->isSubclassOfClass(cls); }
+
+bool NSObject::isMemberOfClass(const Class& cls) const { return cls && getClass() == cls; }
+
+Ref<NSString> NSObject::description() const {
+    return NSString::stringWithFormat("<%s: %p>", getClass()->name(), static_cast<const void*>(this));
+}
+
+NSUInteger NSObject::hash() const { return reinterpret_cast<std::uintptr_t>(this); }
+
+Id NSObject::copy() const {
+    throw NSException(NSInvalidArgumentException,
+                      "-[" + getClass()->name() + " copyWithZone:]: unrecognized selector sent to instance");
+}
+
+Id NSObject::mutableCopy() const {
+    throw NSException(NSInvalidArgumentException, "-[" + getClass()->name() +
+                                                      " mutableCopyWithZone:]: unrecognized selector sent to instance");
+}
+
+bool NSObject::respondsToSelector(const SEL& selector) const {
+    return getClass()->instancesRespondToSelector(selector);
+}
+
+Id NSObject::performSelector(const SEL& selector, const Id& argument) {
+    const NSClass::Method* method = getClass()->methodForSelector(selector);
+    if (!method) {
+        throw NSException(NSInvalidArgumentException, "-[" + getClass()->name() + " " + selector.name() +
+                                                          "]: unrecognized selector sent to instance");
+    }
+    return (*method)(*this, argument);
+}
+
+NSClass::NSClass(std::string name, Class superclass, std::function<Id()> factory)
+    : name_(std::move(name)), superclass_(std::move(superclass)), factory_(std::move(factory)) {}
+
+Class NSClass::enter(const char* name, const Class& superclass, std::function<Id()> factory) {
+    Class record = make<NSClass>(name, superclass, std::move(factory));
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.classes[name] = record;
+    return record;
+}
+
+bool NSClass::isSubclassOfClass(const Class& other) const {
+    for (const NSClass* c = this; c; c = c->superclass_.get()) {
+        if (c == other.get()) return true;
+    }
+    return false;
+}
+
+Id NSClass::alloc() const { return factory_ ? factory_() : nullptr; }
+
+void NSClass::addMethod(const SEL& selector, Method method) { methods_[selector.name()] = std::move(method); }
+
+const NSClass::Method* NSClass::methodForSelector(const SEL& selector) const {
+    for (const NSClass* c = this; c; c = c->superclass_.get()) {
+        auto it = c->methods_.find(selector.name());
+        if (it != c->methods_.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+Ref<NSString> NSClass::description() const { return NSString::stringWithUTF8String(name_); }
+
+Class NSClassFromString(std::string_view name) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.classes.find(std::string(name));
+    return it == r.classes.end() ? nullptr : it->second;
+}
+
+Class NSClassFromString(const Ref<NSString>& name) { return name ? NSClassFromString(name->utf8()) : nullptr; }
+
+Ref<NSString> NSStringFromClass(const Class& cls) {
+    return cls ? NSString::stringWithUTF8String(cls->name()) : nullptr;
+}
+
+Ref<NSString> NSStringFromSelector(const SEL& selector) { return NSString::stringWithUTF8String(selector.name()); }
+
+SEL NSSelectorFromString(const Ref<NSString>& name) { return name ? SEL(name->utf8()) : SEL(); }

@@ -1,0 +1,204 @@
+#pragma once
+// The object model every other class stands on: shared references, the root class, class records with
+// a registry by name, selectors and the two-phase creation helper.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+class NSObject;
+class NSString;
+class NSClass;
+
+template <class T>
+using Ref = std::shared_ptr<T>;
+template <class T>
+using Weak = std::weak_ptr<T>;
+using Id = Ref<NSObject>;
+using Class = Ref<NSClass>;
+
+using BOOL = bool;
+inline constexpr bool YES = true;
+inline constexpr bool NO = false;
+using NSInteger = long;
+using NSUInteger = unsigned long;
+using NSTimeInterval = double;
+using unichar = char16_t;
+inline constexpr NSInteger NSIntegerMax = std::numeric_limits<NSInteger>::max();
+inline constexpr NSInteger NSNotFound = NSIntegerMax;
+
+enum NSComparisonResult : NSInteger { NSOrderedAscending = -1, NSOrderedSame = 0, NSOrderedDescending = 1 };
+
+// A range of indices (UTF-16 units in strings, elements in arrays, bytes in data).
+struct NSRange {
+    NSUInteger location = 0;
+    NSUInteger length = 0;
+    bool operator==(const NSRange&) const = default;
+};
+inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) { return {location, length}; }
+inline NSUInteger NSMaxRange(NSRange range) { return range.location + range.length; }
+inline bool NSLocationInRange(NSUInteger location, NSRange range) {
+    return location >= range.location && location - range.location < range.length;
+}
+
+// A selector is the text of an Objective-C selector ("objectForKeyPath:"). It names methods in log lines,
+// exception reasons and configuration; calls by name go through the class's method table.
+class SEL {
+public:
+    SEL() = default;
+    SEL(const char* name) : name_(name ? name : "") {}
+    SEL(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    explicit operator bool() const { return !name_.empty(); }
+    bool operator==(const SEL& other) const = default;
+
+private:
+    std::string name_;
+};
+
+// Dynamic cast of a reference: nil when the object is nil or not of that class.
+template <class T, class U>
+Ref<T> as(const Ref<U>& object) {
+    return std::dynamic_pointer_cast<T>(object);
+}
+
+namespace kestrel_detail {
+// Gives make<T> access to protected constructors without making them public.
+template <class T>
+struct Constructible : T {
+    template <class... A>
+    explicit Constructible(A&&... args) : T(std::forward<A>(args)...) {}
+};
+// Default-constructible exactly when T has a default constructor that a subclass may call.
+template <class T>
+struct DefaultProbe : T {};
+}  // namespace kestrel_detail
+
+// First phase of two-phase creation: allocates the object through its protected constructor. The caller
+// then calls the init... member that the class names, from which shared_from_this() works.
+template <class T, class... A>
+Ref<T> make(A&&... args) {
+    return std::make_shared<kestrel_detail::Constructible<T>>(std::forward<A>(args)...);
+}
+
+// Declares a class's record. Place it first in the class body; it leaves the access at public.
+#define K_CLASS(Name, Super)                                                                    \
+public:                                                                                         \
+    using Superclass = Super;                                                                   \
+    static const Class& classObject() {                                                         \
+        static const Class record = NSClass::declare<Name>(#Name, Super::classObject());        \
+        return record;                                                                          \
+    }                                                                                           \
+    Class getClass() const override { return classObject(); }
+
+class NSObject : public std::enable_shared_from_this<NSObject> {
+public:
+    static const Class& classObject();
+    virtual Class getClass() const;
+    virtual ~NSObject() = default;
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
+
+    Ref<NSString> className() const;
+    bool isKindOfClass(const Class& cls) const;
+    bool isMemberOfClass(const Class& cls) const;
+    template <class T>
+    bool isKindOf() const {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
+
+    // "<ClassName: 0x...>" unless a class says more.
+    virtual Ref<NSString> description() const;
+    // Identity unless a value class compares contents (it overrides isEqualToObject).
+    bool isEqual(const Id& other) const { return isEqual(other.get()); }
+    bool isEqual(const NSObject* other) const { return other == this || (other && isEqualToObject(*other)); }
+    virtual NSUInteger hash() const;
+    // NSCopying and NSMutableCopying: classes that adopt them override these; the root raises.
+    virtual Id copy() const;
+    virtual Id mutableCopy() const;
+
+    // Calls by selector name go through the method tables of the class records (see NSClass::addMethod).
+    bool respondsToSelector(const SEL& selector) const;
+    Id performSelector(const SEL& selector, const Id& argument = nullptr);
+
+    // This object as a typed reference (valid from the init... member on).
+    template <class T = NSObject>
+    Ref<T> self() const {
+        return std::static_pointer_cast<T>(std::const_pointer_cast<NSObject>(shared_from_this()));
+    }
+    template <class T = NSObject>
+    Weak<T> weakSelf() const {
+        return self<T>();
+    }
+
+    // The text of a string object; null for every other object. Lets containers look strings up by text.
+    virtual const std::string* stringStorage() const { return nullptr; }
+
+protected:
+    NSObject() = default;
+    // Called by isEqual for another, non-nil object.
+    virtual bool isEqualToObject(const NSObject& other) const { return &other == this; }
+};
+
+// A class as a value: its name, its superclass, a factory for classes that can be made without arguments,
+// and a table of methods that can be called by selector name.
+class NSClass : public NSObject {
+    K_CLASS(NSClass, NSObject)
+    using Method = std::function<Id(NSObject& receiver, const Id& argument)>;
+
+    const std::string& name() const { return name_; }
+    const Class& superclass() const { return superclass_; }
+    bool isSubclassOfClass(const Class& other) const;
+    // A new, uninitialised instance (first phase of creation); nil for classes that cannot be made so.
+    Id alloc() const;
+    bool canAlloc() const { return static_cast<bool>(factory_); }
+
+    void addMethod(const SEL& selector, Method method);
+    // The method for the selector on this class or the nearest superclass that has one; null if none.
+    const Method* methodForSelector(const SEL& selector) const;
+    bool instancesRespondToSelector(const SEL& selector) const { return methodForSelector(selector); }
+
+    Ref<NSString> description() const override;
+    Id copy() const override { return self(); }
+
+    // Makes the record of a class and enters it into the registry by name.
+    template <class T>
+    static Class declare(const char* name, const Class& superclass) {
+        std::function<Id()> factory;
+        if constexpr (!std::is_abstract_v<T> &&
+                      std::is_default_constructible_v<kestrel_detail::DefaultProbe<T>>) {
+            factory = [] { return std::static_pointer_cast<NSObject>(make<T>()); };
+        }
+        return enter(name, superclass, std::move(factory));
+    }
+
+protected:
+    NSClass(std::string name, Class superclass, std::function<Id()> factory);
+
+private:
+    static Class enter(const char* name, const Class& superclass, std::function<Id()> factory);
+    std::string name_;
+    Class superclass_;
+    std::function<Id()> factory_;
+    std::unordered_map<std::string, Method> methods_;
+};
+
+// The registry by name. A class is found once its record exists: registerFoundationClasses() and the
+// register...Classes() function of each module make the records of their classes at start.
+Class NSClassFromString(const Ref<NSString>& name);
+Class NSClassFromString(std::string_view name);
+Ref<NSString> NSStringFromClass(const Class& cls);
+Ref<NSString> NSStringFromSelector(const SEL& selector);
+SEL NSSelectorFromString(const Ref<NSString>& name);
+
+// Makes the records of the classes that the given types declare.
+template <class... T>
+void registerClasses() {
+    (T::classObject(), ...);
+}

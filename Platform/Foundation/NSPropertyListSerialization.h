@@ -1,0 +1,38 @@
+#pragma once
+// Property lists in XML and binary form, read and written through libplist. Dates, data, booleans,
+// integers and reals stay apart in the object model: NSDate, NSData and NSNumber of the right kind.
+
+#include "Platform/Foundation/NSObject.h"
+
+class NSData;
+class NSError;
+class NSString;
+
+enum NSPropertyListFormat : NSUInteger {
+    NSPropertyListOpenStepFormat = 1,
+    NSPropertyListXMLFormat_v1_0 = 100,
+    NSPropertyListBinaryFormat_v1_0 = 200,
+};
+
+enum NSPropertyListMutabilityOptions : NSUInteger {
+    NSPropertyListImmutable = 0,
+    NSPropertyListMutableContainers = 1,
+    NSPropertyListMutableContainersAndLeaves = 2,
+};
+
+class NSPropertyListSerialization {
+public:
+    // nil with an NSCocoaErrorDomain 3840 error when the bytes are not a property list.
+    static Id propertyListWithData(const Ref<NSData>& data, NSPropertyListMutabilityOptions options,
+                                   NSPropertyListFormat* format, Ref<NSError>* error);
+    // nil with an error when the object holds something a property list cannot (nil, NSNull, other classes,
+    // non-string keys), or when the format is the old text form, which is read-only.
+    static Ref<NSData> dataWithPropertyList(const Id& plist, NSPropertyListFormat format, Ref<NSError>* error);
+    static bool propertyListIsValidForFormat(const Id& plist, NSPropertyListFormat format);
+
+    // The property list in a file (immutable); nil when the file is missing or not a property list.
+    static Id propertyListWithContentsOfFile(const Ref<NSString>& path,
+                                             NSPropertyListMutabilityOptions options = NSPropertyListImmutable);
+    static bool writePropertyListToFile(const Id& plist, const Ref<NSString>& path, NSPropertyListFormat format,
+                                        bool atomically);
+};

@@ -1,0 +1,51 @@
+#include "Platform/Foundation/NSTimer.h"
+
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/PlatformClock.h"
+
+Ref<NSTimer> NSTimer::timerWithTimeInterval(NSTimeInterval interval, bool repeats, Block block, const Id& userInfo) {
+    return timerWithFireDate(NSDate::dateWithTimeIntervalSinceNow(std::max(0.0, interval)), interval, repeats,
+                             std::move(block), userInfo);
+}
+
+Ref<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval, bool repeats, Block block,
+                                                     const Id& userInfo) {
+    auto timer = timerWithTimeInterval(interval, repeats, std::move(block), userInfo);
+    NSRunLoop::mainRunLoop()->addTimer(timer);
+    return timer;
+}
+
+Ref<NSTimer> NSTimer::timerWithFireDate(const Ref<NSDate>& date, NSTimeInterval interval, bool repeats, Block block,
+                                        const Id& userInfo) {
+    auto timer = make<NSTimer>();
+    timer->date_ = date ? date->timeIntervalSince1970() : PlatformClock::now();
+    timer->interval_ = interval;
+    timer->repeats_ = repeats;
+    timer->block_ = std::move(block);
+    timer->userInfo_ = userInfo;
+    return timer;
+}
+
+void NSTimer::fire() {
+    if (!valid_) return;
+    Block block = block_;
+    if (block) block(self<NSTimer>());
+    if (!repeats_) invalidate();
+}
+
+void NSTimer::invalidate() {
+    valid_ = false;
+    Block released = std::move(block_);
+    block_ = nullptr;
+    userInfo_ = nullptr;
+}
+
+Ref<NSDate> NSTimer::fireDate() const { return NSDate::dateWithTimeIntervalSince1970(date_); }
+
+void NSTimer::setFireDate(const Ref<NSDate>& date) {
+    if (!date) return;
+    date_ = date->timeIntervalSince1970();
+    ++generation_;
+    if (valid_ && scheduled_) NSRunLoop::mainRunLoop()->schedule(self<NSTimer>());
+}

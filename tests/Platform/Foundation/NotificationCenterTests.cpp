@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Foundation.h"
+
+namespace {
+
+class Listener : public NSObject {
+    K_CLASS(Listener, NSObject)
+    std::vector<std::string> heard;
+    std::function<void()> onHear;
+    void hear(const Ref<NSNotification>& note) {
+        heard.push_back(note->name()->utf8());
+        if (onHear) onHear();
+    }
+
+protected:
+    Listener() = default;
+};
+
+const Ref<NSString> kPing = ns("Ping");
+const Ref<NSString> kPong = ns("Pong");
+
+}  // namespace
+
+TEST(NotificationCenter, ObserversMatchByNameAndSender) {
+    auto center = NSNotificationCenter::center();
+    auto sender = make<Listener>();
+    auto other = make<Listener>();
+    auto byName = make<Listener>();
+    auto bySender = make<Listener>();
+    auto everything = make<Listener>();
+    center->addObserver(byName, &Listener::hear, kPing, nullptr);
+    center->addObserver(bySender, &Listener::hear, nullptr, sender);
+    center->addObserver(everything, &Listener::hear, nullptr, nullptr);
+
+    center->postNotificationName(kPing, sender);
+    center->postNotificationName(kPong, other);
+    center->postNotificationName(ns("Ping"), other);  // names compare by text
+
+    EXPECT_EQ(byName->heard, (std::vector<std::string>{"Ping", "Ping"}));
+    EXPECT_EQ(bySender->heard, (std::vector<std::string>{"Ping"}));
+    EXPECT_EQ(everything->heard.size(), 3u);
+}
+
+TEST(NotificationCenter, TargetObserversAreNotOwnedAndBlockObserversLiveUntilRemoved) {
+    auto center = NSNotificationCenter::center();
+    Weak<Listener> weak;
+    {
+        auto temporary = make<Listener>();
+        weak = temporary;
+        center->addObserver(temporary, &Listener::hear, kPing, nullptr);
+    }
+    EXPECT_TRUE(weak.expired());
+    center->postNotificationName(kPing, nullptr);  // no call on a dead observer
+    EXPECT_EQ(center->observerCount(), 0u);
+
+    int calls = 0;
+    Id token = center->addObserverForName(kPing, nullptr, [&](const Ref<NSNotification>&) { ++calls; });
+    center->postNotificationName(kPing, nullptr);
+    center->removeObserver(token);
+    center->postNotificationName(kPing, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(NotificationCenter, RemovalByNameKeepsTheOtherRegistrations) {
+    auto center = NSNotificationCenter::center();
+    auto listener = make<Listener>();
+    center->addObserver(listener, &Listener::hear, kPing, nullptr);
+    center->addObserver(listener, &Listener::hear, kPong, nullptr);
+    center->removeObserver(listener, kPing, nullptr);
+    center->postNotificationName(kPing, nullptr);
+    center->postNotificationName(kPong, nullptr);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"Pong"}));
+}
+
+TEST(NotificationCenter, ChangesDuringAPostAreSafe) {
+    auto center = NSNotificationCenter::center();
+    auto first = make<Listener>();
+    auto second = make<Listener>();
+    auto late = make<Listener>();
+    // The first observer removes the second and adds a third while the post runs.
+    first->onHear = [&] {
+        center->removeObserver(second);
+        center->addObserver(late, &Listener::hear, kPing, nullptr);
+    };
+    center->addObserver(first, &Listener::hear, kPing, nullptr);
+    center->addObserver(second, &Listener::hear, kPing, nullptr);
+    center->postNotificationName(kPing, nullptr);
+    EXPECT_TRUE(second->heard.empty());  // removed before its turn: not called
+    EXPECT_TRUE(late->heard.empty());    // added during the post: called from the next post on
+    center->postNotificationName(kPing, nullptr);
+    EXPECT_EQ(late->heard.size(), 1u);
+
+    // A block observer that removes itself while being called.
+    Id token;
+    int calls = 0;
+    token = center->addObserverForName(kPong, nullptr, [&](const Ref<NSNotification>&) {
+        ++calls;
+        center->removeObserver(token);
+    });
+    center->postNotificationName(kPong, nullptr);
+    center->postNotificationName(kPong, nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(NotificationCenter, UserInfoCarriesAnswersBackToThePoster) {
+    auto center = NSNotificationCenter::center();
+    Id token = center->addObserverForName(kPing, nullptr, [](const Ref<NSNotification>& note) {
+        as<NSMutableDictionary>(note->userInfo())->setObjectForKey(ns(false), "return");
+    });
+    auto info = NSMutableDictionary::dictionary();
+    center->postNotificationName(kPing, nullptr, info);
+    EXPECT_TRUE(info->objectForKey("return")->isEqual(ns(false)));
+    center->removeObserver(token);
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Foundation.h"
+
+namespace {
+
+class Animal : public NSObject {
+    K_CLASS(Animal, NSObject)
+    void initWithName(const Ref<NSString>& name) { name_ = name; }
+    const Ref<NSString>& name() const { return name_; }
+    virtual Ref<NSString> sound() const { return ns("..."); }
+
+protected:
+    Animal() = default;
+    Ref<NSString> name_;
+};
+
+class Dog : public Animal {
+    K_CLASS(Dog, Animal)
+    Ref<NSString> sound() const override { return ns("woof"); }
+
+protected:
+    Dog() = default;
+};
+
+class Shape : public NSObject {
+    K_CLASS(Shape, NSObject)
+    virtual double area() const = 0;
+
+protected:
+    Shape() = default;
+};
+
+}  // namespace
+
+TEST(ObjectModel, ClassRecordsAnswerKindAndNameQuestions) {
+    registerClasses<Dog, Shape>();
+    auto dog = make<Dog>();
+    dog->initWithName(ns("Rex"));
+
+    EXPECT_TRUE(dog->isKindOfClass(Animal::classObject()));
+    EXPECT_TRUE(dog->isKindOfClass(NSObject::classObject()));
+    EXPECT_FALSE(dog->isMemberOfClass(Animal::classObject()));
+    EXPECT_TRUE(dog->isMemberOfClass(Dog::classObject()));
+    EXPECT_FALSE(dog->isKindOfClass(NSString::classObject()));
+    EXPECT_TRUE(dog->isKindOf<Animal>());
+    EXPECT_EQ(dog->className()->utf8(), "Dog");
+
+    EXPECT_EQ(NSClassFromString("Dog"), Dog::classObject());
+    EXPECT_EQ(NSClassFromString(ns("NoSuchClass")), nullptr);
+    EXPECT_TRUE(Dog::classObject()->isSubclassOfClass(Animal::classObject()));
+    EXPECT_FALSE(Animal::classObject()->isSubclassOfClass(Dog::classObject()));
+    EXPECT_EQ(NSStringFromClass(Dog::classObject())->utf8(), "Dog");
+}
+
+TEST(ObjectModel, ClassesMadeByNameAreInstancesOfThatClass) {
+    registerClasses<Dog, Shape>();
+    Id made = NSClassFromString("Dog")->alloc();
+    ASSERT_TRUE(made);
+    auto dog = as<Dog>(made);
+    ASSERT_TRUE(dog);
+    EXPECT_EQ(dog->sound()->utf8(), "woof");
+    // Abstract classes and classes without a default constructor cannot be made by name.
+    EXPECT_EQ(Shape::classObject()->alloc(), nullptr);
+    EXPECT_EQ(NSClass::classObject()->alloc(), nullptr);
+}
+
+TEST(ObjectModel, ClassesAreValuesInCollections) {
+    auto table = nsdict({{"dog", Dog::classObject()}});
+    EXPECT_EQ(as<NSClass>(table->objectForKey("dog")), Dog::classObject());
+    EXPECT_EQ(Dog::classObject()->description()->utf8(), "Dog");
+}
+
+TEST(ObjectModel, MethodTablesAnswerCallsBySelectorName) {
+    Animal::classObject()->addMethod("name", [](NSObject& receiver, const Id&) -> Id {
+        return static_cast<Animal&>(receiver).name();
+    });
+    auto dog = make<Dog>();
+    dog->initWithName(ns("Rex"));
+    EXPECT_TRUE(dog->respondsToSelector("name"));
+    EXPECT_FALSE(dog->respondsToSelector("fly"));
+    EXPECT_TRUE(dog->performSelector("name")->isEqual(ns("Rex")));
+    EXPECT_THROW(dog->performSelector("fly"), NSException);
+}
+
+TEST(ObjectModel, DefaultDescriptionNamesTheClass) {
+    auto dog = make<Dog>();
+    EXPECT_TRUE(dog->description()->hasPrefix("<Dog: 0x"));
+    EXPECT_TRUE(dog->isEqual(dog));
+    EXPECT_FALSE(dog->isEqual(make<Dog>()));
+    EXPECT_FALSE(dog->isEqual(Id()));
+    EXPECT_THROW(dog->copy(), NSException);
+}
+
+TEST(ObjectModel, AssertionsRaiseInternalInconsistencyWithPlace) {
+    try {
+        K_ASSERT(1 + 1 == 3, "arithmetic is broken");
+        FAIL() << "no exception";
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
+        EXPECT_NE(e.reasonText().find("arithmetic is broken"), std::string::npos);
+        EXPECT_NE(e.reasonText().find("ObjectModelTests.cpp"), std::string::npos);
+    }
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Platform/Foundation/Foundation.h"
+
+TEST(Number, EqualityIsByValueAcrossKinds) {
+    EXPECT_TRUE(ns(1)->isEqual(ns(1.0)));
+    EXPECT_TRUE(ns(1)->isEqual(ns(true)));
+    EXPECT_EQ(ns(1)->hash(), ns(1.0)->hash());
+    EXPECT_EQ(ns(1)->hash(), ns(true)->hash());
+    EXPECT_FALSE(ns(1)->isEqual(ns(1.5)));
+    EXPECT_FALSE(ns(1)->isEqual(ns("1")));
+    EXPECT_EQ(ns(2)->compare(ns(2.5)), NSOrderedAscending);
+    EXPECT_EQ(NSNumber::numberWithUnsignedLongLong(~0ULL)->compare(ns(-1)), NSOrderedDescending);
+    // A dictionary finds the number under any kind of equal key.
+    auto d = nsdict({{ns(1), "one"}});
+    EXPECT_TRUE(d->objectForKey(ns(1.0))->isEqual(ns("one")));
+}
+
+TEST(Number, KindsAndDescriptions) {
+    EXPECT_TRUE(ns(true)->isBoolean());
+    EXPECT_FALSE(ns(1)->isBoolean());
+    EXPECT_STREQ(ns(2.5)->objCType(), "d");
+    EXPECT_STREQ(ns(2.5f)->objCType(), "f");
+    EXPECT_EQ(ns(true)->description()->utf8(), "1");
+    EXPECT_EQ(ns(false)->description()->utf8(), "0");
+    EXPECT_EQ(ns(-42)->description()->utf8(), "-42");
+    EXPECT_EQ(ns(0.1)->description()->utf8(), "0.1");
+    EXPECT_EQ(ns(1.0 / 3)->description()->utf8(), "0.3333333333333333");
+    EXPECT_EQ(ns(3.0)->description()->utf8(), "3");
+    EXPECT_EQ(ns(0.1f)->description()->utf8(), "0.1");
+    EXPECT_EQ(ns(3.9)->intValue(), 3);
+    EXPECT_EQ(ns(NAN)->longLongValue(), 0);
+}
+
+TEST(Values, DescriptionsUseThePlatformTexts) {
+    EXPECT_EQ(NSNull::null()->description()->utf8(), "<null>");
+    EXPECT_EQ(NSDate::dateWithTimeIntervalSince1970(1399975200)->description()->utf8(), "2014-05-13 10:00:00 +0000");
+    const uint8_t bytes[] = {1, 2, 3, 4, 0xab};
+    EXPECT_EQ(NSData::dataWithBytes(bytes, 5)->description()->utf8(), "<01020304 ab>");
+    EXPECT_EQ(NSValue::valueWithCGRect(CGRectMake(0, 0, 320, 480.5f))->description()->utf8(),
+              "NSRect: {{0, 0}, {320, 480.5}}");
+    EXPECT_EQ(NSValue::valueWithRange({2, 3})->description()->utf8(), "NSRange: {2, 3}");
+    auto error = NSError::errorWithDomain(ns("KTest"), 7, nullptr);
+    EXPECT_EQ(error->description()->utf8(),
+              "Error Domain=KTest Code=7 \"The operation couldn’t be completed. (KTest error 7.)\"");
+}
+
+TEST(Values, BoxedValuesCompareByContent) {
+    auto a = NSValue::valueWithCGPoint({1, 2});
+    EXPECT_TRUE(a->isEqual(NSValue::valueWithCGPoint({1, 2})));
+    EXPECT_FALSE(a->isEqual(NSValue::valueWithCGPoint({1, 3})));
+    EXPECT_FALSE(a->isEqual(NSValue::valueWithCGSize({1, 2})));
+    EXPECT_EQ(a->CGPointValue(), CGPointMake(1, 2));
+    EXPECT_EQ(a->CGRectValue(), CGRectZero);  // another type reads as zero
+    EXPECT_STREQ(a->objCType(), "CGPoint");
+}
+
+TEST(Values, DatesAndData) {
+    auto early = NSDate::dateWithTimeIntervalSince1970(100);
+    auto late = early->dateByAddingTimeInterval(50);
+    EXPECT_EQ(early->compare(late), NSOrderedAscending);
+    EXPECT_EQ(late->timeIntervalSinceDate(early), 50);
+    EXPECT_EQ(early->laterDate(late), late);
+    EXPECT_TRUE(early->isEqual(NSDate::dateWithTimeIntervalSince1970(100)));
+    EXPECT_DOUBLE_EQ(NSDate::dateWithTimeIntervalSinceReferenceDate(0)->timeIntervalSince1970(), 978307200.0);
+
+    auto data = ns("hello")->dataUsingEncoding(NSUTF8StringEncoding);
+    EXPECT_EQ(data->base64EncodedString()->utf8(), "aGVsbG8=");
+    EXPECT_TRUE(NSData::dataWithBase64EncodedString(ns("aGVsbG8="))->isEqual(data));
+    EXPECT_EQ(NSData::dataWithBase64EncodedString(ns("a*b=")), nullptr);
+    auto mutableData = as<NSMutableData>(data->mutableCopy());
+    mutableData->appendBytes("!", 1);
+    EXPECT_EQ(mutableData->length(), 6u);
+    EXPECT_EQ(data->length(), 5u);
+}
