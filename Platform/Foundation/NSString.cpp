@@ -121,6 +121,61 @@ std::string fromUTF16(std::u16string_view s) {
 }  // namespace NSStringUTF
 
 // ---------------------------------------------------------------------------------------------------
+// Reading numbers from text
+
+namespace {
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Skips leading whitespace and returns the remaining text.
+std::string_view leadingNumberText(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && isSpace(static_cast<unsigned char>(s[i]))) ++i;
+    return s.substr(i);
+}
+
+long long parseInteger(std::string_view s, long long minimum, long long maximum) {
+    s = leadingNumberText(s);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    long long value = 0;
+    bool overflow = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        int digit = s[i] - '0';
+        if (!overflow) {
+            if (value > (LLONG_MAX - digit) / 10) {
+                overflow = true;
+            } else {
+                value = value * 10 + digit;
+            }
+        }
+    }
+    if (overflow) return negative ? minimum : maximum;
+    if (negative) value = -value;
+    return std::clamp(value, minimum, maximum);
+}
+
+double parseDouble(std::string_view s) {
+    s = leadingNumberText(s);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::string_view rest = s.substr(i);
+    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.')) return 0;
+    double value = 0;
+    auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = HUGE_VAL;
+    } else if (result.ec != std::errc()) {
+        value = 0;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
 // Formatting
 
 namespace {
@@ -206,7 +261,7 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
                 case K::Signed: return a->i;
                 case K::Unsigned: return static_cast<long long>(a->u);
                 case K::Floating: return std::isfinite(a->d) ? static_cast<long long>(a->d) : 0;
-                case K::Text: return NSString::fromUTF8(std::string(a->text))->longLongValue();
+                case K::Text: return parseInteger(a->text, LLONG_MIN, LLONG_MAX);
                 default: return 0;
             }
         };
@@ -220,7 +275,7 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
                 case K::Floating: return a->d;
                 case K::Signed: return static_cast<double>(a->i);
                 case K::Unsigned: return static_cast<double>(a->u);
-                case K::Text: return NSString::fromUTF8(std::string(a->text))->doubleValue();
+                case K::Text: return parseDouble(a->text);
                 default: return 0;
             }
         };
@@ -302,54 +357,6 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
 // NSString
 
 namespace {
-
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Skips leading whitespace and returns the remaining text.
-std::string_view leadingNumberText(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && isSpace(static_cast<unsigned char>(s[i]))) ++i;
-    return s.substr(i);
-}
-
-long long parseInteger(std::string_view s, long long minimum, long long maximum) {
-    s = leadingNumberText(s);
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    long long value = 0;
-    bool overflow = false;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        int digit = s[i] - '0';
-        if (!overflow) {
-            if (value > (LLONG_MAX - digit) / 10) {
-                overflow = true;
-            } else {
-                value = value * 10 + digit;
-            }
-        }
-    }
-    if (overflow) return negative ? minimum : maximum;
-    if (negative) value = -value;
-    return std::clamp(value, minimum, maximum);
-}
-
-double parseDouble(std::string_view s) {
-    s = leadingNumberText(s);
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    std::string_view rest = s.substr(i);
-    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.')) return 0;
-    double value = 0;
-    auto result = std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = HUGE_VAL;
-    } else if (result.ec != std::errc()) {
-        value = 0;
-    }
-    return negative ? -value : value;
-}
 
 std::string lowerASCIIOrUnicode(std::string_view s, bool upper) {
     std::string out;
@@ -727,7 +734,11 @@ Ref<NSString> NSString::capitalizedString() const {
     return make<NSString>(std::move(out));
 }
 
-int NSString::intValue() const { return static_cast<int>(parseInteger(utf8_, INT_MIN, INT_MAX)); }
+int NSString::intValue() const { return intValueOf(utf8_); }
+
+int NSString::intValueOf(std::string_view text) { return static_cast<int>(parseInteger(text, INT_MIN, INT_MAX)); }
+
+double NSString::doubleValueOf(std::string_view text) { return parseDouble(text); }
 
 NSInteger NSString::integerValue() const { return static_cast<NSInteger>(parseInteger(utf8_, LONG_MIN, LONG_MAX)); }
 

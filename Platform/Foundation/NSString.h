@@ -151,6 +151,9 @@ class NSString : public NSObject {
 
     // The platform's reading of leading numbers: whitespace, a sign, digits; 0 when there are none.
     int intValue() const;
+    // The same readings of plain text, without making a string object.
+    static int intValueOf(std::string_view text);
+    static double doubleValueOf(std::string_view text);
     NSInteger integerValue() const;
     long long longLongValue() const;
     float floatValue() const;

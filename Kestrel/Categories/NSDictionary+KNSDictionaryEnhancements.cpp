@@ -1,0 +1,59 @@
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+
+#include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
+
+Id copyDeepMutableValue(const Id& value) {
+    if (auto dictionary = as<NSDictionary>(value)) return copyDeepMutable(dictionary);
+    if (auto array = as<NSArray>(value)) return copyDeepMutable(array);
+    if (value->isKindOf<NSNumber>() || value->isKindOf<NSNull>() || value->isKindOf<NSDate>()) return value->copy();
+    try {
+        return value->mutableCopy();
+    } catch (const NSException&) {
+        // An object without a mutable copy (a class, a boxed value, a library object) is kept as it is
+        // rather than bringing the program down.
+        return value;
+    }
+}
+
+Id objectForKeyPath(const Ref<NSDictionary>& dictionary, const Ref<NSString>& keyPath) {
+    if (!dictionary) return nullptr;
+    Ref<NSMutableDictionary> root = as<NSMutableDictionary>(dictionary);
+    if (!root) root = copyDeepMutable(dictionary);
+    return KDictionaryFastAccessor::accessorWithDictionary(root)->objectForKeyPath(keyPath);
+}
+
+Ref<NSDictionary> dictionaryAfterMergingWithDictionary(const Ref<NSDictionary>& receiver,
+                                                       const Ref<NSDictionary>& dictionary) {
+    if (!receiver) return nullptr;
+    auto merged = NSMutableDictionary::dictionaryWithDictionary(receiver);
+    if (dictionary) {
+        for (const auto& [key, value] : *dictionary) {
+            auto mine = as<NSDictionary>(receiver->objectForKey(key));
+            auto theirs = as<NSDictionary>(value);
+            if (mine && theirs && theirs->count() > 0) {
+                merged->setObjectForKey(dictionaryAfterMergingWithDictionary(mine, theirs), key);
+            } else {
+                merged->setObjectForKey(value, key);
+            }
+        }
+    }
+    if (receiver->isKindOf<NSMutableDictionary>()) return merged;
+    return NSDictionary::dictionaryWithDictionary(merged);
+}
+
+Ref<NSDictionary> dictionaryByMergingDictionaries(const Ref<NSArray>& dictionaries) {
+    Ref<NSDictionary> result = NSDictionary::dictionary();
+    if (!dictionaries) return result;
+    for (const Id& element : *dictionaries) {
+        result = dictionaryAfterMergingWithDictionary(result, as<NSDictionary>(element));
+    }
+    return result;
+}
+
+Ref<NSMutableDictionary> copyDeepMutable(const Ref<NSDictionary>& dictionary) {
+    auto copy = NSMutableDictionary::dictionaryWithCapacity(dictionary ? dictionary->count() : 0);
+    if (!dictionary) return copy;
+    for (const auto& [key, value] : *dictionary) copy->setObjectForKey(copyDeepMutableValue(value), key);
+    return copy;
+}
