@@ -19,6 +19,7 @@
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
+#include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/Foundation/PlatformClock.h"
 
