@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
 CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) { return {sx, 0, 0, sy, 0, 0}; }
@@ -59,4 +60,11 @@ CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t) {
         maxY = std::max(maxY, p.y);
     }
     return {{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+std::string NSStringFromCGAffineTransformText(CGAffineTransform t) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "[%g, %g, %g, %g, %g, %g]", double(t.a), double(t.b), double(t.c), double(t.d),
+                  double(t.tx), double(t.ty));
+    return buffer;
 }

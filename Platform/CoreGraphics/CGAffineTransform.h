@@ -2,6 +2,7 @@
 // 2-D affine transforms: x' = a x + c y + tx, y' = b x + d y + ty.
 
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSValue.h"
 
 struct CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -31,3 +32,14 @@ CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t);
 CGSize CGSizeApplyAffineTransform(CGSize size, CGAffineTransform t);
 // The bounding box of the transformed corners.
 CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t);
+
+// The platform's text of a transform: "[a, b, c, d, tx, ty]".
+std::string NSStringFromCGAffineTransformText(CGAffineTransform t);
+
+template <>
+struct NSValueType<CGAffineTransform> {
+    static constexpr const char* name = "CGAffineTransform";
+    static std::string describe(const CGAffineTransform& v) {
+        return "CGAffineTransform: " + NSStringFromCGAffineTransformText(v);
+    }
+};

@@ -38,8 +38,7 @@ Ref<NSString> NSStringFromCGSize(CGSize size) { return NSString::fromUTF8(NSStri
 Ref<NSString> NSStringFromCGRect(CGRect rect) { return NSString::fromUTF8(NSStringFromCGRectText(rect)); }
 
 Ref<NSString> NSStringFromCGAffineTransform(CGAffineTransform t) {
-    return NSString::fromUTF8("[" + number(t.a) + ", " + number(t.b) + ", " + number(t.c) + ", " + number(t.d) + ", " +
-                              number(t.tx) + ", " + number(t.ty) + "]");
+    return NSString::fromUTF8(NSStringFromCGAffineTransformText(t));
 }
 
 Ref<NSString> NSStringFromUIEdgeInsets(UIEdgeInsets i) {

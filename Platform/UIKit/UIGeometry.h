@@ -44,13 +44,6 @@ UIEdgeInsets UIEdgeInsetsFromString(const Ref<NSString>& text);
 UIOffset UIOffsetFromString(const Ref<NSString>& text);
 
 template <>
-struct NSValueType<CGAffineTransform> {
-    static constexpr const char* name = "CGAffineTransform";
-    static std::string describe(const CGAffineTransform& v) {
-        return "CGAffineTransform: " + NSStringFromCGAffineTransform(v)->utf8();
-    }
-};
-template <>
 struct NSValueType<UIEdgeInsets> {
     static constexpr const char* name = "UIEdgeInsets";
     static std::string describe(const UIEdgeInsets& v) { return "UIEdgeInsets: " + NSStringFromUIEdgeInsets(v)->utf8(); }
