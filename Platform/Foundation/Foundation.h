@@ -17,6 +17,7 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSStream.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"
