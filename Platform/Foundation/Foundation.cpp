@@ -4,4 +4,6 @@ void registerFoundationClasses() {
     registerClasses<NSObject, NSClass, NSString, NSMutableString, NSCharacterSet, NSNumber, NSNull, NSDate, NSData,
                     NSMutableData, NSArray, NSMutableArray, NSDictionary, NSMutableDictionary, NSSet, NSMutableSet,
                     NSValue, NSError, NSNotification, NSNotificationCenter, NSRunLoop, NSTimer, NSURL>();
+    registerClasses<NSScanner, NSLocale, NSTimeZone, NSDateFormatter, ISO8601DateFormatter, NSIndexSet,
+                    NSMutableIndexSet, NSUUID>();
 }
