@@ -20,14 +20,17 @@ Ref<NSString> text(std::string_view s) { return NSString::fromUTF8(std::string(s
 
 std::string NSURL::percentEncode(std::string_view s, std::string_view allowed) {
     static const char hex[] = "0123456789ABCDEF";
+    bool kept[256] = {};
+    for (int c = 0; c < 256; ++c) kept[c] = isUnreserved(static_cast<unsigned char>(c));
+    for (char c : allowed) kept[static_cast<unsigned char>(c)] = true;
     std::string out;
+    out.reserve(s.size() + s.size() / 2);
     for (unsigned char c : s) {
-        if (isUnreserved(c) || allowed.find(static_cast<char>(c)) != std::string_view::npos) {
+        if (kept[c]) {
             out += static_cast<char>(c);
         } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            const char escape[3] = {'%', hex[c >> 4], hex[c & 15]};
+            out.append(escape, 3);
         }
     }
     return out;
