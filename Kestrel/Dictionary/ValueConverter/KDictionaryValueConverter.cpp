@@ -114,40 +114,38 @@ void KDictionaryValueConverter::convertValue() {
                                                  className()));
 }
 
+namespace {
+// A number's reading, or a string's reading of its leading numeric part; 0 for any other object.
+template <class R, class N, class S>
+R numberReading(const Id& object, N numberReading, S stringReading) {
+    if (auto number = as<NSNumber>(object)) return static_cast<R>(((*number).*numberReading)());
+    if (auto string = as<NSString>(object)) return static_cast<R>(((*string).*stringReading)());
+    return R{};
+}
+}  // namespace
+
 int KDictionaryValueConverter::intValueOf(const Id& object) {
-    if (auto number = as<NSNumber>(object)) return number->intValue();
-    if (auto string = as<NSString>(object)) return string->intValue();
-    return 0;
+    return numberReading<int>(object, &NSNumber::intValue, &NSString::intValue);
 }
 
 NSInteger KDictionaryValueConverter::integerValueOf(const Id& object) {
-    if (auto number = as<NSNumber>(object)) return number->integerValue();
-    if (auto string = as<NSString>(object)) return string->integerValue();
-    return 0;
+    return numberReading<NSInteger>(object, &NSNumber::integerValue, &NSString::integerValue);
 }
 
 unsigned KDictionaryValueConverter::unsignedIntValueOf(const Id& object) {
-    if (auto number = as<NSNumber>(object)) return number->unsignedIntValue();
-    if (auto string = as<NSString>(object)) return static_cast<unsigned>(string->longLongValue());
-    return 0;
+    return numberReading<unsigned>(object, &NSNumber::unsignedIntValue, &NSString::longLongValue);
 }
 
 float KDictionaryValueConverter::floatValueOf(const Id& object) {
-    if (auto number = as<NSNumber>(object)) return number->floatValue();
-    if (auto string = as<NSString>(object)) return string->floatValue();
-    return 0;
+    return numberReading<float>(object, &NSNumber::floatValue, &NSString::floatValue);
 }
 
 double KDictionaryValueConverter::doubleValueOf(const Id& object) {
-    if (auto number = as<NSNumber>(object)) return number->doubleValue();
-    if (auto string = as<NSString>(object)) return string->doubleValue();
-    return 0;
+    return numberReading<double>(object, &NSNumber::doubleValue, &NSString::doubleValue);
 }
 
 bool KDictionaryValueConverter::boolValueOf(const Id& object) {
-    if (auto number = as<NSNumber>(object)) return number->boolValue();
-    if (auto string = as<NSString>(object)) return string->boolValue();
-    return false;
+    return numberReading<bool>(object, &NSNumber::boolValue, &NSString::boolValue);
 }
 
 Id KDictionaryValueConverter::firstEntry(const Ref<NSDictionary>& dictionary, std::initializer_list<const char*> keys) {
