@@ -5,24 +5,32 @@
 #include <initializer_list>
 
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/ISO8601DateFormatter.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDateFormatter.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSIndexSet.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSLocale.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSScanner.h"
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSStream.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSUUID.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/Foundation/PlatformClock.h"
+#include "Platform/Foundation/URLFetch.h"
 
 inline Ref<NSNumber> ns(bool value) { return NSNumber::numberWithBool(value); }
 inline Ref<NSNumber> ns(int value) { return NSNumber::numberWithInt(value); }
