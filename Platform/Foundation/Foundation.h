@@ -4,15 +4,21 @@
 
 #include <initializer_list>
 
+#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSInvocation.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -20,6 +26,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/Foundation/PlatformClock.h"
 
