@@ -7,4 +7,6 @@ void registerFoundationClasses() {
     registerClasses<NSStream, NSInputStream, NSOutputStream>();
     registerClasses<NSScanner, NSLocale, NSTimeZone, NSDateFormatter, ISO8601DateFormatter, NSIndexSet,
                     NSMutableIndexSet, NSUUID>();
+    registerClasses<NSBundle, NSFileManager, NSUserDefaults, NSOperation, NSBlockOperation, NSOperationQueue,
+                    NSInvocation, DispatchQueue>();
 }
