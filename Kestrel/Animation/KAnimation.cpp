@@ -46,6 +46,11 @@ void KAnimation::addOptions(std::initializer_list<Ref<NSString>> names, const Cl
     optionsStore_->addOptionClasses(classes);
 }
 
+Ref<NSString> KAnimation::descriptionAddingPart(const Ref<NSString>& inherited, const Ref<NSString>& part) {
+    const std::string& text = inherited->utf8();
+    return NSString::stringWithFormat("%@, %@%@", ns(text.substr(0, text.rfind(')'))), part, ns(")"));
+}
+
 double KAnimation::doubleOption(const Ref<NSString>& option) {
     auto number = as<NSNumber>(valueForOption(option));
     return number ? number->doubleValue() : 0;

@@ -117,6 +117,8 @@ protected:
     KAnimation() = default;
 
     const Ref<KOptionsStore>& optionsStore() const override { return optionsStore_; }
+    // A subclass's description: the inherited one without its closing ")", then ", ", the part and ")".
+    static Ref<NSString> descriptionAddingPart(const Ref<NSString>& inherited, const Ref<NSString>& part);
     KAnimationState state() const { return state_; }
     // Declares options of one class (supported, with that class), after the inherited declaration.
     void addOptions(std::initializer_list<Ref<NSString>> names, const Class& optionClass);

@@ -46,7 +46,9 @@ void CAAnimationEngine::tick() {
             if (auto delegate = animation->delegate()) delegate->animationDidStart(animation);
         }
         if (animation->stopped_ || !animation->started_) continue;
-        if (now - animation->startTime_ >= animation->activeDuration()) {
+        // The same sum as schedule() uses for the end, so that a frame timed for the end always ends it
+        // (now - start can round below the duration when start + duration rounds to now).
+        if (now >= animation->startTime_ + animation->activeDuration()) {
             if (animation->isRemovedOnCompletion()) layer->takeAnimation(animation.get());
             animationStopped(animation, true);
         }

@@ -5,11 +5,8 @@
 KMultipleAnimation::~KMultipleAnimation() { KRemoveAnimationObservers(animations_, this); }
 
 Ref<NSString> KMultipleAnimation::description() const {
-    Ref<NSString> inherited = KAnimation::description();
-    const std::string& text = inherited->utf8();
-    std::string cut = text.substr(0, text.rfind(')'));
-    return NSString::stringWithFormat("%@, %@%@", ns(cut), NSString::stringWithFormat("animations: %@", animations_),
-                                      ns(")"));
+    return descriptionAddingPart(KAnimation::description(),
+                                 NSString::stringWithFormat("animations: %@", animations_));
 }
 
 std::vector<Ref<KAnimation>> KMultipleAnimation::animationList() const {

@@ -1,9 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
 Ref<NSString> KSingleLayerAnimation::description() const {
-    const std::string& inherited = KAnimation::description()->utf8();
-    return NSString::stringWithFormat("%@, %@%@", ns(inherited.substr(0, inherited.rfind(')'))),
-                                      NSString::stringWithFormat("layer: %@", layer_), ns(")"));
+    return descriptionAddingPart(KAnimation::description(), NSString::stringWithFormat("layer: %@", layer_));
 }
 
 void KSingleLayerAnimation::setLayer(const Ref<CALayer>& layer) {

@@ -3,5 +3,7 @@
 void KSingleLayerCAAnimation::begin() {
     K_ASSERT(coreAnimationAnimation_, ".coreAnimationAnimation must not be nil");
     coreAnimationAnimation_->setDuration(duration());
-    runCoreAnimation(coreAnimationAnimation_, true);
+    // The layer runs a copy anyway; only the copy reports to this animation, so that the caller's object,
+    // which this animation keeps, does not keep this animation in turn.
+    runCoreAnimation(as<CAAnimation>(coreAnimationAnimation_->copy()), true);
 }
