@@ -12,9 +12,9 @@ void KAnimation::init() {
     optionsStore_ = KOptionsStore::store();
     optionsStore_->setDelegate(weakSelf<KAnimation>());
     optionsStore_->setKDictionaryValueConversionsEnabled(true);
-    optionsStore_->setSupportedOptionNames(nsarray({KAnimationDurationOption, KAnimationDelayOption,
-                                                    KAnimationShouldIgnoreInteractionEventsOption,
-                                                    KAnimationLockWhileRunningOption}));
+    optionsStore_->setSupportedOptionNames(
+        nsarray({KAnimationDurationOption, KAnimationDelayOption,
+                 KAnimationShouldIgnoreInteractionEventsOption, KAnimationLockWhileRunningOption}));
     Class number = NSNumber::classObject();
     optionsStore_->setOptionClasses(nsdict({{KAnimationDurationOption, number},
                                             {KAnimationDelayOption, number},
@@ -31,8 +31,8 @@ Ref<NSString> KAnimation::description() const {
     return NSString::stringWithFormat(
         "(%@%@%@state: %d, options: %@)", NSObject::description(),
         name_ ? NSString::stringWithFormat("name: %@, ", name_) : ns(""),
-        userInfo_ ? NSString::stringWithFormat("userInfo: %@, ", userInfo_) : ns(""), static_cast<int>(state_),
-        optionsStore_);
+        userInfo_ ? NSString::stringWithFormat("userInfo: %@, ", userInfo_) : ns(""),
+        static_cast<int>(state_), optionsStore_);
 }
 
 void KAnimation::addOptions(std::initializer_list<Ref<NSString>> names, const Class& optionClass) {
@@ -61,10 +61,18 @@ bool KAnimation::boolOption(const Ref<NSString>& option) {
     return number && number->boolValue();
 }
 
-double KAnimation::duration() { return doubleOption(KAnimationDurationOption); }
-void KAnimation::setDuration(double duration) { setValueForOption(ns(duration), KAnimationDurationOption); }
-double KAnimation::delay() { return doubleOption(KAnimationDelayOption); }
-void KAnimation::setDelay(double delay) { setValueForOption(ns(delay), KAnimationDelayOption); }
+double KAnimation::duration() {
+    return doubleOption(KAnimationDurationOption);
+}
+void KAnimation::setDuration(double duration) {
+    setValueForOption(ns(duration), KAnimationDurationOption);
+}
+double KAnimation::delay() {
+    return doubleOption(KAnimationDelayOption);
+}
+void KAnimation::setDelay(double delay) {
+    setValueForOption(ns(delay), KAnimationDelayOption);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Starting and stopping
@@ -134,7 +142,9 @@ void KAnimation::stop() {
     didStop(false);
 }
 
-void KAnimation::start(StopBlock didStop) { startDidStartWillStopDidStop(nullptr, nullptr, nullptr, std::move(didStop)); }
+void KAnimation::start(StopBlock didStop) {
+    startDidStartWillStopDidStop(nullptr, nullptr, nullptr, std::move(didStop));
+}
 
 void KAnimation::startDidStop(Block willStart, StopBlock didStop) {
     startDidStartWillStopDidStop(std::move(willStart), nullptr, nullptr, std::move(didStop));
@@ -207,7 +217,8 @@ void KAnimation::didStart() {
 
 void KAnimation::willStop(bool finished) {
     Ref<KAnimation> keepAlive = self<KAnimation>();
-    post(KAnimationWillStopNotification, nsdict({{KAnimationWillStopNotificationUserInfoFinishedKey, finished}}));
+    post(KAnimationWillStopNotification,
+         nsdict({{KAnimationWillStopNotificationUserInfoFinishedKey, finished}}));
     runOnce(oneTimeWillStopBlock_, finished);
     runPersistent(willStopBlock_, finished);
 }
@@ -218,7 +229,8 @@ void KAnimation::didStop(bool finished) {
     begun_ = false;
     // Ends the ignoring that this run began, whatever the option says now.
     endIgnoringInteractionEvents();
-    post(KAnimationDidStopNotification, nsdict({{KAnimationDidStopNotificationUserInfoFinishedKey, finished}}));
+    post(KAnimationDidStopNotification,
+         nsdict({{KAnimationDidStopNotificationUserInfoFinishedKey, finished}}));
     runOnce(oneTimeDidStopBlock_, finished);
     runPersistent(didStopBlock_, finished);
 }
@@ -238,8 +250,8 @@ void KAnimation::optionsStoreValidate(const Ref<KOptionsStore>&) {
         Id value = valueForOption(option);
         auto number = as<NSNumber>(value);
         if (number && number->doubleValue() < 0) {
-            KInvalidArgumentException::exceptionWithArgumentName(option->utf8(), value, this, "setValue:forOption:",
-                                                                 nullptr)
+            KInvalidArgumentException::exceptionWithArgumentName(option->utf8(), value, this,
+                                                                 "setValue:forOption:", nullptr)
                 .raise();
         }
     }

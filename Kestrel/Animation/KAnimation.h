@@ -46,12 +46,12 @@ enum KAnimationState : int {
 
 // Declares an animation class: its record (K_CLASS) and `static Ref<Name> animation()`, which makes an
 // instance and runs its init().
-#define K_ANIMATION_CLASS(Name, Super)     \
-    K_CLASS(Name, Super)                   \
-    static Ref<Name> animation() {         \
-        auto animation = ::make<Name>();   \
-        animation->init();                 \
-        return animation;                  \
+#define K_ANIMATION_CLASS(Name, Super)   \
+    K_CLASS(Name, Super)                 \
+    static Ref<Name> animation() {       \
+        auto animation = ::make<Name>(); \
+        animation->init();               \
+        return animation;                \
     }
 
 class KAnimation : public NSObject,

@@ -15,8 +15,9 @@ public:
         KUnsupportedMethodException::exceptionWithTarget(this, "setAnimations:", nullptr).raise();
     }
 
-    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store, const Ref<NSString>& option,
-                                                     const Id& fromValue, const Id& toValue) override {
+    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
+                                                     const Ref<NSString>& option, const Id& fromValue,
+                                                     const Id& toValue) override {
         Group::optionsStoreDidChangeOptionFromValueToValue(store, option, fromValue, toValue);
         updateSubanimationOptions();
     }
@@ -35,7 +36,8 @@ protected:
     // A scale child that grows or shrinks to the scale.
     static Ref<KSingleLayerTransformScaleAnimation> scaleAnimation(float x, float y, float z) {
         auto animation = KSingleLayerTransformScaleAnimation::animation();
-        animation->setValueForOption(valueWithTransformScale(x, y, z), KSingleLayerTransformScaleAnimationScaleToOption);
+        animation->setValueForOption(valueWithTransformScale(x, y, z),
+                                     KSingleLayerTransformScaleAnimationScaleToOption);
         return animation;
     }
 };

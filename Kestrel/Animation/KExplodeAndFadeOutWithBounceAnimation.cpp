@@ -10,7 +10,8 @@ void KExplodeAndFadeOutWithBounceAnimation::init() {
                 KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption},
                NSValue::classObject());
     optionsStore()->addDefaultOptions(
-        nsdict({{KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption, valueWithTransformScale(0.8f, 0.8f, 1)},
+        nsdict({{KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption,
+                 valueWithTransformScale(0.8f, 0.8f, 1)},
                 {KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption,
                  valueWithTransformScale(2, 2, 1)}}));
     bounceAnimation_ = KSingleLayerTransformScaleAnimation::animation();
@@ -22,8 +23,9 @@ void KExplodeAndFadeOutWithBounceAnimation::updateSubanimationOptions() {
     if (!bounceAnimation_ || !explodeAndFadeOutAnimation_) return;
     double duration = this->duration();
     bounceAnimation_->setDuration(duration * kBounceShare);
-    bounceAnimation_->setValueForOption(valueForOption(KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption),
-                                        KSingleLayerTransformScaleAnimationScaleToOption);
+    bounceAnimation_->setValueForOption(
+        valueForOption(KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption),
+        KSingleLayerTransformScaleAnimationScaleToOption);
     explodeAndFadeOutAnimation_->setDuration(duration * kExplodeAndFadeOutShare);
     explodeAndFadeOutAnimation_->setValueForOption(
         valueForOption(KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption),

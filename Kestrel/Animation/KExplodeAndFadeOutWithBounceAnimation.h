@@ -12,12 +12,15 @@ inline const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationBounceAnimationS
 inline const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption =
     ns("KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption");
 
-class KExplodeAndFadeOutWithBounceAnimation : public KAnimationEffect<KSingleLayerSequentialMultipleAnimation> {
+class KExplodeAndFadeOutWithBounceAnimation
+    : public KAnimationEffect<KSingleLayerSequentialMultipleAnimation> {
     K_ANIMATION_CLASS(KExplodeAndFadeOutWithBounceAnimation, KSingleLayerSequentialMultipleAnimation)
     void init() override;
 
     const Ref<KSingleLayerTransformScaleAnimation>& bounceAnimation() const { return bounceAnimation_; }
-    const Ref<KExplodeAndFadeOutAnimation>& explodeAndFadeOutAnimation() const { return explodeAndFadeOutAnimation_; }
+    const Ref<KExplodeAndFadeOutAnimation>& explodeAndFadeOutAnimation() const {
+        return explodeAndFadeOutAnimation_;
+    }
 
 protected:
     KExplodeAndFadeOutWithBounceAnimation() = default;

@@ -4,12 +4,16 @@
 
 #include "Kestrel/Animation/Multiple/KAnimationTransaction.h"
 
-KChoreographedMultipleAnimation::~KChoreographedMultipleAnimation() { cancelStartTimers(); }
+KChoreographedMultipleAnimation::~KChoreographedMultipleAnimation() {
+    cancelStartTimers();
+}
 
 void KChoreographedMultipleAnimation::init() {
     KMultipleAnimation::init();
-    optionsStore()->addSupportedOptionNames(nsarray({KChoreographedMultipleAnimationAnimationStartOffsetsOption}));
-    optionsStore()->addRequiredOptionNames(nsarray({KChoreographedMultipleAnimationAnimationStartOffsetsOption}));
+    optionsStore()->addSupportedOptionNames(
+        nsarray({KChoreographedMultipleAnimationAnimationStartOffsetsOption}));
+    optionsStore()->addRequiredOptionNames(
+        nsarray({KChoreographedMultipleAnimationAnimationStartOffsetsOption}));
     optionsStore()->addOptionClasses(
         nsdict({{KChoreographedMultipleAnimationAnimationStartOffsetsOption, NSArray::classObject()}}));
 }
@@ -31,12 +35,11 @@ void KChoreographedMultipleAnimation::recalculateAnimationDuration() {
     setDuration(latest);
 }
 
-void KChoreographedMultipleAnimation::optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
-                                                                                  const Ref<NSString>& option,
-                                                                                  const Id& fromValue,
-                                                                                  const Id& toValue) {
+void KChoreographedMultipleAnimation::optionsStoreDidChangeOptionFromValueToValue(
+    const Ref<KOptionsStore>& store, const Ref<NSString>& option, const Id& fromValue, const Id& toValue) {
     KMultipleAnimation::optionsStoreDidChangeOptionFromValueToValue(store, option, fromValue, toValue);
-    if (option->isEqual(KChoreographedMultipleAnimationAnimationStartOffsetsOption)) recalculateAnimationDuration();
+    if (option->isEqual(KChoreographedMultipleAnimationAnimationStartOffsetsOption))
+        recalculateAnimationDuration();
 }
 
 void KChoreographedMultipleAnimation::optionsStoreValidate(const Ref<KOptionsStore>& store) {
@@ -46,8 +49,8 @@ void KChoreographedMultipleAnimation::optionsStoreValidate(const Ref<KOptionsSto
     NSUInteger children = animations() ? animations()->count() : 0;
     if (count != children) {
         KInvalidArgumentException::exceptionWithArgumentName(
-            KChoreographedMultipleAnimationAnimationStartOffsetsOption->utf8(), offsets, this, "setValue:forOption:",
-            nullptr)
+            KChoreographedMultipleAnimationAnimationStartOffsetsOption->utf8(), offsets, this,
+            "setValue:forOption:", nullptr)
             .raise();
     }
 }
@@ -61,8 +64,8 @@ void KChoreographedMultipleAnimation::begin() {
     for (size_t i = 0; i < children.size(); ++i) {
         // A child with offset 0 starts on the run loop's next pass, not inside begin.
         animationStartTimers_.push_back(NSTimer::scheduledTimerWithTimeInterval(
-            offsetAtIndex(i), false, [group](const Ref<NSTimer>& timer) { group->animationStartTimerTick(timer); },
-            children[i]));
+            offsetAtIndex(i), false,
+            [group](const Ref<NSTimer>& timer) { group->animationStartTimerTick(timer); }, children[i]));
     }
 }
 
@@ -91,8 +94,8 @@ void KChoreographedMultipleAnimation::end() {
                 children[i]->stop();
             } else if (!children[i]->isStopped()) {
                 KLogicException::exceptionWithReason(
-                    NSString::stringWithFormat("Animation %d has fired but is not started- this is unexpected",
-                                               static_cast<int>(i)),
+                    NSString::stringWithFormat(
+                        "Animation %d has fired but is not started- this is unexpected", static_cast<int>(i)),
                     nullptr)
                     .raise();
             }

@@ -15,8 +15,9 @@ class KChoreographedMultipleAnimation : public KMultipleAnimation {
     ~KChoreographedMultipleAnimation() override;
     void init() override;
 
-    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store, const Ref<NSString>& option,
-                                                     const Id& fromValue, const Id& toValue) override;
+    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
+                                                     const Ref<NSString>& option, const Id& fromValue,
+                                                     const Id& toValue) override;
     // The inherited checks, then as many offsets as children.
     void optionsStoreValidate(const Ref<KOptionsStore>& store) override;
 

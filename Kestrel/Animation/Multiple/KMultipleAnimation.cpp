@@ -2,7 +2,9 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 
-KMultipleAnimation::~KMultipleAnimation() { KRemoveAnimationObservers(animations_, this); }
+KMultipleAnimation::~KMultipleAnimation() {
+    KRemoveAnimationObservers(animations_, this);
+}
 
 Ref<NSString> KMultipleAnimation::description() const {
     return descriptionAddingPart(KAnimation::description(),
@@ -37,14 +39,14 @@ void KMultipleAnimation::setAnimations(const Ref<NSArray>& animations) {
     Ref<KMultipleAnimation> me = self<KMultipleAnimation>();
     for (const Ref<KAnimation>& child : animationList()) {
         Ref<NSNotificationCenter> center = child->notificationCenter();
-        center->addObserver(me, &KMultipleAnimation::animationWillStartNotification, KAnimationWillStartNotification,
-                            child);
-        center->addObserver(me, &KMultipleAnimation::animationDidStartNotification, KAnimationDidStartNotification,
-                            child);
-        center->addObserver(me, &KMultipleAnimation::animationWillStopNotification, KAnimationWillStopNotification,
-                            child);
-        center->addObserver(me, &KMultipleAnimation::animationDidStopNotification, KAnimationDidStopNotification,
-                            child);
+        center->addObserver(me, &KMultipleAnimation::animationWillStartNotification,
+                            KAnimationWillStartNotification, child);
+        center->addObserver(me, &KMultipleAnimation::animationDidStartNotification,
+                            KAnimationDidStartNotification, child);
+        center->addObserver(me, &KMultipleAnimation::animationWillStopNotification,
+                            KAnimationWillStopNotification, child);
+        center->addObserver(me, &KMultipleAnimation::animationDidStopNotification,
+                            KAnimationDidStopNotification, child);
     }
     recalculateAnimationDuration();
 }
@@ -70,14 +72,15 @@ Ref<NSArray> KMultipleAnimation::animationsWithTag(const Id& tag) const {
             auto tags = as<NSArray>(info->objectForKey("tags"));
             if (tags && tags->containsObject(tag)) found->addObject(child);
         }
-        if (auto group = as<KMultipleAnimation>(child)) found->addObjectsFromArray(group->animationsWithTag(tag));
+        if (auto group = as<KMultipleAnimation>(child))
+            found->addObjectsFromArray(group->animationsWithTag(tag));
     }
     return found;
 }
 
 void KMultipleAnimation::optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
-                                                                     const Ref<NSString>& option, const Id& fromValue,
-                                                                     const Id& toValue) {
+                                                                     const Ref<NSString>& option,
+                                                                     const Id& fromValue, const Id& toValue) {
     KAnimation::optionsStoreDidChangeOptionFromValueToValue(store, option, fromValue, toValue);
     if (!option->isEqual(KAnimationShouldIgnoreInteractionEventsOption)) return;
     for (const Ref<KAnimation>& child : animationList()) child->setValueForOption(toValue, option);
@@ -197,7 +200,8 @@ void KMultipleAnimation::animationDidStopNotification(const Ref<NSNotification>&
 void KRemoveAnimationObservers(const Ref<NSArray>& animations, const NSObject* observer) {
     if (!animations) return;
     for (const Id& element : *animations) {
-        if (auto animation = as<KAnimation>(element)) animation->notificationCenter()->removeObserver(observer);
+        if (auto animation = as<KAnimation>(element))
+            animation->notificationCenter()->removeObserver(observer);
     }
 }
 

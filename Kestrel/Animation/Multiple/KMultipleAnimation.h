@@ -58,8 +58,9 @@ class KMultipleAnimation : public KAnimation {
     Ref<NSArray> animationsWithTag(const Id& tag) const;
 
     // Pushes "KAnimationShouldIgnoreInteractionEventsOption" to every current child.
-    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store, const Ref<NSString>& option,
-                                                     const Id& fromValue, const Id& toValue) override;
+    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
+                                                     const Ref<NSString>& option, const Id& fromValue,
+                                                     const Id& toValue) override;
 
 protected:
     KMultipleAnimation() = default;
@@ -89,8 +90,9 @@ private:
     void animationDidStartNotification(const Ref<NSNotification>& notification);
     void animationWillStopNotification(const Ref<NSNotification>& notification);
     void animationDidStopNotification(const Ref<NSNotification>& notification);
-    void postChildEvent(const Ref<NSString>& name, const Ref<NSString>& animationKey, const Ref<KAnimation>& animation,
-                        const Ref<NSString>& finishedKey = nullptr, bool finished = false);
+    void postChildEvent(const Ref<NSString>& name, const Ref<NSString>& animationKey,
+                        const Ref<KAnimation>& animation, const Ref<NSString>& finishedKey = nullptr,
+                        bool finished = false);
 
     Ref<NSArray> animations_;
     int animationWillStartCount_ = 0;

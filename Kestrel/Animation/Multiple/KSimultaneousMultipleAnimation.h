@@ -8,7 +8,6 @@
 class KSimultaneousMultipleAnimation : public KMultipleAnimation {
     K_ANIMATION_CLASS(KSimultaneousMultipleAnimation, KMultipleAnimation)
 
-
 protected:
     KSimultaneousMultipleAnimation() = default;
     void recalculateAnimationDuration() override;

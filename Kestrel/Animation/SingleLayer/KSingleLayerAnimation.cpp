@@ -38,8 +38,10 @@ Id KSingleLayerAnimation::optionOrLayerValue(const Ref<NSString>& option, const 
 void KSingleLayerAnimation::runBasicAnimation(const char* keyPath, const Ref<NSString>& fromOption,
                                               const Ref<NSString>& toOption, bool layerValueForMissing) {
     Ref<CABasicAnimation> animation = basicAnimationWithKeyPath(keyPath);
-    animation->setFromValue(layerValueForMissing ? optionOrLayerValue(fromOption, keyPath) : valueForOption(fromOption));
-    animation->setToValue(layerValueForMissing ? optionOrLayerValue(toOption, keyPath) : valueForOption(toOption));
+    animation->setFromValue(layerValueForMissing ? optionOrLayerValue(fromOption, keyPath)
+                                                 : valueForOption(fromOption));
+    animation->setToValue(layerValueForMissing ? optionOrLayerValue(toOption, keyPath)
+                                               : valueForOption(toOption));
     runCoreAnimation(animation);
 }
 
@@ -70,7 +72,9 @@ void KSingleLayerAnimation::end() {
     didStop(false);
 }
 
-void KSingleLayerAnimation::animationDidStart(const Ref<CAAnimation>&) { didStart(); }
+void KSingleLayerAnimation::animationDidStart(const Ref<CAAnimation>&) {
+    didStart();
+}
 
 void KSingleLayerAnimation::animationDidStop(const Ref<CAAnimation>&, bool finished) {
     Ref<KSingleLayerAnimation> keepAlive = self<KSingleLayerAnimation>();

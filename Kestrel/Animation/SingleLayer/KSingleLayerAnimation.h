@@ -11,7 +11,9 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 
-class KSingleLayerAnimation : public KAnimation, public KSingleLayerAnimationProtocol, public CAAnimationDelegate {
+class KSingleLayerAnimation : public KAnimation,
+                              public KSingleLayerAnimationProtocol,
+                              public CAAnimationDelegate {
     K_ANIMATION_CLASS(KSingleLayerAnimation, KAnimation)
 
     // "<inherited description less its last ")">, layer: %@)".
@@ -43,8 +45,8 @@ protected:
     Id optionOrLayerValue(const Ref<NSString>& option, const char* keyPath);
     // Runs a basic animation of the key path from and to the options' values; a missing one is left to
     // Core Animation, or is the layer's current value when `layerValueForMissing`.
-    void runBasicAnimation(const char* keyPath, const Ref<NSString>& fromOption, const Ref<NSString>& toOption,
-                           bool layerValueForMissing);
+    void runBasicAnimation(const char* keyPath, const Ref<NSString>& fromOption,
+                           const Ref<NSString>& toOption, bool layerValueForMissing);
     // Writes the option's value into the layer's model at the key path, when the option has a value.
     void writeOptionToLayer(const Ref<NSString>& option, const char* keyPath);
     // Fills forwards and stays on the layer until this animation removes it (unless the caller keeps

@@ -4,7 +4,8 @@
 
 void KSingleLayerBorderColorAnimation::init() {
     KSingleLayerAnimation::init();
-    addOptions({KSingleLayerBorderColorAnimationBorderColorFromOption, KSingleLayerBorderColorAnimationBorderColorToOption},
+    addOptions({KSingleLayerBorderColorAnimationBorderColorFromOption,
+                KSingleLayerBorderColorAnimationBorderColorToOption},
                UIColor::classObject());
 }
 
@@ -18,8 +19,10 @@ Id colorOrLayerValue(const Id& option, const Id& current) {
 void KSingleLayerBorderColorAnimation::begin() {
     Ref<CABasicAnimation> animation = basicAnimationWithKeyPath("borderColor");
     Id current = currentLayerValue("borderColor");
-    animation->setFromValue(colorOrLayerValue(valueForOption(KSingleLayerBorderColorAnimationBorderColorFromOption), current));
-    animation->setToValue(colorOrLayerValue(valueForOption(KSingleLayerBorderColorAnimationBorderColorToOption), current));
+    animation->setFromValue(
+        colorOrLayerValue(valueForOption(KSingleLayerBorderColorAnimationBorderColorFromOption), current));
+    animation->setToValue(
+        colorOrLayerValue(valueForOption(KSingleLayerBorderColorAnimationBorderColorToOption), current));
     runCoreAnimation(animation);
 }
 

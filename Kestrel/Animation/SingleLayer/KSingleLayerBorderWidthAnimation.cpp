@@ -2,12 +2,16 @@
 
 void KSingleLayerBorderWidthAnimation::init() {
     KSingleLayerAnimation::init();
-    addOptions({KSingleLayerBorderWidthAnimationBorderWidthFromOption, KSingleLayerBorderWidthAnimationBorderWidthToOption},
+    addOptions({KSingleLayerBorderWidthAnimationBorderWidthFromOption,
+                KSingleLayerBorderWidthAnimationBorderWidthToOption},
                NSNumber::classObject());
 }
 
 void KSingleLayerBorderWidthAnimation::begin() {
-    runBasicAnimation("borderWidth", KSingleLayerBorderWidthAnimationBorderWidthFromOption, KSingleLayerBorderWidthAnimationBorderWidthToOption, true);
+    runBasicAnimation("borderWidth", KSingleLayerBorderWidthAnimationBorderWidthFromOption,
+                      KSingleLayerBorderWidthAnimationBorderWidthToOption, true);
 }
 
-void KSingleLayerBorderWidthAnimation::writeFinalValue() { writeOptionToLayer(KSingleLayerBorderWidthAnimationBorderWidthToOption, "borderWidth"); }
+void KSingleLayerBorderWidthAnimation::writeFinalValue() {
+    writeOptionToLayer(KSingleLayerBorderWidthAnimationBorderWidthToOption, "borderWidth");
+}

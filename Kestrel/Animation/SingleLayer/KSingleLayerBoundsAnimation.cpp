@@ -8,8 +8,8 @@ void KSingleLayerBoundsAnimation::init() {
 }
 
 void KSingleLayerBoundsAnimation::begin() {
-    runBasicAnimation("bounds", KSingleLayerBoundsAnimationBoundsFromOption, KSingleLayerBoundsAnimationBoundsToOption,
-                      false);
+    runBasicAnimation("bounds", KSingleLayerBoundsAnimationBoundsFromOption,
+                      KSingleLayerBoundsAnimationBoundsToOption, false);
 }
 
 void KSingleLayerBoundsAnimation::writeFinalValue() {

@@ -4,8 +4,10 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerBoundsAnimationBoundsFromOption = ns("KSingleLayerBoundsAnimationBoundsFromOption");
-inline const Ref<NSString> KSingleLayerBoundsAnimationBoundsToOption = ns("KSingleLayerBoundsAnimationBoundsToOption");
+inline const Ref<NSString> KSingleLayerBoundsAnimationBoundsFromOption =
+    ns("KSingleLayerBoundsAnimationBoundsFromOption");
+inline const Ref<NSString> KSingleLayerBoundsAnimationBoundsToOption =
+    ns("KSingleLayerBoundsAnimationBoundsToOption");
 
 class KSingleLayerBoundsAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerBoundsAnimation, KSingleLayerAnimation)

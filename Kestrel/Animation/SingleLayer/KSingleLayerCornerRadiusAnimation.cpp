@@ -8,7 +8,10 @@ void KSingleLayerCornerRadiusAnimation::init() {
 }
 
 void KSingleLayerCornerRadiusAnimation::begin() {
-    runBasicAnimation("cornerRadius", KSingleLayerCornerRadiusAnimationCornerRadiusFromOption, KSingleLayerCornerRadiusAnimationCornerRadiusToOption, true);
+    runBasicAnimation("cornerRadius", KSingleLayerCornerRadiusAnimationCornerRadiusFromOption,
+                      KSingleLayerCornerRadiusAnimationCornerRadiusToOption, true);
 }
 
-void KSingleLayerCornerRadiusAnimation::writeFinalValue() { writeOptionToLayer(KSingleLayerCornerRadiusAnimationCornerRadiusToOption, "cornerRadius"); }
+void KSingleLayerCornerRadiusAnimation::writeFinalValue() {
+    writeOptionToLayer(KSingleLayerCornerRadiusAnimationCornerRadiusToOption, "cornerRadius");
+}

@@ -10,7 +10,8 @@ Ref<CALayer> KSingleLayerMultipleAnimation::layerOfGroup(const KMultipleAnimatio
 void KSingleLayerMultipleAnimation::setLayerOfGroup(KMultipleAnimation& group, const Ref<CALayer>& layer) {
     if (layer == layerOfGroup(group)) return;
     if (group.isStarted()) {
-        KLogicException::exceptionWithReason(ns("Cannot change layer while animation is running"), nullptr).raise();
+        KLogicException::exceptionWithReason(ns("Cannot change layer while animation is running"), nullptr)
+            .raise();
     }
     if (!group.animations()) return;
     for (const Id& child : *group.animations()) {

@@ -8,7 +8,10 @@ void KSingleLayerOpacityAnimation::init() {
 }
 
 void KSingleLayerOpacityAnimation::begin() {
-    runBasicAnimation("opacity", KSingleLayerOpacityAnimationOpacityFromOption, KSingleLayerOpacityAnimationOpacityToOption, false);
+    runBasicAnimation("opacity", KSingleLayerOpacityAnimationOpacityFromOption,
+                      KSingleLayerOpacityAnimationOpacityToOption, false);
 }
 
-void KSingleLayerOpacityAnimation::writeFinalValue() { writeOptionToLayer(KSingleLayerOpacityAnimationOpacityToOption, "opacity"); }
+void KSingleLayerOpacityAnimation::writeFinalValue() {
+    writeOptionToLayer(KSingleLayerOpacityAnimationOpacityToOption, "opacity");
+}

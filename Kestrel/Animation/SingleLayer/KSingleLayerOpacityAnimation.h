@@ -6,7 +6,8 @@
 
 inline const Ref<NSString> KSingleLayerOpacityAnimationOpacityFromOption =
     ns("KSingleLayerOpacityAnimationOpacityFromOption");
-inline const Ref<NSString> KSingleLayerOpacityAnimationOpacityToOption = ns("KSingleLayerOpacityAnimationOpacityToOption");
+inline const Ref<NSString> KSingleLayerOpacityAnimationOpacityToOption =
+    ns("KSingleLayerOpacityAnimationOpacityToOption");
 
 class KSingleLayerOpacityAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerOpacityAnimation, KSingleLayerAnimation)

@@ -2,8 +2,8 @@
 
 void KSingleLayerPositionAnimation::init() {
     KSingleLayerAnimation::init();
-    addOptions({KSingleLayerPositionAnimationPositionFromOption, KSingleLayerPositionAnimationPositionToOption,
-                KSingleLayerPositionAnimationPositionByOption},
+    addOptions({KSingleLayerPositionAnimationPositionFromOption,
+                KSingleLayerPositionAnimationPositionToOption, KSingleLayerPositionAnimationPositionByOption},
                positionValueClass());
 }
 
@@ -12,7 +12,8 @@ void KSingleLayerPositionAnimation::optionsStoreValidate(const Ref<KOptionsStore
     if (!valueForOption(KSingleLayerPositionAnimationPositionToOption) &&
         !valueForOption(KSingleLayerPositionAnimationPositionByOption)) {
         KInvalidArgumentException::exceptionWithReason(
-            ns("Either KSingleLayerPositionAnimationPositionToOption or KSingleLayerPositionAnimationPositionByOption "
+            ns("Either KSingleLayerPositionAnimationPositionToOption or "
+               "KSingleLayerPositionAnimationPositionByOption "
                "must be non-nil"),
             nullptr)
             .raise();

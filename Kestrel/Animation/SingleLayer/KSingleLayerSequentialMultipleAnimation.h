@@ -5,7 +5,8 @@
 #include "Kestrel/Animation/Multiple/KSequentialMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerMultipleAnimation.h"
 
-class KSingleLayerSequentialMultipleAnimation : public KSequentialMultipleAnimation, public KSingleLayerMultipleAnimation {
+class KSingleLayerSequentialMultipleAnimation : public KSequentialMultipleAnimation,
+                                                public KSingleLayerMultipleAnimation {
     K_ANIMATION_CLASS(KSingleLayerSequentialMultipleAnimation, KSequentialMultipleAnimation)
 
     Ref<CALayer> layer() const override { return layerOfGroup(*this); }

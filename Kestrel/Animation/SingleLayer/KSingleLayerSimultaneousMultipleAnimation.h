@@ -5,7 +5,8 @@
 #include "Kestrel/Animation/Multiple/KSimultaneousMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerMultipleAnimation.h"
 
-class KSingleLayerSimultaneousMultipleAnimation : public KSimultaneousMultipleAnimation, public KSingleLayerMultipleAnimation {
+class KSingleLayerSimultaneousMultipleAnimation : public KSimultaneousMultipleAnimation,
+                                                  public KSingleLayerMultipleAnimation {
     K_ANIMATION_CLASS(KSingleLayerSimultaneousMultipleAnimation, KSimultaneousMultipleAnimation)
 
     Ref<CALayer> layer() const override { return layerOfGroup(*this); }

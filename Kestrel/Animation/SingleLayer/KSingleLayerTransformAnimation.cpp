@@ -2,10 +2,11 @@
 
 void KSingleLayerTransformAnimation::init() {
     KSingleLayerAnimation::init();
-    addOptions({KSingleLayerTransformAnimationTransformFromOption, KSingleLayerTransformAnimationTransformToOption},
-               NSValue::classObject());
-    optionsStore()->addDefaultOptions(
-        nsdict({{KSingleLayerTransformAnimationTransformToOption, valueWithCATransform3D(CATransform3DIdentity)}}));
+    addOptions(
+        {KSingleLayerTransformAnimationTransformFromOption, KSingleLayerTransformAnimationTransformToOption},
+        NSValue::classObject());
+    optionsStore()->addDefaultOptions(nsdict(
+        {{KSingleLayerTransformAnimationTransformToOption, valueWithCATransform3D(CATransform3DIdentity)}}));
 }
 
 void KSingleLayerTransformAnimation::begin() {

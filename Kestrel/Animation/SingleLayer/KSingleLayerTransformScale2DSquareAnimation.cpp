@@ -21,6 +21,7 @@ void KSingleLayerTransformScale2DSquareAnimation::optionsStoreDidChangeOptionFro
         return;
     }
     auto square = as<NSNumber>(toValue);
-    setValueForOption(square ? valueWithTransformScale(square->floatValue(), square->floatValue(), 1.0f) : nullptr,
-                      scaleOption);
+    setValueForOption(
+        square ? valueWithTransformScale(square->floatValue(), square->floatValue(), 1.0f) : nullptr,
+        scaleOption);
 }

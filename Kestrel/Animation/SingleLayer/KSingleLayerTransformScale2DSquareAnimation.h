@@ -15,8 +15,9 @@ class KSingleLayerTransformScale2DSquareAnimation : public KSingleLayerTransform
     void init() override;
 
     // A change of a square scale option sets the matching scale option (nil clears it).
-    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store, const Ref<NSString>& option,
-                                                     const Id& fromValue, const Id& toValue) override;
+    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
+                                                     const Ref<NSString>& option, const Id& fromValue,
+                                                     const Id& toValue) override;
 
 protected:
     KSingleLayerTransformScale2DSquareAnimation() = default;

@@ -10,16 +10,16 @@ std::string NSValueType<KTransformScale>::describe(const KTransformScale& scale)
 
 void KSingleLayerTransformScaleAnimation::init() {
     KSingleLayerTransformAnimation::init();
-    addOptions({KSingleLayerTransformScaleAnimationScaleFromOption, KSingleLayerTransformScaleAnimationScaleToOption},
+    addOptions({KSingleLayerTransformScaleAnimationScaleFromOption,
+                KSingleLayerTransformScaleAnimationScaleToOption},
                NSValue::classObject());
     setValueForOption(valueWithTransformScale(1, 1, 1), KSingleLayerTransformScaleAnimationScaleToOption);
 }
 
-void KSingleLayerTransformScaleAnimation::optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
-                                                                                      const Ref<NSString>& option,
-                                                                                      const Id& fromValue,
-                                                                                      const Id& toValue) {
-    KSingleLayerTransformAnimation::optionsStoreDidChangeOptionFromValueToValue(store, option, fromValue, toValue);
+void KSingleLayerTransformScaleAnimation::optionsStoreDidChangeOptionFromValueToValue(
+    const Ref<KOptionsStore>& store, const Ref<NSString>& option, const Id& fromValue, const Id& toValue) {
+    KSingleLayerTransformAnimation::optionsStoreDidChangeOptionFromValueToValue(store, option, fromValue,
+                                                                                toValue);
     Ref<NSString> transformOption;
     if (option->isEqual(KSingleLayerTransformScaleAnimationScaleFromOption)) {
         transformOption = KSingleLayerTransformAnimationTransformFromOption;

@@ -32,8 +32,9 @@ class KSingleLayerTransformScaleAnimation : public KSingleLayerTransformAnimatio
     void init() override;
 
     // A change of a scale option sets the matching transform option (nil clears it).
-    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store, const Ref<NSString>& option,
-                                                     const Id& fromValue, const Id& toValue) override;
+    void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
+                                                     const Ref<NSString>& option, const Id& fromValue,
+                                                     const Id& toValue) override;
 
 protected:
     KSingleLayerTransformScaleAnimation() = default;

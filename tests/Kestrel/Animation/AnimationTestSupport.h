@@ -24,12 +24,14 @@ public:
                                    [add](const Ref<NSNotification>&) { add("willStart"); });
         center->addObserverForName(KAnimationDidStartNotification, animation,
                                    [add](const Ref<NSNotification>&) { add("didStart"); });
-        center->addObserverForName(KAnimationWillStopNotification, animation, [add](const Ref<NSNotification>& note) {
-            add(std::string("willStop ") + flag(note, KAnimationWillStopNotificationUserInfoFinishedKey));
-        });
-        center->addObserverForName(KAnimationDidStopNotification, animation, [add](const Ref<NSNotification>& note) {
-            add(std::string("didStop ") + flag(note, KAnimationDidStopNotificationUserInfoFinishedKey));
-        });
+        center->addObserverForName(
+            KAnimationWillStopNotification, animation, [add](const Ref<NSNotification>& note) {
+                add(std::string("willStop ") + flag(note, KAnimationWillStopNotificationUserInfoFinishedKey));
+            });
+        center->addObserverForName(
+            KAnimationDidStopNotification, animation, [add](const Ref<NSNotification>& note) {
+                add(std::string("didStop ") + flag(note, KAnimationDidStopNotificationUserInfoFinishedKey));
+            });
     }
 
     // Also the child events that a group re-posts.
@@ -37,22 +39,22 @@ public:
         watch(group, label);
         auto center = group->notificationCenter();
         auto events = events_;
-        auto add = [events, label](const std::string& what, const Ref<NSNotification>& note, const Ref<NSString>& key) {
+        auto add = [events, label](const std::string& what, const Ref<NSNotification>& note,
+                                   const Ref<NSString>& key) {
             auto child = as<KAnimation>(note->userInfo()->objectForKey(key));
             std::string name = child && child->name() ? child->name()->utf8() : "?";
             events->push_back(label + " child " + what + " " + name);
         };
-        center->addObserverForName(KMultipleAnimationAnimationWillStartNotification, group,
-                                   [add](const Ref<NSNotification>& note) {
-                                       add("willStart", note,
-                                           KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey);
-                                   });
-        center->addObserverForName(KMultipleAnimationAnimationDidStopNotification, group,
-                                   [add](const Ref<NSNotification>& note) {
-                                       add(std::string("didStop ") +
-                                               flag(note, KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey),
-                                           note, KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey);
-                                   });
+        center->addObserverForName(
+            KMultipleAnimationAnimationWillStartNotification, group, [add](const Ref<NSNotification>& note) {
+                add("willStart", note, KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey);
+            });
+        center->addObserverForName(
+            KMultipleAnimationAnimationDidStopNotification, group, [add](const Ref<NSNotification>& note) {
+                add(std::string("didStop ") +
+                        flag(note, KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey),
+                    note, KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey);
+            });
     }
 
     void add(const std::string& event) { events_->push_back(event); }
@@ -92,5 +94,7 @@ protected:
         animation->setDuration(duration);
         return animation;
     }
-    static bool ignoringTouches() { return UIApplication::sharedApplication()->isIgnoringInteractionEvents(); }
+    static bool ignoringTouches() {
+        return UIApplication::sharedApplication()->isIgnoringInteractionEvents();
+    }
 };

@@ -8,8 +8,10 @@ void watchEverything(EventLog& log, const Ref<KAnimation>& animation) {
     log.watch(animation, "note");
     animation->setWillStartBlock([&log] { log.add("block willStart"); });
     animation->setDidStartBlock([&log] { log.add("block didStart"); });
-    animation->setWillStopBlock([&log](bool finished) { log.add(finished ? "block willStop YES" : "block willStop NO"); });
-    animation->setDidStopBlock([&log](bool finished) { log.add(finished ? "block didStop YES" : "block didStop NO"); });
+    animation->setWillStopBlock(
+        [&log](bool finished) { log.add(finished ? "block willStop YES" : "block willStop NO"); });
+    animation->setDidStopBlock(
+        [&log](bool finished) { log.add(finished ? "block didStop YES" : "block didStop NO"); });
 }
 
 void startWithOneTimeBlocks(EventLog& log, const Ref<KAnimation>& animation) {
@@ -36,15 +38,16 @@ TEST_F(KAnimationModel, EachMomentRunsObserversThenTheOneTimeBlockThenThePersist
     advance(0.49);
     EXPECT_EQ(log.take(), Events{});
     advance(0.01);
-    EXPECT_EQ(log.take(), (Events{"note willStop YES", "once willStop YES", "block willStop YES", "note didStop YES",
-                                  "once didStop YES", "block didStop YES"}));
+    EXPECT_EQ(log.take(), (Events{"note willStop YES", "once willStop YES", "block willStop YES",
+                                  "note didStop YES", "once didStop YES", "block didStop YES"}));
     EXPECT_TRUE(animation->isStopped());
 
     // A second run: the one-time blocks are gone, the persistent ones stay.
     animation->start();
     advance(0.5);
-    EXPECT_EQ(log.take(), (Events{"note willStart", "block willStart", "note didStart", "block didStart",
-                                  "note willStop YES", "block willStop YES", "note didStop YES", "block didStop YES"}));
+    EXPECT_EQ(log.take(),
+              (Events{"note willStart", "block willStart", "note didStart", "block didStart",
+                      "note willStop YES", "block willStop YES", "note didStop YES", "block didStop YES"}));
 }
 
 TEST_F(KAnimationModel, ZeroDurationPassesEveryMomentInsideStart) {
@@ -173,7 +176,8 @@ TEST_F(KAnimationModel, NegativeDurationOrDelayRaisesAtStartNamingTheDurationFir
             animation->start();
             ADD_FAILURE() << "no exception for " << c.named;
         } catch (const KInvalidArgumentException& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("The argument ") + c.named), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("The argument ") + c.named), std::string::npos)
+                << e.what();
             EXPECT_NE(std::string(e.what()).find("setValue:forOption:"), std::string::npos) << e.what();
         }
         EXPECT_TRUE(animation->isInitialized());
@@ -244,7 +248,8 @@ TEST_F(KAnimationModel, OptionsDescriptionAndProperties) {
     animation->setValuesForOptions(nsdict({{KAnimationDurationOption, 1.5}, {KAnimationDelayOption, 0.25}}));
     EXPECT_DOUBLE_EQ(animation->duration(), 1.5);
     EXPECT_DOUBLE_EQ(animation->delay(), 0.25);
-    EXPECT_THROW(animation->setValueForOption(ns("long"), KAnimationDurationOption), KInvalidArgumentException);
+    EXPECT_THROW(animation->setValueForOption(ns("long"), KAnimationDurationOption),
+                 KInvalidArgumentException);
     EXPECT_THROW(animation->valueForOption(ns("KAnimationSpeedOption")), KInvalidArgumentException);
 
     std::string plain = animation->description()->utf8();

@@ -13,7 +13,8 @@ protected:
     static Ref<KChoreographedMultipleAnimation> choreographed(std::initializer_list<NSLiteral> children,
                                                               std::initializer_list<NSLiteral> offsets) {
         auto group = named(KChoreographedMultipleAnimation::animation(), "g");
-        group->setValueForOption(nsarray(offsets), KChoreographedMultipleAnimationAnimationStartOffsetsOption);
+        group->setValueForOption(nsarray(offsets),
+                                 KChoreographedMultipleAnimationAnimationStartOffsetsOption);
         group->setAnimations(nsarray(children));
         return group;
     }
@@ -92,8 +93,8 @@ TEST_F(MultipleAnimation, AChildStoppingUnfinishedStopsItsSiblingsBeforeTheGroup
     advance(0.3);
     log.take();
     a->stop();
-    EXPECT_EQ(log.take(), (Events{"g willStop NO", "g child didStop NO b", "g child didStop NO c", "g didStop NO",
-                                  "g child didStop NO a"}));
+    EXPECT_EQ(log.take(), (Events{"g willStop NO", "g child didStop NO b", "g child didStop NO c",
+                                  "g didStop NO", "g child didStop NO a"}));
     EXPECT_TRUE(b->isStopped());
     EXPECT_TRUE(c->isStopped());  // stopped during its delay
     advance(2);
@@ -149,9 +150,11 @@ TEST_F(MultipleAnimation, ChoreographedRestartCancelsTheStartsStillPending) {
     advance(0.4);
     EXPECT_EQ(log.take(), Events{});
     advance(0.1);
-    EXPECT_EQ(log.take(), (Events{"g willStart", "g child willStart a", "g didStart", "g child willStart b"}));
+    EXPECT_EQ(log.take(),
+              (Events{"g willStart", "g child willStart a", "g didStart", "g child willStart b"}));
     advance(0.2);
-    EXPECT_EQ(log.take(), (Events{"g child didStop YES a", "g willStop YES", "g didStop YES", "g child didStop YES b"}));
+    EXPECT_EQ(log.take(),
+              (Events{"g child didStop YES a", "g willStop YES", "g didStop YES", "g child didStop YES b"}));
 }
 
 TEST_F(MultipleAnimation, ChoreographedOffsetsMustMatchTheChildren) {
@@ -184,11 +187,11 @@ TEST_F(MultipleAnimation, NestedGroupsRunOnTheVirtualClock) {
     // The choreographed group's first child starts on the run loop's next pass; the outer group hears
     // each event of its child before the other observers of that child do.
     advance(0.4);
-    EXPECT_EQ(log.take(), (Events{"all child didStop YES pair", "all child willStart dance", "dance willStart",
-                                  "dance didStart"}));
+    EXPECT_EQ(log.take(), (Events{"all child didStop YES pair", "all child willStart dance",
+                                  "dance willStart", "dance didStart"}));
     advance(0.3);
-    EXPECT_EQ(log.take(), (Events{"dance willStop YES", "all child didStop YES dance", "all child willStart tail",
-                                  "dance didStop YES"}));
+    EXPECT_EQ(log.take(), (Events{"dance willStop YES", "all child didStop YES dance",
+                                  "all child willStart tail", "dance didStop YES"}));
     advance(0.1);
     EXPECT_EQ(log.take(), (Events{"all willStop YES", "all didStop YES", "all child didStop YES tail"}));
     EXPECT_FALSE(ignoringTouches());
@@ -251,7 +254,8 @@ TEST_F(MultipleAnimation, ChildrenAreSetOnlyWhileNotStarted) {
         sequence->start();
         ADD_FAILURE() << "no exception";
     } catch (const NSException& e) {
-        EXPECT_NE(std::string(e.what()).find("You must set some animations before starting"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("You must set some animations before starting"),
+                  std::string::npos);
     }
     // The old child no longer reports to the group.
     EventLog log;

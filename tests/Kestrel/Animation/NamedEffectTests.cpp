@@ -3,10 +3,13 @@
 #include "AnimationTestSupport.h"
 
 namespace {
-float scaleXOf(const Ref<CALayer>& layer) { return layer->presentationLayer()->transform().m11; }
+float scaleXOf(const Ref<CALayer>& layer) {
+    return layer->presentationLayer()->transform().m11;
+}
 
 KTransformScale scaleToOf(const Ref<KAnimation>& animation) {
-    return as<NSValue>(animation->valueForOption(KSingleLayerTransformScaleAnimationScaleToOption))->get<KTransformScale>();
+    return as<NSValue>(animation->valueForOption(KSingleLayerTransformScaleAnimationScaleToOption))
+        ->get<KTransformScale>();
 }
 }  // namespace
 
@@ -102,7 +105,8 @@ TEST_F(NamedEffect, ExplodeAndFadeOutWithBounceBouncesThenExplodes) {
 
 TEST_F(NamedEffect, ScaleOptionsReachTheChildren) {
     auto explode = KExplodeAndFadeOutAnimation::animation();
-    explode->setValueForOption(valueWithTransformScale(3, 3, 1), KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption);
+    explode->setValueForOption(valueWithTransformScale(3, 3, 1),
+                               KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption);
     EXPECT_EQ(scaleToOf(explode->explodeAnimation()), (KTransformScale{3, 3, 1}));
     auto layer = makeLayer();
     explode->setLayer(layer);
@@ -113,10 +117,12 @@ TEST_F(NamedEffect, ScaleOptionsReachTheChildren) {
     auto withBounce = KExplodeAndFadeOutWithBounceAnimation::animation();
     withBounce->setValueForOption(valueWithTransformScale(0.5f, 0.5f, 1),
                                   KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption);
-    withBounce->setValueForOption(valueWithTransformScale(4, 4, 1),
-                                  KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption);
+    withBounce->setValueForOption(
+        valueWithTransformScale(4, 4, 1),
+        KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption);
     EXPECT_EQ(scaleToOf(withBounce->bounceAnimation()), (KTransformScale{0.5f, 0.5f, 1}));
-    EXPECT_EQ(scaleToOf(withBounce->explodeAndFadeOutAnimation()->explodeAnimation()), (KTransformScale{4, 4, 1}));
+    EXPECT_EQ(scaleToOf(withBounce->explodeAndFadeOutAnimation()->explodeAnimation()),
+              (KTransformScale{4, 4, 1}));
 }
 
 TEST_F(NamedEffect, ChildrenCannotBeReplaced) {
@@ -131,7 +137,9 @@ TEST_F(NamedEffect, ChildrenCannotBeReplaced) {
             effect->setAnimations(nsarray({wait(0.1, "other")}));
             ADD_FAILURE() << "no exception";
         } catch (const KUnsupportedMethodException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("setAnimations: is unsupported on (<" + effect->className()->utf8(), 0), 0u)
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "setAnimations: is unsupported on (<" + effect->className()->utf8(), 0),
+                      0u)
                 << e.what();
         }
         EXPECT_EQ(effect->animations(), before);
@@ -139,17 +147,35 @@ TEST_F(NamedEffect, ChildrenCannotBeReplaced) {
 }
 
 TEST_F(NamedEffect, EveryAnimationClassIsFoundByName) {
-    for (const char* name :
-         {"KAnimation", "KNoAnimation", "KMultipleAnimation", "KSequentialMultipleAnimation",
-          "KSimultaneousMultipleAnimation", "KChoreographedMultipleAnimation", "KSingleLayerAnimation",
-          "KSingleLayerOpacityAnimation", "KSingleLayerBorderColorAnimation", "KSingleLayerBorderWidthAnimation",
-          "KSingleLayerCornerRadiusAnimation", "KSingleLayerPositionAnimation", "KSingleLayerPositionXAnimation",
-          "KSingleLayerPositionYAnimation", "KSingleLayerBoundsAnimation", "KSingleLayerPathAnimation",
-          "KSingleLayerTransformAnimation", "KSingleLayerTransformScaleAnimation",
-          "KSingleLayerTransformScale2DSquareAnimation", "KSingleLayerCAAnimation", "KSingleLayerNoAnimation",
-          "KSingleLayerSequentialMultipleAnimation", "KSingleLayerSimultaneousMultipleAnimation",
-          "KSingleLayerChoreographedMultipleAnimation", "KGrowAndFadeInAnimation", "KGrowWithDoubleBounceAnimation",
-          "KShrinkWithDoubleBounceAnimation", "KExplodeAndFadeOutAnimation", "KExplodeAndFadeOutWithBounceAnimation"}) {
+    for (const char* name : {"KAnimation",
+                             "KNoAnimation",
+                             "KMultipleAnimation",
+                             "KSequentialMultipleAnimation",
+                             "KSimultaneousMultipleAnimation",
+                             "KChoreographedMultipleAnimation",
+                             "KSingleLayerAnimation",
+                             "KSingleLayerOpacityAnimation",
+                             "KSingleLayerBorderColorAnimation",
+                             "KSingleLayerBorderWidthAnimation",
+                             "KSingleLayerCornerRadiusAnimation",
+                             "KSingleLayerPositionAnimation",
+                             "KSingleLayerPositionXAnimation",
+                             "KSingleLayerPositionYAnimation",
+                             "KSingleLayerBoundsAnimation",
+                             "KSingleLayerPathAnimation",
+                             "KSingleLayerTransformAnimation",
+                             "KSingleLayerTransformScaleAnimation",
+                             "KSingleLayerTransformScale2DSquareAnimation",
+                             "KSingleLayerCAAnimation",
+                             "KSingleLayerNoAnimation",
+                             "KSingleLayerSequentialMultipleAnimation",
+                             "KSingleLayerSimultaneousMultipleAnimation",
+                             "KSingleLayerChoreographedMultipleAnimation",
+                             "KGrowAndFadeInAnimation",
+                             "KGrowWithDoubleBounceAnimation",
+                             "KShrinkWithDoubleBounceAnimation",
+                             "KExplodeAndFadeOutAnimation",
+                             "KExplodeAndFadeOutWithBounceAnimation"}) {
         SCOPED_TRACE(name);
         Class cls = NSClassFromString(name);
         ASSERT_TRUE(cls);

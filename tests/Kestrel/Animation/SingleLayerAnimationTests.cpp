@@ -7,11 +7,17 @@
 #include "Platform/UIKit/UIColor.h"
 
 namespace {
-Ref<NSValue> point(CGFloat x, CGFloat y) { return NSValue::valueWithCGPoint(CGPointMake(x, y)); }
-Ref<NSValue> offset(CGFloat dx, CGFloat dy) { return NSValue::valueWithCGSize(CGSizeMake(dx, dy)); }
+Ref<NSValue> point(CGFloat x, CGFloat y) {
+    return NSValue::valueWithCGPoint(CGPointMake(x, y));
+}
+Ref<NSValue> offset(CGFloat dx, CGFloat dy) {
+    return NSValue::valueWithCGSize(CGSizeMake(dx, dy));
+}
 
 // The scale factors of a transform that only scales.
-KTransformScale scaleOf(const CATransform3D& t) { return {t.m11, t.m22, t.m33}; }
+KTransformScale scaleOf(const CATransform3D& t) {
+    return {t.m11, t.m22, t.m33};
+}
 
 template <class T>
 Ref<KSingleLayerAnimation> configured(std::initializer_list<std::pair<NSLiteral, NSLiteral>> options) {
@@ -39,48 +45,83 @@ TEST_F(SingleLayerAnimation, EveryMemberLeavesItsEndValueInTheLayerModel) {
     const Case cases[] = {
         {"opacity without options goes to 1", [] { return configured<KSingleLayerOpacityAnimation>({}); },
          [](const Ref<CALayer>& l) { EXPECT_FLOAT_EQ(l->opacity(), 1.0f); }},
-        {"opacity to 0", [] { return configured<KSingleLayerOpacityAnimation>({{KSingleLayerOpacityAnimationOpacityToOption, 0.0}}); },
+        {"opacity to 0",
+         [] {
+             return configured<KSingleLayerOpacityAnimation>(
+                 {{KSingleLayerOpacityAnimationOpacityToOption, 0.0}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_FLOAT_EQ(l->opacity(), 0.0f); }},
         {"border colour to red",
-         [] { return configured<KSingleLayerBorderColorAnimation>({{KSingleLayerBorderColorAnimationBorderColorToOption, UIColor::redColor()}}); },
-         [](const Ref<CALayer>& l) { EXPECT_TRUE(l->borderColor()->isEqual(UIColor::redColor()->CGColor())); }},
+         [] {
+             return configured<KSingleLayerBorderColorAnimation>(
+                 {{KSingleLayerBorderColorAnimationBorderColorToOption, UIColor::redColor()}});
+         },
+         [](const Ref<CALayer>& l) {
+             EXPECT_TRUE(l->borderColor()->isEqual(UIColor::redColor()->CGColor()));
+         }},
         {"border colour from red only keeps the colour",
-         [] { return configured<KSingleLayerBorderColorAnimation>({{KSingleLayerBorderColorAnimationBorderColorFromOption, UIColor::redColor()}}); },
-         [](const Ref<CALayer>& l) { EXPECT_TRUE(l->borderColor()->isEqual(CGColorCreateGenericGray(0, 1))); }},
+         [] {
+             return configured<KSingleLayerBorderColorAnimation>(
+                 {{KSingleLayerBorderColorAnimationBorderColorFromOption, UIColor::redColor()}});
+         },
+         [](const Ref<CALayer>& l) {
+             EXPECT_TRUE(l->borderColor()->isEqual(CGColorCreateGenericGray(0, 1)));
+         }},
         {"border width from 4 only keeps the width",
-         [] { return configured<KSingleLayerBorderWidthAnimation>({{KSingleLayerBorderWidthAnimationBorderWidthFromOption, 4}}); },
+         [] {
+             return configured<KSingleLayerBorderWidthAnimation>(
+                 {{KSingleLayerBorderWidthAnimationBorderWidthFromOption, 4}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_FLOAT_EQ(l->borderWidth(), 1); }},
         {"border width to 6",
-         [] { return configured<KSingleLayerBorderWidthAnimation>({{KSingleLayerBorderWidthAnimationBorderWidthToOption, 6}}); },
+         [] {
+             return configured<KSingleLayerBorderWidthAnimation>(
+                 {{KSingleLayerBorderWidthAnimationBorderWidthToOption, 6}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_FLOAT_EQ(l->borderWidth(), 6); }},
         {"corner radius to 10",
-         [] { return configured<KSingleLayerCornerRadiusAnimation>({{KSingleLayerCornerRadiusAnimationCornerRadiusToOption, 10}}); },
+         [] {
+             return configured<KSingleLayerCornerRadiusAnimation>(
+                 {{KSingleLayerCornerRadiusAnimationCornerRadiusToOption, 10}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_FLOAT_EQ(l->cornerRadius(), 10); }},
         {"position by (5, 0)",
-         [] { return configured<KSingleLayerPositionAnimation>({{KSingleLayerPositionAnimationPositionByOption, offset(5, 0)}}); },
+         [] {
+             return configured<KSingleLayerPositionAnimation>(
+                 {{KSingleLayerPositionAnimationPositionByOption, offset(5, 0)}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(55, 50)); }},
         {"position to (20, 20) and by (5, 0)",
          [] {
-             return configured<KSingleLayerPositionAnimation>({{KSingleLayerPositionAnimationPositionToOption, point(20, 20)},
-                                                         {KSingleLayerPositionAnimationPositionByOption, offset(5, 0)}});
+             return configured<KSingleLayerPositionAnimation>(
+                 {{KSingleLayerPositionAnimationPositionToOption, point(20, 20)},
+                  {KSingleLayerPositionAnimationPositionByOption, offset(5, 0)}});
          },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(25, 20)); }},
         {"position x to 80 and by 5",
          [] {
-             return configured<KSingleLayerPositionXAnimation>({{KSingleLayerPositionAnimationPositionToOption, 80},
-                                                          {KSingleLayerPositionAnimationPositionByOption, 5}});
+             return configured<KSingleLayerPositionXAnimation>(
+                 {{KSingleLayerPositionAnimationPositionToOption, 80},
+                  {KSingleLayerPositionAnimationPositionByOption, 5}});
          },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(85, 50)); }},
         {"position y by -10",
-         [] { return configured<KSingleLayerPositionYAnimation>({{KSingleLayerPositionAnimationPositionByOption, -10}}); },
+         [] {
+             return configured<KSingleLayerPositionYAnimation>(
+                 {{KSingleLayerPositionAnimationPositionByOption, -10}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(50, 40)); }},
         {"bounds to 40 x 30",
          [] {
              return configured<KSingleLayerBoundsAnimation>(
-                 {{KSingleLayerBoundsAnimationBoundsToOption, NSValue::valueWithCGRect(CGRectMake(0, 0, 40, 30))}});
+                 {{KSingleLayerBoundsAnimationBoundsToOption,
+                   NSValue::valueWithCGRect(CGRectMake(0, 0, 40, 30))}});
          },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->bounds(), CGRectMake(0, 0, 40, 30)); }},
-        {"along a path", [path] { return configured<KSingleLayerPathAnimation>({{KSingleLayerPathAnimationPathOption, path}}); },
+        {"along a path",
+         [path] {
+             return configured<KSingleLayerPathAnimation>({{KSingleLayerPathAnimationPathOption, path}});
+         },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(150, 90)); }},
         {"without a path nothing moves", [] { return configured<KSingleLayerPathAnimation>({}); },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(50, 50)); }},
@@ -95,13 +136,17 @@ TEST_F(SingleLayerAnimation, EveryMemberLeavesItsEndValueInTheLayerModel) {
              return configured<KSingleLayerTransformScaleAnimation>(
                  {{KSingleLayerTransformScaleAnimationScaleToOption, valueWithTransformScale(2, 3, 1)}});
          },
-         [](const Ref<CALayer>& l) { EXPECT_EQ(scaleOf(l->transform()), (KTransformScale{2, 3, 1})); }},
+         [](const Ref<CALayer>& l) {
+             EXPECT_EQ(scaleOf(l->transform()), (KTransformScale{2, 3, 1}));
+         }},
         {"square scale to 0.5",
          [] {
              return configured<KSingleLayerTransformScale2DSquareAnimation>(
                  {{KSingleLayerTransformScale2DSquareAnimationScaleToOption, 0.5}});
          },
-         [](const Ref<CALayer>& l) { EXPECT_EQ(scaleOf(l->transform()), (KTransformScale{0.5f, 0.5f, 1})); }},
+         [](const Ref<CALayer>& l) {
+             EXPECT_EQ(scaleOf(l->transform()), (KTransformScale{0.5f, 0.5f, 1}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +175,7 @@ TEST_F(SingleLayerAnimation, PresentationFollowsCoreAnimationsRulesDuringTheRun)
     fade->start();
     advance(0.1);
     EXPECT_NEAR(layer->presentationLayer()->opacity(), 0.6, 1e-4);  // from the current 0.2 to 1.0
-    EXPECT_FLOAT_EQ(layer->opacity(), 0.2f);                       // the model changes at the stop
+    EXPECT_FLOAT_EQ(layer->opacity(), 0.2f);                        // the model changes at the stop
     advance(0.11);
     EXPECT_FLOAT_EQ(layer->opacity(), 1.0f);
 
@@ -166,7 +211,8 @@ TEST_F(SingleLayerAnimation, PresentationFollowsCoreAnimationsRulesDuringTheRun)
 TEST_F(SingleLayerAnimation, StoppedEarlyItReportsUnfinishedAndLeavesTheEndValue) {
     auto layer = makeLayer();
     auto bounds = KSingleLayerBoundsAnimation::animation();
-    bounds->setValueForOption(NSValue::valueWithCGRect(CGRectMake(0, 0, 10, 10)), KSingleLayerBoundsAnimationBoundsToOption);
+    bounds->setValueForOption(NSValue::valueWithCGRect(CGRectMake(0, 0, 10, 10)),
+                              KSingleLayerBoundsAnimationBoundsToOption);
     bounds->setDuration(1);
     bounds->setLayer(layer);
     EventLog log;
@@ -205,7 +251,9 @@ TEST_F(SingleLayerAnimation, StoppedEarlyItReportsUnfinishedAndLeavesTheEndValue
 
 TEST_F(SingleLayerAnimation, ScaleOptionsAreStoredThroughTheTransformOptions) {
     auto square = KSingleLayerTransformScale2DSquareAnimation::animation();
-    auto transformTo = [&] { return as<NSValue>(square->valueForOption(KSingleLayerTransformAnimationTransformToOption)); };
+    auto transformTo = [&] {
+        return as<NSValue>(square->valueForOption(KSingleLayerTransformAnimationTransformToOption));
+    };
     EXPECT_EQ(transformTo()->get<CATransform3D>(), CATransform3DIdentity);  // To starts as the scale 1
     square->setValueForOption(ns(0.5), KSingleLayerTransformScale2DSquareAnimationScaleToOption);
     EXPECT_EQ(scaleOf(transformTo()->get<CATransform3D>()), (KTransformScale{0.5f, 0.5f, 1}));
@@ -217,7 +265,8 @@ TEST_F(SingleLayerAnimation, ScaleOptionsAreStoredThroughTheTransformOptions) {
     auto from = as<NSValue>(square->valueForOption(KSingleLayerTransformAnimationTransformFromOption));
     EXPECT_EQ(scaleOf(from->get<CATransform3D>()), (KTransformScale{3, 3, 1}));
     square->setValueForOption(nullptr, KSingleLayerTransformScale2DSquareAnimationScaleFromOption);
-    EXPECT_FALSE(square->valueForOption(KSingleLayerTransformAnimationTransformFromOption));  // cleared, not scale 0
+    EXPECT_FALSE(
+        square->valueForOption(KSingleLayerTransformAnimationTransformFromOption));  // cleared, not scale 0
 }
 
 TEST_F(SingleLayerAnimation, CallerSuppliedCoreAnimationKeepsItsSettingsAndWritesNothing) {
@@ -225,7 +274,8 @@ TEST_F(SingleLayerAnimation, CallerSuppliedCoreAnimationKeepsItsSettingsAndWrite
     auto basic = CABasicAnimation::animationWithKeyPath(ns("opacity"));
     basic->setFromValue(ns(0.0));
     basic->setToValue(ns(0.5));
-    auto wrapper = as<KSingleLayerCAAnimation>(configured<KSingleLayerCAAnimation>({{KAnimationDurationOption, 0.4}}));
+    auto wrapper =
+        as<KSingleLayerCAAnimation>(configured<KSingleLayerCAAnimation>({{KAnimationDurationOption, 0.4}}));
     wrapper->setLayer(layer);
     EXPECT_THROW(wrapper->start(), NSException);  // ".coreAnimationAnimation must not be nil"
     EXPECT_TRUE(wrapper->isInitialized());
@@ -249,7 +299,8 @@ TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
         fade->start();
         ADD_FAILURE() << "no exception";
     } catch (const NSException& e) {
-        EXPECT_NE(std::string(e.what()).find("Layer must be set before starting"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Layer must be set before starting"), std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(ignoringTouches());
     EXPECT_TRUE(fade->isInitialized());  // it can be fixed and started
@@ -274,7 +325,8 @@ TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
                      "Either KSingleLayerPositionAnimationPositionToOption or "
                      "KSingleLayerPositionAnimationPositionByOption must be non-nil");
     }
-    EXPECT_THROW(still->setValueForOption(ns(5), KSingleLayerPositionAnimationPositionToOption), KInvalidArgumentException);
+    EXPECT_THROW(still->setValueForOption(ns(5), KSingleLayerPositionAnimationPositionToOption),
+                 KInvalidArgumentException);
     auto alongX = KSingleLayerPositionXAnimation::animation();
     EXPECT_THROW(alongX->setValueForOption(point(1, 2), KSingleLayerPositionAnimationPositionToOption),
                  KInvalidArgumentException);
@@ -349,9 +401,9 @@ TEST_F(SingleLayerAnimation, AssignsLayersByTheKeysInTheChildrensUserInfo) {
 
     outer->assignLayersToAnimations(nsdict({{"logo", logo}, {"title", title}}));
     EXPECT_EQ(fade->layer(), logo);
-    EXPECT_EQ(move->layer(), title);  // inside a plain group
+    EXPECT_EQ(move->layer(), title);         // inside a plain group
     EXPECT_EQ(sharedChild->layer(), title);  // through the single-layer group
-    EXPECT_FALSE(unkeyed->layer());  // no key: no layer
+    EXPECT_FALSE(unkeyed->layer());          // no key: no layer
 }
 
 TEST_F(SingleLayerAnimation, AScanSweepOfThreeLegsStopsWhenTheFingerLifts) {
@@ -359,9 +411,10 @@ TEST_F(SingleLayerAnimation, AScanSweepOfThreeLegsStopsWhenTheFingerLifts) {
     CGPoint top = CGPointMake(160, 0), bottom = CGPointMake(160, 480);
     auto sweep = KSingleLayerSequentialMultipleAnimation::animation();
     auto leg = [](CGPoint from, CGPoint to) {
-        return configured<KSingleLayerPositionAnimation>({{KSingleLayerPositionAnimationPositionFromOption, NSValue::valueWithCGPoint(from)},
-                                                    {KSingleLayerPositionAnimationPositionToOption, NSValue::valueWithCGPoint(to)},
-                                                    {KAnimationDurationOption, 1.0}});
+        return configured<KSingleLayerPositionAnimation>(
+            {{KSingleLayerPositionAnimationPositionFromOption, NSValue::valueWithCGPoint(from)},
+             {KSingleLayerPositionAnimationPositionToOption, NSValue::valueWithCGPoint(to)},
+             {KAnimationDurationOption, 1.0}});
     };
     sweep->setAnimations(nsarray({leg(top, bottom), leg(bottom, top), leg(top, bottom)}));
     sweep->setValueForOption(ns(false), KAnimationShouldIgnoreInteractionEventsOption);
@@ -375,11 +428,13 @@ TEST_F(SingleLayerAnimation, AScanSweepOfThreeLegsStopsWhenTheFingerLifts) {
     EXPECT_NEAR(scanBar->presentationLayer()->position().y, 240, 1e-2);
     EXPECT_FALSE(ignoringTouches());
     sweep->stop();
-    EXPECT_EQ(log.take(), (Events{"sweep willStart", "sweep didStart", "sweep willStop NO", "sweep didStop NO"}));
+    EXPECT_EQ(log.take(),
+              (Events{"sweep willStart", "sweep didStart", "sweep willStop NO", "sweep didStop NO"}));
     EXPECT_EQ(scanBar->position(), top);  // the stopped leg's end value
 
     sweep->start();  // a new touch starts it again
     advance(3.1);
-    EXPECT_EQ(log.take(), (Events{"sweep willStart", "sweep didStart", "sweep willStop YES", "sweep didStop YES"}));
+    EXPECT_EQ(log.take(),
+              (Events{"sweep willStart", "sweep didStart", "sweep willStop YES", "sweep didStop YES"}));
     EXPECT_EQ(scanBar->position(), bottom);
 }
