@@ -11,6 +11,17 @@
 
 using Events = std::vector<std::string>;
 
+// The reason of the exception of class E that the call raises; "(nothing raised)" when it raises none.
+template <class E, class F>
+std::string reasonRaised(F&& call) {
+    try {
+        call();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
 // Records "<label> <event>" for each notification of the animations it watches ("willStart",
 // "didStart", "willStop YES", "didStop NO"), and for groups the child events they re-post
 // ("<label> child willStart <child name>").

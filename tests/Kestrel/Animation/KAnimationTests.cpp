@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "AnimationTestSupport.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 // Watches the animation's notifications and gives it persistent and one-time blocks that log too.
@@ -75,16 +78,8 @@ TEST_F(KAnimationModel, StopBeforeTheEndReportsUnfinishedOnce) {
     advance(1);
     EXPECT_EQ(log.take(), Events{});
     EXPECT_EQ(didStopRuns, 1);
-    EXPECT_THROW(
-        {
-            try {
-                animation->stop();
-            } catch (const KLogicException& e) {
-                EXPECT_STREQ(e.what(), "Cannot stop if animation is not running");
-                throw;
-            }
-        },
-        KLogicException);
+    EXPECT_EQ(reasonRaised<KLogicException>([&] { animation->stop(); }),
+              "Cannot stop if animation is not running");
 }
 
 TEST_F(KAnimationModel, LockedStartIsIgnoredButItsBlocksReplaceThePendingOnes) {
@@ -172,14 +167,9 @@ TEST_F(KAnimationModel, NegativeDurationOrDelayRaisesAtStartNamingTheDurationFir
         auto animation = KNoAnimation::animation();
         animation->setDuration(c.duration);  // the store takes any number; validation comes at start
         animation->setDelay(c.delay);
-        try {
-            animation->start();
-            ADD_FAILURE() << "no exception for " << c.named;
-        } catch (const KInvalidArgumentException& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("The argument ") + c.named), std::string::npos)
-                << e.what();
-            EXPECT_NE(std::string(e.what()).find("setValue:forOption:"), std::string::npos) << e.what();
-        }
+        std::string reason = reasonRaised<KInvalidArgumentException>([&] { animation->start(); });
+        EXPECT_THAT(reason, HasSubstr(std::string("The argument ") + c.named +
+                                      ", to [KNoAnimation-setValue:forOption:]"));
         EXPECT_TRUE(animation->isInitialized());
     }
 }
@@ -230,12 +220,8 @@ TEST_F(KAnimationModel, TouchesAreIgnoredFromWillStartToDidStopAndAlwaysReleased
 
 TEST_F(KAnimationModel, TheBaseClassIsAbstract) {
     auto animation = KAnimation::animation();
-    try {
-        animation->start();
-        ADD_FAILURE() << "no exception";
-    } catch (const KAbstractMethodException& e) {
-        EXPECT_STREQ(e.what(), "Please override [KAnimation-begin] in KAnimation");
-    }
+    EXPECT_EQ(reasonRaised<KAbstractMethodException>([&] { animation->start(); }),
+              "Please override [KAnimation-begin] in KAnimation");
     EXPECT_TRUE(animation->isInitialized());
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "AnimationTestSupport.h"
@@ -241,22 +242,13 @@ TEST_F(MultipleAnimation, ChildrenAreSetOnlyWhileNotStarted) {
     sequence->setAnimations(nsarray({a, wait(0.3, "b")}));
     EXPECT_DOUBLE_EQ(sequence->duration(), 0.5);
     sequence->start();
-    try {
-        sequence->setAnimations(nullptr);
-        ADD_FAILURE() << "no exception";
-    } catch (const KLogicException& e) {
-        EXPECT_STREQ(e.what(), "Cannot set .animations while animation is started");
-    }
+    EXPECT_EQ(reasonRaised<KLogicException>([&] { sequence->setAnimations(nullptr); }),
+              "Cannot set .animations while animation is started");
     advance(0.5);
     sequence->setAnimations(nullptr);  // a group without children
     EXPECT_DOUBLE_EQ(sequence->duration(), 0);
-    try {
-        sequence->start();
-        ADD_FAILURE() << "no exception";
-    } catch (const NSException& e) {
-        EXPECT_NE(std::string(e.what()).find("You must set some animations before starting"),
-                  std::string::npos);
-    }
+    EXPECT_THAT(reasonRaised<NSException>([&] { sequence->start(); }),
+                ::testing::HasSubstr("You must set some animations before starting"));
     // The old child no longer reports to the group.
     EventLog log;
     log.watchChildren(sequence, "g");

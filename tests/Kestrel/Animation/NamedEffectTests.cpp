@@ -133,15 +133,10 @@ TEST_F(NamedEffect, ChildrenCannotBeReplaced) {
     for (const auto& effect : effects) {
         SCOPED_TRACE(effect->className()->utf8());
         Ref<NSArray> before = effect->animations();
-        try {
-            effect->setAnimations(nsarray({wait(0.1, "other")}));
-            ADD_FAILURE() << "no exception";
-        } catch (const KUnsupportedMethodException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(
-                          "setAnimations: is unsupported on (<" + effect->className()->utf8(), 0),
-                      0u)
-                << e.what();
-        }
+        std::string reason = reasonRaised<KUnsupportedMethodException>(
+            [&] { effect->setAnimations(nsarray({wait(0.1, "other")})); });
+        EXPECT_EQ(reason.rfind("setAnimations: is unsupported on (<" + effect->className()->utf8(), 0), 0u)
+            << reason;
         EXPECT_EQ(effect->animations(), before);
     }
 }

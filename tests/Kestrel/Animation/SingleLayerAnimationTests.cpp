@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -295,13 +296,8 @@ TEST_F(SingleLayerAnimation, CallerSuppliedCoreAnimationKeepsItsSettingsAndWrite
 
 TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
     auto fade = KSingleLayerOpacityAnimation::animation();
-    try {
-        fade->start();
-        ADD_FAILURE() << "no exception";
-    } catch (const NSException& e) {
-        EXPECT_NE(std::string(e.what()).find("Layer must be set before starting"), std::string::npos)
-            << e.what();
-    }
+    EXPECT_THAT(reasonRaised<NSException>([&] { fade->start(); }),
+                ::testing::HasSubstr("Layer must be set before starting"));
     EXPECT_FALSE(ignoringTouches());
     EXPECT_TRUE(fade->isInitialized());  // it can be fixed and started
 
@@ -317,14 +313,10 @@ TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
 
     auto still = KSingleLayerPositionAnimation::animation();
     still->setLayer(layer);
-    try {
-        still->start();
-        ADD_FAILURE() << "no exception";
-    } catch (const KInvalidArgumentException& e) {
-        EXPECT_STREQ(e.what(),
-                     "Either KSingleLayerPositionAnimationPositionToOption or "
-                     "KSingleLayerPositionAnimationPositionByOption must be non-nil");
-    }
+    EXPECT_EQ(reasonRaised<KInvalidArgumentException>([&] { still->start(); }),
+              "Either KSingleLayerPositionAnimationPositionToOption or "
+              "KSingleLayerPositionAnimationPositionByOption "
+              "must be non-nil");
     EXPECT_THROW(still->setValueForOption(ns(5), KSingleLayerPositionAnimationPositionToOption),
                  KInvalidArgumentException);
     auto alongX = KSingleLayerPositionXAnimation::animation();
@@ -333,12 +325,8 @@ TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
 
     auto bounds = KSingleLayerBoundsAnimation::animation();
     bounds->setLayer(layer);
-    try {
-        bounds->start();
-        ADD_FAILURE() << "no exception";
-    } catch (const KInvalidArgumentException& e) {
-        EXPECT_STREQ(e.what(), "The option KSingleLayerBoundsAnimationBoundsToOption is required");
-    }
+    EXPECT_EQ(reasonRaised<KInvalidArgumentException>([&] { bounds->start(); }),
+              "The option KSingleLayerBoundsAnimationBoundsToOption is required");
 
     // The single-layer no-op animation keeps its layer and passes at once.
     auto nothing = KSingleLayerNoAnimation::animation();
@@ -372,12 +360,8 @@ TEST_F(SingleLayerAnimation, GroupsShareTheirLayerWithTheirChildren) {
     EXPECT_EQ(sequence->layer(), other);
 
     sequence->start();
-    try {
-        sequence->setLayer(layer);
-        ADD_FAILURE() << "no exception";
-    } catch (const KLogicException& e) {
-        EXPECT_STREQ(e.what(), "Cannot change layer while animation is running");
-    }
+    EXPECT_EQ(reasonRaised<KLogicException>([&] { sequence->setLayer(layer); }),
+              "Cannot change layer while animation is running");
     advance(0.4);
     EXPECT_TRUE(sequence->isStopped());
 }
