@@ -104,6 +104,14 @@ bool KEncryptionCryptor::cryptInputDataToOutputData(const Ref<NSData>& input, co
                                                               "cryptInputData:toOutputData:error:", nullptr,
                                                               output != nullptr);
     inputLength_ = input ? input->length() : 0;
+    cryptedLength_ = 0;
+    bool succeeded = doCryptInputDataToOutputData(input, output, error);
+    output->setLength(cryptedLength_);
+    return succeeded;
+}
+
+bool KEncryptionCryptor::doCryptInputDataToOutputData(const Ref<NSData>& input, const Ref<NSMutableData>& output,
+                                                      Ref<NSError>* error) {
     Ref<NSInputStream> in = NSInputStream::inputStreamWithData(input);
     Ref<NSOutputStream> out = NSOutputStream::outputStreamToBufferCapacity(output->mutableBytes(), output->length());
     in->open();
@@ -111,7 +119,6 @@ bool KEncryptionCryptor::cryptInputDataToOutputData(const Ref<NSData>& input, co
     bool succeeded = cryptInputStreamToOutputStream(in, out, error);
     in->close();
     out->close();
-    output->setLength(cryptedLength_);
     return succeeded;
 }
 

@@ -52,6 +52,11 @@ class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOption
     virtual Ref<NSData> doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt, Ref<NSError>* error);
     // The output room that crypting the input needs at most.
     virtual NSUInteger expectedOutputDataLengthForInputData(const Ref<NSData>& input);
+    // Data into the output's bytes, cryptedLength counting what is produced. The base crypts through a
+    // stream over each; a subclass may crypt between the buffers directly, which saves two copies of
+    // every byte.
+    virtual bool doCryptInputDataToOutputData(const Ref<NSData>& input, const Ref<NSMutableData>& output,
+                                              Ref<NSError>* error);
 
     // The bytes produced over the input length of the current data or file crypt, from 0 to 1; 0 before
     // any such crypt.

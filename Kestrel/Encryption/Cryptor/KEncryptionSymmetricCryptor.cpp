@@ -191,6 +191,28 @@ bool KEncryptionSymmetricCryptor::doCryptInputStreamToOutputStream(const Ref<NSI
     return emit(status, produced);
 }
 
+bool KEncryptionSymmetricCryptor::doCryptInputDataToOutputData(const Ref<NSData>& input,
+                                                               const Ref<NSMutableData>& output, Ref<NSError>* error) {
+    optionsStore()->validate();
+    CryptorHandle handle{createCryptor(error)};
+    if (!handle.cryptor) return false;
+    uint8_t* out = output->mutableBytes();
+    const size_t capacity = output->length();
+    size_t produced = 0;
+    CCCryptorStatus status = CCCryptorUpdate(handle.cryptor, input ? input->bytes() : nullptr,
+                                             input ? input->length() : 0, out, capacity, &produced);
+    if (status == kCCSuccess) {
+        cryptedLength_ = produced;
+        status = CCCryptorFinal(handle.cryptor, out + produced, capacity - produced, &produced);
+        if (status == kCCSuccess) cryptedLength_ += produced;
+    }
+    if (status != kCCSuccess) {
+        setError(error, errorWithStatus(status));
+        return false;
+    }
+    return true;
+}
+
 Ref<NSData> KEncryptionSymmetricCryptor::doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt,
                                                                         Ref<NSError>* error) {
     if (!ongoingCryptor_) {

@@ -50,6 +50,9 @@ class KEncryptionSymmetricCryptor : public KEncryptionCryptor {
     bool doCryptInputStreamToOutputStream(const Ref<NSInputStream>& input, const Ref<NSOutputStream>& output,
                                           Ref<NSError>* error) override;
     Ref<NSData> doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt, Ref<NSError>* error) override;
+    // Crypts the input's bytes straight into the output's; an output too short is kCCBufferTooSmall.
+    bool doCryptInputDataToOutputData(const Ref<NSData>& input, const Ref<NSMutableData>& output,
+                                      Ref<NSError>* error) override;
     // The input's length plus one block.
     NSUInteger expectedOutputDataLengthForInputData(const Ref<NSData>& input) override;
 

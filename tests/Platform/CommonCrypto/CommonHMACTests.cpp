@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nettle/hmac.h>
 
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
@@ -111,4 +112,48 @@ TEST(CommonHMAC, EmptyKeyAndMessageAndUnknownAlgorithm) {
     uint8_t out[4] = {1, 2, 3, 4};
     CCHmacFinal(&ctx, out);
     EXPECT_EQ(hex(out, 4), "01020304");  // an unusable context writes nothing
+}
+
+namespace {
+
+// nettle's own HMAC, as an independent reference.
+template <class Context, void (*SetKey)(Context*, size_t, const uint8_t*),
+          void (*Update)(Context*, size_t, const uint8_t*), void (*Digest)(Context*, size_t, uint8_t*), size_t Size>
+std::string reference(const std::vector<uint8_t>& key, const std::vector<uint8_t>& data) {
+    Context ctx;
+    SetKey(&ctx, key.size(), key.data());
+    Update(&ctx, data.size(), data.data());
+    uint8_t out[Size];
+    Digest(&ctx, Size, out);
+    return hex(out, Size);
+}
+
+}  // namespace
+
+// Messages of every length across the padding boundaries of 64- and 128-byte blocks, and keys shorter
+// than, as long as and longer than a block.
+TEST(CommonHMAC, EveryMessageLengthMatchesTheReference) {
+    std::vector<uint8_t> message;
+    for (size_t length = 0; length <= 300; ++length) {
+        for (size_t keyLength : {3, 64, 128, 200}) {
+            std::vector<uint8_t> key(keyLength, static_cast<uint8_t>(length));
+            EXPECT_EQ(mac(kCCHmacAlgMD5, key, message),
+                      (reference<hmac_md5_ctx, hmac_md5_set_key, hmac_md5_update, hmac_md5_digest, 16>(key, message)));
+            EXPECT_EQ(mac(kCCHmacAlgSHA1, key, message),
+                      (reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>(key, message)));
+            EXPECT_EQ(mac(kCCHmacAlgSHA224, key, message),
+                      (reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>(
+                          key, message)));
+            EXPECT_EQ(mac(kCCHmacAlgSHA256, key, message),
+                      (reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>(
+                          key, message)));
+            EXPECT_EQ(mac(kCCHmacAlgSHA384, key, message),
+                      (reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>(
+                          key, message)));
+            EXPECT_EQ(mac(kCCHmacAlgSHA512, key, message),
+                      (reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>(
+                          key, message)));
+        }
+        message.push_back(static_cast<uint8_t>(length * 7 + 1));
+    }
 }

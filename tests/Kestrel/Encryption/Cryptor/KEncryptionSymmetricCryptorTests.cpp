@@ -228,7 +228,8 @@ TEST_F(KEncryptionSymmetricCryptorTest, FailuresComeBackAsErrors) {
     error = nullptr;
     EXPECT_FALSE(encrypt->cryptInputDataToOutputData(bytesOf(40), tooShort, &error));
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->code(), NSFileWriteUnknownError);
+    EXPECT_EQ(error->code(), kCCBufferTooSmall);
+    EXPECT_EQ(tooShort->length(), 0u);
 }
 
 TEST_F(KEncryptionSymmetricCryptorTest, FilesAreCryptedIntoFiles) {
