@@ -66,7 +66,9 @@ void digestThroughNettle(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMessageSize));
 }
 
-void BM_KEncryptionDigest_SHA1(benchmark::State& s) { digestThroughLibrary(s, KEncryptionSHA1Digest::classObject()); }
+void BM_KEncryptionDigest_SHA1(benchmark::State& s) {
+    digestThroughLibrary(s, KEncryptionSHA1Digest::classObject());
+}
 void BM_Nettle_SHA1(benchmark::State& s) {
     digestThroughNettle<sha1_ctx, sha1_init, sha1_update, sha1_digest, SHA1_DIGEST_SIZE>(s);
 }
@@ -76,7 +78,9 @@ void BM_KEncryptionDigest_SHA256(benchmark::State& s) {
 void BM_Nettle_SHA256(benchmark::State& s) {
     digestThroughNettle<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_DIGEST_SIZE>(s);
 }
-void BM_KEncryptionDigest_MD5(benchmark::State& s) { digestThroughLibrary(s, KEncryptionMD5Digest::classObject()); }
+void BM_KEncryptionDigest_MD5(benchmark::State& s) {
+    digestThroughLibrary(s, KEncryptionMD5Digest::classObject());
+}
 void BM_Nettle_MD5(benchmark::State& s) {
     digestThroughNettle<md5_ctx, md5_init, md5_update, md5_digest, MD5_DIGEST_SIZE>(s);
 }
@@ -105,7 +109,8 @@ Ref<KEncryptionSymmetricCryptor> cryptor(const Ref<NSString>& operation, size_t 
     auto c = make<KEncryptionSymmetricCryptor>();
     c->init();
     c->setValueForOption(operation, KEncryptionCryptorOperationOption);
-    c->setValueForOption(KEncryptionSymmetricCryptorAlgorithmAES128, KEncryptionSymmetricCryptorAlgorithmOption);
+    c->setValueForOption(KEncryptionSymmetricCryptorAlgorithmAES128,
+                         KEncryptionSymmetricCryptorAlgorithmOption);
     c->setValueForOption(keyOfLength(keyLength), KEncryptionSymmetricCryptorKeyOption);
     c->setValueForOption(vector(), KEncryptionSymmetricCryptorInitializationVectorOption);
     return c;
@@ -172,26 +177,34 @@ void decryptThroughNettle(benchmark::State& state, size_t keyLength) {
         SetKey(&ctx, key->bytes());
         uint8_t iv[16];
         std::copy(vector()->bytes(), vector()->bytes() + 16, iv);
-        cbc_decrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(Decrypt), 16, iv, ciphertext->length(), output.data(),
-                    ciphertext->bytes());
+        cbc_decrypt(&ctx, reinterpret_cast<nettle_cipher_func*>(Decrypt), 16, iv, ciphertext->length(),
+                    output.data(), ciphertext->bytes());
         benchmark::DoNotOptimize(output[output.size() - 1]);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMessageSize));
 }
 
-void BM_KEncryptionSymmetricCryptor_AES128CBC_Encrypt(benchmark::State& s) { encryptThroughLibrary(s, 16); }
+void BM_KEncryptionSymmetricCryptor_AES128CBC_Encrypt(benchmark::State& s) {
+    encryptThroughLibrary(s, 16);
+}
 void BM_Nettle_AES128CBC_Encrypt(benchmark::State& s) {
     encryptThroughNettle<aes128_ctx, aes128_set_encrypt_key, cbc_aes128_encrypt>(s, 16);
 }
-void BM_KEncryptionSymmetricCryptor_AES256CBC_Encrypt(benchmark::State& s) { encryptThroughLibrary(s, 32); }
+void BM_KEncryptionSymmetricCryptor_AES256CBC_Encrypt(benchmark::State& s) {
+    encryptThroughLibrary(s, 32);
+}
 void BM_Nettle_AES256CBC_Encrypt(benchmark::State& s) {
     encryptThroughNettle<aes256_ctx, aes256_set_encrypt_key, cbc_aes256_encrypt>(s, 32);
 }
-void BM_KEncryptionSymmetricCryptor_AES128CBC_Decrypt(benchmark::State& s) { decryptThroughLibrary(s, 16); }
+void BM_KEncryptionSymmetricCryptor_AES128CBC_Decrypt(benchmark::State& s) {
+    decryptThroughLibrary(s, 16);
+}
 void BM_Nettle_AES128CBC_Decrypt(benchmark::State& s) {
     decryptThroughNettle<aes128_ctx, aes128_set_decrypt_key, aes128_decrypt>(s, 16);
 }
-void BM_KEncryptionSymmetricCryptor_AES256CBC_Decrypt(benchmark::State& s) { decryptThroughLibrary(s, 32); }
+void BM_KEncryptionSymmetricCryptor_AES256CBC_Decrypt(benchmark::State& s) {
+    decryptThroughLibrary(s, 32);
+}
 void BM_Nettle_AES256CBC_Decrypt(benchmark::State& s) {
     decryptThroughNettle<aes256_ctx, aes256_set_decrypt_key, aes256_decrypt>(s, 32);
 }
@@ -214,29 +227,33 @@ template <CCPseudoRandomAlgorithm PRF, size_t Length>
 void deriveThroughLibrary(benchmark::State& state) {
     uint8_t key[Length];
     for (auto _ : state) {
-        if (CCKeyDerivationPBKDF(kCCPBKDF2, kPassword, sizeof kPassword - 1, kSalt, sizeof kSalt - 1, PRF, kRounds, key,
-                                 Length) != 0) {
+        if (CCKeyDerivationPBKDF(kCCPBKDF2, kPassword, sizeof kPassword - 1, kSalt, sizeof kSalt - 1, PRF,
+                                 kRounds, key, Length) != 0) {
             state.SkipWithError("derivation failed");
         }
         benchmark::DoNotOptimize(key);
     }
 }
 
-void BM_CCKeyDerivationPBKDF_HMACSHA1(benchmark::State& s) { deriveThroughLibrary<kCCPRFHmacAlgSHA1, 20>(s); }
+void BM_CCKeyDerivationPBKDF_HMACSHA1(benchmark::State& s) {
+    deriveThroughLibrary<kCCPRFHmacAlgSHA1, 20>(s);
+}
 void BM_Nettle_PBKDF2_HMACSHA1(benchmark::State& state) {
     uint8_t key[20];
     for (auto _ : state) {
-        pbkdf2_hmac_sha1(sizeof kPassword - 1, reinterpret_cast<const uint8_t*>(kPassword), kRounds, sizeof kSalt - 1,
-                         kSalt, sizeof key, key);
+        pbkdf2_hmac_sha1(sizeof kPassword - 1, reinterpret_cast<const uint8_t*>(kPassword), kRounds,
+                         sizeof kSalt - 1, kSalt, sizeof key, key);
         benchmark::DoNotOptimize(key);
     }
 }
-void BM_CCKeyDerivationPBKDF_HMACSHA256(benchmark::State& s) { deriveThroughLibrary<kCCPRFHmacAlgSHA256, 32>(s); }
+void BM_CCKeyDerivationPBKDF_HMACSHA256(benchmark::State& s) {
+    deriveThroughLibrary<kCCPRFHmacAlgSHA256, 32>(s);
+}
 void BM_Nettle_PBKDF2_HMACSHA256(benchmark::State& state) {
     uint8_t key[32];
     for (auto _ : state) {
-        pbkdf2_hmac_sha256(sizeof kPassword - 1, reinterpret_cast<const uint8_t*>(kPassword), kRounds, sizeof kSalt - 1,
-                           kSalt, sizeof key, key);
+        pbkdf2_hmac_sha256(sizeof kPassword - 1, reinterpret_cast<const uint8_t*>(kPassword), kRounds,
+                           sizeof kSalt - 1, kSalt, sizeof key, key);
         benchmark::DoNotOptimize(key);
     }
 }
@@ -247,13 +264,16 @@ BENCHMARK(BM_Nettle_PBKDF2_HMACSHA256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-KESTREL_BENCHMARK_MAIN(
-    RatioGoal{"BM_KEncryptionDigest_SHA1", "BM_Nettle_SHA1", kThroughputGoal},
-    RatioGoal{"BM_KEncryptionDigest_SHA256", "BM_Nettle_SHA256", kThroughputGoal},
-    RatioGoal{"BM_KEncryptionDigest_MD5", "BM_Nettle_MD5", kThroughputGoal},
-    RatioGoal{"BM_KEncryptionSymmetricCryptor_AES128CBC_Encrypt", "BM_Nettle_AES128CBC_Encrypt", kThroughputGoal},
-    RatioGoal{"BM_KEncryptionSymmetricCryptor_AES256CBC_Encrypt", "BM_Nettle_AES256CBC_Encrypt", kThroughputGoal},
-    RatioGoal{"BM_KEncryptionSymmetricCryptor_AES128CBC_Decrypt", "BM_Nettle_AES128CBC_Decrypt", kThroughputGoal},
-    RatioGoal{"BM_KEncryptionSymmetricCryptor_AES256CBC_Decrypt", "BM_Nettle_AES256CBC_Decrypt", kThroughputGoal},
-    RatioGoal{"BM_CCKeyDerivationPBKDF_HMACSHA1", "BM_Nettle_PBKDF2_HMACSHA1", 1.0},
-    RatioGoal{"BM_CCKeyDerivationPBKDF_HMACSHA256", "BM_Nettle_PBKDF2_HMACSHA256", 1.0})
+KESTREL_BENCHMARK_MAIN(RatioGoal{"BM_KEncryptionDigest_SHA1", "BM_Nettle_SHA1", kThroughputGoal},
+                       RatioGoal{"BM_KEncryptionDigest_SHA256", "BM_Nettle_SHA256", kThroughputGoal},
+                       RatioGoal{"BM_KEncryptionDigest_MD5", "BM_Nettle_MD5", kThroughputGoal},
+                       RatioGoal{"BM_KEncryptionSymmetricCryptor_AES128CBC_Encrypt",
+                                 "BM_Nettle_AES128CBC_Encrypt", kThroughputGoal},
+                       RatioGoal{"BM_KEncryptionSymmetricCryptor_AES256CBC_Encrypt",
+                                 "BM_Nettle_AES256CBC_Encrypt", kThroughputGoal},
+                       RatioGoal{"BM_KEncryptionSymmetricCryptor_AES128CBC_Decrypt",
+                                 "BM_Nettle_AES128CBC_Decrypt", kThroughputGoal},
+                       RatioGoal{"BM_KEncryptionSymmetricCryptor_AES256CBC_Decrypt",
+                                 "BM_Nettle_AES256CBC_Decrypt", kThroughputGoal},
+                       RatioGoal{"BM_CCKeyDerivationPBKDF_HMACSHA1", "BM_Nettle_PBKDF2_HMACSHA1", 1.0},
+                       RatioGoal{"BM_CCKeyDerivationPBKDF_HMACSHA256", "BM_Nettle_PBKDF2_HMACSHA256", 1.0})

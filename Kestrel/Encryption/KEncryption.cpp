@@ -1,6 +1,7 @@
 #include "Kestrel/Encryption/KEncryption.h"
 
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
+#include "Kestrel/Encryption/Digest/KEncryptionHMAC.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD2Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD4Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD5Digest.h"
@@ -9,7 +10,6 @@
 #include "Kestrel/Encryption/Digest/KEncryptionSHA256Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA384Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA512Digest.h"
-#include "Kestrel/Encryption/Digest/KEncryptionHMAC.h"
 #include "Kestrel/Encryption/EncryptedFile/KEncryptionEncryptedFileReader.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
 
@@ -33,7 +33,8 @@ Ref<NSString> KEncryptionDescriptionMaskingOptions(const Ref<NSString>& inherite
 
 void registerEncryptionClasses() {
     registerClasses<KEncryptionDigest, KEncryptionMD2Digest, KEncryptionMD4Digest, KEncryptionMD5Digest,
-                    KEncryptionSHA1Digest, KEncryptionSHA224Digest, KEncryptionSHA256Digest, KEncryptionSHA384Digest,
-                    KEncryptionSHA512Digest, KEncryptionHMAC, KEncryptionCryptor, KEncryptionSymmetricCryptor,
-                    KEncryptionKeyDerivation, KEncryptionPBKDF2KeyDerivation, KEncryptionEncryptedFileReader>();
+                    KEncryptionSHA1Digest, KEncryptionSHA224Digest, KEncryptionSHA256Digest,
+                    KEncryptionSHA384Digest, KEncryptionSHA512Digest, KEncryptionHMAC, KEncryptionCryptor,
+                    KEncryptionSymmetricCryptor, KEncryptionKeyDerivation, KEncryptionPBKDF2KeyDerivation,
+                    KEncryptionEncryptedFileReader>();
 }

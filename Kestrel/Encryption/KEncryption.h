@@ -3,8 +3,8 @@
 // (KeyDerivation/, PBKDF2/) and the reader of passphrase-protected files (EncryptedFile/), with what
 // they share.
 
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Foundation/Foundation.h"
 

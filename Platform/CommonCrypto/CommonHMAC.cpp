@@ -11,15 +11,20 @@
 
 namespace {
 
-constexpr uint32_t byteswap(uint32_t w) { return __builtin_bswap32(w); }
-constexpr uint64_t byteswap(uint64_t w) { return __builtin_bswap64(w); }
+constexpr uint32_t byteswap(uint32_t w) {
+    return __builtin_bswap32(w);
+}
+constexpr uint64_t byteswap(uint64_t w) {
+    return __builtin_bswap64(w);
+}
 
 // One hash function under HMAC. Hashing a message ends with nettle's block function (update on whole
 // blocks) and padding of our own, so that a digest is read straight from the chaining state: per
 // message that costs the compressions and little else, which PBKDF2, with its one or two blocks per
 // round, feels.
 template <class Context, void (*Init)(Context*), void (*Update)(Context*, size_t, const uint8_t*),
-          void (*Digest)(Context*, size_t, uint8_t*), size_t BlockSize, size_t DigestSize, class Word, bool BigEndian>
+          void (*Digest)(Context*, size_t, uint8_t*), size_t BlockSize, size_t DigestSize, class Word,
+          bool BigEndian>
 struct Hash {
     // The part of a nettle hash context that carries the chaining state and the counts; the block
     // buffer after it is empty whenever a whole number of blocks has been hashed, as after absorbing a
@@ -100,15 +105,16 @@ struct Hash {
 };
 
 using MD5 = Hash<md5_ctx, md5_init, md5_update, md5_digest, MD5_BLOCK_SIZE, MD5_DIGEST_SIZE, uint32_t, false>;
-using SHA1 = Hash<sha1_ctx, sha1_init, sha1_update, sha1_digest, SHA1_BLOCK_SIZE, SHA1_DIGEST_SIZE, uint32_t, true>;
-using SHA224 = Hash<sha256_ctx, sha224_init, sha224_update, sha224_digest, SHA224_BLOCK_SIZE, SHA224_DIGEST_SIZE,
-                    uint32_t, true>;
-using SHA256 = Hash<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_BLOCK_SIZE, SHA256_DIGEST_SIZE,
-                    uint32_t, true>;
-using SHA384 = Hash<sha512_ctx, sha384_init, sha384_update, sha384_digest, SHA384_BLOCK_SIZE, SHA384_DIGEST_SIZE,
-                    uint64_t, true>;
-using SHA512 = Hash<sha512_ctx, sha512_init, sha512_update, sha512_digest, SHA512_BLOCK_SIZE, SHA512_DIGEST_SIZE,
-                    uint64_t, true>;
+using SHA1 =
+    Hash<sha1_ctx, sha1_init, sha1_update, sha1_digest, SHA1_BLOCK_SIZE, SHA1_DIGEST_SIZE, uint32_t, true>;
+using SHA224 = Hash<sha256_ctx, sha224_init, sha224_update, sha224_digest, SHA224_BLOCK_SIZE,
+                    SHA224_DIGEST_SIZE, uint32_t, true>;
+using SHA256 = Hash<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_BLOCK_SIZE,
+                    SHA256_DIGEST_SIZE, uint32_t, true>;
+using SHA384 = Hash<sha512_ctx, sha384_init, sha384_update, sha384_digest, SHA384_BLOCK_SIZE,
+                    SHA384_DIGEST_SIZE, uint64_t, true>;
+using SHA512 = Hash<sha512_ctx, sha512_init, sha512_update, sha512_digest, SHA512_BLOCK_SIZE,
+                    SHA512_DIGEST_SIZE, uint64_t, true>;
 
 // The context's layout: the algorithm (an unknown one marks the context unusable), then the states.
 struct State {
@@ -117,7 +123,9 @@ struct State {
 };
 static_assert(sizeof(State) <= sizeof(CCHmacContext::opaque), "HMAC context storage too small");
 
-State* state(CCHmacContext* ctx) { return std::launder(reinterpret_cast<State*>(ctx->opaque)); }
+State* state(CCHmacContext* ctx) {
+    return std::launder(reinterpret_cast<State*>(ctx->opaque));
+}
 
 template <class H>
 typename H::Keyed* keyed(State* s) {
@@ -128,13 +136,26 @@ typename H::Keyed* keyed(State* s) {
 template <class F>
 bool dispatch(CCHmacAlgorithm algorithm, F&& f) {
     switch (algorithm) {
-        case kCCHmacAlgSHA1: f(SHA1{}); return true;
-        case kCCHmacAlgMD5: f(MD5{}); return true;
-        case kCCHmacAlgSHA256: f(SHA256{}); return true;
-        case kCCHmacAlgSHA384: f(SHA384{}); return true;
-        case kCCHmacAlgSHA512: f(SHA512{}); return true;
-        case kCCHmacAlgSHA224: f(SHA224{}); return true;
-        default: return false;
+        case kCCHmacAlgSHA1:
+            f(SHA1{});
+            return true;
+        case kCCHmacAlgMD5:
+            f(MD5{});
+            return true;
+        case kCCHmacAlgSHA256:
+            f(SHA256{});
+            return true;
+        case kCCHmacAlgSHA384:
+            f(SHA384{});
+            return true;
+        case kCCHmacAlgSHA512:
+            f(SHA512{});
+            return true;
+        case kCCHmacAlgSHA224:
+            f(SHA224{});
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -23,13 +23,20 @@ Ref<NSError> fileError(NSInteger code, const Ref<NSString>& description, const R
 
 const char* statusDescription(int32_t status) {
     switch (status) {
-        case kCCParamError: return "A parameter of the cipher is not valid.";
-        case kCCBufferTooSmall: return "The output buffer of the cipher is too small.";
-        case kCCMemoryFailure: return "The cipher could not allocate memory.";
-        case kCCAlignmentError: return "The input of the cipher is not a whole number of blocks.";
-        case kCCDecodeError: return "The input did not decrypt properly; the key may be wrong.";
-        case kCCUnimplemented: return "The cipher does not implement this operation.";
-        default: return "The cipher failed.";
+        case kCCParamError:
+            return "A parameter of the cipher is not valid.";
+        case kCCBufferTooSmall:
+            return "The output buffer of the cipher is too small.";
+        case kCCMemoryFailure:
+            return "The cipher could not allocate memory.";
+        case kCCAlignmentError:
+            return "The input of the cipher is not a whole number of blocks.";
+        case kCCDecodeError:
+            return "The input did not decrypt properly; the key may be wrong.";
+        case kCCUnimplemented:
+            return "The cipher does not implement this operation.";
+        default:
+            return "The cipher failed.";
     }
 }
 
@@ -41,13 +48,14 @@ void KEncryptionCryptor::init() {
     optionsStore_->setSupportedOptionNames(nsarray({KEncryptionCryptorOperationOption}));
     optionsStore_->setRequiredOptionNames(nsarray({KEncryptionCryptorOperationOption}));
     optionsStore_->setOptionClasses(nsdict({{KEncryptionCryptorOperationOption, NSString::classObject()}}));
-    optionsStore_->setPermittedOptionValues(nsdict(
-        {{KEncryptionCryptorOperationOption,
-          nsarray({KEncryptionCryptorOperationEncrypt, KEncryptionCryptorOperationDecrypt})}}));
+    optionsStore_->setPermittedOptionValues(
+        nsdict({{KEncryptionCryptorOperationOption,
+                 nsarray({KEncryptionCryptorOperationEncrypt, KEncryptionCryptorOperationDecrypt})}}));
 }
 
 bool KEncryptionCryptor::cryptInputStreamToOutputStream(const Ref<NSInputStream>& input,
-                                                        const Ref<NSOutputStream>& output, Ref<NSError>* error) {
+                                                        const Ref<NSOutputStream>& output,
+                                                        Ref<NSError>* error) {
     optionsStore_->validate();
     K_ASSERT(input && input->streamStatus() != NSStreamStatusNotOpen, "Input stream is not open");
     K_ASSERT(output && output->streamStatus() != NSStreamStatusNotOpen, "Output stream is not open");
@@ -56,7 +64,7 @@ bool KEncryptionCryptor::cryptInputStreamToOutputStream(const Ref<NSInputStream>
 }
 
 Ref<NSData> KEncryptionCryptor::cryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt,
-                                                             Ref<NSError>* error) {
+                                                              Ref<NSError>* error) {
     cryptedLength_ = 0;
     return doCryptOngoingInputDataEndCrypt(input, endCrypt, error);
 }
@@ -71,7 +79,8 @@ bool KEncryptionCryptor::cryptInputFileURLToOutputFileURL(const Ref<NSURL>& inpu
     }
     if (!S_ISREG(status.st_mode) || status.st_size == 0) {
         setError(error, fileError(NSFileReadUnknownError,
-                                  ns(S_ISREG(status.st_mode) ? "The input file is empty." : "The input is not a file."),
+                                  ns(S_ISREG(status.st_mode) ? "The input file is empty."
+                                                             : "The input is not a file."),
                                   inputPath));
         return false;
     }
@@ -98,11 +107,10 @@ bool KEncryptionCryptor::cryptInputFileURLToOutputFileURL(const Ref<NSURL>& inpu
     return succeeded;
 }
 
-bool KEncryptionCryptor::cryptInputDataToOutputData(const Ref<NSData>& input, const Ref<NSMutableData>& output,
-                                                    Ref<NSError>* error) {
-    KInvalidArgumentException::throwExceptionWithArgumentName("outputData", output, this,
-                                                              "cryptInputData:toOutputData:error:", nullptr,
-                                                              output != nullptr);
+bool KEncryptionCryptor::cryptInputDataToOutputData(const Ref<NSData>& input,
+                                                    const Ref<NSMutableData>& output, Ref<NSError>* error) {
+    KInvalidArgumentException::throwExceptionWithArgumentName(
+        "outputData", output, this, "cryptInputData:toOutputData:error:", nullptr, output != nullptr);
     inputLength_ = input ? input->length() : 0;
     cryptedLength_ = 0;
     bool succeeded = doCryptInputDataToOutputData(input, output, error);
@@ -110,10 +118,11 @@ bool KEncryptionCryptor::cryptInputDataToOutputData(const Ref<NSData>& input, co
     return succeeded;
 }
 
-bool KEncryptionCryptor::doCryptInputDataToOutputData(const Ref<NSData>& input, const Ref<NSMutableData>& output,
-                                                      Ref<NSError>* error) {
+bool KEncryptionCryptor::doCryptInputDataToOutputData(const Ref<NSData>& input,
+                                                      const Ref<NSMutableData>& output, Ref<NSError>* error) {
     Ref<NSInputStream> in = NSInputStream::inputStreamWithData(input);
-    Ref<NSOutputStream> out = NSOutputStream::outputStreamToBufferCapacity(output->mutableBytes(), output->length());
+    Ref<NSOutputStream> out =
+        NSOutputStream::outputStreamToBufferCapacity(output->mutableBytes(), output->length());
     in->open();
     out->open();
     bool succeeded = cryptInputStreamToOutputStream(in, out, error);
@@ -123,11 +132,12 @@ bool KEncryptionCryptor::doCryptInputDataToOutputData(const Ref<NSData>& input, 
 }
 
 bool KEncryptionCryptor::cryptInputStringToOutputStringUsingEncdoing(const Ref<NSString>& input,
-                                                                    const Ref<NSMutableString>& output,
-                                                                    NSStringEncoding encoding, Ref<NSError>* error) {
-    KInvalidArgumentException::throwExceptionWithArgumentName("outputString", output, this,
-                                                              "cryptInputString:toOutputString:usingEncdoing:error:",
-                                                              nullptr, output != nullptr);
+                                                                     const Ref<NSMutableString>& output,
+                                                                     NSStringEncoding encoding,
+                                                                     Ref<NSError>* error) {
+    KInvalidArgumentException::throwExceptionWithArgumentName(
+        "outputString", output, this, "cryptInputString:toOutputString:usingEncdoing:error:", nullptr,
+        output != nullptr);
     Ref<NSData> bytes = input ? input->dataUsingEncoding(encoding) : NSData::data();
     if (!bytes) {
         setError(error, fileError(NSFileWriteInapplicableStringEncodingError,
@@ -146,22 +156,22 @@ bool KEncryptionCryptor::cryptInputStringToOutputStringUsingEncdoing(const Ref<N
     return true;
 }
 
-bool KEncryptionCryptor::doCryptInputStreamToOutputStream(const Ref<NSInputStream>&, const Ref<NSOutputStream>&,
-                                                          Ref<NSError>*) {
-    KAbstractMethodException::exceptionWithMethod("doCryptInputStream:toOutputStream:error:", classObject(), this,
-                                                  nullptr)
+bool KEncryptionCryptor::doCryptInputStreamToOutputStream(const Ref<NSInputStream>&,
+                                                          const Ref<NSOutputStream>&, Ref<NSError>*) {
+    KAbstractMethodException::exceptionWithMethod("doCryptInputStream:toOutputStream:error:", classObject(),
+                                                  this, nullptr)
         .raise();
 }
 
 Ref<NSData> KEncryptionCryptor::doCryptOngoingInputDataEndCrypt(const Ref<NSData>&, bool, Ref<NSError>*) {
-    KAbstractMethodException::exceptionWithMethod("doCryptOngoingInputData:endCrypt:error:", classObject(), this,
-                                                  nullptr)
+    KAbstractMethodException::exceptionWithMethod("doCryptOngoingInputData:endCrypt:error:", classObject(),
+                                                  this, nullptr)
         .raise();
 }
 
 NSUInteger KEncryptionCryptor::expectedOutputDataLengthForInputData(const Ref<NSData>&) {
-    KAbstractMethodException::exceptionWithMethod("expectedOutputDataLengthForInputData:", classObject(), this,
-                                                  nullptr)
+    KAbstractMethodException::exceptionWithMethod("expectedOutputDataLengthForInputData:", classObject(),
+                                                  this, nullptr)
         .raise();
 }
 
@@ -171,8 +181,8 @@ float KEncryptionCryptor::progress() const {
 }
 
 Ref<NSString> KEncryptionCryptor::description() const {
-    return KEncryptionDescriptionMaskingOptions(NSObject::description(), optionsStore_ ? optionsStore_->options() : nullptr,
-                                                secretOptions());
+    return KEncryptionDescriptionMaskingOptions(
+        NSObject::description(), optionsStore_ ? optionsStore_->options() : nullptr, secretOptions());
 }
 
 Ref<NSError> KEncryptionCryptor::errorWithStatus(int32_t status) {

@@ -31,7 +31,8 @@ class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOption
     bool cryptInputStreamToOutputStream(const Ref<NSInputStream>& input, const Ref<NSOutputStream>& output,
                                         Ref<NSError>* error = nullptr);
     // One piece of a message: the bytes crypted so far. The piece with endCrypt YES finishes the message.
-    Ref<NSData> cryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt, Ref<NSError>* error = nullptr);
+    Ref<NSData> cryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt,
+                                              Ref<NSError>* error = nullptr);
     // Crypts the input file into the output file (created or emptied). An input file that cannot be read
     // or is empty is a failure with a file error.
     bool cryptInputFileURLToOutputFileURL(const Ref<NSURL>& input, const Ref<NSURL>& output,
@@ -43,13 +44,16 @@ class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOption
     // Crypts the input's bytes in the encoding and appends the result, read in the same encoding, to the
     // output. Crypted bytes that are not text in that encoding (ciphertext, as a rule, except in
     // encodings such as ISO Latin-1 that take any bytes) are a failure that leaves the output as it was.
-    bool cryptInputStringToOutputStringUsingEncdoing(const Ref<NSString>& input, const Ref<NSMutableString>& output,
-                                                     NSStringEncoding encoding, Ref<NSError>* error = nullptr);
+    bool cryptInputStringToOutputStringUsingEncdoing(const Ref<NSString>& input,
+                                                     const Ref<NSMutableString>& output,
+                                                     NSStringEncoding encoding,
+                                                     Ref<NSError>* error = nullptr);
 
     // What a cryptor provides; the base raises KAbstractMethodException.
-    virtual bool doCryptInputStreamToOutputStream(const Ref<NSInputStream>& input, const Ref<NSOutputStream>& output,
-                                                  Ref<NSError>* error);
-    virtual Ref<NSData> doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt, Ref<NSError>* error);
+    virtual bool doCryptInputStreamToOutputStream(const Ref<NSInputStream>& input,
+                                                  const Ref<NSOutputStream>& output, Ref<NSError>* error);
+    virtual Ref<NSData> doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt,
+                                                        Ref<NSError>* error);
     // The output room that crypting the input needs at most.
     virtual NSUInteger expectedOutputDataLengthForInputData(const Ref<NSData>& input);
     // Data into the output's bytes, cryptedLength counting what is produced. The base crypts through a
@@ -65,7 +69,7 @@ class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOption
     // "<inherited description> (<options>)", secret options masked.
     Ref<NSString> description() const override;
 
-protected:
+  protected:
     KEncryptionCryptor() = default;
     const Ref<KOptionsStore>& optionsStore() const override { return optionsStore_; }
     // The options whose values a description must not show.
@@ -76,6 +80,6 @@ protected:
     NSUInteger cryptedLength_ = 0;
     NSUInteger inputLength_ = 0;
 
-private:
+  private:
     Ref<KOptionsStore> optionsStore_;
 };

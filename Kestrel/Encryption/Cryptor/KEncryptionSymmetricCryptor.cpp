@@ -42,7 +42,8 @@ const Ref<NSDictionary>& informationTable() {
             {KEncryptionSymmetricCryptorAlgorithmRC2,
              cipher(kCCAlgorithmRC2, kCCBlockSizeRC2, sizes(kCCKeySizeMinRC2, kCCKeySizeMaxRC2))},
             {KEncryptionSymmetricCryptorAlgorithmBlowfish,
-             cipher(kCCAlgorithmBlowfish, kCCBlockSizeBlowfish, sizes(kCCKeySizeMinBlowfish, kCCKeySizeMaxBlowfish))},
+             cipher(kCCAlgorithmBlowfish, kCCBlockSizeBlowfish,
+                    sizes(kCCKeySizeMinBlowfish, kCCKeySizeMaxBlowfish))},
         }));
     }();
     return table;
@@ -68,7 +69,8 @@ void setError(Ref<NSError>* error, const Ref<NSError>& value) {
     if (error) *error = value;
 }
 
-Ref<NSError> streamError(const Ref<NSStream>& stream, NSInteger fallbackCode, const char* fallbackDescription) {
+Ref<NSError> streamError(const Ref<NSStream>& stream, NSInteger fallbackCode,
+                         const char* fallbackDescription) {
     if (stream->streamError()) return stream->streamError();
     return NSError::errorWithDomain(NSCocoaErrorDomain, fallbackCode,
                                     NSError::userInfoWithDescription(ns(fallbackDescription)));
@@ -94,33 +96,42 @@ constexpr size_t kStreamChunkSize = 1024;
 void KEncryptionSymmetricCryptor::init() {
     KEncryptionCryptor::init();
     const Ref<KOptionsStore>& store = optionsStore();
-    store->addSupportedOptionNames(nsarray({KEncryptionSymmetricCryptorAlgorithmOption,
-                                            KEncryptionSymmetricCryptorKeyOption,
-                                            KEncryptionSymmetricCryptorInitializationVectorOption}));
-    store->addRequiredOptionNames(nsarray({KEncryptionSymmetricCryptorAlgorithmOption,
-                                           KEncryptionSymmetricCryptorKeyOption,
-                                           KEncryptionSymmetricCryptorInitializationVectorOption}));
-    store->addOptionClasses(nsdict({{KEncryptionSymmetricCryptorAlgorithmOption, NSString::classObject()},
-                                    {KEncryptionSymmetricCryptorKeyOption, NSData::classObject()},
-                                    {KEncryptionSymmetricCryptorInitializationVectorOption, NSData::classObject()}}));
-    store->addPermittedOptionValues(nsdict(
-        {{KEncryptionSymmetricCryptorAlgorithmOption,
-          nsarray({KEncryptionSymmetricCryptorAlgorithmAES128, KEncryptionSymmetricCryptorAlgorithmDES,
-                   KEncryptionSymmetricCryptorAlgorithm3DES, KEncryptionSymmetricCryptorAlgorithmCAST,
-                   KEncryptionSymmetricCryptorAlgorithmRC2, KEncryptionSymmetricCryptorAlgorithmBlowfish})}}));
+    store->addSupportedOptionNames(
+        nsarray({KEncryptionSymmetricCryptorAlgorithmOption, KEncryptionSymmetricCryptorKeyOption,
+                 KEncryptionSymmetricCryptorInitializationVectorOption}));
+    store->addRequiredOptionNames(
+        nsarray({KEncryptionSymmetricCryptorAlgorithmOption, KEncryptionSymmetricCryptorKeyOption,
+                 KEncryptionSymmetricCryptorInitializationVectorOption}));
+    store->addOptionClasses(
+        nsdict({{KEncryptionSymmetricCryptorAlgorithmOption, NSString::classObject()},
+                {KEncryptionSymmetricCryptorKeyOption, NSData::classObject()},
+                {KEncryptionSymmetricCryptorInitializationVectorOption, NSData::classObject()}}));
+    store->addPermittedOptionValues(
+        nsdict({{KEncryptionSymmetricCryptorAlgorithmOption,
+                 nsarray({KEncryptionSymmetricCryptorAlgorithmAES128, KEncryptionSymmetricCryptorAlgorithmDES,
+                          KEncryptionSymmetricCryptorAlgorithm3DES, KEncryptionSymmetricCryptorAlgorithmCAST,
+                          KEncryptionSymmetricCryptorAlgorithmRC2,
+                          KEncryptionSymmetricCryptorAlgorithmBlowfish})}}));
     informationTable();
 }
 
-KEncryptionSymmetricCryptor::~KEncryptionSymmetricCryptor() { releaseOngoingCryptor(); }
+KEncryptionSymmetricCryptor::~KEncryptionSymmetricCryptor() {
+    releaseOngoingCryptor();
+}
 
-Ref<NSArray> KEncryptionSymmetricCryptor::keyLength() { return commonCryptoKeyLength(); }
+Ref<NSArray> KEncryptionSymmetricCryptor::keyLength() {
+    return commonCryptoKeyLength();
+}
 
-unsigned KEncryptionSymmetricCryptor::initializationVectorLength() { return commonCryptoAlgorithmBlockSize(); }
+unsigned KEncryptionSymmetricCryptor::initializationVectorLength() {
+    return commonCryptoAlgorithmBlockSize();
+}
 
 Ref<NSData> KEncryptionSymmetricCryptor::randomKey() {
     Ref<NSArray> keySizes = keyLength();
     auto key = NSMutableData::dataWithLength(as<NSNumber>(keySizes->lastObject())->unsignedIntegerValue());
-    K_ASSERT(CCRandomGenerateBytes(key->mutableBytes(), key->length()) == kCCSuccess, "Could not read random bytes");
+    K_ASSERT(CCRandomGenerateBytes(key->mutableBytes(), key->length()) == kCCSuccess,
+             "Could not read random bytes");
     return key;
 }
 
@@ -135,8 +146,9 @@ CCCryptor* KEncryptionSymmetricCryptor::createCryptor(Ref<NSError>* error) {
     auto key = as<NSData>(valueForOption(KEncryptionSymmetricCryptorKeyOption));
     auto vector = as<NSData>(valueForOption(KEncryptionSymmetricCryptorInitializationVectorOption));
     CCCryptorRef cryptor = nullptr;
-    CCCryptorStatus status = CCCryptorCreate(commonCryptoOperation(), commonCryptoAlgorithm(), kCCOptionPKCS7Padding,
-                                             key->bytes(), key->length(), vector->bytes(), &cryptor);
+    CCCryptorStatus status =
+        CCCryptorCreate(commonCryptoOperation(), commonCryptoAlgorithm(), kCCOptionPKCS7Padding, key->bytes(),
+                        key->length(), vector->bytes(), &cryptor);
     if (status != kCCSuccess) {
         setError(error, errorWithStatus(status));
         return nullptr;
@@ -155,7 +167,8 @@ bool KEncryptionSymmetricCryptor::doCryptInputStreamToOutputStream(const Ref<NSI
     CryptorHandle handle{createCryptor(error)};
     if (!handle.cryptor) return false;
     WipedBuffer in(kStreamChunkSize);
-    WipedBuffer out(std::max(kStreamChunkSize, CCCryptorGetOutputLength(handle.cryptor, kStreamChunkSize, true)));
+    WipedBuffer out(
+        std::max(kStreamChunkSize, CCCryptorGetOutputLength(handle.cryptor, kStreamChunkSize, true)));
 
     // Writes what a step produced; false, with the error set, when the step or the write failed.
     auto emit = [&](CCCryptorStatus status, size_t produced) {
@@ -178,7 +191,8 @@ bool KEncryptionSymmetricCryptor::doCryptInputStreamToOutputStream(const Ref<NSI
         NSInteger count = input->read(in.bytes.data(), kStreamChunkSize);
         if (count == 0) break;
         if (count < 0) {
-            setError(error, streamError(input, NSFileReadUnknownError, "The input stream could not be read."));
+            setError(error,
+                     streamError(input, NSFileReadUnknownError, "The input stream could not be read."));
             return false;
         }
         size_t produced = 0;
@@ -192,7 +206,8 @@ bool KEncryptionSymmetricCryptor::doCryptInputStreamToOutputStream(const Ref<NSI
 }
 
 bool KEncryptionSymmetricCryptor::doCryptInputDataToOutputData(const Ref<NSData>& input,
-                                                               const Ref<NSMutableData>& output, Ref<NSError>* error) {
+                                                               const Ref<NSMutableData>& output,
+                                                               Ref<NSError>* error) {
     optionsStore()->validate();
     CryptorHandle handle{createCryptor(error)};
     if (!handle.cryptor) return false;
@@ -213,8 +228,8 @@ bool KEncryptionSymmetricCryptor::doCryptInputDataToOutputData(const Ref<NSData>
     return true;
 }
 
-Ref<NSData> KEncryptionSymmetricCryptor::doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt,
-                                                                        Ref<NSError>* error) {
+Ref<NSData> KEncryptionSymmetricCryptor::doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input,
+                                                                         bool endCrypt, Ref<NSError>* error) {
     if (!ongoingCryptor_) {
         optionsStore()->validate();
         ongoingCryptor_ = createCryptor(error);
@@ -234,7 +249,8 @@ Ref<NSData> KEncryptionSymmetricCryptor::doCryptOngoingInputDataEndCrypt(const R
     cryptedLength_ += length;
     if (endCrypt) {
         size_t finalProduced = 0;
-        status = CCCryptorFinal(ongoingCryptor_, result->mutableBytes() + produced, capacity - produced, &finalProduced);
+        status = CCCryptorFinal(ongoingCryptor_, result->mutableBytes() + produced, capacity - produced,
+                                &finalProduced);
         releaseOngoingCryptor();
         if (status != kCCSuccess) {
             setError(error, errorWithStatus(status));
@@ -278,14 +294,15 @@ Ref<NSArray> KEncryptionSymmetricCryptor::commonCryptoKeyLength() {
 }
 
 Id KEncryptionSymmetricCryptor::lookupCommonCryptoInformationForSubjectValue(const Ref<NSString>& subject,
-                                                                            const Id& value) {
+                                                                             const Id& value) {
     Id entry;
     if (value) {
         if (auto information = as<NSDictionary>(informationTable()->objectForKey(value))) {
             entry = information->objectForKey(subject);
         }
     }
-    K_ASSERT(entry, NSString::stringWithFormat("Could not find information for %@:%@", subject, value)->utf8());
+    K_ASSERT(entry,
+             NSString::stringWithFormat("Could not find information for %@:%@", subject, value)->utf8());
     return entry;
 }
 
@@ -300,7 +317,7 @@ void KEncryptionSymmetricCryptor::optionsStoreValidate(const Ref<KOptionsStore>&
     auto vector = as<NSData>(valueForOption(KEncryptionSymmetricCryptorInitializationVectorOption));
     unsigned blockSize = commonCryptoInitializationVectorLength();
     K_ASSERT(vector->length() == blockSize,
-             NSString::stringWithFormat("Initialization vector: %@ should be %u bytes long, (%lu bytes gven)", vector,
-                                        blockSize, vector->length())
+             NSString::stringWithFormat("Initialization vector: %@ should be %u bytes long, (%lu bytes gven)",
+                                        vector, blockSize, vector->length())
                  ->utf8());
 }

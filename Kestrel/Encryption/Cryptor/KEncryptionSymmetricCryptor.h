@@ -17,16 +17,22 @@
 
 #include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmOption = ns("KEncryptionSymmetricCryptorAlgorithmOption");
+inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmOption =
+    ns("KEncryptionSymmetricCryptorAlgorithmOption");
 inline const Ref<NSString> KEncryptionSymmetricCryptorKeyOption = ns("KEncryptionSymmetricCryptorKeyOption");
 inline const Ref<NSString> KEncryptionSymmetricCryptorInitializationVectorOption =
     ns("KEncryptionSymmetricCryptorInitializationVectorOption");
 
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmAES128 = ns("KEncryptionSymmetricCryptorAlgorithmAES128");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmDES = ns("KEncryptionSymmetricCryptorAlgorithmDES");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithm3DES = ns("KEncryptionSymmetricCryptorAlgorithm3DES");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmCAST = ns("KEncryptionSymmetricCryptorAlgorithmCAST");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmRC2 = ns("KEncryptionSymmetricCryptorAlgorithmRC2");
+inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmAES128 =
+    ns("KEncryptionSymmetricCryptorAlgorithmAES128");
+inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmDES =
+    ns("KEncryptionSymmetricCryptorAlgorithmDES");
+inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithm3DES =
+    ns("KEncryptionSymmetricCryptorAlgorithm3DES");
+inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmCAST =
+    ns("KEncryptionSymmetricCryptorAlgorithmCAST");
+inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmRC2 =
+    ns("KEncryptionSymmetricCryptorAlgorithmRC2");
 inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmBlowfish =
     ns("KEncryptionSymmetricCryptorAlgorithmBlowfish");
 
@@ -49,7 +55,8 @@ class KEncryptionSymmetricCryptor : public KEncryptionCryptor {
 
     bool doCryptInputStreamToOutputStream(const Ref<NSInputStream>& input, const Ref<NSOutputStream>& output,
                                           Ref<NSError>* error) override;
-    Ref<NSData> doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt, Ref<NSError>* error) override;
+    Ref<NSData> doCryptOngoingInputDataEndCrypt(const Ref<NSData>& input, bool endCrypt,
+                                                Ref<NSError>* error) override;
     // Crypts the input's bytes straight into the output's; an output too short is kCCBufferTooSmall.
     bool doCryptInputDataToOutputData(const Ref<NSData>& input, const Ref<NSMutableData>& output,
                                       Ref<NSError>* error) override;
@@ -70,13 +77,13 @@ class KEncryptionSymmetricCryptor : public KEncryptionCryptor {
     // Checks the key's and the vector's lengths against the algorithm.
     void optionsStoreValidate(const Ref<KOptionsStore>& store) override;
 
-protected:
+  protected:
     KEncryptionSymmetricCryptor() = default;
     std::vector<Ref<NSString>> secretOptions() const override {
         return {KEncryptionSymmetricCryptorKeyOption, KEncryptionSymmetricCryptorInitializationVectorOption};
     }
 
-private:
+  private:
     // A new system cryptor for the current options; nil with the error set on failure.
     CCCryptor* createCryptor(Ref<NSError>* error);
     void releaseOngoingCryptor();

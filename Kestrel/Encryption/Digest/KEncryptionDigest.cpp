@@ -4,7 +4,9 @@
 
 #include "Kestrel/Misc/KException.h"
 
-void KEncryptionDigest::init() { fileReadDataChunkSize_ = 4096; }
+void KEncryptionDigest::init() {
+    fileReadDataChunkSize_ = 4096;
+}
 
 namespace {
 Ref<NSString> hexString(const Ref<NSData>& digest) {
@@ -19,7 +21,9 @@ Ref<NSString> hexString(const Ref<NSData>& digest) {
 }
 }  // namespace
 
-Ref<NSString> KEncryptionDigest::hexDigestStringForFile(const Ref<NSURL>& url) { return hexString(digestForFile(url)); }
+Ref<NSString> KEncryptionDigest::hexDigestStringForFile(const Ref<NSURL>& url) {
+    return hexString(digestForFile(url));
+}
 
 Ref<NSString> KEncryptionDigest::hexDigestStringForData(const Ref<NSData>& data) {
     return hexString(digestForData(data));
@@ -69,28 +73,33 @@ int KEncryptionDigest::digestLength() {
 }
 
 void KEncryptionDigest::computeDigestForData(unsigned char*, const Ref<NSData>&) {
-    KAbstractMethodException::exceptionWithMethod("computeDigest:forData:", classObject(), this, nullptr).raise();
+    KAbstractMethodException::exceptionWithMethod("computeDigest:forData:", classObject(), this, nullptr)
+        .raise();
 }
 
 void KEncryptionDigest::initializeContextForStream() {
-    KAbstractMethodException::exceptionWithMethod("initializeContextForStream", classObject(), this, nullptr).raise();
+    KAbstractMethodException::exceptionWithMethod("initializeContextForStream", classObject(), this, nullptr)
+        .raise();
 }
 
 void KEncryptionDigest::updateContextWithBufferReadBytesCount(const void*, long) {
-    KAbstractMethodException::exceptionWithMethod("updateContextWithBuffer:readBytesCount:", classObject(), this,
-                                                  nullptr)
+    KAbstractMethodException::exceptionWithMethod("updateContextWithBuffer:readBytesCount:", classObject(),
+                                                  this, nullptr)
         .raise();
 }
 
 void KEncryptionDigest::finalizeContextToDigest(unsigned char*) {
-    KAbstractMethodException::exceptionWithMethod("finalizeContextToDigest:", classObject(), this, nullptr).raise();
+    KAbstractMethodException::exceptionWithMethod("finalizeContextToDigest:", classObject(), this, nullptr)
+        .raise();
 }
 
-Ref<NSString> KEncryptionDigest::hexDigestStringForFileDigestClass(const Ref<NSURL>& url, const Class& digestClass) {
+Ref<NSString> KEncryptionDigest::hexDigestStringForFileDigestClass(const Ref<NSURL>& url,
+                                                                   const Class& digestClass) {
     return newDigestWithClass(digestClass)->hexDigestStringForFile(url);
 }
 
-Ref<NSString> KEncryptionDigest::hexDigestStringForDataDigestClass(const Ref<NSData>& data, const Class& digestClass) {
+Ref<NSString> KEncryptionDigest::hexDigestStringForDataDigestClass(const Ref<NSData>& data,
+                                                                   const Class& digestClass) {
     return newDigestWithClass(digestClass)->hexDigestStringForData(data);
 }
 
@@ -108,7 +117,7 @@ Ref<NSData> KEncryptionDigest::digestForDataDigestClass(const Ref<NSData>& data,
 }
 
 Ref<NSData> KEncryptionDigest::digestForUTF8EncodedStringDigestClass(const Ref<NSString>& string,
-                                                                    const Class& digestClass) {
+                                                                     const Class& digestClass) {
     return newDigestWithClass(digestClass)->digestForUTF8EncodedString(string);
 }
 
@@ -122,7 +131,7 @@ Ref<KEncryptionDigest> KEncryptionDigest::newDigestWithClass(const Class& digest
 }
 
 void KEncryptionDigest::setFileReadDataChunkSize(int size) {
-    KInvalidArgumentException::throwExceptionWithArgumentName("size", ns(size), this, "setFileReadDataChunkSize:",
-                                                              nullptr, size > 0);
+    KInvalidArgumentException::throwExceptionWithArgumentName("size", ns(size), this,
+                                                              "setFileReadDataChunkSize:", nullptr, size > 0);
     fileReadDataChunkSize_ = size;
 }

@@ -38,10 +38,11 @@ class KEncryptionDigest : public NSObject {
     static Ref<NSString> hexDigestStringForFileDigestClass(const Ref<NSURL>& url, const Class& digestClass);
     static Ref<NSString> hexDigestStringForDataDigestClass(const Ref<NSData>& data, const Class& digestClass);
     static Ref<NSString> hexDigestStringForUTF8EncodedStringDigestClass(const Ref<NSString>& string,
-                                                                       const Class& digestClass);
+                                                                        const Class& digestClass);
     static Ref<NSData> digestForFileDigestClass(const Ref<NSURL>& url, const Class& digestClass);
     static Ref<NSData> digestForDataDigestClass(const Ref<NSData>& data, const Class& digestClass);
-    static Ref<NSData> digestForUTF8EncodedStringDigestClass(const Ref<NSString>& string, const Class& digestClass);
+    static Ref<NSData> digestForUTF8EncodedStringDigestClass(const Ref<NSString>& string,
+                                                             const Class& digestClass);
 
     // A new, initialised digest of the class; a class that is not a digest class fails the assertion
     // "%@ is not a subclass of %@".
@@ -51,9 +52,9 @@ class KEncryptionDigest : public NSObject {
     // At least 1 byte; other sizes raise KInvalidArgumentException.
     void setFileReadDataChunkSize(int size);
 
-protected:
+  protected:
     KEncryptionDigest() = default;
 
-private:
+  private:
     int fileReadDataChunkSize_ = 4096;
 };

@@ -8,9 +8,10 @@
 #include "Platform/CommonCrypto/CommonDigest.h"
 
 template <class Context, int Length, unsigned char* (*OneShot)(const void*, CC_LONG, unsigned char*),
-          int (*Init)(Context*), int (*Update)(Context*, const void*, CC_LONG), int (*Final)(unsigned char*, Context*)>
+          int (*Init)(Context*), int (*Update)(Context*, const void*, CC_LONG),
+          int (*Final)(unsigned char*, Context*)>
 class KEncryptionDigestAlgorithm : public KEncryptionDigest {
-public:
+  public:
     int digestLength() override { return Length; }
 
     void computeDigestForData(unsigned char* output, const Ref<NSData>& data) override {
@@ -24,7 +25,8 @@ public:
         Context c;
         Init(&c);
         for (NSUInteger at = 0; at < length;) {
-            CC_LONG piece = static_cast<CC_LONG>(std::min<NSUInteger>(length - at, std::numeric_limits<CC_LONG>::max()));
+            CC_LONG piece =
+                static_cast<CC_LONG>(std::min<NSUInteger>(length - at, std::numeric_limits<CC_LONG>::max()));
             Update(&c, bytes + at, piece);
             at += piece;
         }
@@ -39,9 +41,9 @@ public:
 
     void finalizeContextToDigest(unsigned char* output) override { Final(output, &context_); }
 
-protected:
+  protected:
     KEncryptionDigestAlgorithm() = default;
 
-private:
+  private:
     Context context_{};  // the running state, used while a file is digested
 };

@@ -35,19 +35,25 @@ void KEncryptionHMAC::initWithKeyData(const Ref<NSString>& key, const Ref<NSData
     data_ = data;
 }
 
-void KEncryptionHMAC::init() { algorithm_ = KEncryptionHMACAlgorithmSHA1; }
+void KEncryptionHMAC::init() {
+    algorithm_ = KEncryptionHMACAlgorithmSHA1;
+}
 
 Ref<NSData> KEncryptionHMAC::HMAC() {
     if (HMAC_) return HMAC_;
     const Algorithm& algorithm = lookup(algorithm_);
     std::vector<uint8_t> mac(static_cast<size_t>(algorithm.length));
     std::string_view key = key_ ? std::string_view(key_->utf8()) : std::string_view();
-    CCHmac(algorithm.constant, key.data(), key.size(), data_ ? data_->bytes() : nullptr, data_ ? data_->length() : 0,
-           mac.data());
+    CCHmac(algorithm.constant, key.data(), key.size(), data_ ? data_->bytes() : nullptr,
+           data_ ? data_->length() : 0, mac.data());
     HMAC_ = NSData::dataWithVector(std::move(mac));
     return HMAC_;
 }
 
-int KEncryptionHMAC::algorithmConstant() const { return static_cast<int>(lookup(algorithm_).constant); }
+int KEncryptionHMAC::algorithmConstant() const {
+    return static_cast<int>(lookup(algorithm_).constant);
+}
 
-int KEncryptionHMAC::algorithmDigestLength() const { return lookup(algorithm_).length; }
+int KEncryptionHMAC::algorithmDigestLength() const {
+    return lookup(algorithm_).length;
+}

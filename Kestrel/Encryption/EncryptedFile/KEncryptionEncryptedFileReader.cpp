@@ -21,7 +21,8 @@ namespace {
 constexpr NSUInteger kMaxSaltLength = 128;
 constexpr NSUInteger kVectorLength = 16;
 
-Ref<NSData> fail(Ref<NSError>* error, KEncryptionEncryptedFileReaderError code, const Ref<NSString>& description) {
+Ref<NSData> fail(Ref<NSError>* error, KEncryptionEncryptedFileReaderError code,
+                 const Ref<NSString>& description) {
     if (error) {
         *error = NSError::errorWithDomain(KEncryptionEncryptedFileReaderErrorDomain, code,
                                           NSError::userInfoWithDescription(description));
@@ -51,7 +52,8 @@ Ref<NSData> readEntry(KEncryptionZipFile& zip, const char* name, Ref<NSError>* e
     bytes.reserve(static_cast<size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 1 << 20)));
     uint8_t chunk[65536];
     int count;
-    while ((count = unzReadCurrentFile(zip.file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + count);
+    while ((count = unzReadCurrentFile(zip.file, chunk, sizeof chunk)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + count);
     int closed = unzCloseCurrentFile(zip.file);  // checks the CRC once the whole entry has been read
     if (count < 0 || closed != UNZ_OK || bytes.size() != info.uncompressed_size) {
         return fail(error, KEncryptionEncryptedFileReaderUnreadableEntryError,
@@ -80,7 +82,9 @@ Ref<NSData> KDataFromHexString(const Ref<NSString>& text) {
     for (char c : lowercase->utf8()) {
         if (c != ' ') hex += c;
     }
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
         int value = 0;
         for (size_t k = i; k < i + 2 && digit(hex[k]) >= 0; ++k) value = value * 16 + digit(hex[k]);
@@ -90,9 +94,10 @@ Ref<NSData> KDataFromHexString(const Ref<NSString>& text) {
     return bytes;
 }
 
-void KEncryptionEncryptedFileReader::initWithURLSecretFormatOptions(const Ref<NSURL>& URL, const Ref<NSString>& secret,
-                                                                   const Ref<NSString>& format,
-                                                                   const Ref<NSDictionary>& options) {
+void KEncryptionEncryptedFileReader::initWithURLSecretFormatOptions(const Ref<NSURL>& URL,
+                                                                    const Ref<NSString>& secret,
+                                                                    const Ref<NSString>& format,
+                                                                    const Ref<NSDictionary>& options) {
     URL_ = URL;
     secret_ = secret;
     format_ = format;
@@ -120,11 +125,13 @@ Ref<NSData> KEncryptionEncryptedFileReader::loadData(Ref<NSError>* error) {
     return decryptDataWithOptions(content, options, error);
 }
 
-Ref<NSDictionary> KEncryptionEncryptedFileReader::loadManifestFromZipFile(KEncryptionZipFile& zip, Ref<NSError>* error) {
+Ref<NSDictionary> KEncryptionEncryptedFileReader::loadManifestFromZipFile(KEncryptionZipFile& zip,
+                                                                          Ref<NSError>* error) {
     Ref<NSData> text = readEntry(zip, "manifest.json", error);
     if (!text) return nullptr;
     Ref<NSError> parseError;
-    auto manifest = as<NSDictionary>(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingOptions(0), &parseError));
+    auto manifest =
+        as<NSDictionary>(NSJSONSerialization::JSONObjectWithData(text, NSJSONReadingOptions(0), &parseError));
     if (!manifest) {
         fail(error, KEncryptionEncryptedFileReaderInvalidManifestError,
              parseError ? parseError->localizedDescription() : ns("The manifest is not a JSON object."));
@@ -133,20 +140,21 @@ Ref<NSDictionary> KEncryptionEncryptedFileReader::loadManifestFromZipFile(KEncry
 }
 
 Ref<NSData> KEncryptionEncryptedFileReader::loadEncryptedFileDataFromZipFile(KEncryptionZipFile& zip,
-                                                                            Ref<NSError>* error) {
+                                                                             Ref<NSError>* error) {
     return readEntry(zip, "file", error);
 }
 
 Ref<NSData> KEncryptionEncryptedFileReader::decryptDataWithOptions(const Ref<NSData>& data,
-                                                                  const Ref<NSDictionary>& options,
-                                                                  Ref<NSError>* error) {
+                                                                   const Ref<NSDictionary>& options,
+                                                                   Ref<NSError>* error) {
     // The manifest comes from the file: every value is checked here, so that the deriver's and the
     // cryptor's own checks, meant for callers' mistakes, never see a bad one.
     Ref<NSDictionary> derivation = dictionaryAt(dictionaryAt(options, "key"), "derivation");
     if (!derivation) return invalidManifest(error, "\"key\" \"derivation\"");
     auto saltText = as<NSString>(derivation->objectForKey("salt"));
     Ref<NSData> salt = KDataFromHexString(saltText);
-    if (!saltText || salt->length() == 0 || salt->length() > kMaxSaltLength) return invalidManifest(error, "salt");
+    if (!saltText || salt->length() == 0 || salt->length() > kMaxSaltLength)
+        return invalidManifest(error, "salt");
     auto keyLength = as<NSNumber>(derivation->objectForKey("key_length"));
     if (!keyLength || keyLength->isBoolean() ||
         !(keyLength->isEqual(ns(16)) || keyLength->isEqual(ns(24)) || keyLength->isEqual(ns(32)))) {
@@ -158,7 +166,8 @@ Ref<NSData> KEncryptionEncryptedFileReader::decryptDataWithOptions(const Ref<NSD
     }
     auto vectorText = as<NSString>(options->objectForKey("initialization_vector"));
     Ref<NSData> vector = KDataFromHexString(vectorText);
-    if (!vectorText || vector->length() != kVectorLength) return invalidManifest(error, "initialization_vector");
+    if (!vectorText || vector->length() != kVectorLength)
+        return invalidManifest(error, "initialization_vector");
 
     Ref<NSData> key = deriveEncryptionKeyFromPassphraseAndOptions(secret_, derivation);
     auto cryptor = make<KEncryptionSymmetricCryptor>();
@@ -182,7 +191,9 @@ Ref<NSData> KEncryptionEncryptedFileReader::deriveEncryptionKeyFromPassphraseAnd
     keyDerivation->setValueForOption(passphrase, KEncryptionPBKDF2KeyDerivationPassphraseOption);
     keyDerivation->setValueForOption(KDataFromHexString(as<NSString>(derivation->objectForKey("salt"))),
                                      KEncryptionPBKDF2KeyDerivationPassphraseSaltOption);
-    keyDerivation->setValueForOption(derivation->objectForKey("key_length"), KEncryptionPBKDF2KeyDerivationKeyLengthOption);
-    keyDerivation->setValueForOption(derivation->objectForKey("iterations"), KEncryptionPBKDF2KeyDerivationRoundsOption);
+    keyDerivation->setValueForOption(derivation->objectForKey("key_length"),
+                                     KEncryptionPBKDF2KeyDerivationKeyLengthOption);
+    keyDerivation->setValueForOption(derivation->objectForKey("iterations"),
+                                     KEncryptionPBKDF2KeyDerivationRoundsOption);
     return keyDerivation->derivedKey();
 }

@@ -21,10 +21,11 @@ inline const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain =
 // Codes of the reader's errors. A content that does not decipher (most often a wrong passphrase) is the
 // cryptor's error instead: domain "com.kestrel.KEncryptionCryptor", code kCCDecodeError.
 enum KEncryptionEncryptedFileReaderError : NSInteger {
-    KEncryptionEncryptedFileReaderNotAnArchiveError = 1,    // the file cannot be opened as a zip archive
-    KEncryptionEncryptedFileReaderMissingEntryError = 2,    // no "manifest.json" or no "file"
-    KEncryptionEncryptedFileReaderUnreadableEntryError = 3, // an entry cannot be read (a damaged archive)
-    KEncryptionEncryptedFileReaderInvalidManifestError = 4, // not JSON, or a value missing, mistyped or out of range
+    KEncryptionEncryptedFileReaderNotAnArchiveError = 1,     // the file cannot be opened as a zip archive
+    KEncryptionEncryptedFileReaderMissingEntryError = 2,     // no "manifest.json" or no "file"
+    KEncryptionEncryptedFileReaderUnreadableEntryError = 3,  // an entry cannot be read (a damaged archive)
+    KEncryptionEncryptedFileReaderInvalidManifestError =
+        4,  // not JSON, or a value missing, mistyped or out of range
 };
 
 // Hexadecimal text as bytes: the text is lower-cased and its spaces removed, then each pair of
@@ -38,8 +39,8 @@ class KEncryptionEncryptedFileReader : public NSObject {
     K_CLASS(KEncryptionEncryptedFileReader, NSObject)
 
     // The format and the options are kept for the caller; the reader does not read them.
-    void initWithURLSecretFormatOptions(const Ref<NSURL>& URL, const Ref<NSString>& secret, const Ref<NSString>& format,
-                                        const Ref<NSDictionary>& options);
+    void initWithURLSecretFormatOptions(const Ref<NSURL>& URL, const Ref<NSString>& secret,
+                                        const Ref<NSString>& format, const Ref<NSDictionary>& options);
 
     // The deciphered content, read on the first successful call and kept; nil with the error on failure
     // (a later call tries again).
@@ -48,7 +49,8 @@ class KEncryptionEncryptedFileReader : public NSObject {
     // The steps of data(): the archive's manifest options and content, deciphered.
     Ref<NSData> loadData(Ref<NSError>* error);
     // The content deciphered with the manifest's "encrypted_file" "options" dictionary.
-    Ref<NSData> decryptDataWithOptions(const Ref<NSData>& data, const Ref<NSDictionary>& options, Ref<NSError>* error);
+    Ref<NSData> decryptDataWithOptions(const Ref<NSData>& data, const Ref<NSDictionary>& options,
+                                       Ref<NSError>* error);
     // PBKDF2-HMAC-SHA1 of the passphrase with the "derivation" dictionary's salt, key_length and iterations.
     Ref<NSData> deriveEncryptionKeyFromPassphraseAndOptions(const Ref<NSString>& passphrase,
                                                             const Ref<NSDictionary>& derivation);
@@ -57,10 +59,10 @@ class KEncryptionEncryptedFileReader : public NSObject {
     const Ref<NSString>& format() const { return format_; }
     const Ref<NSDictionary>& options() const { return options_; }
 
-protected:
+  protected:
     KEncryptionEncryptedFileReader() = default;
 
-private:
+  private:
     Ref<NSDictionary> loadManifestFromZipFile(KEncryptionZipFile& zip, Ref<NSError>* error);
     Ref<NSData> loadEncryptedFileDataFromZipFile(KEncryptionZipFile& zip, Ref<NSError>* error);
 

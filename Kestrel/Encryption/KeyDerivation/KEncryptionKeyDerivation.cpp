@@ -17,6 +17,6 @@ Ref<NSData> KEncryptionKeyDerivation::deriveKey() {
 }
 
 Ref<NSString> KEncryptionKeyDerivation::description() const {
-    return KEncryptionDescriptionMaskingOptions(NSObject::description(), optionsStore_ ? optionsStore_->options() : nullptr,
-                                                secretOptions());
+    return KEncryptionDescriptionMaskingOptions(
+        NSObject::description(), optionsStore_ ? optionsStore_->options() : nullptr, secretOptions());
 }

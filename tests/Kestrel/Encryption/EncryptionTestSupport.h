@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Foundation.h"
 
 class TemporaryFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kestrel-encryption-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -42,6 +42,10 @@ std::string reasonOf(const std::function<void()>& action) {
     return "(no exception)";
 }
 
-inline Ref<NSData> dataOf(const std::vector<uint8_t>& bytes) { return NSData::dataWithBytes(bytes.data(), bytes.size()); }
+inline Ref<NSData> dataOf(const std::vector<uint8_t>& bytes) {
+    return NSData::dataWithBytes(bytes.data(), bytes.size());
+}
 
-inline Ref<NSData> dataOf(std::string_view bytes) { return NSData::dataWithBytes(bytes.data(), bytes.size()); }
+inline Ref<NSData> dataOf(std::string_view bytes) {
+    return NSData::dataWithBytes(bytes.data(), bytes.size());
+}

@@ -13,19 +13,31 @@ constexpr size_t kMaxOutputLength = CC_SHA512_DIGEST_LENGTH;
 extern "C" int CCKeyDerivationPBKDF(CCPBKDFAlgorithm algorithm, const char* password, size_t passwordLen,
                                     const uint8_t* salt, size_t saltLen, CCPseudoRandomAlgorithm prf,
                                     unsigned rounds, uint8_t* derivedKey, size_t derivedKeyLen) {
-    if (algorithm != kCCPBKDF2 || saltLen == 0 || saltLen > kMaxSaltLength || rounds == 0 || derivedKeyLen == 0) {
+    if (algorithm != kCCPBKDF2 || saltLen == 0 || saltLen > kMaxSaltLength || rounds == 0 ||
+        derivedKeyLen == 0) {
         return -1;
     }
     if (!salt || !derivedKey || (!password && passwordLen)) return -1;
     CCHmacAlgorithm hmac;
     size_t h;  // the output length of the pseudo-random function
     switch (prf) {
-        case kCCPRFHmacAlgSHA1: hmac = kCCHmacAlgSHA1, h = CC_SHA1_DIGEST_LENGTH; break;
-        case kCCPRFHmacAlgSHA224: hmac = kCCHmacAlgSHA224, h = CC_SHA224_DIGEST_LENGTH; break;
-        case kCCPRFHmacAlgSHA256: hmac = kCCHmacAlgSHA256, h = CC_SHA256_DIGEST_LENGTH; break;
-        case kCCPRFHmacAlgSHA384: hmac = kCCHmacAlgSHA384, h = CC_SHA384_DIGEST_LENGTH; break;
-        case kCCPRFHmacAlgSHA512: hmac = kCCHmacAlgSHA512, h = CC_SHA512_DIGEST_LENGTH; break;
-        default: return -1;
+        case kCCPRFHmacAlgSHA1:
+            hmac = kCCHmacAlgSHA1, h = CC_SHA1_DIGEST_LENGTH;
+            break;
+        case kCCPRFHmacAlgSHA224:
+            hmac = kCCHmacAlgSHA224, h = CC_SHA224_DIGEST_LENGTH;
+            break;
+        case kCCPRFHmacAlgSHA256:
+            hmac = kCCHmacAlgSHA256, h = CC_SHA256_DIGEST_LENGTH;
+            break;
+        case kCCPRFHmacAlgSHA384:
+            hmac = kCCHmacAlgSHA384, h = CC_SHA384_DIGEST_LENGTH;
+            break;
+        case kCCPRFHmacAlgSHA512:
+            hmac = kCCHmacAlgSHA512, h = CC_SHA512_DIGEST_LENGTH;
+            break;
+        default:
+            return -1;
     }
     const size_t blocks = (derivedKeyLen + h - 1) / h;
     if (blocks > 0xffffffffu) return -1;

@@ -12,18 +12,19 @@ constexpr NSUInteger kMaxSaltLength = 128;
 
 void KEncryptionPBKDF2KeyDerivation::init() {
     KEncryptionKeyDerivation::init();
-    auto names = nsarray({KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption,
-                          KEncryptionPBKDF2KeyDerivationPassphraseOption,
-                          KEncryptionPBKDF2KeyDerivationPassphraseSaltOption,
-                          KEncryptionPBKDF2KeyDerivationKeyLengthOption, KEncryptionPBKDF2KeyDerivationRoundsOption});
+    auto names = nsarray(
+        {KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption,
+         KEncryptionPBKDF2KeyDerivationPassphraseOption, KEncryptionPBKDF2KeyDerivationPassphraseSaltOption,
+         KEncryptionPBKDF2KeyDerivationKeyLengthOption, KEncryptionPBKDF2KeyDerivationRoundsOption});
     const Ref<KOptionsStore>& store = optionsStore();
     store->addSupportedOptionNames(names);
     store->addRequiredOptionNames(names);
-    store->addOptionClasses(nsdict({{KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption, NSString::classObject()},
-                                    {KEncryptionPBKDF2KeyDerivationPassphraseOption, NSString::classObject()},
-                                    {KEncryptionPBKDF2KeyDerivationPassphraseSaltOption, NSData::classObject()},
-                                    {KEncryptionPBKDF2KeyDerivationKeyLengthOption, NSNumber::classObject()},
-                                    {KEncryptionPBKDF2KeyDerivationRoundsOption, NSNumber::classObject()}}));
+    store->addOptionClasses(
+        nsdict({{KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption, NSString::classObject()},
+                {KEncryptionPBKDF2KeyDerivationPassphraseOption, NSString::classObject()},
+                {KEncryptionPBKDF2KeyDerivationPassphraseSaltOption, NSData::classObject()},
+                {KEncryptionPBKDF2KeyDerivationKeyLengthOption, NSNumber::classObject()},
+                {KEncryptionPBKDF2KeyDerivationRoundsOption, NSNumber::classObject()}}));
 }
 
 Ref<NSDictionary> KEncryptionPBKDF2KeyDerivation::pseudoRandomAlgorithms() {
@@ -40,18 +41,22 @@ Ref<NSDictionary> KEncryptionPBKDF2KeyDerivation::pseudoRandomAlgorithms() {
 Ref<NSData> KEncryptionPBKDF2KeyDerivation::deriveKey() {
     auto passphrase = as<NSString>(valueForOption(KEncryptionPBKDF2KeyDerivationPassphraseOption));
     auto salt = as<NSData>(valueForOption(KEncryptionPBKDF2KeyDerivationPassphraseSaltOption));
-    auto prf = as<NSNumber>(
-        pseudoRandomAlgorithms()->objectForKey(valueForOption(KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption)));
-    long long keyLength = as<NSNumber>(valueForOption(KEncryptionPBKDF2KeyDerivationKeyLengthOption))->longLongValue();
-    long long rounds = as<NSNumber>(valueForOption(KEncryptionPBKDF2KeyDerivationRoundsOption))->longLongValue();
+    auto prf = as<NSNumber>(pseudoRandomAlgorithms()->objectForKey(
+        valueForOption(KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption)));
+    long long keyLength =
+        as<NSNumber>(valueForOption(KEncryptionPBKDF2KeyDerivationKeyLengthOption))->longLongValue();
+    long long rounds =
+        as<NSNumber>(valueForOption(KEncryptionPBKDF2KeyDerivationRoundsOption))->longLongValue();
     // A negative count would become a huge unsigned one: refused like 0.
     constexpr long long kMaxCount = std::numeric_limits<uint32_t>::max();
-    K_ASSERT(prf && keyLength > 0 && keyLength <= kMaxCount && rounds > 0 && rounds <= kMaxCount, "Error deriving key");
+    K_ASSERT(prf && keyLength > 0 && keyLength <= kMaxCount && rounds > 0 && rounds <= kMaxCount,
+             "Error deriving key");
 
     std::vector<uint8_t> key(static_cast<size_t>(keyLength));
     const std::string& password = passphrase->utf8();
-    int result = CCKeyDerivationPBKDF(kCCPBKDF2, password.data(), password.size(), salt->bytes(), salt->length(),
-                                      prf->unsignedIntValue(), static_cast<unsigned>(rounds), key.data(), key.size());
+    int result =
+        CCKeyDerivationPBKDF(kCCPBKDF2, password.data(), password.size(), salt->bytes(), salt->length(),
+                             prf->unsignedIntValue(), static_cast<unsigned>(rounds), key.data(), key.size());
     if (result != 0) explicit_bzero(key.data(), key.size());
     K_ASSERT(result == 0, "Error deriving key");
     return NSData::dataWithVector(std::move(key));

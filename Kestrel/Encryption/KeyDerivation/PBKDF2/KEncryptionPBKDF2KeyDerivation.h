@@ -24,7 +24,8 @@ inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseSaltOption =
     ns("KEncryptionPBKDF2KeyDerivationPassphraseSaltOption");
 inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationKeyLengthOption =
     ns("KEncryptionPBKDF2KeyDerivationKeyLengthOption");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationRoundsOption = ns("KEncryptionPBKDF2KeyDerivationRoundsOption");
+inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationRoundsOption =
+    ns("KEncryptionPBKDF2KeyDerivationRoundsOption");
 
 inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm =
     ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm");
@@ -54,7 +55,9 @@ class KEncryptionPBKDF2KeyDerivation : public KEncryptionKeyDerivation {
     // Pseudo-random function name -> the service's number (kCCPRFHmacAlgSHA1 ...).
     static Ref<NSDictionary> pseudoRandomAlgorithms();
 
-protected:
+  protected:
     KEncryptionPBKDF2KeyDerivation() = default;
-    std::vector<Ref<NSString>> secretOptions() const override { return {KEncryptionPBKDF2KeyDerivationPassphraseOption}; }
+    std::vector<Ref<NSString>> secretOptions() const override {
+        return {KEncryptionPBKDF2KeyDerivationPassphraseOption};
+    }
 };

@@ -23,7 +23,8 @@ Ref<KEncryptionSymmetricCryptor> cryptor(const Ref<NSString>& operation, const R
 }
 
 // Crypts data into data; nil with the error on failure.
-Ref<NSData> crypt(const Ref<KEncryptionSymmetricCryptor>& c, const Ref<NSData>& input, Ref<NSError>* error = nullptr) {
+Ref<NSData> crypt(const Ref<KEncryptionSymmetricCryptor>& c, const Ref<NSData>& input,
+                  Ref<NSError>* error = nullptr) {
     auto output = NSMutableData::dataWithLength(c->expectedOutputDataLengthForInputData(input));
     return c->cryptInputDataToOutputData(input, output, error) ? output : nullptr;
 }
@@ -61,18 +62,19 @@ class KEncryptionSymmetricCryptorTest : public TemporaryFolderTest {};
 
 TEST_F(KEncryptionSymmetricCryptorTest, SixteenBytesBecomeTwoBlocksAndComeBack) {
     auto plaintext = dataOf(bytes("6bc1bee22e409f96e93d7e117393172a"));
-    auto encrypt = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey,
-                           kAESVector);
+    auto encrypt = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                           kAESKey, kAESVector);
     EXPECT_EQ(encrypt->progress(), 0.0f);
     Ref<NSData> ciphertext = crypt(encrypt, plaintext);
     ASSERT_NE(ciphertext, nullptr);
     EXPECT_EQ(ciphertext->length(), 32u);
     // NIST SP 800-38A, CBC-AES128, first block; the second is the padding block
-    EXPECT_EQ(hex(ciphertext->subdataWithRange(NSMakeRange(0, 16))->vector()), "7649abac8119b246cee98e9b12e9197d");
+    EXPECT_EQ(hex(ciphertext->subdataWithRange(NSMakeRange(0, 16))->vector()),
+              "7649abac8119b246cee98e9b12e9197d");
     EXPECT_EQ(encrypt->progress(), 1.0f);  // more bytes out than in, still at most 1
 
-    auto decrypt = cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey,
-                           kAESVector);
+    auto decrypt = cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                           kAESKey, kAESVector);
     EXPECT_TRUE(crypt(decrypt, ciphertext)->isEqual(plaintext));
     EXPECT_GT(decrypt->progress(), 0.0f);
     EXPECT_LE(decrypt->progress(), 1.0f);
@@ -113,23 +115,24 @@ TEST_F(KEncryptionSymmetricCryptorTest, KeyAndVectorLengthsAreThoseOfTheCipher) 
             EXPECT_THAT(reason, HasSubstr("(" + std::to_string(keyLength) + " bytes given)"));
             EXPECT_THAT(reason, Not(HasSubstr(key->description()->utf8())));  // never the key itself
         }
-        auto c = cryptor(KEncryptionCryptorOperationEncrypt, f.algorithm, bytesOf(f.accepted.front()), vector);
+        auto c =
+            cryptor(KEncryptionCryptorOperationEncrypt, f.algorithm, bytesOf(f.accepted.front()), vector);
         EXPECT_EQ(c->initializationVectorLength(), f.blockSize);
         EXPECT_EQ(c->randomInitializationVector()->length(), f.blockSize);
         EXPECT_EQ(c->randomKey()->length(), f.accepted.back());
         EXPECT_FALSE(c->randomKey()->isEqual(c->randomKey()));
     }
-    auto aes = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, bytesOf(20),
-                       kAESVector);
+    auto aes = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                       bytesOf(20), kAESVector);
     EXPECT_THAT(reasonOf<NSException>([&] { crypt(aes, bytesOf(1)); }),
                 StartsWith("Key should be 16, 24 or 32 bytes long, (20 bytes given)"));
     EXPECT_TRUE(aes->keyLength()->isEqual(nsarray({16, 24, 32})));
-    auto cast = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmCAST, bytesOf(4),
-                        bytesOf(8));
+    auto cast = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmCAST,
+                        bytesOf(4), bytesOf(8));
     EXPECT_THAT(reasonOf<NSException>([&] { crypt(cast, bytesOf(1)); }),
                 StartsWith("Key should be 5 to 16 bytes long, (4 bytes given)"));
-    auto shortVector = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey,
-                               bytesOf(8));
+    auto shortVector = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                               kAESKey, bytesOf(8));
     EXPECT_THAT(reasonOf<NSException>([&] { crypt(shortVector, bytesOf(1)); }),
                 HasSubstr("should be 16 bytes long, (8 bytes gven)"));
 }
@@ -137,9 +140,10 @@ TEST_F(KEncryptionSymmetricCryptorTest, KeyAndVectorLengthsAreThoseOfTheCipher) 
 TEST_F(KEncryptionSymmetricCryptorTest, OptionsAreCheckedBeforeCrypting) {
     auto c = make<KEncryptionSymmetricCryptor>();
     c->init();
-    EXPECT_THAT(reasonOf<KInvalidArgumentException>(
-                    [&] { c->setValueForOption(ns("KEncryptionSymmetricCryptorAlgorithmRC4"),
-                                               KEncryptionSymmetricCryptorAlgorithmOption); }),
+    EXPECT_THAT(reasonOf<KInvalidArgumentException>([&] {
+                    c->setValueForOption(ns("KEncryptionSymmetricCryptorAlgorithmRC4"),
+                                         KEncryptionSymmetricCryptorAlgorithmOption);
+                }),
                 StartsWith("The option KEncryptionSymmetricCryptorAlgorithmOption must be one of "));
     c->setValueForOption(KEncryptionCryptorOperationEncrypt, KEncryptionCryptorOperationOption);
     c->setValueForOption(KEncryptionSymmetricCryptorAlgorithmDES, KEncryptionSymmetricCryptorAlgorithmOption);
@@ -152,8 +156,8 @@ TEST_F(KEncryptionSymmetricCryptorTest, OptionsAreCheckedBeforeCrypting) {
 
     auto input = NSInputStream::inputStreamWithData(bytesOf(1));
     auto output = NSOutputStream::outputStreamToMemory();
-    auto ready = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey,
-                         kAESVector);
+    auto ready = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                         kAESKey, kAESVector);
     EXPECT_THAT(reasonOf<NSException>([&] { ready->cryptInputStreamToOutputStream(input, output); }),
                 StartsWith("Input stream is not open"));
     input->open();
@@ -165,15 +169,16 @@ TEST_F(KEncryptionSymmetricCryptorTest, OptionsAreCheckedBeforeCrypting) {
 
     auto abstract = make<KEncryptionCryptor>();
     abstract->init();
-    EXPECT_EQ(reasonOf<KAbstractMethodException>([&] { abstract->expectedOutputDataLengthForInputData(nullptr); }),
-              "Please override [KEncryptionCryptor-expectedOutputDataLengthForInputData:] in KEncryptionCryptor");
+    EXPECT_EQ(
+        reasonOf<KAbstractMethodException>([&] { abstract->expectedOutputDataLengthForInputData(nullptr); }),
+        "Please override [KEncryptionCryptor-expectedOutputDataLengthForInputData:] in KEncryptionCryptor");
 }
 
 TEST_F(KEncryptionSymmetricCryptorTest, PieceByPieceGivesTheSameBytesAsWhole) {
     auto key = bytesOf(24);
     auto plaintext = bytesOf(1000);
-    auto whole = crypt(cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, key,
-                               kAESVector),
+    auto whole = crypt(cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                               key, kAESVector),
                        plaintext);
     auto pieces = [&](const Ref<NSString>& operation, const Ref<NSData>& input, std::vector<size_t> cuts) {
         auto c = cryptor(operation, KEncryptionSymmetricCryptorAlgorithmAES128, key, kAESVector);
@@ -189,7 +194,8 @@ TEST_F(KEncryptionSymmetricCryptorTest, PieceByPieceGivesTheSameBytesAsWhole) {
             out->appendData(piece);
             if (i == 0) {
                 // options changed during a piece-by-piece crypt do not affect it
-                c->setValueForOption(KEncryptionSymmetricCryptorAlgorithmDES, KEncryptionSymmetricCryptorAlgorithmOption);
+                c->setValueForOption(KEncryptionSymmetricCryptorAlgorithmDES,
+                                     KEncryptionSymmetricCryptorAlgorithmOption);
             }
             at = end;
         }
@@ -201,29 +207,30 @@ TEST_F(KEncryptionSymmetricCryptorTest, PieceByPieceGivesTheSameBytesAsWhole) {
 }
 
 TEST_F(KEncryptionSymmetricCryptorTest, FailuresComeBackAsErrors) {
-    auto ciphertext = crypt(cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
-                                    kAESKey, kAESVector),
+    auto ciphertext = crypt(cryptor(KEncryptionCryptorOperationEncrypt,
+                                    KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey, kAESVector),
                             bytesOf(40));
     auto wrongKey = bytesOf(16, 99);
     Ref<NSError> error;
-    EXPECT_EQ(crypt(cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128, wrongKey,
-                            kAESVector),
+    EXPECT_EQ(crypt(cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                            wrongKey, kAESVector),
                     ciphertext, &error),
               nullptr);
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->domain()->utf8(), "com.kestrel.KEncryptionCryptor");
     EXPECT_EQ(error->code(), kCCDecodeError);
 
-    auto decrypt = cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey,
-                           kAESVector);
+    auto decrypt = cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                           kAESKey, kAESVector);
     error = nullptr;
-    EXPECT_EQ(decrypt->cryptOngoingInputDataEndCrypt(ciphertext->subdataWithRange(NSMakeRange(0, 40)), true, &error),
+    EXPECT_EQ(decrypt->cryptOngoingInputDataEndCrypt(ciphertext->subdataWithRange(NSMakeRange(0, 40)), true,
+                                                     &error),
               nullptr);
     EXPECT_EQ(error->code(), kCCAlignmentError);
 
     // an output too short for the result is a failure, not a cut result
-    auto encrypt = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, kAESKey,
-                           kAESVector);
+    auto encrypt = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                           kAESKey, kAESVector);
     auto tooShort = NSMutableData::dataWithLength(20);
     error = nullptr;
     EXPECT_FALSE(encrypt->cryptInputDataToOutputData(bytesOf(40), tooShort, &error));
@@ -260,28 +267,32 @@ TEST_F(KEncryptionSymmetricCryptorTest, FilesAreCryptedIntoFiles) {
 TEST_F(KEncryptionSymmetricCryptorTest, StringsRoundTripInAnEncodingThatTakesAnyBytes) {
     auto key = bytesOf(32);
     auto text = ns("Grüße aus Köln");
-    auto encrypt = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, key,
-                           kAESVector);
+    auto encrypt = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                           key, kAESVector);
     // ciphertext is not UTF-8 text: a failure, and the output is left as it was
     auto output = NSMutableString::stringWithUTF8String("kept");
     Ref<NSError> error;
-    EXPECT_FALSE(encrypt->cryptInputStringToOutputStringUsingEncdoing(text, output, NSUTF8StringEncoding, &error));
+    EXPECT_FALSE(
+        encrypt->cryptInputStringToOutputStringUsingEncdoing(text, output, NSUTF8StringEncoding, &error));
     EXPECT_NE(error, nullptr);
     EXPECT_EQ(output->utf8(), "kept");
 
     auto ciphertext = NSMutableString::string();
-    ASSERT_TRUE(encrypt->cryptInputStringToOutputStringUsingEncdoing(text, ciphertext, NSISOLatin1StringEncoding));
-    auto decrypt = cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128, key,
-                           kAESVector);
+    ASSERT_TRUE(
+        encrypt->cryptInputStringToOutputStringUsingEncdoing(text, ciphertext, NSISOLatin1StringEncoding));
+    auto decrypt = cryptor(KEncryptionCryptorOperationDecrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
+                           key, kAESVector);
     auto back = NSMutableString::string();
-    ASSERT_TRUE(decrypt->cryptInputStringToOutputStringUsingEncdoing(ciphertext, back, NSISOLatin1StringEncoding));
+    ASSERT_TRUE(
+        decrypt->cryptInputStringToOutputStringUsingEncdoing(ciphertext, back, NSISOLatin1StringEncoding));
     EXPECT_TRUE(back->isEqualToString(text));
 }
 
 TEST_F(KEncryptionSymmetricCryptorTest, TheDescriptionMasksKeyAndVector) {
     auto key = dataOf(bytes("00112233445566778899aabbccddeeff"));
     auto vector = dataOf(bytes("ffeeddccbbaa99887766554433221100"));
-    auto c = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, key, vector);
+    auto c =
+        cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128, key, vector);
     std::string description = c->description()->utf8();
     EXPECT_THAT(description, HasSubstr("KEncryptionSymmetricCryptorAlgorithmAES128"));
     EXPECT_THAT(description, HasSubstr("<masked>"));

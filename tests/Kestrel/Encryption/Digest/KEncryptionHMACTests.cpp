@@ -23,8 +23,8 @@ TEST(KEncryptionHMAC, KnownAnswersForEveryAlgorithm) {
         const Ref<NSString>& algorithm;
         int constant;
         int length;
-        const char* jefe;      // key "Jefe", "what do ya want for nothing?"
-        const char* hiThere;   // key of twenty 0x0b bytes, "Hi There"
+        const char* jefe;     // key "Jefe", "what do ya want for nothing?"
+        const char* hiThere;  // key of twenty 0x0b bytes, "Hi There"
     };
     const Case cases[] = {
         {KEncryptionHMACAlgorithmSHA1, kCCHmacAlgSHA1, 20, "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79",
@@ -52,8 +52,9 @@ TEST(KEncryptionHMAC, KnownAnswersForEveryAlgorithm) {
         EXPECT_EQ(h->algorithmDigestLength(), c.length);
         EXPECT_EQ(hex(h->HMAC()->vector()), c.jefe);
         if (c.hiThere) {
-            EXPECT_EQ(hex(hmac(ns(std::string(20, '\x0b')), dataOf("Hi There"), c.algorithm)->HMAC()->vector()),
-                      c.hiThere);
+            EXPECT_EQ(
+                hex(hmac(ns(std::string(20, '\x0b')), dataOf("Hi There"), c.algorithm)->HMAC()->vector()),
+                c.hiThere);
         }
     }
 }
@@ -90,6 +91,7 @@ TEST(KEncryptionHMAC, EveryByteOfMessageAndKeyIsAuthenticated) {
 
 TEST(KEncryptionHMAC, AnUnknownAlgorithmFailsTheAssertion) {
     auto h = hmac(ns("key"), dataOf("m"), ns("KEncryptionHMACAlgorithmSHA3"));
-    EXPECT_THAT(reasonOf<NSException>([&] { h->algorithmConstant(); }), ::testing::StartsWith("Unknown algorithm"));
+    EXPECT_THAT(reasonOf<NSException>([&] { h->algorithmConstant(); }),
+                ::testing::StartsWith("Unknown algorithm"));
     EXPECT_THAT(reasonOf<NSException>([&] { h->HMAC(); }), ::testing::StartsWith("Unknown algorithm"));
 }

@@ -30,7 +30,8 @@ std::string encipher(const Spec& spec) {
     std::vector<uint8_t> salt = bytes(spec.salt), iv = bytes(spec.vector);
     std::vector<uint8_t> key(static_cast<size_t>(spec.keyLength));
     pbkdf2_hmac_sha1(spec.passphrase.size(), reinterpret_cast<const uint8_t*>(spec.passphrase.data()),
-                     static_cast<unsigned>(spec.iterations), salt.size(), salt.data(), key.size(), key.data());
+                     static_cast<unsigned>(spec.iterations), salt.size(), salt.data(), key.size(),
+                     key.data());
     std::vector<uint8_t> data(spec.plaintext.begin(), spec.plaintext.end());
     size_t pad = 16 - data.size() % 16;
     data.insert(data.end(), pad, static_cast<uint8_t>(pad));
@@ -58,7 +59,7 @@ std::string manifest(const Spec& spec) {
 }
 
 class KEncryptionEncryptedFileReaderTest : public TemporaryFolderTest {
-protected:
+  protected:
     using Entries = std::vector<std::pair<std::string, std::string>>;
 
     // A zip archive of the entries, written with minizip.
@@ -67,17 +68,19 @@ protected:
         EXPECT_NE(zip, nullptr);
         for (const auto& [entry, content] : entries) {
             zip_fileinfo info{};
-            EXPECT_EQ(zipOpenNewFileInZip(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                          Z_DEFAULT_COMPRESSION),
+            EXPECT_EQ(zipOpenNewFileInZip(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                          Z_DEFLATED, Z_DEFAULT_COMPRESSION),
                       ZIP_OK);
-            EXPECT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())), ZIP_OK);
+            EXPECT_EQ(zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())),
+                      ZIP_OK);
             EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
         }
         EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
         return url(name);
     }
     Ref<NSURL> encryptedFile(const std::string& name, const Spec& spec) const {
-        return archive(name, {{"readme.txt", "ignored"}, {"manifest.json", manifest(spec)}, {"file", encipher(spec)}});
+        return archive(
+            name, {{"readme.txt", "ignored"}, {"manifest.json", manifest(spec)}, {"file", encipher(spec)}});
     }
     static Ref<KEncryptionEncryptedFileReader> reader(const Ref<NSURL>& url, const std::string& passphrase) {
         auto r = make<KEncryptionEncryptedFileReader>();
@@ -116,8 +119,8 @@ TEST_F(KEncryptionEncryptedFileReaderTest, HexadecimalTextInAnyCaseAndSpacing) {
         const char* bytes;
     };
     const Case cases[] = {
-        {"0aFF", "0aff"}, {"0A FF", "0aff"}, {" 0 a f f ", "0aff"}, {"0aF", "0a"}, {"a", ""}, {"", ""},
-        {"1g", "01"},     {"g1zz", "0000"},  {"-1", "00"},
+        {"0aFF", "0aff"}, {"0A FF", "0aff"}, {" 0 a f f ", "0aff"}, {"0aF", "0a"}, {"a", ""},
+        {"", ""},         {"1g", "01"},      {"g1zz", "0000"},      {"-1", "00"},
     };
     for (const Case& c : cases) EXPECT_EQ(hex(KDataFromHexString(ns(c.text))->vector()), c.bytes) << c.text;
     EXPECT_EQ(KDataFromHexString(nullptr)->length(), 0u);
@@ -143,20 +146,23 @@ TEST_F(KEncryptionEncryptedFileReaderTest, TheArchiveIsReadOnce) {
 TEST_F(KEncryptionEncryptedFileReaderTest, BadFilesAreErrorsNotCrashes) {
     Spec spec;
     EXPECT_EQ(errorReading(url("missing"))->code(), KEncryptionEncryptedFileReaderNotAnArchiveError);
-    EXPECT_EQ(errorReading(write("text", "not a zip archive"))->code(), KEncryptionEncryptedFileReaderNotAnArchiveError);
+    EXPECT_EQ(errorReading(write("text", "not a zip archive"))->code(),
+              KEncryptionEncryptedFileReaderNotAnArchiveError);
 
     Ref<NSError> noManifest = errorReading(archive("no-manifest", {{"file", encipher(spec)}}));
     EXPECT_TRUE(noManifest->domain()->isEqual(KEncryptionEncryptedFileReaderErrorDomain));
     EXPECT_EQ(noManifest->code(), KEncryptionEncryptedFileReaderMissingEntryError);
     EXPECT_THAT(noManifest->localizedDescription()->utf8(), HasSubstr("manifest.json"));
     // names are exact: another case is another entry
-    EXPECT_EQ(errorReading(archive("cased", {{"Manifest.json", manifest(spec)}, {"file", encipher(spec)}}))->code(),
-              KEncryptionEncryptedFileReaderMissingEntryError);
+    EXPECT_EQ(
+        errorReading(archive("cased", {{"Manifest.json", manifest(spec)}, {"file", encipher(spec)}}))->code(),
+        KEncryptionEncryptedFileReaderMissingEntryError);
     // without "file" the manifest is not deciphered in its place
     EXPECT_EQ(errorReading(archive("no-file", {{"manifest.json", manifest(spec)}}))->code(),
               KEncryptionEncryptedFileReaderMissingEntryError);
 
-    Ref<NSError> notJSON = errorReading(archive("not-json", {{"manifest.json", "{salt:"}, {"file", encipher(spec)}}));
+    Ref<NSError> notJSON =
+        errorReading(archive("not-json", {{"manifest.json", "{salt:"}, {"file", encipher(spec)}}));
     EXPECT_EQ(notJSON->code(), KEncryptionEncryptedFileReaderInvalidManifestError);
 
     Ref<NSError> wrongPassphrase = errorReading(encryptedFile("wrong", spec), "battery staple");

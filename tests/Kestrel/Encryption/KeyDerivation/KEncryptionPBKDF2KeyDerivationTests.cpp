@@ -25,7 +25,8 @@ std::string pbkdf2(std::string_view password, std::string_view salt, unsigned ro
 
 // The same derivation by nettle, as an independent reference.
 template <class Context, void (*SetKey)(Context*, size_t, const uint8_t*),
-          void (*Update)(Context*, size_t, const uint8_t*), void (*Digest)(Context*, size_t, uint8_t*), size_t Size>
+          void (*Update)(Context*, size_t, const uint8_t*), void (*Digest)(Context*, size_t, uint8_t*),
+          size_t Size>
 std::string reference(std::string_view password, std::string_view salt, unsigned rounds, size_t length) {
     Context ctx;
     SetKey(&ctx, password.size(), reinterpret_cast<const uint8_t*>(password.data()));
@@ -36,10 +37,9 @@ std::string reference(std::string_view password, std::string_view salt, unsigned
     return hex(key);
 }
 
-Ref<KEncryptionPBKDF2KeyDerivation> derivation(const Ref<NSString>& passphrase, const Ref<NSData>& salt, int keyLength,
-                                               int rounds,
-                                               const Ref<NSString>& algorithm =
-                                                   KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm) {
+Ref<KEncryptionPBKDF2KeyDerivation> derivation(
+    const Ref<NSString>& passphrase, const Ref<NSData>& salt, int keyLength, int rounds,
+    const Ref<NSString>& algorithm = KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm) {
     auto d = make<KEncryptionPBKDF2KeyDerivation>();
     d->init();
     d->setValuesForOptions(nsdict({{KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption, algorithm},
@@ -70,18 +70,22 @@ TEST(CCKeyDerivationPBKDF, EveryPseudoRandomFunctionMatchesTheReference) {
         EXPECT_EQ(pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA1),
                   (reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>(
                       "password", salt, 3, length)));
-        EXPECT_EQ(pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA224),
-                  (reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>(
-                      "password", salt, 3, length)));
-        EXPECT_EQ(pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA256),
-                  (reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>(
-                      "password", salt, 3, length)));
-        EXPECT_EQ(pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA384),
-                  (reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>(
-                      "password", salt, 3, length)));
-        EXPECT_EQ(pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA512),
-                  (reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>(
-                      "password", salt, 3, length)));
+        EXPECT_EQ(
+            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA224),
+            (reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>(
+                "password", salt, 3, length)));
+        EXPECT_EQ(
+            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA256),
+            (reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>(
+                "password", salt, 3, length)));
+        EXPECT_EQ(
+            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA384),
+            (reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>(
+                "password", salt, 3, length)));
+        EXPECT_EQ(
+            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA512),
+            (reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>(
+                "password", salt, 3, length)));
     }
     // 32 bytes with HMAC-SHA1 take two blocks, the second cut to 12 bytes
     std::string twoBlocks = pbkdf2("password", "salt", 2, 32);
@@ -109,7 +113,9 @@ TEST(CCKeyDerivationPBKDF, RefusedArgumentsAnswerMinusOne) {
         {"no key", kCCPBKDF2, 8, kCCPRFHmacAlgSHA1, 1, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CCKeyDerivationPBKDF(c.algorithm, "pw", 2, salt, c.saltLength, c.prf, c.rounds, key, c.keyLength), -1)
+        EXPECT_EQ(
+            CCKeyDerivationPBKDF(c.algorithm, "pw", 2, salt, c.saltLength, c.prf, c.rounds, key, c.keyLength),
+            -1)
             << c.what;
     }
     EXPECT_EQ(CCKeyDerivationPBKDF(kCCPBKDF2, nullptr, 2, salt, 8, kCCPRFHmacAlgSHA1, 1, key, 16), -1);
@@ -126,7 +132,8 @@ TEST(KEncryptionPBKDF2KeyDerivation, DerivesFromTheOptions) {
 
     // a passphrase outside ASCII derives from all of its UTF-8 bytes
     auto accented = ns("pässwörd");
-    EXPECT_EQ(hex(derivation(accented, dataOf("salt"), 32, 2, KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm)
+    EXPECT_EQ(hex(derivation(accented, dataOf("salt"), 32, 2,
+                             KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm)
                       ->derivedKey()
                       ->vector()),
               pbkdf2(accented->utf8(), "salt", 2, 32, kCCPRFHmacAlgSHA256));
@@ -142,20 +149,25 @@ TEST(KEncryptionPBKDF2KeyDerivation, BadOptionsAreRefused) {
     missing->init();
     EXPECT_EQ(reasonOf<KInvalidArgumentException>([&] { missing->derivedKey(); }),
               "The option KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption is required");
-    EXPECT_THAT(reasonOf<KInvalidArgumentException>(
-                    [&] { missing->setValueForOption(ns("16"), KEncryptionPBKDF2KeyDerivationKeyLengthOption); }),
+    EXPECT_THAT(reasonOf<KInvalidArgumentException>([&] {
+                    missing->setValueForOption(ns("16"), KEncryptionPBKDF2KeyDerivationKeyLengthOption);
+                }),
                 HasSubstr("must be a NSNumber"));
 
-    EXPECT_THAT(reasonOf<NSException>([] { derivation(ns("pw"), dataOf(std::string(129, 's')), 16, 1)->derivedKey(); }),
+    EXPECT_THAT(reasonOf<NSException>(
+                    [] { derivation(ns("pw"), dataOf(std::string(129, 's')), 16, 1)->derivedKey(); }),
                 StartsWith("Passphrase salt is too long: <73737373"));
     EXPECT_THAT(reasonOf<NSException>([] {
-                    derivation(ns("pw"), dataOf("salt"), 16, 1, ns("KEncryptionPBKDF2KeyDerivationPseudoRandomMD5"))
+                    derivation(ns("pw"), dataOf("salt"), 16, 1,
+                               ns("KEncryptionPBKDF2KeyDerivationPseudoRandomMD5"))
                         ->derivedKey();
                 }),
                 StartsWith("Unknown algorithm: KEncryptionPBKDF2KeyDerivationPseudoRandomMD5"));
     const std::pair<int, int> refused[] = {{16, 0}, {0, 1}, {16, -1}, {-16, 1}};  // key length, rounds
-    for (auto [keyLength, rounds] : refused) {
-        EXPECT_THAT(reasonOf<NSException>([&] { derivation(ns("pw"), dataOf("salt"), keyLength, rounds)->derivedKey(); }),
+    for (const auto& [length, count] : refused) {
+        int keyLength = length, rounds = count;  // captured by the lambda below
+        EXPECT_THAT(reasonOf<NSException>(
+                        [&] { derivation(ns("pw"), dataOf("salt"), keyLength, rounds)->derivedKey(); }),
                     StartsWith("Error deriving key"))
             << keyLength << " bytes, " << rounds << " rounds";
     }
