@@ -144,32 +144,27 @@ std::string reference(const std::vector<uint8_t>& key, const std::vector<uint8_t
 // Messages of every length across the padding boundaries of 64- and 128-byte blocks, and keys shorter
 // than, as long as and longer than a block.
 TEST(CommonHMAC, EveryMessageLengthMatchesTheReference) {
+    using Reference = std::string (*)(const std::vector<uint8_t>&, const std::vector<uint8_t>&);
+    const std::pair<CCHmacAlgorithm, Reference> algorithms[] = {
+        {kCCHmacAlgMD5, reference<hmac_md5_ctx, hmac_md5_set_key, hmac_md5_update, hmac_md5_digest, 16>},
+        {kCCHmacAlgSHA1, reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>},
+        {kCCHmacAlgSHA224,
+         reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>},
+        {kCCHmacAlgSHA256,
+         reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>},
+        {kCCHmacAlgSHA384,
+         reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>},
+        {kCCHmacAlgSHA512,
+         reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>},
+    };
     std::vector<uint8_t> message;
     for (size_t length = 0; length <= 300; ++length) {
         for (size_t keyLength : {3, 64, 128, 200}) {
             std::vector<uint8_t> key(keyLength, static_cast<uint8_t>(length));
-            EXPECT_EQ(mac(kCCHmacAlgMD5, key, message),
-                      (reference<hmac_md5_ctx, hmac_md5_set_key, hmac_md5_update, hmac_md5_digest, 16>(
-                          key, message)));
-            EXPECT_EQ(mac(kCCHmacAlgSHA1, key, message),
-                      (reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>(
-                          key, message)));
-            EXPECT_EQ(
-                mac(kCCHmacAlgSHA224, key, message),
-                (reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>(
-                    key, message)));
-            EXPECT_EQ(
-                mac(kCCHmacAlgSHA256, key, message),
-                (reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>(
-                    key, message)));
-            EXPECT_EQ(
-                mac(kCCHmacAlgSHA384, key, message),
-                (reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>(
-                    key, message)));
-            EXPECT_EQ(
-                mac(kCCHmacAlgSHA512, key, message),
-                (reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>(
-                    key, message)));
+            for (const auto& [algorithm, function] : algorithms) {
+                EXPECT_EQ(mac(algorithm, key, message), function(key, message))
+                    << "algorithm " << algorithm << ", message of " << length << ", key of " << keyLength;
+            }
         }
         message.push_back(static_cast<uint8_t>(length * 7 + 1));
     }

@@ -64,28 +64,25 @@ TEST(CCKeyDerivationPBKDF, KnownAnswers) {
 }
 
 TEST(CCKeyDerivationPBKDF, EveryPseudoRandomFunctionMatchesTheReference) {
+    using Reference = std::string (*)(std::string_view, std::string_view, unsigned, size_t);
+    const std::pair<CCPseudoRandomAlgorithm, Reference> functions[] = {
+        {kCCPRFHmacAlgSHA1,
+         reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>},
+        {kCCPRFHmacAlgSHA224,
+         reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>},
+        {kCCPRFHmacAlgSHA256,
+         reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>},
+        {kCCPRFHmacAlgSHA384,
+         reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>},
+        {kCCPRFHmacAlgSHA512,
+         reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>},
+    };
     const std::string salt(132, 's');  // the longest salt
-    for (size_t length : {1, 20, 32, 65, 100}) {
-        SCOPED_TRACE(length);
-        EXPECT_EQ(pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA1),
-                  (reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>(
-                      "password", salt, 3, length)));
-        EXPECT_EQ(
-            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA224),
-            (reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>(
-                "password", salt, 3, length)));
-        EXPECT_EQ(
-            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA256),
-            (reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>(
-                "password", salt, 3, length)));
-        EXPECT_EQ(
-            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA384),
-            (reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>(
-                "password", salt, 3, length)));
-        EXPECT_EQ(
-            pbkdf2("password", salt, 3, length, kCCPRFHmacAlgSHA512),
-            (reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>(
-                "password", salt, 3, length)));
+    for (const auto& [prf, function] : functions) {
+        for (size_t length : {1, 20, 32, 65, 100}) {
+            EXPECT_EQ(pbkdf2("password", salt, 3, length, prf), function("password", salt, 3, length))
+                << "function " << prf << ", " << length << " bytes";
+        }
     }
     // 32 bytes with HMAC-SHA1 take two blocks, the second cut to 12 bytes
     std::string twoBlocks = pbkdf2("password", "salt", 2, 32);
