@@ -69,7 +69,7 @@ class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOption
     // "<inherited description> (<options>)", secret options masked.
     Ref<NSString> description() const override;
 
-  protected:
+protected:
     KEncryptionCryptor() = default;
     const Ref<KOptionsStore>& optionsStore() const override { return optionsStore_; }
     // The options whose values a description must not show.
@@ -80,6 +80,6 @@ class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOption
     NSUInteger cryptedLength_ = 0;
     NSUInteger inputLength_ = 0;
 
-  private:
+private:
     Ref<KOptionsStore> optionsStore_;
 };

@@ -77,13 +77,13 @@ class KEncryptionSymmetricCryptor : public KEncryptionCryptor {
     // Checks the key's and the vector's lengths against the algorithm.
     void optionsStoreValidate(const Ref<KOptionsStore>& store) override;
 
-  protected:
+protected:
     KEncryptionSymmetricCryptor() = default;
     std::vector<Ref<NSString>> secretOptions() const override {
         return {KEncryptionSymmetricCryptorKeyOption, KEncryptionSymmetricCryptorInitializationVectorOption};
     }
 
-  private:
+private:
     // A new system cryptor for the current options; nil with the error set on failure.
     CCCryptor* createCryptor(Ref<NSError>* error);
     void releaseOngoingCryptor();

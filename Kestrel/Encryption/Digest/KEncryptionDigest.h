@@ -52,9 +52,9 @@ class KEncryptionDigest : public NSObject {
     // At least 1 byte; other sizes raise KInvalidArgumentException.
     void setFileReadDataChunkSize(int size);
 
-  protected:
+protected:
     KEncryptionDigest() = default;
 
-  private:
+private:
     int fileReadDataChunkSize_ = 4096;
 };

@@ -11,7 +11,7 @@ template <class Context, int Length, unsigned char* (*OneShot)(const void*, CC_L
           int (*Init)(Context*), int (*Update)(Context*, const void*, CC_LONG),
           int (*Final)(unsigned char*, Context*)>
 class KEncryptionDigestAlgorithm : public KEncryptionDigest {
-  public:
+public:
     int digestLength() override { return Length; }
 
     void computeDigestForData(unsigned char* output, const Ref<NSData>& data) override {
@@ -41,9 +41,9 @@ class KEncryptionDigestAlgorithm : public KEncryptionDigest {
 
     void finalizeContextToDigest(unsigned char* output) override { Final(output, &context_); }
 
-  protected:
+protected:
     KEncryptionDigestAlgorithm() = default;
 
-  private:
+private:
     Context context_{};  // the running state, used while a file is digested
 };

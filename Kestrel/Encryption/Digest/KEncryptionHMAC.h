@@ -36,10 +36,10 @@ class KEncryptionHMAC : public NSObject {
     const Ref<NSString>& algorithm() const { return algorithm_; }
     void setAlgorithm(const Ref<NSString>& algorithm) { algorithm_ = algorithm; }
 
-  protected:
+protected:
     KEncryptionHMAC() = default;
 
-  private:
+private:
     Ref<NSString> key_;
     Ref<NSData> data_;
     Ref<NSString> algorithm_ = KEncryptionHMACAlgorithmSHA1;

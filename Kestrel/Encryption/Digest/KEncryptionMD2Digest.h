@@ -7,6 +7,6 @@ class KEncryptionMD2Digest : public KEncryptionDigestAlgorithm<CC_MD2_CTX, CC_MD
                                                                CC_MD2_Init, CC_MD2_Update, CC_MD2_Final> {
     K_CLASS(KEncryptionMD2Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionMD2Digest() = default;
 };

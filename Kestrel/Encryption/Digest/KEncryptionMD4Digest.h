@@ -7,6 +7,6 @@ class KEncryptionMD4Digest : public KEncryptionDigestAlgorithm<CC_MD4_CTX, CC_MD
                                                                CC_MD4_Init, CC_MD4_Update, CC_MD4_Final> {
     K_CLASS(KEncryptionMD4Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionMD4Digest() = default;
 };

@@ -7,6 +7,6 @@ class KEncryptionMD5Digest : public KEncryptionDigestAlgorithm<CC_MD5_CTX, CC_MD
                                                                CC_MD5_Init, CC_MD5_Update, CC_MD5_Final> {
     K_CLASS(KEncryptionMD5Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionMD5Digest() = default;
 };

@@ -7,6 +7,6 @@ class KEncryptionSHA1Digest : public KEncryptionDigestAlgorithm<CC_SHA1_CTX, CC_
                                                                 CC_SHA1_Init, CC_SHA1_Update, CC_SHA1_Final> {
     K_CLASS(KEncryptionSHA1Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionSHA1Digest() = default;
 };

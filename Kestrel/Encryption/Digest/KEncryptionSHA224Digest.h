@@ -8,6 +8,6 @@ class KEncryptionSHA224Digest
                                         CC_SHA224_Update, CC_SHA224_Final> {
     K_CLASS(KEncryptionSHA224Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionSHA224Digest() = default;
 };

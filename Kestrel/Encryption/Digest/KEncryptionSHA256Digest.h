@@ -8,6 +8,6 @@ class KEncryptionSHA256Digest
                                         CC_SHA256_Update, CC_SHA256_Final> {
     K_CLASS(KEncryptionSHA256Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionSHA256Digest() = default;
 };

@@ -8,6 +8,6 @@ class KEncryptionSHA384Digest
                                         CC_SHA384_Update, CC_SHA384_Final> {
     K_CLASS(KEncryptionSHA384Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionSHA384Digest() = default;
 };

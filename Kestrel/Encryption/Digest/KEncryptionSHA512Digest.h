@@ -8,6 +8,6 @@ class KEncryptionSHA512Digest
                                         CC_SHA512_Update, CC_SHA512_Final> {
     K_CLASS(KEncryptionSHA512Digest, KEncryptionDigest)
 
-  protected:
+protected:
     KEncryptionSHA512Digest() = default;
 };

@@ -59,10 +59,10 @@ class KEncryptionEncryptedFileReader : public NSObject {
     const Ref<NSString>& format() const { return format_; }
     const Ref<NSDictionary>& options() const { return options_; }
 
-  protected:
+protected:
     KEncryptionEncryptedFileReader() = default;
 
-  private:
+private:
     Ref<NSDictionary> loadManifestFromZipFile(KEncryptionZipFile& zip, Ref<NSError>* error);
     Ref<NSData> loadEncryptedFileDataFromZipFile(KEncryptionZipFile& zip, Ref<NSError>* error);
 

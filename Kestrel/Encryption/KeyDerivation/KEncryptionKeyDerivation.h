@@ -19,12 +19,12 @@ class KEncryptionKeyDerivation : public NSObject, public KOptionsOwner, public K
     // "<inherited description> (<options>)", secret options masked.
     Ref<NSString> description() const override;
 
-  protected:
+protected:
     KEncryptionKeyDerivation() = default;
     const Ref<KOptionsStore>& optionsStore() const override { return optionsStore_; }
     // The options whose values a description must not show.
     virtual std::vector<Ref<NSString>> secretOptions() const { return {}; }
 
-  private:
+private:
     Ref<KOptionsStore> optionsStore_;
 };

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Foundation.h"
 
 class TemporaryFolderTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/kestrel-encryption-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -55,7 +55,7 @@ class KEncryptionPBKDF2KeyDerivation : public KEncryptionKeyDerivation {
     // Pseudo-random function name -> the service's number (kCCPRFHmacAlgSHA1 ...).
     static Ref<NSDictionary> pseudoRandomAlgorithms();
 
-  protected:
+protected:
     KEncryptionPBKDF2KeyDerivation() = default;
     std::vector<Ref<NSString>> secretOptions() const override {
         return {KEncryptionPBKDF2KeyDerivationPassphraseOption};

@@ -59,7 +59,7 @@ std::string manifest(const Spec& spec) {
 }
 
 class KEncryptionEncryptedFileReaderTest : public TemporaryFolderTest {
-  protected:
+protected:
     using Entries = std::vector<std::pair<std::string, std::string>>;
 
     // A zip archive of the entries, written with minizip.
