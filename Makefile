@@ -8,8 +8,10 @@ build: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
+# The application, headless, until interrupted (Ctrl-C) or told to quit: ARGS="--run-for 5", or type
+# events such as "background" and "terminate" on standard input. ARGS="--help" lists the options.
 run: build
-	./build/release/tools/kestrel-example $(ARGS)
+	./build/release/kestrel-app $(ARGS)
 
 test: setup
 	cmake --preset test >/dev/null

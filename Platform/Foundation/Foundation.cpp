@@ -5,4 +5,8 @@ void registerFoundationClasses() {
                     NSMutableData, NSArray, NSMutableArray, NSDictionary, NSMutableDictionary, NSSet, NSMutableSet,
                     NSValue, NSError, NSNotification, NSNotificationCenter, NSRunLoop, NSTimer, NSURL>();
     registerClasses<NSStream, NSInputStream, NSOutputStream>();
+    registerClasses<NSScanner, NSLocale, NSTimeZone, NSDateFormatter, ISO8601DateFormatter, NSIndexSet,
+                    NSMutableIndexSet, NSUUID>();
+    registerClasses<NSBundle, NSFileManager, NSUserDefaults, NSOperation, NSBlockOperation, NSOperationQueue,
+                    NSInvocation, DispatchQueue>();
 }

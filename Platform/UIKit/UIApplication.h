@@ -1,23 +1,20 @@
 #pragma once
 // The application object: one shared instance with its delegate, its windows and key window, the
 // counter of interaction ignoring that touch delivery obeys, and the hooks through which the process
-// opens URLs and ends. Tests replace the hooks and make a fresh shared instance for each case.
+// opens URLs and ends. The platform's events reach it from the program's command line or from tests:
+// each event method tells the delegate and then posts the platform's notification on the default
+// centre, as the platform does. UIApplicationMain starts the program: it makes the delegate named by
+// the main interface file, launches, and runs the main run loop until the application terminates.
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIResponder.h"
 
 class UIApplication;
 class UIWindow;
-
-// The application's delegate. Every method is optional: the defaults do what an unimplemented
-// method does.
-class UIApplicationDelegate {
-public:
-    virtual ~UIApplicationDelegate() = default;
-    virtual void applicationWillTerminate(const Ref<UIApplication>& application);
-};
 
 enum UIApplicationState : NSInteger {
     UIApplicationStateActive = 0,
@@ -25,9 +22,119 @@ enum UIApplicationState : NSInteger {
     UIApplicationStateBackground = 2,
 };
 
+enum UIInterfaceOrientation : NSInteger {
+    UIInterfaceOrientationUnknown = 0,
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeRight = 3,
+    UIInterfaceOrientationLandscapeLeft = 4,
+};
+
+enum UIInterfaceOrientationMask : NSUInteger {
+    UIInterfaceOrientationMaskPortrait = 1 << UIInterfaceOrientationPortrait,
+    UIInterfaceOrientationMaskLandscapeLeft = 1 << UIInterfaceOrientationLandscapeLeft,
+    UIInterfaceOrientationMaskLandscapeRight = 1 << UIInterfaceOrientationLandscapeRight,
+    UIInterfaceOrientationMaskPortraitUpsideDown = 1 << UIInterfaceOrientationPortraitUpsideDown,
+    UIInterfaceOrientationMaskLandscape = UIInterfaceOrientationMaskLandscapeLeft | UIInterfaceOrientationMaskLandscapeRight,
+    UIInterfaceOrientationMaskAll = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape |
+                                    UIInterfaceOrientationMaskPortraitUpsideDown,
+    UIInterfaceOrientationMaskAllButUpsideDown = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape,
+};
+
+// The application's delegate. Every method is optional: each default does what the platform does when
+// the delegate lacks the method (launching goes on, a URL is not handled, the window's orientations are
+// all allowed).
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+
+    virtual void applicationDidFinishLaunching(const Ref<UIApplication>& application);
+    virtual bool applicationWillFinishLaunchingWithOptions(const Ref<UIApplication>& application,
+                                                           const Ref<NSDictionary>& launchOptions);
+    virtual bool applicationDidFinishLaunchingWithOptions(const Ref<UIApplication>& application,
+                                                          const Ref<NSDictionary>& launchOptions);
+    virtual void applicationDidBecomeActive(const Ref<UIApplication>& application);
+    virtual void applicationWillResignActive(const Ref<UIApplication>& application);
+    // The older form, asked only when the newer one below is not implemented.
+    virtual bool applicationHandleOpenURL(const Ref<UIApplication>& application, const Ref<NSURL>& url);
+    // The default hands the URL to applicationHandleOpenURL, as the platform does for a delegate without it.
+    virtual bool applicationOpenURLSourceApplicationAnnotation(const Ref<UIApplication>& application,
+                                                               const Ref<NSURL>& url,
+                                                               const Ref<NSString>& sourceApplication,
+                                                               const Id& annotation);
+    virtual void applicationDidReceiveMemoryWarning(const Ref<UIApplication>& application);
+    virtual void applicationWillTerminate(const Ref<UIApplication>& application);
+    virtual void applicationSignificantTimeChange(const Ref<UIApplication>& application);
+    virtual void applicationWillChangeStatusBarOrientationDuration(const Ref<UIApplication>& application,
+                                                                   UIInterfaceOrientation newStatusBarOrientation,
+                                                                   NSTimeInterval duration);
+    virtual void applicationDidChangeStatusBarOrientation(const Ref<UIApplication>& application,
+                                                          UIInterfaceOrientation oldStatusBarOrientation);
+    virtual void applicationWillChangeStatusBarFrame(const Ref<UIApplication>& application, CGRect newStatusBarFrame);
+    virtual void applicationDidChangeStatusBarFrame(const Ref<UIApplication>& application, CGRect oldStatusBarFrame);
+    // The settings object of the user-notification registration.
+    virtual void applicationDidRegisterUserNotificationSettings(const Ref<UIApplication>& application,
+                                                                const Id& notificationSettings);
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Ref<UIApplication>& application,
+                                                                             const Ref<NSData>& deviceToken);
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(const Ref<UIApplication>& application,
+                                                                             const Ref<NSError>& error);
+    virtual void applicationDidReceiveRemoteNotification(const Ref<UIApplication>& application,
+                                                         const Ref<NSDictionary>& userInfo);
+    // The local notification object that fired.
+    virtual void applicationDidReceiveLocalNotification(const Ref<UIApplication>& application,
+                                                        const Id& notification);
+    virtual void applicationDidEnterBackground(const Ref<UIApplication>& application);
+    virtual void applicationWillEnterForeground(const Ref<UIApplication>& application);
+    virtual void applicationProtectedDataWillBecomeUnavailable(const Ref<UIApplication>& application);
+    virtual void applicationProtectedDataDidBecomeAvailable(const Ref<UIApplication>& application);
+    virtual NSUInteger applicationSupportedInterfaceOrientationsForWindow(const Ref<UIApplication>& application,
+                                                                          const Ref<UIWindow>& window);
+    virtual Ref<UIWindow> window() const;
+    virtual void setWindow(const Ref<UIWindow>& window);
+};
+
+// The platform's notifications, posted on the default centre with the application as object.
+inline const Ref<NSString> UIApplicationDidFinishLaunchingNotification = ns("UIApplicationDidFinishLaunchingNotification");
+inline const Ref<NSString> UIApplicationDidBecomeActiveNotification = ns("UIApplicationDidBecomeActiveNotification");
+inline const Ref<NSString> UIApplicationWillResignActiveNotification = ns("UIApplicationWillResignActiveNotification");
+inline const Ref<NSString> UIApplicationDidEnterBackgroundNotification =
+    ns("UIApplicationDidEnterBackgroundNotification");
+inline const Ref<NSString> UIApplicationWillEnterForegroundNotification =
+    ns("UIApplicationWillEnterForegroundNotification");
 inline const Ref<NSString> UIApplicationWillTerminateNotification = ns("UIApplicationWillTerminateNotification");
 inline const Ref<NSString> UIApplicationDidReceiveMemoryWarningNotification =
     ns("UIApplicationDidReceiveMemoryWarningNotification");
+inline const Ref<NSString> UIApplicationSignificantTimeChangeNotification =
+    ns("UIApplicationSignificantTimeChangeNotification");
+inline const Ref<NSString> UIApplicationWillChangeStatusBarOrientationNotification =
+    ns("UIApplicationWillChangeStatusBarOrientationNotification");
+inline const Ref<NSString> UIApplicationDidChangeStatusBarOrientationNotification =
+    ns("UIApplicationDidChangeStatusBarOrientationNotification");
+inline const Ref<NSString> UIApplicationWillChangeStatusBarFrameNotification =
+    ns("UIApplicationWillChangeStatusBarFrameNotification");
+inline const Ref<NSString> UIApplicationDidChangeStatusBarFrameNotification =
+    ns("UIApplicationDidChangeStatusBarFrameNotification");
+inline const Ref<NSString> UIApplicationProtectedDataWillBecomeUnavailable =
+    ns("UIApplicationProtectedDataWillBecomeUnavailable");
+inline const Ref<NSString> UIApplicationProtectedDataDidBecomeAvailable =
+    ns("UIApplicationProtectedDataDidBecomeAvailable");
+
+// userInfo keys of the status-bar notifications (the orientation as a number, the frame as a value).
+inline const Ref<NSString> UIApplicationStatusBarOrientationUserInfoKey =
+    ns("UIApplicationStatusBarOrientationUserInfoKey");
+inline const Ref<NSString> UIApplicationStatusBarFrameUserInfoKey = ns("UIApplicationStatusBarFrameUserInfoKey");
+
+// Launch option keys.
+inline const Ref<NSString> UIApplicationLaunchOptionsURLKey = ns("UIApplicationLaunchOptionsURLKey");
+inline const Ref<NSString> UIApplicationLaunchOptionsSourceApplicationKey =
+    ns("UIApplicationLaunchOptionsSourceApplicationKey");
+inline const Ref<NSString> UIApplicationLaunchOptionsRemoteNotificationKey =
+    ns("UIApplicationLaunchOptionsRemoteNotificationKey");
+inline const Ref<NSString> UIApplicationLaunchOptionsLocalNotificationKey =
+    ns("UIApplicationLaunchOptionsLocalNotificationKey");
+inline const Ref<NSString> UIApplicationLaunchOptionsAnnotationKey = ns("UIApplicationLaunchOptionsAnnotationKey");
+inline const Ref<NSString> UIApplicationLaunchOptionsLocationKey = ns("UIApplicationLaunchOptionsLocationKey");
 
 class UIApplication : public UIResponder {
     K_CLASS(UIApplication, UIResponder)
@@ -40,10 +147,20 @@ class UIApplication : public UIResponder {
     // A new shared instance (tests).
     static void resetSharedApplication();
 
+    // The delegate is not owned, except the one that UIApplicationMain made (setOwnedDelegate).
     Ref<UIApplicationDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const Weak<UIApplicationDelegate>& delegate) { delegate_ = delegate; }
+    void setOwnedDelegate(const Ref<UIApplicationDelegate>& delegate) {
+        ownedDelegate_ = delegate;
+        delegate_ = delegate;
+    }
     UIApplicationState applicationState() const { return state_; }
     void setApplicationState(UIApplicationState state) { state_ = state; }
+
+    NSInteger applicationIconBadgeNumber() const { return badgeNumber_; }
+    void setApplicationIconBadgeNumber(NSInteger number) { badgeNumber_ = number; }
+    UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+    CGRect statusBarFrame() const { return statusBarFrame_; }
 
     // Windows register themselves when made; the key window is the one made key last.
     std::vector<Ref<UIWindow>> windows() const;
@@ -65,15 +182,85 @@ class UIApplication : public UIResponder {
     void exitProcess(int status);
     void setExitHook(ExitHook hook) { exitHook_ = std::move(hook); }
 
+    // The platform's events. Each tells the delegate, then posts the notification of the event.
+    // Launching: will-finish, did-finish (whose answer is returned), the did-finish-launching
+    // notification with the options as userInfo, then becoming active.
+    bool launchWithOptions(const Ref<NSDictionary>& launchOptions);
+    void becomeActive();
+    void resignActive();
+    // Resigns first when active.
+    void enterBackground();
+    // Becomes active afterwards.
+    void enterForeground();
+    // The delegate's will-terminate and the will-terminate notification; the caller then ends the loop.
+    void terminate();
+    void receiveMemoryWarning();
+    void significantTimeChange();
+    // Another application asks this one to open a URL; answers whether it was handled.
+    bool handleOpenURL(const Ref<NSURL>& url, const Ref<NSString>& sourceApplication, const Id& annotation);
+    void changeStatusBarOrientation(UIInterfaceOrientation orientation, NSTimeInterval duration);
+    void changeStatusBarFrame(CGRect frame);
+    void deliverUserNotificationSettings(const Id& settings);
+    void deliverDeviceToken(const Ref<NSData>& deviceToken);
+    void failToRegisterForRemoteNotifications(const Ref<NSError>& error);
+    void deliverRemoteNotification(const Ref<NSDictionary>& userInfo);
+    void deliverLocalNotification(const Id& notification);
+    void protectedDataWillBecomeUnavailable();
+    void protectedDataDidBecomeAvailable();
+    // What the delegate allows for the window (all orientations without a delegate).
+    NSUInteger supportedInterfaceOrientationsForWindow(const Ref<UIWindow>& window);
+
+    // An event by its command-line name ("background", "open-url" with the URL as argument, ...), as
+    // the headless program takes them from its options and from standard input. Answers false, with a
+    // message, for an unknown name or a bad argument.
+    bool sendEvent(const std::string& name, const std::string& argument, std::string* message = nullptr);
+    // The names and what they do, one per line.
+    static std::string eventHelp();
+
 protected:
     UIApplication() = default;
 
 private:
+    void post(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo = nullptr);
+
     Weak<UIApplicationDelegate> delegate_;
-    UIApplicationState state_ = UIApplicationStateActive;
+    Ref<UIApplicationDelegate> ownedDelegate_;
+    UIApplicationState state_ = UIApplicationStateInactive;
+    NSInteger badgeNumber_ = 0;
+    UIInterfaceOrientation statusBarOrientation_ = UIInterfaceOrientationPortrait;
+    CGRect statusBarFrame_ = CGRectMake(0, 0, 320, 20);
     std::vector<Weak<UIWindow>> windows_;
     Weak<UIWindow> keyWindow_;
     int ignoringInteraction_ = 0;
     OpenURLHook openURLHook_;
     ExitHook exitHook_;
 };
+
+// What the headless program takes from its command line.
+struct UIApplicationArguments {
+    struct Event {
+        std::string name;
+        std::string argument;
+        double at = 0;  // seconds after launch
+    };
+    std::string home;    // --home DIR: the application's home (default under the user's data folder)
+    std::string bundle;  // --bundle DIR: the main bundle (default: Resources beside the executable)
+    std::string idiom;   // --idiom phone|pad
+    double runFor = -1;  // --run-for SECONDS: terminate after that long (default: until told to quit)
+    bool readStandardInput = true;  // --no-stdin: take no events from standard input
+    bool help = false;              // --help
+    std::vector<Event> events;      // --event NAME[=ARGUMENT][@SECONDS], repeatable
+
+    // Answers false with a message for an unknown option or a bad value.
+    static bool parse(int argc, char** argv, UIApplicationArguments& arguments, std::string& message);
+    static std::string usage(const char* program);
+};
+
+// Starts the application: reads the command line, makes the shared application and its delegate (of
+// the named class, else of the class that the main interface file names: the Info.plist's
+// "NSMainNibFile", or "NSMainNibFile~ipad" on a tablet, names a property list resource whose
+// "delegateClass" is the class name), launches it, and runs the main run loop until the application
+// terminates (the "terminate" event, --run-for, or an interrupt). Answers the process's status.
+// The principal class name must be nil or "UIApplication".
+int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
+                      const Ref<NSString>& delegateClassName);

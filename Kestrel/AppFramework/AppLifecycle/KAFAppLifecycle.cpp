@@ -1,0 +1,184 @@
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+
+namespace {
+const Ref<NSString> kBadgeEnabled = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled");
+const Ref<NSString> kBadgeValue = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.value");
+const Ref<NSString> kReturn = ns("return");
+
+// A mutable dictionary of the one entry, empty when the value is nil.
+Ref<NSMutableDictionary> entry(const char* key, const Id& value) {
+    auto dictionary = NSMutableDictionary::dictionary();
+    if (value) dictionary->setObjectForKey(value, key);
+    return dictionary;
+}
+}  // namespace
+
+void KAFAppLifecycle::initWithContext(const Ref<KAFContext>& context) {
+    KAFContextComponent::initWithContext(context);
+    launchOptions_ = nullptr;
+    openURLInformation_ = nullptr;
+}
+
+void KAFAppLifecycle::quitApplication(bool) {
+    KAFLogMethodCall(this, "quitApplication:");
+    // The library's quit operation (the application category's quitApplication:) takes this over, with
+    // its animation, when it is part of the program; until then the application terminates at once.
+    Ref<UIApplication> application = context()->sharedApplication();
+    application->terminate();
+    application->exitProcess(0);
+}
+
+void KAFAppLifecycle::checkResetApplicationIconBadgeNumber() {
+    KAFLogMethodCall(this, "checkResetApplicationIconBadgeNumber");
+    Ref<KAFContext> ctx = context();
+    Ref<KAFConfig> config = ctx->config();
+    if (config->BOOLForKeyPath(kBadgeEnabled)) {
+        ctx->sharedApplication()->setApplicationIconBadgeNumber(config->intForKeyPath(kBadgeValue));
+    }
+}
+
+void KAFAppLifecycle::postNotificationNameUserInfo(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo) {
+    if (auto ctx = context()) ctx->notificationCenter()->postNotificationName(name, self(), userInfo);
+}
+
+bool KAFAppLifecycle::postQuestion(const Ref<NSString>& name, const Ref<NSMutableDictionary>& userInfo,
+                                   bool defaultAnswer) {
+    userInfo->setObjectForKey(ns(defaultAnswer), kReturn);
+    postNotificationNameUserInfo(name, userInfo);
+    Id answer = userInfo->objectForKey(kReturn);
+    if (auto number = as<NSNumber>(answer)) return number->boolValue();
+    if (auto text = as<NSString>(answer)) return text->boolValue();
+    return false;
+}
+
+bool KAFAppLifecycle::applicationWillFinishLaunchingWithOptions(const Ref<NSDictionary>& options) {
+    launchOptions_ = options;
+    return postQuestion(KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification,
+                        entry("launchOptions", options), true);
+}
+
+bool KAFAppLifecycle::applicationDidFinishLaunchingWithOptions(const Ref<NSDictionary>& options) {
+    launchOptions_ = options;
+    checkResetApplicationIconBadgeNumber();
+    return postQuestion(KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification,
+                        entry("launchOptions", options), true);
+}
+
+void KAFAppLifecycle::applicationDidBecomeActive() {
+    KAFLogMethodCall(this, "applicationDidBecomeActive");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidBecomeActiveNotification, nullptr);
+}
+
+void KAFAppLifecycle::applicationWillResignActive() {
+    KAFLogMethodCall(this, "applicationWillResignActive");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationWillResignActiveNotification, nullptr);
+}
+
+bool KAFAppLifecycle::applicationOpenURLSourceApplicationAnnotation(const Ref<NSURL>& url,
+                                                                    const Ref<NSString>& sourceApplication,
+                                                                    const Id& annotation) {
+    KAFLogMethodCall(this, "applicationOpenURL:sourceApplication:annotation:");
+    auto information = NSMutableDictionary::dictionary();
+    if (url) information->setObjectForKey(url, "url");
+    if (sourceApplication) information->setObjectForKey(sourceApplication, "sourceApplication");
+    if (annotation) information->setObjectForKey(annotation, "annotation");
+    openURLInformation_ = NSDictionary::dictionaryWithDictionary(information);
+    return postQuestion(KAFAppLifecycleApplicationOpenURLSourceApplicationAnnotationNotification,
+                        NSMutableDictionary::dictionaryWithDictionary(openURLInformation_), false);
+}
+
+void KAFAppLifecycle::applicationDidReceiveMemoryWarning() {
+    KAFLogMethodCall(this, "applicationDidReceiveMemoryWarning");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidReceiveMemoryWarningNotification, nullptr);
+}
+
+void KAFAppLifecycle::applicationWillTerminate() {
+    KAFLogMethodCall(this, "applicationWillTerminate");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationWillTerminateNotification, nullptr);
+}
+
+void KAFAppLifecycle::applicationSignificantTimeChange() {
+    KAFLogMethodCall(this, "applicationSignificantTimeChange");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationSignificantTimeChangeNotification, nullptr);
+}
+
+void KAFAppLifecycle::applicationWillChangeStatusBarOrientationDuration(UIInterfaceOrientation orientation,
+                                                                        NSTimeInterval duration) {
+    KAFLogMethodCall(this, "applicationWillChangeStatusBarOrientation:duration:");
+    auto userInfo = entry("newStatusBarOrientation", ns(static_cast<int>(orientation)));
+    userInfo->setObjectForKey(ns(duration), "duration");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationWillChangeStatusBarOrientationNotification, userInfo);
+}
+
+void KAFAppLifecycle::applicationDidChangeStatusBarOrientation(UIInterfaceOrientation orientation) {
+    KAFLogMethodCall(this, "applicationDidChangeStatusBarOrientation:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidChangeStatusBarOrientationNotification,
+                                 entry("oldStatusBarOrientation", ns(static_cast<int>(orientation))));
+}
+
+void KAFAppLifecycle::applicationWillChangeStatusBarFrame(CGRect frame) {
+    KAFLogMethodCall(this, "applicationWillChangeStatusBarFrame:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationWillChangeStatusBarFrameNotification,
+                                 entry("newStatusBarFrame", NSValue::valueWithCGRect(frame)));
+}
+
+void KAFAppLifecycle::applicationDidChangeStatusBarFrame(CGRect frame) {
+    KAFLogMethodCall(this, "applicationDidChangeStatusBarFrame:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidChangeStatusBarFrameNotification,
+                                 entry("oldStatusBarFrame", NSValue::valueWithCGRect(frame)));
+}
+
+void KAFAppLifecycle::applicationDidRegisterUserNotificationSettings(const Id& settings) {
+    KAFLogMethodCall(this, "applicationDidRegisterUserNotificationSettings:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidRegisterUserNotificationSettingsNotification,
+                                 NSDictionary::dictionaryWithDictionary(entry("notificationSettings", settings)));
+}
+
+void KAFAppLifecycle::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Ref<NSData>& deviceToken) {
+    KAFLogMethodCall(this, "applicationDidRegisterForRemoteNotificationsWithDeviceToken:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidRegisterForRemoteNotificationsWithDeviceTokenNotification,
+                                 NSDictionary::dictionaryWithDictionary(entry("deviceToken", deviceToken)));
+}
+
+void KAFAppLifecycle::applicationDidFailToRegisterForRemoteNotificationsWithError(const Ref<NSError>& error) {
+    KAFLogMethodCall(this, "applicationDidFailToRegisterForRemoteNotificationsWithError:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidFailToRegisterForRemoteNotificationsWithErrorNotification,
+                                 NSDictionary::dictionaryWithDictionary(entry("error", error)));
+}
+
+void KAFAppLifecycle::applicationDidReceiveRemoteNotification(const Ref<NSDictionary>& payload) {
+    KAFLogMethodCall(this, "applicationDidReceiveRemoteNotification:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidReceiveRemoteNotificationNotification,
+                                 NSDictionary::dictionaryWithDictionary(entry("userInfo", payload)));
+}
+
+void KAFAppLifecycle::applicationDidReceiveLocalNotification(const Id& notification) {
+    KAFLogMethodCall(this, "applicationDidReceiveLocalNotification:");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidReceiveLocalNotificationNotification,
+                                 NSDictionary::dictionaryWithDictionary(entry("notification", notification)));
+}
+
+void KAFAppLifecycle::applicationDidEnterBackground() {
+    KAFLogMethodCall(this, "applicationDidEnterBackground");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationDidEnterBackgroundNotification, nullptr);
+}
+
+void KAFAppLifecycle::applicationWillEnterForeground() {
+    KAFLogMethodCall(this, "applicationWillEnterForeground");
+    checkResetApplicationIconBadgeNumber();
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationWillEnterForegroundNotification, nullptr);
+}
+
+void KAFAppLifecycle::applicationProtectedDataWillBecomeUnavailable() {
+    KAFLogMethodCall(this, "applicationProtectedDataWillBecomeUnavailable");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationProtectedDataWillBecomeUnavailableNotificaton, nullptr);
+}
+
+void KAFAppLifecycle::applicationProtectedDataDidBecomeAvailable() {
+    KAFLogMethodCall(this, "applicationProtectedDataDidBecomeAvailable");
+    postNotificationNameUserInfo(KAFAppLifecycleApplicationProtectedDataDidBecomeAvailableNotificaton, nullptr);
+}

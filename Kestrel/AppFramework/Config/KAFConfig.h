@@ -1,0 +1,148 @@
+#pragma once
+// The configuration component ("config"): one property list from the application's bundle, read by key
+// path ("KAF.context.components.log.logLevel"). It is the first component the context makes; every
+// other component reads its settings through it at the moment of use. Beside plain reads it offers
+// typed getters that turn a value into an object through the dictionary value converter, inheritance
+// of default entries ("$_defaultsKeyPath"), references to other values ("${key.path}") and to the
+// Info.plist ("$${key}"), writes into the loaded configuration and the merge of a remote configuration.
+//
+// The file: the bundle resource named by the Info.plist's "KAFConfigInfoDictionaryFileName" (default
+// "configuration"), enciphered with the extension "png" (tried first), else a plain "plist". The key and
+// the initialisation vector of the enciphered form are settings, never part of the program: the
+// Info.plist's "KAFConfigEncryptionKey" (32 upper-case hexadecimal characters) and
+// "KAFConfigEncryptionInitializationVector" (6 upper-case letters), each overridden by the environment
+// variable KAF_CONFIG_ENCRYPTION_KEY or KAF_CONFIG_ENCRYPTION_IV. The key's hexadecimal text gives 16
+// bytes, the vector's letters fill a 16-byte block from its start (the rest zero), and the cipher is
+// AES-128 in CBC mode with PKCS#7 padding.
+//
+// References that loop, nest deeper than kMaximumReferenceDepth or leave a "${" unclosed are
+// configuration errors: they are reported on the console and read as nil.
+
+#include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIFont.h"
+
+// The Info.plist keys of the configuration's file name and of its cipher settings.
+inline const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
+inline const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");
+inline const Ref<NSString> KAFConfigEncryptionInitializationVectorInfoDictionaryKey =
+    ns("KAFConfigEncryptionInitializationVector");
+
+class KAFConfig : public KAFContextComponent {
+    K_CLASS(KAFConfig, KAFContextComponent)
+
+    static constexpr int kMaximumReferenceDepth = 64;
+
+    static Ref<NSString> componentName() { return ns("config"); }
+    void initWithContext(const Ref<KAFContext>& context) override;
+
+    // The configuration resource; nil when the bundle has neither form.
+    Ref<NSURL> fileURL();
+    // The loaded configuration, every nested dictionary and array mutable. Fails the start-up assertion
+    // when there is no configuration or it cannot be read.
+    Ref<NSMutableDictionary> fileDictionary();
+    // The reader over the loaded configuration, made (and the file loaded) on first use.
+    Ref<KDictionaryFastAccessor> fileDictionaryAccessor();
+
+    // Whether a raw value exists at the path (no reference followed, nothing raised).
+    bool hasObjectForKeyPath(const Ref<NSString>& keyPath);
+    // The value at the path with defaults and references resolved (as the flags say). A missing value
+    // raises KInvalidArgumentException for "keyPath" unless returnNilObjects is on.
+    Id objectForKeyPath(const Ref<NSString>& keyPath);
+    Id objectForKeyPathRelativeToPath(const Ref<NSString>& keyPath, const Ref<NSString>& basePath);
+    // Writes into the loaded configuration only; no file changes.
+    void setObjectForKeyPath(const Id& value, const Ref<NSString>& keyPath);
+
+    // The platform's readings of the value (strings read as numbers do); NO or 0 for a missing value
+    // with returnNilObjects on.
+    bool BOOLForKeyPath(const Ref<NSString>& keyPath);
+    int intForKeyPath(const Ref<NSString>& keyPath);
+    float floatForKeyPath(const Ref<NSString>& keyPath);
+    double doubleForKeyPath(const Ref<NSString>& keyPath);
+
+    // Typed getters: the value handed to the dictionary value converter with the type's name.
+    CGPoint CGPointForKeyPath(const Ref<NSString>& keyPath);
+    CGRect CGRectForKeyPath(const Ref<NSString>& keyPath);
+    CGSize CGSizeForKeyPath(const Ref<NSString>& keyPath);
+    Class classForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSArray> NSArrayForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSDate> NSDateForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSDictionary> NSDictionaryForKeyPath(const Ref<NSString>& keyPath);
+    // The raw value, not converted.
+    Id NSNumberForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSOperationQueue> NSOperationQueueForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSURL> NSURLForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSSet> NSSetForKeyPath(const Ref<NSString>& keyPath);
+    SEL selectorForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIColor> UIColorForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIFont> UIFontForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSTimeZone> NSTimeZoneForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSError> NSErrorForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSDictionary> textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath);
+    // The value converted to the type of the name ("KDictionaryValueTypeUIColor"), for the types whose
+    // getters join when their classes are part of the program.
+    Id objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath);
+
+    // The value at the path is a user-defaults key: its object in the standard user defaults.
+    Id userDefaultsObjectForKeyAtKeyPath(const Ref<NSString>& keyPath);
+    void setUserDefaultsObjectForKeyAtKeyPath(const Id& object, const Ref<NSString>& keyPath);
+
+    // The configuration merged with the remote one (remote values win, dictionaries merge entry by
+    // entry, an empty remote dictionary replaces); every later read sees the merged values.
+    void mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary);
+
+    // ".z" relative to "x.y" is "x.y.z"; then double separators go up one level each.
+    Ref<NSString> resolvedKeyPathForKeyPathRelativeToKeyPath(const Ref<NSString>& keyPath, const Ref<NSString>& basePath);
+    // "a.b.c..d" is "a.b.d", "a..b" is "b"; a path that begins with ".." fails an assertion.
+    Ref<NSString> resolvedKeyPathForKeyPath(const Ref<NSString>& keyPath);
+    // The path without its last component; "" without a separator or for nil.
+    Ref<NSString> keyPathForParentObjectOfKeyPath(const Ref<NSString>& keyPath);
+
+    // Defaults inheritance.
+    Ref<NSDictionary> dictionaryByReferencingDefaults(const Id& dictionary);
+    Id objectByReferencingDefaultsInObjectAtKeyPath(const Id& object, const Ref<NSString>& keyPath);
+    Ref<NSDictionary> dictionaryByReferencingDefaultsInDictionaryAtKeyPath(const Id& dictionary,
+                                                                           const Ref<NSString>& keyPath);
+    Ref<NSArray> arrayByReferencingDefaultsInArrayAtKeyPath(const Id& array, const Ref<NSString>& keyPath);
+
+    // Reference replacement.
+    Id objectByReplacingInternalReferencesInObjectAtKeyPath(const Id& object, const Ref<NSString>& keyPath);
+    Ref<NSString> stringByReplacingInternalReferencesInStringAtKeyPath(const Ref<NSString>& string,
+                                                                       const Ref<NSString>& keyPath);
+    Ref<NSDictionary> dictionaryByReplacingInternalReferencesInDictionaryAtKeyPath(const Ref<NSDictionary>& dictionary,
+                                                                                   const Ref<NSString>& keyPath);
+    Ref<NSArray> arrayByReplacingInternalReferencesInArrayAtKeyPath(const Ref<NSArray>& array,
+                                                                    const Ref<NSString>& keyPath);
+
+    bool useDefaultsReferences() const { return useDefaultsReferences_; }
+    void setUseDefaultsReferences(bool value) { useDefaultsReferences_ = value; }
+    bool useInternalReferences() const { return useInternalReferences_; }
+    void setUseInternalReferences(bool value) { useInternalReferences_ = value; }
+    bool returnNilObjects() const { return returnNilObjects_; }
+    void setReturnNilObjects(bool value) { returnNilObjects_ = value; }
+
+    // The string at the path names a file of the bundle: it is replaced by that file's full path. A value
+    // that is not a string raises KInvalidArgumentException for "keyPath"; a file that the bundle does
+    // not hold is reported and the value left as it is.
+    void NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(const Ref<NSString>& keyPath,
+                                                                   const Ref<NSBundle>& bundle);
+
+protected:
+    KAFConfig() = default;
+
+private:
+    // Hands the value to the dictionary value converter under the type's name.
+    Id convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName);
+    Ref<NSData> decipherConfiguration(const Ref<NSData>& data, Ref<NSError>* error);
+    Ref<NSString> infoDictionaryText(const Ref<NSString>& key);
+    // Reports a configuration error once per outermost read.
+    void reportConfigurationError(const Ref<NSString>& text);
+
+    Ref<KDictionaryFastAccessor> fileDictionaryAccessor_;
+    bool useDefaultsReferences_ = false;
+    bool useInternalReferences_ = false;
+    bool returnNilObjects_ = false;
+    int referenceDepth_ = 0;
+    bool referenceFailed_ = false;
+};

@@ -1,0 +1,290 @@
+#include "Kestrel/AppFramework/KAFContext.h"
+
+#include <functional>
+
+#include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+
+namespace {
+
+struct TableEntry {
+    Ref<NSString> name;
+    Ref<NSString> className;
+    Ref<NSString> enabledKeyPath;
+    Ref<NSString> dependenciesKeyPath;
+};
+
+// The fixed table, with the key paths of each component's switches made once.
+const std::array<TableEntry, KAFComponentCount>& table() {
+    static const std::array<TableEntry, KAFComponentCount>* entries = [] {
+        auto* result = new std::array<TableEntry, KAFComponentCount>{{
+#define KAF_TABLE_ENTRY(accessor, Type, Suffix) {ns(#accessor), ns(#Type), nullptr, nullptr},
+            KAF_CONTEXT_COMPONENTS(KAF_TABLE_ENTRY)
+#undef KAF_TABLE_ENTRY
+        }};
+        for (TableEntry& entry : *result) {
+            entry.enabledKeyPath = NSString::stringWithFormat("KAF.context.components.%@.enabled", entry.name);
+            entry.dependenciesKeyPath = NSString::stringWithFormat("KAF.context.components.%@.dependencies", entry.name);
+        }
+        return result;
+    }();
+    return *entries;
+}
+
+const Ref<NSString> kUseDefaultsReferencesKeyPath = ns("KAF.context.components.config.useDefaultsReferences");
+const Ref<NSString> kUseInternalReferencesKeyPath = ns("KAF.context.components.config.useInternalReferences");
+const Ref<NSString> kReturnNilObjectsKeyPath = ns("KAF.context.components.config.returnNilObjects");
+const Ref<NSString> kPreloadEnabledKeyPath = ns("KAF.context.preloadComponents.enabled");
+const Ref<NSString> kPreloadOnInitKeyPath = ns("KAF.context.preloadComponents.occasions.init");
+const Ref<NSString> kPreloadOnDeviceLoginDidEndKeyPath = ns("KAF.context.preloadComponents.occasions.deviceLoginDidEnd");
+const Ref<NSString> kPreloadComponentsKeyPath = ns("KAF.context.preloadComponents.components");
+const Ref<NSString> kOperationQueueKeyPath = ns("KAF.context.operationQueue");
+const Ref<NSString> kApplicationIdentifierKeyPath = ns("KAF.application.identifier");
+
+// The accessors that the preload list may name: the 25 components and the four other lazy objects.
+// Nothing else is ever called by a name from the configuration.
+using Accessor = std::function<void(KAFContext&)>;
+const std::unordered_map<std::string, Accessor>& preloadAccessors() {
+    static const auto* accessors = [] {
+        auto* map = new std::unordered_map<std::string, Accessor>;
+        for (size_t i = 0; i < KAFComponentCount; ++i) {
+            auto index = static_cast<KAFComponentIndex>(i);
+            (*map)[table()[i].name->utf8()] = [index](KAFContext& c) { c.component(index); };
+        }
+        (*map)["operationQueue"] = [](KAFContext& c) { c.operationQueue(); };
+        (*map)["backgroundSerialDispatchQueue"] = [](KAFContext& c) { c.backgroundSerialDispatchQueue(); };
+        (*map)["backgroundConcurrentDispatchQueue"] = [](KAFContext& c) { c.backgroundConcurrentDispatchQueue(); };
+        (*map)["notificationCenter"] = [](KAFContext& c) { c.notificationCenter(); };
+        return map;
+    }();
+    return *accessors;
+}
+
+Ref<KAFContext>& sharedStorage() {
+    static Ref<KAFContext>* shared = new Ref<KAFContext>();  // never released: the process's context
+    return *shared;
+}
+
+}  // namespace
+
+const Ref<KAFContext>& KAFContext::sharedContext(const Class& receivingClass) {
+    Ref<KAFContext>& shared = sharedStorage();
+    if (shared) return shared;
+    auto context = receivingClass ? as<KAFContext>(receivingClass->alloc()) : nullptr;
+    K_ASSERT(context, "The shared context's class must be KAFContext or a subclass of it");
+    shared = context;
+    try {
+        context->init();
+    } catch (...) {
+        // A context that could not start is not kept: the next call starts again.
+        if (sharedStorage() == context) sharedStorage() = nullptr;
+        throw;
+    }
+    return sharedStorage();
+}
+
+const Ref<KAFContext>& KAFContext::existingSharedContext() { return sharedStorage(); }
+
+void KAFContext::resetSharedContext() {
+    Ref<KAFContext> old = std::move(sharedStorage());
+    sharedStorage() = nullptr;
+}
+
+const Ref<NSString>& KAFContext::componentNameAtIndex(KAFComponentIndex index) { return table()[index].name; }
+
+KAFComponentIndex KAFContext::componentIndexForName(const Ref<NSString>& componentName) {
+    if (!componentName) return KAFComponentCount;
+    for (size_t i = 0; i < KAFComponentCount; ++i) {
+        if (table()[i].name->isEqualToString(componentName)) return static_cast<KAFComponentIndex>(i);
+    }
+    return KAFComponentCount;
+}
+
+void KAFContext::init() {
+    registerAppFrameworkClasses();
+
+    // 1. The platform objects.
+    sharedApplication_ = UIApplication::sharedApplication();
+    mainBundle_ = NSBundle::mainBundle();
+    currentDevice_ = UIDevice::currentDevice();
+    // The auto-updating current locale joins here once the locale class is part of the program.
+
+    // 2. The component table, and the active classes as a mutable copy of it.
+    auto base = NSMutableDictionary::dictionaryWithCapacity(KAFComponentCount);
+    for (const TableEntry& entry : table()) base->setObjectForKey(entry.className, entry.name);
+    Ref<NSDictionary> baseTable = NSDictionary::dictionaryWithDictionary(base);
+    activeClasses_ = NSMutableDictionary::dictionaryWithDictionary(baseTable);
+    componentClasses_ = nsdict({{"base", baseTable}, {"active", activeClasses_}});
+
+    // 3. The configuration, loaded by its first read, and its three flags.
+    Ref<KAFConfig> configuration = config();
+
+    // 4.-6. The preload.
+    if (!configuration->BOOLForKeyPath(kPreloadEnabledKeyPath)) return;
+    if (configuration->BOOLForKeyPath(kPreloadOnInitKeyPath)) preloadComponents();
+    if (configuration->BOOLForKeyPath(kPreloadOnDeviceLoginDidEndKeyPath)) {
+        notificationCenter()->addObserver(self<KAFContext>(), &KAFContext::deviceLoginDidEnd,
+                                          KAFDeviceLoginDidEndNotification, nullptr);
+    }
+}
+
+KAFContext::~KAFContext() = default;
+
+Ref<KAFContextComponent> KAFContext::configComponent() {
+    Slot& slot = components_[KAFComponentConfig];
+    if (slot.component || slot.making) return slot.component;
+    slot.making = true;
+    try {
+        slot.component = newComponentCheckEnabledCheckDependencies(table()[KAFComponentConfig].name, false, false);
+    } catch (...) {
+        slot.making = false;
+        throw;
+    }
+    slot.making = false;
+    // The flags are read once, in this order, each with the earlier ones in force, while returnNilObjects
+    // is still off: all three keys must be present.
+    auto configuration = std::static_pointer_cast<KAFConfig>(slot.component);
+    configuration->setUseDefaultsReferences(configuration->BOOLForKeyPath(kUseDefaultsReferencesKeyPath));
+    configuration->setUseInternalReferences(configuration->BOOLForKeyPath(kUseInternalReferencesKeyPath));
+    configuration->setReturnNilObjects(configuration->BOOLForKeyPath(kReturnNilObjectsKeyPath));
+    return slot.component;
+}
+
+Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
+    if (index >= KAFComponentCount) return nullptr;
+    if (index == KAFComponentConfig) return configComponent();
+    Slot& slot = components_[index];
+    if (slot.component || slot.making) return slot.component;
+    slot.making = true;
+    try {
+        slot.component = newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
+    } catch (...) {
+        slot.making = false;
+        throw;
+    }
+    slot.making = false;
+    return slot.component;
+}
+
+void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentName) {
+    KAFComponentIndex index = componentIndexForName(componentName);
+    Ref<NSString> keyPath = index < KAFComponentCount
+                                ? table()[index].dependenciesKeyPath
+                                : NSString::stringWithFormat("KAF.context.components.%@.dependencies", componentName);
+    Ref<KAFConfig> configuration = config();
+    Ref<NSSet> dependencies = configuration->NSSetForKeyPath(keyPath);
+    if (!dependencies) return;
+    for (const Id& dependency : *dependencies) {
+        KAFComponentIndex dependencyIndex = componentIndexForName(as<NSString>(dependency));
+        Ref<NSString> enabledKeyPath =
+            dependencyIndex < KAFComponentCount
+                ? table()[dependencyIndex].enabledKeyPath
+                : NSString::stringWithFormat("KAF.context.components.%@.enabled", dependency);
+        if (!configuration->BOOLForKeyPath(enabledKeyPath)) {
+            KLogicException::exceptionWithReason(
+                NSString::stringWithFormat("Component %@ requires component %@ to be enabled", componentName, dependency),
+                nullptr)
+                .raise();
+        }
+    }
+}
+
+Ref<KAFContextComponent> KAFContext::newComponentCheckEnabledCheckDependencies(const Ref<NSString>& componentName,
+                                                                               bool checkEnabled,
+                                                                               bool checkDependencies) {
+    KAFComponentIndex index = componentIndexForName(componentName);
+    if (checkEnabled) {
+        auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
+        if (!configuration) return nullptr;
+        Ref<NSString> keyPath = index < KAFComponentCount
+                                    ? table()[index].enabledKeyPath
+                                    : NSString::stringWithFormat("KAF.context.components.%@.enabled", componentName);
+        if (!configuration->BOOLForKeyPath(keyPath)) return nullptr;
+    }
+    if (checkDependencies) checkDependenciesForComponent(componentName);
+    // A component of the table whose class is not part of the program (yet) is not made.
+    if (index < KAFComponentCount) {
+        auto active = as<NSString>(activeClasses_->objectForKey(componentName));
+        if (active && active->isEqualToString(table()[index].className) && !NSClassFromString(active)) return nullptr;
+    }
+    Class cls = activeClassForComponent(componentName);
+    auto component = as<KAFContextComponent>(cls->alloc());
+    K_ASSERT(component, "The component class " + cls->name() + " cannot be made");
+    component->initWithContext(self<KAFContext>());
+    return component;
+}
+
+Class KAFContext::activeClassForComponent(const Ref<NSString>& componentName) {
+    auto activeName = as<NSString>(activeClasses_->objectForKey(componentName));
+    auto baseName = as<NSString>(as<NSDictionary>(componentClasses_->objectForKey("base"))->objectForKey(componentName));
+    Class active = NSClassFromString(activeName);
+    Class base = NSClassFromString(baseName);
+    if (active && (!base || active->isSubclassOfClass(base))) return active;
+    KInvalidArgumentException::exceptionWithArgumentName(
+        NSString::stringWithFormat("_componentClasses.active.%@", componentName)->utf8(), activeName, this,
+        "activeClassForComponent:", nullptr)
+        .raise();
+}
+
+void KAFContext::setActiveClassForComponent(const Class& cls, const Ref<NSString>& componentName) {
+    auto baseName = as<NSString>(as<NSDictionary>(componentClasses_->objectForKey("base"))->objectForKey(componentName));
+    Class base = NSClassFromString(baseName);
+    bool ok = cls && base && cls->isSubclassOfClass(base);
+    KInvalidArgumentException::throwExceptionWithArgumentName("activeComponentClass", cls, this,
+                                                              "setActiveClass:forComponent:", nullptr, ok);
+    activeClasses_->setObjectForKey(NSStringFromClass(cls), componentName);
+}
+
+void KAFContext::preloadComponents() {
+    auto components = as<NSDictionary>(config()->objectForKeyPath(kPreloadComponentsKeyPath));
+    if (!components) return;
+    const auto& accessors = preloadAccessors();
+    for (const auto& [key, value] : *components) {
+        auto flag = as<NSNumber>(value);
+        auto text = as<NSString>(value);
+        if (!(flag ? flag->boolValue() : text && text->boolValue())) continue;
+        auto name = as<NSString>(key);
+        auto accessor = name ? accessors.find(name->utf8()) : accessors.end();
+        if (accessor == accessors.end()) {
+            KAFLogMessage(this, NSString::stringWithFormat("The preload list names %@, which is no accessor of the context", key),
+                          nsarray({"preload"}), ns(3));
+            continue;
+        }
+        accessor->second(*this);
+    }
+}
+
+void KAFContext::deviceLoginDidEnd(const Ref<NSNotification>&) {
+    Ref<KAFConfig> configuration = config();
+    if (configuration->BOOLForKeyPath(kPreloadEnabledKeyPath) &&
+        configuration->BOOLForKeyPath(kPreloadOnDeviceLoginDidEndKeyPath)) {
+        preloadComponents();
+    }
+}
+
+Ref<NSOperationQueue> KAFContext::operationQueue() {
+    if (!operationQueue_) operationQueue_ = config()->NSOperationQueueForKeyPath(kOperationQueueKeyPath);
+    return operationQueue_;
+}
+
+const Ref<DispatchQueue>& KAFContext::backgroundSerialDispatchQueue() {
+    if (!backgroundSerialDispatchQueue_) {
+        Ref<NSString> label = NSString::stringWithFormat("%@.background.serial",
+                                                         config()->objectForKeyPath(kApplicationIdentifierKeyPath));
+        backgroundSerialDispatchQueue_ = dispatch_queue_create(label->UTF8String(), DISPATCH_QUEUE_SERIAL);
+    }
+    return backgroundSerialDispatchQueue_;
+}
+
+const Ref<DispatchQueue>& KAFContext::backgroundConcurrentDispatchQueue() {
+    if (!backgroundConcurrentDispatchQueue_) {
+        Ref<NSString> label = NSString::stringWithFormat("%@.background.concurrent",
+                                                         config()->objectForKeyPath(kApplicationIdentifierKeyPath));
+        backgroundConcurrentDispatchQueue_ = dispatch_queue_create(label->UTF8String(), DISPATCH_QUEUE_CONCURRENT);
+    }
+    return backgroundConcurrentDispatchQueue_;
+}

@@ -1,0 +1,10 @@
+#include "Kestrel/AppFramework/KAFContextComponent.h"
+
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Misc/KException.h"
+
+Ref<NSString> KAFContextComponent::componentName() {
+    KAbstractMethodException::exceptionWithMethod("componentName", classObject(), classObject().get(), nullptr).raise();
+}
+
+void KAFContextComponent::initWithContext(const Ref<KAFContext>& context) { context_ = context; }

@@ -1,0 +1,26 @@
+#pragma once
+// The base of every component of the framework's context. A component is made by the context's
+// accessor with initWithContext, keeps its context without owning it (the context owns its components
+// and outlives them), and answers its name in the context's table from the class method componentName.
+
+#include "Platform/Foundation/Foundation.h"
+
+class KAFContext;
+
+class KAFContextComponent : public NSObject {
+    K_CLASS(KAFContextComponent, NSObject)
+
+    // Every component class answers its own table name; the base raises KAbstractMethodException.
+    static Ref<NSString> componentName();
+
+    // Stores the context (not owned). Subclasses override it, call it first and then set themselves up.
+    virtual void initWithContext(const Ref<KAFContext>& context);
+    // nil only once the context is gone.
+    Ref<KAFContext> context() const { return context_.lock(); }
+
+protected:
+    KAFContextComponent() = default;
+
+private:
+    Weak<KAFContext> context_;
+};

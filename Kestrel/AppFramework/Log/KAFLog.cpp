@@ -1,0 +1,255 @@
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/UIKit/UIDevice.h"
+
+namespace {
+
+const Ref<NSString> kLogLevel = ns("KAF.context.components.log.logLevel");
+const Ref<NSString> kObjectClasses = ns("KAF.context.components.log.objectClasses.enabled");
+const Ref<NSString> kConsoleEnabled = ns("KAF.context.components.log.clients.NSLog.enabled");
+const Ref<NSString> kSystemLogEnabled = ns("KAF.context.components.log.clients.asl.enabled");
+const Ref<NSString> kIdent = ns("KAF.context.components.log.clients.asl.ident");
+const Ref<NSString> kFacility = ns("KAF.context.components.log.clients.asl.facility");
+const Ref<NSString> kOptions = ns("KAF.context.components.log.clients.asl.opts");
+const Ref<NSString> kFilter = ns("KAF.context.components.log.clients.asl.filter");
+const Ref<NSString> kFilterValue = ns("KAF.context.components.log.clients.asl.filter.value");
+const Ref<NSString> kFilterMaskValue = ns("KAF.context.components.log.clients.asl.filter.maskValue");
+const Ref<NSString> kFilterMaskUpToValue = ns("KAF.context.components.log.clients.asl.filter.maskUpToValue");
+const Ref<NSString> kLogFileEnabled = ns("KAF.context.components.log.clients.asl.logFile.enabled");
+const Ref<NSString> kApplicationIdentifier = ns("KAF.application.identifier");
+
+constexpr int kDefaultLevel = 5;
+
+// The mask of the one level n, and of the levels 0 to n, for any n.
+int maskOfLevel(int n) { return n < 0 || n >= 32 ? 0 : static_cast<int>(1u << n); }
+int maskUpToLevel(int n) {
+    if (n < 0) return 0;
+    if (n + 1 >= 32) return -1;
+    return static_cast<int>((1u << (n + 1)) - 1);
+}
+
+// The log file's name from the local date and time: "KAF-2016.05.01_13.45.10.log".
+std::string logFileName(double now) {
+    time_t seconds = static_cast<time_t>(std::floor(now));
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "KAF-%Y.%m.%d_%H.%M.%S.log", &local);
+    return text;
+}
+
+// The arguments after the object, read as a nil-terminated list: a nil ends it.
+int levelOf(const Ref<NSArray>& tags, const Ref<NSNumber>& level) {
+    if (!tags || !level) return kDefaultLevel;
+    return std::clamp(level->intValue(), 0, 7);
+}
+
+bool isAuthorizationSeparator(char c) { return c == ' ' || c == '\t' || c == '"' || c == '\'' || c == ':' || c == '='; }
+
+}  // namespace
+
+void KAFLog::initWithContext(const Ref<KAFContext>& context) {
+    KAFContextComponent::initWithContext(context);
+    if (context->config()->BOOLForKeyPath(kSystemLogEnabled)) openSystemLogClient();
+
+    Ref<NSBundle> bundle = context->mainBundle();
+    Ref<UIDevice> device = context->currentDevice();
+    logMessageFromObjectTagsLevel(
+        NSString::stringWithFormat("/%@/%s - %@ (%@, %@) running on %@ (%@, %@ %@), SDK %@", className(),
+                                   "initWithContext:", bundle->objectForInfoDictionaryKey(kCFBundleNameKey),
+                                   bundle->objectForInfoDictionaryKey(kCFBundleIdentifierKey),
+                                   bundle->objectForInfoDictionaryKey(kCFBundleVersionKey), device->name(),
+                                   device->model(), device->systemName(), device->systemVersion(),
+                                   ns(NSFoundationVersionNumber)),
+        this, nsarray({"init"}), ns(kDefaultLevel));
+}
+
+void KAFLog::openSystemLogClient() {
+    Ref<KAFConfig> config = context()->config();
+    auto text = [&](const Ref<NSString>& keyPath) -> std::string {
+        return config->hasObjectForKeyPath(keyPath) ? NSString::stringWithFormat("%@", config->objectForKeyPath(keyPath))->utf8()
+                                                    : std::string();
+    };
+    std::string ident = text(kIdent);
+    std::string facility = text(kFacility);
+    uint32_t options = 0;
+    if (config->hasObjectForKeyPath(kOptions)) {
+        Id value = config->objectForKeyPath(kOptions);
+        if (auto number = as<NSNumber>(value)) options = number->unsignedIntValue();
+        if (auto string = as<NSString>(value)) options = static_cast<uint32_t>(string->longLongValue());
+    }
+    aslClient_ = asl_open(ident.empty() ? nullptr : ident.c_str(), facility.empty() ? nullptr : facility.c_str(), options);
+
+    if (config->hasObjectForKeyPath(kFilter)) {
+        // In the table's order, each replacing the last: the last one present wins.
+        if (config->hasObjectForKeyPath(kFilterValue)) asl_set_filter(aslClient_, config->intForKeyPath(kFilterValue));
+        if (config->hasObjectForKeyPath(kFilterMaskValue)) {
+            asl_set_filter(aslClient_, maskOfLevel(config->intForKeyPath(kFilterMaskValue)));
+        }
+        if (config->hasObjectForKeyPath(kFilterMaskUpToValue)) {
+            asl_set_filter(aslClient_, maskUpToLevel(config->intForKeyPath(kFilterMaskUpToValue)));
+        }
+    }
+
+    if (config->BOOLForKeyPath(kLogFileEnabled)) {
+        // Without the file manager there is no Documents folder to put the file in.
+        Ref<KAFFileManager> fileManager = context()->fileManager();
+        Ref<NSURL> documents = fileManager ? fileManager->documentDirectoryURL() : nullptr;
+        if (!documents) return;
+        std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::now());
+        // Readable by the user only: the system log's copy is no business of other users.
+        int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (file < 0) {
+            NSLog("The log file %s cannot be opened: %s", path, std::strerror(errno));
+            return;
+        }
+        ::fchmod(file, 0600);
+        logFile_ = file;
+        logFilePath_ = ns(path);
+        asl_add_log_file(aslClient_, logFile_);
+    }
+}
+
+KAFLog::~KAFLog() {
+    if (aslClient_) asl_close(aslClient_);
+    if (logFile_ >= 0) ::close(logFile_);
+}
+
+int KAFLog::logLevel() {
+    Ref<KAFContext> ctx = context();
+    return ctx ? ctx->config()->intForKeyPath(kLogLevel) : 0;
+}
+
+Ref<NSArray> KAFLog::enabledObjectClasses() {
+    if (enabledObjectClasses_) return enabledObjectClasses_;
+    auto classes = NSMutableArray::array();
+    Ref<KAFContext> ctx = context();
+    Ref<NSArray> names = ctx ? ctx->config()->NSArrayForKeyPath(kObjectClasses) : nullptr;
+    if (names) {
+        for (const Id& name : *names) {
+            Class cls = NSClassFromString(as<NSString>(name));
+            if (cls) {
+                classes->addObject(cls);
+            } else {
+                NSLog("Configuration error: %@ names no class (%@)", name, kObjectClasses);
+            }
+        }
+    }
+    enabledObjectClasses_ = classes;
+    return enabledObjectClasses_;
+}
+
+bool KAFLog::passesFilters(int level, const NSObject* object) {
+    if (level > logLevel()) return false;
+    if (!object) return false;
+    for (const Id& cls : *enabledObjectClasses()) {
+        if (object->isKindOfClass(std::static_pointer_cast<NSClass>(cls))) return true;
+    }
+    return false;
+}
+
+void KAFLog::logMessageFromObjectTagsLevel(const Ref<NSString>& message, const NSObject* object,
+                                           const Ref<NSArray>& tags, const Ref<NSNumber>& level) {
+    Ref<NSNumber> lineLevel = level ? level : ns(kDefaultLevel);
+    if (!passesFilters(lineLevel->intValue(), object)) return;
+    std::string line = maskSecrets(message ? message->utf8() : std::string("(null)"));
+    line += ' ';
+    if (tags) {
+        for (const Id& tag : *tags) line += NSString::stringWithFormat("#%@ ", tag)->utf8();
+    }
+    line += "#" + object->getClass()->name() + " #";
+    line += NSString::stringWithFormat("%@", context()->config()->objectForKeyPath(kApplicationIdentifier))->utf8();
+    sendLogMessageLevel(ns(line), lineLevel);
+}
+
+void KAFLog::sendLogMessageLevel(const Ref<NSString>& line, const Ref<NSNumber>& level) {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    Ref<KAFConfig> config = ctx->config();
+    if (config->BOOLForKeyPath(kConsoleEnabled)) NSLog("%@", line);
+    if (config->BOOLForKeyPath(kSystemLogEnabled)) {
+        aslmsg message = asl_new(ASL_TYPE_MSG);
+        asl_set(message, ASL_KEY_READ_UID, "-1");
+        asl_log(aslClient_, message, level ? level->intValue() : kDefaultLevel, "%s", line->UTF8String());
+        asl_free(message);
+    }
+}
+
+std::string KAFLog::maskSecrets(std::string text) {
+    // User names and passwords in URLs: "scheme://user:password@host" becomes "scheme://***@host".
+    for (size_t scheme = text.find("://"); scheme != std::string::npos; scheme = text.find("://", scheme + 3)) {
+        size_t start = scheme + 3;
+        size_t end = text.find_first_of("/?# \t\r\n\"'<>", start);
+        if (end == std::string::npos) end = text.size();
+        size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= start && at < end) text.replace(start, at - start, "***");
+    }
+    // Authorization header values ("Authorization: Basic ...", "Authorization = \"Bearer ...\";").
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    static constexpr std::string_view kHeader = "authorization";
+    size_t position = 0;
+    while ((position = lower.find(kHeader, position)) != std::string::npos) {
+        size_t value = position + kHeader.size();
+        bool assigned = false;
+        while (value < text.size() && isAuthorizationSeparator(text[value])) {
+            assigned = assigned || text[value] == ':' || text[value] == '=';
+            ++value;
+        }
+        size_t end = text.find_first_of("\"';,}\r\n", value);
+        if (end == std::string::npos) end = text.size();
+        if (assigned && end > value) {
+            text.replace(value, end - value, "***");
+            lower.replace(value, end - value, "***");
+        }
+        position = value;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+Ref<KAFLog> sharedLog() {
+    const Ref<KAFContext>& context = KAFContext::sharedContext();
+    return context ? context->log() : nullptr;
+}
+}  // namespace
+
+void KAFLogMessage(const NSObject* object, const Ref<NSString>& message, const Ref<NSArray>& tags,
+                   const Ref<NSNumber>& level) {
+    Ref<KAFLog> log = sharedLog();
+    if (!log) return;
+    Ref<NSArray> readTags = message ? tags : nullptr;
+    log->logMessageFromObjectTagsLevel(message, object, readTags, ns(levelOf(readTags, level)));
+}
+
+void KAFLogMethodCall(const NSObject* object, const char* selector, const Ref<NSArray>& tags,
+                      const Ref<NSNumber>& level) {
+    Ref<KAFLog> log = sharedLog();
+    if (!log) return;
+    int lineLevel = levelOf(tags, level);
+    if (!log->passesFilters(lineLevel, object)) return;
+    auto allTags = tags ? NSMutableArray::arrayWithArray(tags) : NSMutableArray::array();
+    allTags->addObject(ns("method"));
+    log->logMessageFromObjectTagsLevel(NSString::stringWithFormat("/%@/%s", object->className(), selector), object,
+                                       allTags, ns(lineLevel));
+}
+
+void KAFLogMethodCall(const NSObject* object, const SEL& selector, const Ref<NSArray>& tags,
+                      const Ref<NSNumber>& level) {
+    KAFLogMethodCall(object, selector.name().c_str(), tags, level);
+}

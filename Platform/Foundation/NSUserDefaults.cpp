@@ -1,0 +1,93 @@
+#include "Platform/Foundation/NSUserDefaults.h"
+
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSPropertyListSerialization.h"
+#include "Platform/System/ApplicationHome.h"
+
+namespace {
+
+struct Shared {
+    std::mutex mutex;
+    Ref<NSUserDefaults> defaults;
+};
+
+Shared& shared() {
+    static Shared* instance = new Shared;
+    return *instance;
+}
+
+}  // namespace
+
+Ref<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (!s.defaults) {
+        auto defaults = make<NSUserDefaults>();
+        Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
+        std::string name = identifier && identifier->length() > 0 && !identifier->containsString("/")
+                               ? identifier->utf8()
+                               : std::string(program_invocation_short_name);
+        defaults->filePath_ = ns(ApplicationHome::libraryPath() + "/Preferences/" + name + ".plist");
+        s.defaults = defaults;
+    }
+    return s.defaults;
+}
+
+void NSUserDefaults::resetStandardUserDefaults() {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    s.defaults = nullptr;
+}
+
+void NSUserDefaults::load() {
+    if (values_) return;
+    auto stored = as<NSDictionary>(
+        NSPropertyListSerialization::propertyListWithContentsOfFile(filePath_, NSPropertyListMutableContainers));
+    values_ = stored ? NSMutableDictionary::dictionaryWithDictionary(stored) : NSMutableDictionary::dictionary();
+}
+
+Id NSUserDefaults::objectForKey(const Ref<NSString>& key) {
+    if (!key) return nullptr;
+    std::lock_guard lock(mutex_);
+    load();
+    return values_->objectForKey(key);
+}
+
+void NSUserDefaults::setObjectForKey(const Id& value, const Ref<NSString>& key) {
+    if (!key) return;
+    if (value && !NSPropertyListSerialization::propertyListIsValidForFormat(value, NSPropertyListBinaryFormat_v1_0)) {
+        throw NSException(NSInvalidArgumentException,
+                          "Attempt to insert non-property list object " + value->description()->utf8() +
+                              " for key " + key->utf8());
+    }
+    std::lock_guard lock(mutex_);
+    load();
+    if (value) {
+        values_->setObjectForKey(value->copy(), key);
+    } else {
+        values_->removeObjectForKey(key);
+    }
+    dirty_ = true;
+}
+
+void NSUserDefaults::removeObjectForKey(const Ref<NSString>& key) { setObjectForKey(nullptr, key); }
+
+Ref<NSDictionary> NSUserDefaults::dictionaryRepresentation() {
+    std::lock_guard lock(mutex_);
+    load();
+    return NSDictionary::dictionaryWithDictionary(values_);
+}
+
+bool NSUserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    if (!dirty_) return true;
+    NSFileManager::defaultManager()->createDirectoryAtPath(filePath_->stringByDeletingLastPathComponent(), true);
+    if (!NSPropertyListSerialization::writePropertyListToFile(values_, filePath_, NSPropertyListBinaryFormat_v1_0,
+                                                              true)) {
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The user's defaults: a dictionary of property-list values kept in the application's home as
+// Library/Preferences/<bundle identifier>.plist, read on first use and written by synchronize.
+
+#include <mutex>
+
+#include "Platform/Foundation/NSDictionary.h"
+
+class NSUserDefaults : public NSObject {
+    K_CLASS(NSUserDefaults, NSObject)
+
+    static Ref<NSUserDefaults> standardUserDefaults();
+    // Forgets the shared instance without writing it; the next call reads the file again (tests, or
+    // after the home changed).
+    static void resetStandardUserDefaults();
+
+    Id objectForKey(const Ref<NSString>& key);
+    // A nil value removes the key. A value that is not a property list raises NSInvalidArgumentException.
+    void setObjectForKey(const Id& value, const Ref<NSString>& key);
+    void removeObjectForKey(const Ref<NSString>& key);
+    Ref<NSDictionary> dictionaryRepresentation();
+    // Writes the values to the file when they changed since the last write; NO when writing failed.
+    bool synchronize();
+
+    // The file in which the values are kept.
+    Ref<NSString> filePath() const { return filePath_; }
+
+protected:
+    NSUserDefaults() = default;
+
+private:
+    void load();
+    std::mutex mutex_;
+    Ref<NSString> filePath_;
+    Ref<NSMutableDictionary> values_;
+    bool dirty_ = false;
+};

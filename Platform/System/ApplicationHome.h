@@ -1,0 +1,26 @@
+#pragma once
+// The application's home: the folder in which the application keeps its files, as a phone gives every
+// application a container of its own. It holds Documents (with Documents/Inbox), Library (with
+// Library/Caches) and a private tmp. The program chooses it from its command line (default under the
+// user's data directory); tests give every case a fresh one. The folders are made when the home is set.
+
+#include <string>
+#include <string_view>
+
+class ApplicationHome {
+public:
+    // The home's path (no trailing slash). When none was set, the default home for the process's name.
+    static std::string path();
+    // Makes the home and its standard folders (missing parents included) and uses it from now on.
+    // Answers false, keeping the previous home, when the folders cannot be made.
+    static bool setPath(const std::string& path);
+    // "$XDG_DATA_HOME/kestrel/<name>", or "$HOME/.local/share/kestrel/<name>" without XDG_DATA_HOME.
+    // A name that could leave that folder ("", ".", "..", or one holding "/") becomes "application".
+    static std::string defaultPath(std::string_view name);
+
+    static std::string documentsPath() { return path() + "/Documents"; }
+    static std::string inboxPath() { return path() + "/Documents/Inbox"; }
+    static std::string libraryPath() { return path() + "/Library"; }
+    static std::string cachesPath() { return path() + "/Library/Caches"; }
+    static std::string temporaryPath() { return path() + "/tmp"; }
+};

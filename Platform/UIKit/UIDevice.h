@@ -1,0 +1,45 @@
+#pragma once
+// The device: what a phone reports about itself. Headless, the values are those of a phone unless the
+// program's command line or a test sets others (a tablet, another system version).
+
+#include "Platform/Foundation/Foundation.h"
+
+enum UIUserInterfaceIdiom : NSInteger {
+    UIUserInterfaceIdiomUnspecified = -1,
+    UIUserInterfaceIdiomPhone = 0,
+    UIUserInterfaceIdiomPad = 1,
+};
+
+class UIDevice : public NSObject {
+    K_CLASS(UIDevice, NSObject)
+
+    static Ref<UIDevice> currentDevice();
+    // A new device with the phone's values (tests).
+    static void resetCurrentDevice();
+
+    Ref<NSString> name() const { return name_; }
+    Ref<NSString> model() const { return model_; }
+    Ref<NSString> localizedModel() const { return model_; }
+    Ref<NSString> systemName() const { return systemName_; }
+    Ref<NSString> systemVersion() const { return systemVersion_; }
+    UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+    bool isMultitaskingSupported() const { return true; }
+
+    void setName(const Ref<NSString>& name) { name_ = name; }
+    void setSystemVersion(const Ref<NSString>& version) { systemVersion_ = version; }
+    // Sets the idiom and the model that goes with it ("iPhone" or "iPad").
+    void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom);
+
+protected:
+    UIDevice() = default;
+
+private:
+    Ref<NSString> name_ = ns("Kestrel Headless");
+    Ref<NSString> model_ = ns("iPhone");
+    Ref<NSString> systemName_ = ns("iPhone OS");
+    Ref<NSString> systemVersion_ = ns("8.4");
+    UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone;
+};
+
+// The idiom of the current device, as the platform's macro answers it.
+inline UIUserInterfaceIdiom UI_USER_INTERFACE_IDIOM() { return UIDevice::currentDevice()->userInterfaceIdiom(); }

@@ -1,0 +1,112 @@
+#pragma once
+// A test of the framework: virtual clock, a fresh home, a bundle folder whose Info.plist and
+// configuration.plist the test fills before start() makes the shared context, the console's lines and
+// the system log's messages recorded, and every shared platform object new.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/System/SystemLog.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
+
+class RecordingSystemLog : public SystemLogSink {
+public:
+    void write(const SystemLogRecord& record) override { records.push_back(record); }
+    std::vector<SystemLogRecord> records;
+};
+
+class FrameworkTest : public VirtualTimeTest {
+protected:
+    void SetUp() override {
+        VirtualTimeTest::SetUp();
+        registerAppFrameworkClasses();
+        KAFContext::resetSharedContext();
+        UIApplication::resetSharedApplication();
+        UIDevice::resetCurrentDevice();
+        NSLogSetOutput([this](const std::string& text) { console.push_back(text); });
+        SystemLogSetSink(systemLog);
+        bundlePath = home.root() + "/bundle";
+        std::filesystem::create_directories(bundlePath);
+        info = nsdict({{"CFBundleName", "Kite"}, {"CFBundleIdentifier", "org.kestrel.test"}, {"CFBundleVersion", "2.5"}});
+        configuration = baseConfiguration();
+    }
+
+    void TearDown() override {
+        KAFContext::resetSharedContext();
+        NSBundle::setMainBundle(nullptr);
+        NSLogSetOutput({});
+        SystemLogSetSink(nullptr);
+        NSNotificationCenter::defaultCenter()->removeObserver(observer_.get());
+        VirtualTimeTest::TearDown();
+    }
+
+    // Every component off, without dependencies; the configuration's three flags off; no preload; the
+    // log (once switched on) writes every line of every object to the console only.
+    static Ref<NSMutableDictionary> baseConfiguration() {
+        auto components = NSMutableDictionary::dictionary();
+        for (size_t i = 0; i < KAFComponentCount; ++i) {
+            components->setObjectForKey(nsdict({{"enabled", false}, {"dependencies", nsarray({})}}),
+                                        KAFContext::componentNameAtIndex(static_cast<KAFComponentIndex>(i)));
+        }
+        auto configuration = nsdict({{"KAF", nsdict({{"application", nsdict({{"identifier", "org.kestrel.test"}})},
+                                                     {"context", nsdict({{"components", components},
+                                                                         {"preloadComponents",
+                                                                          nsdict({{"enabled", false}})}})}})}});
+        auto accessor = KDictionaryFastAccessor::accessorWithDictionary(configuration);
+        for (const char* flag : {"useDefaultsReferences", "useInternalReferences", "returnNilObjects"}) {
+            accessor->setObjectForKeyPath(ns(false), ns(std::string("KAF.context.components.config.") + flag));
+        }
+        accessor->setObjectForKeyPath(ns(7), ns("KAF.context.components.log.logLevel"));
+        accessor->setObjectForKeyPath(nsarray({"NSObject"}), ns("KAF.context.components.log.objectClasses.enabled"));
+        accessor->setObjectForKeyPath(ns(true), ns("KAF.context.components.log.clients.NSLog.enabled"));
+        accessor->setObjectForKeyPath(ns(false), ns("KAF.context.components.log.clients.asl.enabled"));
+        return configuration;
+    }
+
+    // Sets a value of the configuration that start() writes.
+    void set(const std::string& keyPath, const Id& value) {
+        KDictionaryFastAccessor::accessorWithDictionary(configuration)->setObjectForKeyPath(value, ns(keyPath));
+    }
+    void enable(const std::string& component, bool enabled = true) {
+        set("KAF.context.components." + component + ".enabled", ns(enabled));
+    }
+
+    // Writes the bundle and makes it the main bundle (without making the context).
+    void writeBundle() {
+        if (info) NSPropertyListSerialization::writePropertyListToFile(info, ns(bundlePath + "/Info.plist"),
+                                                                       NSPropertyListXMLFormat_v1_0, true);
+        if (configuration) {
+            NSPropertyListSerialization::writePropertyListToFile(
+                configuration, ns(bundlePath + "/configuration.plist"), NSPropertyListXMLFormat_v1_0, true);
+        }
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundlePath)));
+    }
+
+    // Writes the bundle and makes the shared context.
+    Ref<KAFContext> start() {
+        writeBundle();
+        return KAFContext::sharedContext();
+    }
+
+    // Records the names of the notifications posted on the centre.
+    void record(const Ref<NSNotificationCenter>& center, std::vector<Ref<NSNotification>>& into) {
+        center->addObserver(observer_, [&into](const Ref<NSNotification>& n) { into.push_back(n); }, nullptr, nullptr);
+    }
+
+    TemporaryHome home;
+    std::string bundlePath;
+    Ref<NSMutableDictionary> info;
+    Ref<NSMutableDictionary> configuration;
+    std::vector<std::string> console;
+    std::shared_ptr<RecordingSystemLog> systemLog = std::make_shared<RecordingSystemLog>();
+
+private:
+    Id observer_ = NSMutableDictionary::dictionary();
+};

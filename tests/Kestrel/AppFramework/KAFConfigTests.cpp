@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/Misc/KException.h"
+#include "tests/Kestrel/AppFramework/FrameworkTest.h"
+
+namespace {
+
+class KAFConfigTest : public FrameworkTest {
+protected:
+    // The context started with the flags given; the configuration component.
+    Ref<KAFConfig> startWith(bool defaults, bool references, bool returnNil = false) {
+        set("KAF.context.components.config.useDefaultsReferences", ns(defaults));
+        set("KAF.context.components.config.useInternalReferences", ns(references));
+        set("KAF.context.components.config.returnNilObjects", ns(returnNil));
+        return start()->config();
+    }
+    static std::string text(const Id& value) { return value ? value->description()->utf8() : "nil"; }
+};
+
+TEST_F(KAFConfigTest, KeyPathResolution) {
+    Ref<KAFConfig> config = startWith(false, false);
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* resolved;
+    } cases[] = {
+        {"a.b.c..d", nullptr, "a.b.d"}, {"a.b..c..d", nullptr, "a.d"}, {"a..b", nullptr, "b"},
+        {".z", "x.y", "x.y.z"},         {"..z", "x.y", "x.z"},         {"plain.path", "x", "plain.path"},
+        {".name", "", ".name"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(config->resolvedKeyPathForKeyPathRelativeToKeyPath(ns(c.path), c.base ? ns(c.base) : nullptr)->utf8(),
+                  c.resolved)
+            << c.path;
+    }
+    EXPECT_THROW(config->resolvedKeyPathForKeyPath(ns("..a")), NSException);
+    EXPECT_EQ(config->keyPathForParentObjectOfKeyPath(ns("a.b.c"))->utf8(), "a.b");
+    EXPECT_EQ(config->keyPathForParentObjectOfKeyPath(ns("a"))->utf8(), "");
+    EXPECT_EQ(config->keyPathForParentObjectOfKeyPath(nullptr)->utf8(), "");
+}
+
+TEST_F(KAFConfigTest, MissingKeysRaiseUnlessNilObjectsAreReturned) {
+    Ref<KAFConfig> config = startWith(false, false);
+    try {
+        config->objectForKeyPath(ns("App.missing"));
+        FAIL() << "no exception";
+    } catch (const KInvalidArgumentException& e) {
+        EXPECT_NE(e.reasonText().find("The argument keyPath"), std::string::npos) << e.reasonText();
+        EXPECT_NE(e.reasonText().find("App.missing"), std::string::npos);
+    }
+    config->setReturnNilObjects(true);
+    EXPECT_EQ(config->objectForKeyPath(ns("App.missing")), nullptr);
+    EXPECT_FALSE(config->BOOLForKeyPath(ns("App.missing")));
+    EXPECT_EQ(config->doubleForKeyPath(ns("App.missing")), 0.0);
+}
+
+TEST_F(KAFConfigTest, NumberGettersReadStringsAsTheFoundationDoes) {
+    set("App.values", nsdict({{"yes", "Yes"}, {"no", "0"}, {"int", " -42abc"}, {"real", "2.5"}, {"number", 7}}));
+    Ref<KAFConfig> config = startWith(false, false);
+    EXPECT_TRUE(config->BOOLForKeyPath(ns("App.values.yes")));
+    EXPECT_FALSE(config->BOOLForKeyPath(ns("App.values.no")));
+    EXPECT_EQ(config->intForKeyPath(ns("App.values.int")), -42);
+    EXPECT_FLOAT_EQ(config->floatForKeyPath(ns("App.values.real")), 2.5f);
+    EXPECT_EQ(config->intForKeyPath(ns("App.values.number")), 7);
+}
+
+TEST_F(KAFConfigTest, DefaultsAreInheritedWhenSwitchedOn) {
+    set("App", nsdict({{"base", nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 2}})}})},
+                       {"item", nsdict({{"$_defaultsKeyPath", ".base"}, {"b", nsdict({{"y", 3}})}, {"c", 4}})},
+                       {"list", nsarray({nsdict({{"$_defaultsKeyPath", "..base"}, {"c", 5}})})}}));
+    Ref<KAFConfig> config = startWith(true, false);
+    auto item = as<NSDictionary>(config->objectForKeyPath(ns("App.item")));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEqual(nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 3}})}, {"c", 4}})))
+        << text(item);
+    // A dictionary in an array: its path is the array's path and its index, so "..base" names App.base.
+    auto element = as<NSDictionary>(config->objectForKeyPath(ns("App.list.0")));
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->isEqual(nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 2}})}, {"c", 5}})))
+        << text(element);
+
+    config->setUseDefaultsReferences(false);
+    EXPECT_TRUE(as<NSDictionary>(config->objectForKeyPath(ns("App.item")))->objectForKey("$_defaultsKeyPath"));
+}
+
+TEST_F(KAFConfigTest, DefaultsThatAreNotADictionaryFailAnAssertion) {
+    set("App", nsdict({{"base", 5}, {"item", nsdict({{"$_defaultsKeyPath", ".base"}})}}));
+    Ref<KAFConfig> config = startWith(true, false);
+    try {
+        config->objectForKeyPath(ns("App.item"));
+        FAIL();
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
+        EXPECT_NE(e.reasonText().find("defaultsDictionary not a dictionary"), std::string::npos);
+    }
+}
+
+TEST_F(KAFConfigTest, InternalReferences) {
+    set("App", nsdict({{"name", "Kite"},
+                       {"title", "Hello ${.name}"},
+                       {"same", "${.name}"},
+                       {"n", 5},
+                       {"label", "n=${App.n}"},
+                       {"whole", "${App.n}"},
+                       {"version", "$${CFBundleVersion}"},
+                       {"both", "v$${CFBundleVersion}-${App.n}"},
+                       {"absent", "$${NoSuchKey}"},
+                       {"screen", nsdict({{"title", "${..name}"}})},
+                       {"list", nsarray({"${App.name}", "x${App.n}"})}}));
+    Ref<KAFConfig> config = startWith(false, true);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.title"))), "Hello Kite");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.same"))), "Kite");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.label"))), "n=5");
+    Id whole = config->objectForKeyPath(ns("App.whole"));
+    EXPECT_TRUE(whole->isKindOf<NSNumber>());
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.version"))), "2.5");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.both"))), "v2.5-5");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.absent"))), "(null)");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.screen.title"))), "Kite");
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.list"))->isEqual(nsarray({"Kite", "x5"})));
+}
+
+TEST_F(KAFConfigTest, BrokenReferencesAreReportedAndReadAsNil) {
+    set("App", nsdict({{"a", "${App.b}"}, {"b", "${App.a}"}, {"open", "x ${App.a"}, {"loop", "x $${Loop}"},
+                       {"self", nsdict({{"$_defaultsKeyPath", "App.self"}})}, {"ok", "fine"},
+                       {"toMissing", "${App.nothing}"}}));
+    info->setObjectForKey(ns("again $${Loop}"), "Loop");
+    Ref<KAFConfig> config = startWith(true, true);
+    for (const char* path : {"App.a", "App.open", "App.loop", "App.self"}) {
+        console.clear();
+        EXPECT_EQ(config->objectForKeyPath(ns(path)), nullptr) << path;
+        ASSERT_EQ(console.size(), 1u) << path;
+        EXPECT_NE(console[0].find("Configuration error"), std::string::npos) << console[0];
+    }
+    // The configuration stays usable.
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.ok"))), "fine");
+    // A reference to a missing path raises as a missing path does; the raw value exists all the same.
+    EXPECT_TRUE(config->hasObjectForKeyPath(ns("App.toMissing")));
+    EXPECT_THROW(config->objectForKeyPath(ns("App.toMissing")), KInvalidArgumentException);
+    config->setReturnNilObjects(true);
+    EXPECT_EQ(config->objectForKeyPath(ns("App.toMissing")), nullptr);
+}
+
+TEST_F(KAFConfigTest, MergeReplacesCachedValuesAndKeepsTheRest) {
+    set("KAF.context.components.log.logLevel", ns(5));
+    set("App.keep", ns("kept"));
+    Ref<KAFConfig> config = startWith(false, false);
+    EXPECT_EQ(config->intForKeyPath(ns("KAF.context.components.log.logLevel")), 5);
+    config->mergeWithConfigInDictionary(nsdict(
+        {{"KAF", nsdict({{"context", nsdict({{"components", nsdict({{"log", nsdict({{"logLevel", 7}})}})}})}})}}));
+    EXPECT_EQ(config->intForKeyPath(ns("KAF.context.components.log.logLevel")), 7);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.keep"))), "kept");
+    EXPECT_TRUE(config->hasObjectForKeyPath(ns("KAF.context.components.log.enabled")));
+
+    config->setObjectForKeyPath(ns(3), ns("KAF.context.components.log.logLevel"));
+    EXPECT_EQ(config->intForKeyPath(ns("KAF.context.components.log.logLevel")), 3);
+}
+
+TEST_F(KAFConfigTest, BundleFileNamesBecomePaths) {
+    set("App.sound", ns("scan.caf"));
+    set("App.number", ns(4));
+    set("App.absent", ns("none.caf"));
+    std::FILE* file = std::fopen((bundlePath + "/scan.caf").c_str(), "w");
+    std::fclose(file);
+    Ref<KAFConfig> config = startWith(false, false);
+    Ref<NSBundle> bundle = NSBundle::mainBundle();
+    config->NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(ns("App.sound"), bundle);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.sound"))), bundlePath + "/scan.caf");
+    EXPECT_THROW(config->NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(ns("App.number"), bundle),
+                 KInvalidArgumentException);
+    config->NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(ns("App.absent"), bundle);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.absent"))), "none.caf");
+}
+
+TEST_F(KAFConfigTest, TypedGettersAndUserDefaultsByKeyPath) {
+    set("App", nsdict({{"list", nsarray({"a", "b", "a"})}, {"map", nsdict({{"k", 1}})}, {"text", "x"},
+                       {"defaultsKey", "launchCount"}}));
+    Ref<KAFConfig> config = startWith(false, false);
+    EXPECT_EQ(config->NSArrayForKeyPath(ns("App.list"))->count(), 3u);
+    EXPECT_EQ(config->NSSetForKeyPath(ns("App.list"))->count(), 2u);
+    EXPECT_TRUE(config->NSDictionaryForKeyPath(ns("App.map")));
+    EXPECT_EQ(config->NSArrayForKeyPath(ns("App.text")), nullptr);
+    EXPECT_EQ(config->NSNumberForKeyPath(ns("App.text")), config->objectForKeyPath(ns("App.text")));
+    EXPECT_EQ(config->CGRectForKeyPath(ns("App.text")), CGRectZero);
+
+    config->setUserDefaultsObjectForKeyAtKeyPath(ns(3), ns("App.defaultsKey"));
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("launchCount"))->isEqual(ns(3)));
+    EXPECT_TRUE(config->userDefaultsObjectForKeyAtKeyPath(ns("App.defaultsKey"))->isEqual(ns(3)));
+}
+
+TEST_F(KAFConfigTest, TheFileIsFoundThroughTheInfoPlist) {
+    info->setObjectForKey(ns("settings"), KAFConfigInfoDictionaryFileName);
+    writeBundle();
+    std::filesystem::rename(bundlePath + "/configuration.plist", bundlePath + "/settings.plist");
+    EXPECT_TRUE(KAFContext::sharedContext()->config()->fileURL()->path()->hasSuffix("settings.plist"));
+}
+
+TEST_F(KAFConfigTest, WithoutAConfigurationStartUpStops) {
+    configuration = nullptr;
+    try {
+        start();
+        FAIL();
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
+        EXPECT_NE(e.reasonText().find("No valid config file found- specify a file in Info.plist under "
+                                      "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle"),
+                  std::string::npos)
+            << e.reasonText();
+    }
+    EXPECT_EQ(KAFContext::existingSharedContext(), nullptr);
+}
+
+TEST_F(KAFConfigTest, TheEncipheredFormIsPreferredAndItsKeyIsASetting) {
+    writeBundle();
+    std::FILE* file = std::fopen((bundlePath + "/configuration.png").c_str(), "w");
+    std::fputs("not a property list", file);
+    std::fclose(file);
+    // No key in the Info.plist or the environment: the enciphered file was chosen and cannot be read.
+    try {
+        KAFContext::sharedContext();
+        FAIL();
+    } catch (const NSException& e) {
+        EXPECT_NE(e.reasonText().find("KAFConfigEncryptionKey"), std::string::npos) << e.reasonText();
+    }
+}
+
+}  // namespace

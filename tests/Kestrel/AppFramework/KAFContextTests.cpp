@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Misc/KException.h"
+#include "tests/Kestrel/AppFramework/FrameworkTest.h"
+
+namespace {
+
+class TestLogSubclass : public KAFLog {
+    K_CLASS(TestLogSubclass, KAFLog)
+
+protected:
+    TestLogSubclass() = default;
+};
+
+using KAFContextTest = FrameworkTest;
+
+TEST_F(KAFContextTest, ADisabledComponentIsNilUntilItsSwitchReadsYes) {
+    Ref<KAFContext> context = start();
+    EXPECT_EQ(context->log(), nullptr);
+    EXPECT_EQ(context->log(), nullptr);
+    context->config()->mergeWithConfigInDictionary(nsdict(
+        {{"KAF", nsdict({{"context", nsdict({{"components", nsdict({{"log", nsdict({{"enabled", true}})}})}})}})}}));
+    Ref<KAFLog> log = context->log();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(context->log(), log);
+    EXPECT_EQ(log->context(), context);
+}
+
+TEST_F(KAFContextTest, TheConfigurationIsMadeWithoutItsSwitch) {
+    set("KAF.context.components.config.enabled", ns(false));
+    EXPECT_TRUE(start()->config());
+}
+
+TEST_F(KAFContextTest, ADependencyThatIsOffRaisesAndMakesNothing) {
+    enable("timerManager");
+    set("KAF.context.components.timerManager.dependencies", nsarray({"fileManager"}));
+    Ref<KAFContext> context = start();
+    try {
+        context->timerManager();
+        FAIL();
+    } catch (const KLogicException& e) {
+        EXPECT_EQ(e.reasonText(), "Component timerManager requires component fileManager to be enabled");
+    }
+    EXPECT_EQ(context->existingComponent(KAFComponentTimerManager), nullptr);
+    context->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.fileManager.enabled"));
+    EXPECT_TRUE(context->timerManager());
+    EXPECT_EQ(context->existingComponent(KAFComponentFileManager), nullptr);
+}
+
+TEST_F(KAFContextTest, ActiveClasses) {
+    enable("log");
+    Ref<KAFContext> context = start();
+    // A class outside the component's family, or a name outside the table, changes nothing.
+    EXPECT_THROW(context->setActiveClassForComponent(KAFConfig::classObject(), ns("log")), KInvalidArgumentException);
+    EXPECT_THROW(context->setActiveClassForComponent(KAFLog::classObject(), ns("noSuchComponent")),
+                 KInvalidArgumentException);
+    EXPECT_EQ(context->activeClassForComponent(ns("log")), KAFLog::classObject());
+
+    context->setActiveClassForComponent(TestLogSubclass::classObject(), ns("log"));
+    EXPECT_TRUE(context->log()->isMemberOfClass(TestLogSubclass::classObject()));
+
+    try {
+        context->activeClassForComponent(ns("noSuchComponent"));
+        FAIL();
+    } catch (const KInvalidArgumentException& e) {
+        EXPECT_NE(e.reasonText().find("_componentClasses.active.noSuchComponent"), std::string::npos) << e.reasonText();
+    }
+}
+
+TEST_F(KAFContextTest, AComponentWhoseClassIsNotInTheProgramIsNotMade) {
+    enable("view");
+    EXPECT_EQ(start()->component(KAFComponentView), nullptr);
+}
+
+TEST_F(KAFContextTest, AllThreeConfigurationFlagsMustBePresent) {
+    auto components = as<NSMutableDictionary>(objectForKeyPath(configuration, ns("KAF.context.components.config")));
+    components->removeObjectForKey("returnNilObjects");
+    EXPECT_THROW(start(), KInvalidArgumentException);
+}
+
+TEST_F(KAFContextTest, PreloadAtInitMakesTheYesEntriesAndReportsUnknownNames) {
+    enable("appLifecycle");
+    enable("fileManager");
+    enable("timerManager");
+    enable("log");
+    set("KAF.context.components.log.logLevel", ns(7));
+    set("KAF.context.components.log.objectClasses.enabled", nsarray({"NSObject"}));
+    set("KAF.context.components.log.clients.NSLog.enabled", ns(true));
+    set("KAF.context.components.log.clients.asl.enabled", ns(false));
+    set("KAF.context.preloadComponents", nsdict({{"enabled", true},
+                                                 {"occasions", nsdict({{"init", true}, {"deviceLoginDidEnd", false}})},
+                                                 {"components", nsdict({{"appLifecycle", true},
+                                                                        {"timerManager", false},
+                                                                        {"fileManager", "YES"},
+                                                                        {"notAnAccessor", true},
+                                                                        {"backgroundSerialDispatchQueue", true}})}}));
+    Ref<KAFContext> context = start();
+    EXPECT_TRUE(context->existingComponent(KAFComponentAppLifecycle));
+    EXPECT_TRUE(context->existingComponent(KAFComponentFileManager));
+    EXPECT_FALSE(context->existingComponent(KAFComponentTimerManager));
+    EXPECT_EQ(context->backgroundSerialDispatchQueue()->label(), "org.kestrel.test.background.serial");
+    EXPECT_EQ(context->backgroundConcurrentDispatchQueue()->label(), "org.kestrel.test.background.concurrent");
+    bool reported = false;
+    for (const auto& line : console) reported = reported || line.find("notAnAccessor") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(KAFContextTest, APreloadedComponentThatAsksForTheSharedContextGetsTheOneBeingMade) {
+    // The file manager logs its creation through the log functions, which ask for the shared context.
+    enable("fileManager");
+    enable("log");
+    set("KAF.context.components.log.logLevel", ns(7));
+    set("KAF.context.components.log.objectClasses.enabled", nsarray({"KAFFileManager"}));
+    set("KAF.context.components.log.clients.NSLog.enabled", ns(true));
+    set("KAF.context.components.log.clients.asl.enabled", ns(false));
+    set("KAF.context.preloadComponents", nsdict({{"enabled", true},
+                                                 {"occasions", nsdict({{"init", true}, {"deviceLoginDidEnd", false}})},
+                                                 {"components", nsdict({{"fileManager", true}})}}));
+    Ref<KAFContext> context = start();
+    ASSERT_TRUE(context->existingComponent(KAFComponentFileManager));
+    EXPECT_EQ(KAFContext::existingSharedContext(), context);
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console[0], "/KAFFileManager/initWithContext: #method #KAFFileManager #org.kestrel.test");
+    EXPECT_EQ(context->existingComponent(KAFComponentLog)->context(), context);
+}
+
+TEST_F(KAFContextTest, DeviceLoginEndRunsThePreloadAgain) {
+    enable("appLifecycle");
+    enable("timerManager");
+    set("KAF.context.preloadComponents", nsdict({{"enabled", true},
+                                                 {"occasions", nsdict({{"init", false}, {"deviceLoginDidEnd", true}})},
+                                                 {"components", nsdict({{"appLifecycle", true}, {"timerManager", true}})}}));
+    Ref<KAFContext> context = start();
+    EXPECT_FALSE(context->existingComponent(KAFComponentAppLifecycle));
+    context->notificationCenter()->postNotificationName(KAFDeviceLoginDidEndNotification, nullptr);
+    Ref<KAFContextComponent> lifecycle = context->existingComponent(KAFComponentAppLifecycle);
+    EXPECT_TRUE(lifecycle);
+    EXPECT_TRUE(context->existingComponent(KAFComponentTimerManager));
+    context->notificationCenter()->postNotificationName(KAFDeviceLoginDidEndNotification, nullptr);
+    EXPECT_EQ(context->existingComponent(KAFComponentAppLifecycle), lifecycle);
+    // Switched off at that moment: nothing happens.
+    context->config()->setObjectForKeyPath(ns(false), ns("KAF.context.preloadComponents.enabled"));
+    context->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.fileManager.enabled"));
+    context->config()->setObjectForKeyPath(nsdict({{"fileManager", true}}),
+                                           ns("KAF.context.preloadComponents.components"));
+    context->notificationCenter()->postNotificationName(KAFDeviceLoginDidEndNotification, nullptr);
+    EXPECT_FALSE(context->existingComponent(KAFComponentFileManager));
+}
+
+TEST_F(KAFContextTest, OneSharedContextThroughEverySubclass) {
+    Ref<KAFContext> context = start();
+    EXPECT_EQ(KAFContext::sharedContext(), context);
+    EXPECT_TRUE(context->isMemberOfClass(KAFContext::classObject()));
+    EXPECT_EQ(context->sharedApplication(), UIApplication::sharedApplication());
+    EXPECT_EQ(context->mainBundle()->bundlePath()->utf8(), bundlePath);
+    EXPECT_NE(context->notificationCenter(), NSNotificationCenter::defaultCenter());
+    EXPECT_EQ(context->notificationCenter(), context->notificationCenter());
+}
+
+}  // namespace
