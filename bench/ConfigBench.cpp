@@ -12,56 +12,26 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
 #include <sstream>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/System/ApplicationHome.h"
+#include "support/ConfigurationTree.h"
 #include "support/RatioReporter.h"
 
 namespace {
 
-struct Fixture {
+struct Fixture : ConfigurationTree {
     std::string folder;
     std::string file;
-    std::vector<std::string> paths;
-    std::vector<Ref<NSString>> pathObjects;
-    std::unordered_map<std::string, Id> plain;
     Ref<KAFConfig> config;
 
-    Fixture() {
+    Fixture() : ConfigurationTree("App.tree") {
         char pattern[] = "/tmp/kestrel-bench-XXXXXX";
         folder = ::mkdtemp(pattern);
         ApplicationHome::setPath(folder + "/home");
-
-        // Six levels under App.tree: 4 * 4 * 2 * 2 * 2 branches of 2 leaves, about 500 keys.
-        auto tree = NSMutableDictionary::dictionary();
-        std::mt19937 random(7);
-        std::function<void(const Ref<NSMutableDictionary>&, const std::string&, int)> fill =
-            [&](const Ref<NSMutableDictionary>& node, const std::string& prefix, int depth) {
-                int branches = depth < 2 ? 4 : 2;
-                for (int i = 0; i < branches; ++i) {
-                    std::string key = (depth == 5 ? "value" : "component") + std::to_string(i);
-                    std::string path = prefix + "." + key;
-                    if (depth == 5) {
-                        Id leaf = ns(static_cast<int>(random() % 1000));
-                        node->setObjectForKey(leaf, key);
-                        paths.push_back(path);
-                        plain.emplace(path, leaf);
-                    } else {
-                        auto child = NSMutableDictionary::dictionary();
-                        node->setObjectForKey(child, key);
-                        fill(child, path, depth + 1);
-                    }
-                }
-            };
-        fill(tree, "App.tree", 0);
-        for (const std::string& path : paths) pathObjects.push_back(ns(path));
 
         // Inheritance and references elsewhere in the file.
         auto screens = NSMutableDictionary::dictionary();
@@ -83,14 +53,14 @@ struct Fixture {
             nsdict({{"enabled", true}, {"useDefaultsReferences", true}, {"useInternalReferences", true},
                     {"returnNilObjects", false}}),
             "config");
-        auto root = nsdict({{"KAF", nsdict({{"application", nsdict({{"identifier", "$${CFBundleIdentifier}"}})},
+        auto contents = nsdict({{"KAF", nsdict({{"application", nsdict({{"identifier", "$${CFBundleIdentifier}"}})},
                                             {"context", nsdict({{"components", components},
                                                                 {"preloadComponents", nsdict({{"enabled", false}})}})}})},
-                            {"App", nsdict({{"name", "Kite"}, {"tree", tree}, {"screens", screens}})}});
+                            {"App", nsdict({{"name", "Kite"}, {"tree", root}, {"screens", screens}})}});
 
         std::filesystem::create_directories(folder + "/bundle");
         file = folder + "/bundle/configuration.plist";
-        NSPropertyListSerialization::writePropertyListToFile(root, ns(file), NSPropertyListXMLFormat_v1_0, true);
+        NSPropertyListSerialization::writePropertyListToFile(contents, ns(file), NSPropertyListXMLFormat_v1_0, true);
         NSPropertyListSerialization::writePropertyListToFile(nsdict({{"CFBundleIdentifier", "org.kestrel.bench"}}),
                                                              ns(folder + "/bundle/Info.plist"),
                                                              NSPropertyListXMLFormat_v1_0, true);
@@ -110,26 +80,11 @@ Fixture& fixture() {
 
 void BM_ConfigCachedPlainRead(benchmark::State& state) {
     Fixture& f = fixture();
-    for (const auto& path : f.pathObjects) f.config->objectForKeyPath(path);  // warm the cache
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(f.config->objectForKeyPath(f.pathObjects[i]));
-        if (++i == f.pathObjects.size()) i = 0;
-    }
-    state.counters["paths"] = static_cast<double>(f.paths.size());
+    readEveryPath(state, f, [&](const Ref<NSString>& path) { return f.config->objectForKeyPath(path); });
 }
 BENCHMARK(BM_ConfigCachedPlainRead);
 
-void BM_UnorderedMapRead(benchmark::State& state) {
-    Fixture& f = fixture();
-    size_t i = 0;
-    for (auto _ : state) {
-        auto it = f.plain.find(f.paths[i]);
-        Id copy = it->second;  // the configuration hands back an owning reference; so does this
-        benchmark::DoNotOptimize(copy);
-        if (++i == f.paths.size()) i = 0;
-    }
-}
+void BM_UnorderedMapRead(benchmark::State& state) { readEveryPathFromMap(state, fixture()); }
 BENCHMARK(BM_UnorderedMapRead);
 
 void BM_ConfigDefaultsRead(benchmark::State& state) {

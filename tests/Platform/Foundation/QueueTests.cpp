@@ -92,16 +92,18 @@ TEST(NSOperationQueue, OneAtATimeInOrderAndSuspension) {
     EXPECT_EQ(queue->operationCount(), 0u);
 }
 
+std::vector<std::string> calls;
+
+class InvocationTarget : public NSObject {
+    K_CLASS(InvocationTarget, NSObject)
+};
+
 TEST(NSInvocation, CallsTheClassTableMethod) {
-    static std::vector<std::string> calls;
-    class Target : public NSObject {
-        K_CLASS(Target, NSObject)
-    };
-    Target::classObject()->addMethod("note:", [](NSObject&, const Id& argument) {
+    InvocationTarget::classObject()->addMethod("note:", [](NSObject&, const Id& argument) {
         calls.push_back(argument->description()->utf8());
         return Id();
     });
-    Id target = make<Target>();
+    Id target = make<InvocationTarget>();
     Ref<NSInvocation> invocation = NSInvocation::invocationWithTargetSelector(target, "note:");
     invocation->setArgumentAtIndex(ns("first"), 2);
     EXPECT_THROW(invocation->setArgumentAtIndex(ns("second"), 3), NSException);
