@@ -14,3 +14,14 @@ Ref<NSArray> sortedArray(const Ref<NSArray>& array) {
 }
 
 Id firstObject(const Ref<NSArray>& array) { return array ? array->firstObject() : nullptr; }
+
+Ref<NSString> HTTPQueryString(const Ref<NSArray>& array, const Ref<NSString>& prefix) {
+    if (!array) return nullptr;
+    std::string query;
+    for (NSUInteger i = 0; i < array->count(); ++i) {
+        Ref<NSString> name = prefix ? NSString::stringWithFormat("%@[%ld]", prefix, i) : NSString::stringWithFormat("%ld", i);
+        if (i > 0) query += '&';
+        query += kestrel_detail::HTTPQueryPairText(name, array->objectAtIndex(i), false)->utf8();
+    }
+    return ns(std::move(query));
+}

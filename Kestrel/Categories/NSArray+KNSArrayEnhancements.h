@@ -1,5 +1,5 @@
 #pragma once
-// Deep mutable copies, sorted copies and a safe first element of arrays.
+// Deep mutable copies, sorted copies, a safe first element and HTTP query strings of arrays.
 
 #include "Platform/Foundation/Foundation.h"
 
@@ -9,3 +9,8 @@ Ref<NSMutableArray> copyDeepMutable(const Ref<NSArray>& array);
 Ref<NSArray> sortedArray(const Ref<NSArray>& array);
 // The element at index 0; nil when the array is empty.
 Id firstObject(const Ref<NSArray>& array);
+
+// The query string of the elements in index order, named by their index ("0=u&1=v"), or "prefix[index]"
+// inside a prefix; otherwise as the dictionary's query string, except that NSNull is written with its
+// text like any other value.
+Ref<NSString> HTTPQueryString(const Ref<NSArray>& array, const Ref<NSString>& prefix = nullptr);

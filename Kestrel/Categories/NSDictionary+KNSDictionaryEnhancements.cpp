@@ -1,6 +1,7 @@
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
+#include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
 
 Id copyDeepMutableValue(const Id& value) {
@@ -56,4 +57,25 @@ Ref<NSMutableDictionary> copyDeepMutable(const Ref<NSDictionary>& dictionary) {
     if (!dictionary) return copy;
     for (const auto& [key, value] : *dictionary) copy->setObjectForKey(copyDeepMutableValue(value), key);
     return copy;
+}
+
+Ref<NSString> kestrel_detail::HTTPQueryPairText(const Ref<NSString>& name, const Id& value, bool nullWithoutText) {
+    if (auto dictionary = as<NSDictionary>(value)) return HTTPQueryString(dictionary, name);
+    if (auto array = as<NSArray>(value)) return HTTPQueryString(array, name);
+    if (nullWithoutText && value && value->isKindOf<NSNull>()) return NSString::stringWithFormat("%@=", name);
+    return NSString::stringWithFormat("%@=%@", name, URLEncodedString(NSString::stringWithFormat("%@", value)));
+}
+
+Ref<NSString> HTTPQueryString(const Ref<NSDictionary>& dictionary, const Ref<NSString>& prefix) {
+    if (!dictionary) return nullptr;
+    std::string query;
+    bool first = true;
+    for (const auto& [key, value] : *dictionary) {
+        Ref<NSString> encodedKey = URLEncodedString(NSString::stringWithFormat("%@", key));
+        Ref<NSString> name = prefix ? NSString::stringWithFormat("%@[%@]", prefix, encodedKey) : encodedKey;
+        if (!first) query += '&';
+        first = false;
+        query += kestrel_detail::HTTPQueryPairText(name, value, true)->utf8();
+    }
+    return ns(std::move(query));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Key-path reads on any dictionary, recursive merging and deep mutable copies.
+// Key-path reads on any dictionary, recursive merging, deep mutable copies and HTTP query strings.
 
 #include "Platform/Foundation/Foundation.h"
 
@@ -21,3 +21,16 @@ Ref<NSDictionary> dictionaryByMergingDictionaries(const Ref<NSArray>& dictionari
 Ref<NSMutableDictionary> copyDeepMutable(const Ref<NSDictionary>& dictionary);
 // The deep copy of one value under those rules.
 Id copyDeepMutableValue(const Id& value);
+
+// The query string of the entries, in the dictionary's order: "name=value" pairs joined by "&", no
+// leading "?". A name is the URL-encoded key, or "prefix[key]" inside a prefix (the brackets as they
+// are); a nested dictionary or array contributes its own pairs under its name; NSNull gives "name=";
+// any other value its description, URL-encoded. An empty dictionary gives the empty string, and an
+// empty nested container an empty piece between two "&".
+Ref<NSString> HTTPQueryString(const Ref<NSDictionary>& dictionary, const Ref<NSString>& prefix = nullptr);
+
+namespace kestrel_detail {
+// The pair text of one value under a name (shared by the dictionary's and the array's query strings);
+// NSNull is written as "name=" only when nullWithoutText is set.
+Ref<NSString> HTTPQueryPairText(const Ref<NSString>& name, const Id& value, bool nullWithoutText);
+}  // namespace kestrel_detail

@@ -20,21 +20,28 @@ Ref<NSString> text(std::string_view s) { return NSString::fromUTF8(std::string(s
 
 std::string NSURL::percentEncode(std::string_view s, std::string_view allowed) {
     static const char hex[] = "0123456789ABCDEF";
+    bool kept[256] = {};
+    for (int c = 0; c < 256; ++c) kept[c] = isUnreserved(static_cast<unsigned char>(c));
+    for (char c : allowed) kept[static_cast<unsigned char>(c)] = true;
     std::string out;
+    out.reserve(s.size() + s.size() / 2);
     for (unsigned char c : s) {
-        if (isUnreserved(c) || allowed.find(static_cast<char>(c)) != std::string_view::npos) {
+        if (kept[c]) {
             out += static_cast<char>(c);
         } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            const char escape[3] = {'%', hex[c >> 4], hex[c & 15]};
+            out.append(escape, 3);
         }
     }
     return out;
 }
 
 Ref<NSString> NSURL::percentDecode(std::string_view s) {
+    auto hexValue = [](char c) {
+        return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    };
     std::string out;
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') {
             out += s[i];
@@ -44,7 +51,7 @@ Ref<NSString> NSURL::percentDecode(std::string_view s) {
             !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
             return nullptr;
         }
-        out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+        out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
         i += 2;
     }
     return NSString::stringWithUTF8String(out);
@@ -53,6 +60,16 @@ Ref<NSString> NSURL::percentDecode(std::string_view s) {
 bool NSURL::parse(const std::string& s) {
     for (unsigned char c : s) {
         if (!isURLCharacter(c)) return false;
+    }
+    // Every "%" starts an escape of two hexadecimal digits, and a fragment holds no further "#".
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
+                            !std::isxdigit(static_cast<unsigned char>(s[i + 2])))) {
+            return false;
+        }
+    }
+    if (size_t first = s.find('#'); first != std::string::npos && s.find('#', first + 1) != std::string::npos) {
+        return false;
     }
     std::string_view rest = s;
     size_t hash = rest.find('#');

@@ -1,0 +1,28 @@
+#include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+
+#include "Platform/Foundation/Foundation.h"
+
+void openURLQuitApplication(const Ref<UIApplication>& application, const Ref<NSURL>& url, bool quit) {
+    if (!application) return;
+    application->openURL(url);
+    if (!quit) return;
+    Weak<UIApplication> weak = application;
+    NSRunLoop::currentRunLoop()->performSelectorAfterDelay(application, "quitApplication", nullptr, 0.1, [weak] {
+        if (auto app = weak.lock()) quitApplication(app);
+    });
+}
+
+void quitApplication(const Ref<UIApplication>& application, bool animated) {
+    if (!application) return;
+    if (auto delegate = application->delegate()) delegate->applicationWillTerminate(application);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UIApplicationWillTerminateNotification, application,
+                                                                nullptr);
+    // The shrinking snapshot needs a window; without one the animated quit ends at once, as it does
+    // when that step fails.
+    (void)animated;
+    quitApplication(application);
+}
+
+void quitApplication(const Ref<UIApplication>& application) {
+    if (application) application->exitProcess(0);
+}

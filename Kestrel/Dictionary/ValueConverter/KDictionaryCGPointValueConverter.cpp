@@ -1,0 +1,14 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryCGPointValueConverter.h"
+
+void KDictionaryCGPointValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (isValueObject(value)) return setConvertedValue(value);
+    if (auto dictionary = as<NSDictionary>(value)) {
+        return setConvertedValue(NSValue::valueWithCGPoint(
+            CGPointMake(floatValueOf(dictionary->objectForKey("x")), floatValueOf(dictionary->objectForKey("y")))));
+    }
+    if (auto array = as<NSArray>(value); array && array->count() >= 2) {
+        setConvertedValue(NSValue::valueWithCGPoint(
+            CGPointMake(floatValueOf(array->objectAtIndex(0)), floatValueOf(array->objectAtIndex(1)))));
+    }
+}

@@ -1,0 +1,14 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryCGSizeValueConverter.h"
+
+void KDictionaryCGSizeValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (isValueObject(value)) return setConvertedValue(value);
+    if (auto dictionary = as<NSDictionary>(value)) {
+        return setConvertedValue(NSValue::valueWithCGSize(CGSizeMake(floatValueOf(firstEntry(dictionary, {"width", "w"})),
+                                                                     floatValueOf(firstEntry(dictionary, {"height", "h"})))));
+    }
+    if (auto array = as<NSArray>(value); array && array->count() >= 2) {
+        setConvertedValue(NSValue::valueWithCGSize(
+            CGSizeMake(floatValueOf(array->objectAtIndex(0)), floatValueOf(array->objectAtIndex(1)))));
+    }
+}

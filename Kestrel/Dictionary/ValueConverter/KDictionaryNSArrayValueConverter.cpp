@@ -1,0 +1,12 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSArrayValueConverter.h"
+
+void KDictionaryNSArrayValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<NSArray>()) return setConvertedValue(value);
+    if (auto dictionary = as<NSDictionary>(value)) return setConvertedValue(dictionary->allValues());
+    if (auto set = as<NSSet>(value)) return setConvertedValue(set->allObjects());
+    auto text = as<NSString>(value);
+    if (!text) return;
+    if (isJSONArrayText(text)) return setConvertedValue(as<NSArray>(JSONObjectWithText(text)));
+    if (text->containsString(",")) setConvertedValue(text->componentsSeparatedByString(","));
+}

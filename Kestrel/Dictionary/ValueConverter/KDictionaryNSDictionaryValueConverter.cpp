@@ -1,0 +1,15 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDictionaryValueConverter.h"
+
+void KDictionaryNSDictionaryValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<NSDictionary>()) return setConvertedValue(value);
+    if (auto array = as<NSArray>(value)) {
+        auto dictionary = NSMutableDictionary::dictionaryWithCapacity(array->count());
+        for (NSUInteger i = 0; i < array->count(); ++i) {
+            dictionary->setObjectForKey(array->objectAtIndex(i), NSNumber::numberWithUnsignedInteger(i));
+        }
+        return setConvertedValue(NSDictionary::dictionaryWithDictionary(dictionary));
+    }
+    auto text = as<NSString>(value);
+    if (text && isJSONDictionaryText(text)) setConvertedValue(as<NSDictionary>(JSONObjectWithText(text)));
+}

@@ -1,0 +1,7 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSNumberValueConverter.h"
+
+void KDictionaryNSNumberValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<NSNumber>()) return setConvertedValue(value);
+    if (auto text = as<NSString>(value)) setConvertedValue(NSNumber::numberWithDouble(text->doubleValue()));
+}

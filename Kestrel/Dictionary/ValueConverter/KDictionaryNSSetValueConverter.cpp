@@ -1,0 +1,19 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSSetValueConverter.h"
+
+void KDictionaryNSSetValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<NSSet>()) return setConvertedValue(value);
+    Ref<NSArray> elements;
+    if (auto array = as<NSArray>(value)) {
+        elements = array;
+    } else if (auto dictionary = as<NSDictionary>(value)) {
+        elements = dictionary->allValues();
+    } else if (auto text = as<NSString>(value)) {
+        if (isJSONArrayText(text)) {
+            elements = as<NSArray>(JSONObjectWithText(text));
+        } else if (text->containsString(",")) {
+            elements = text->componentsSeparatedByString(",");
+        }
+    }
+    if (elements) setConvertedValue(NSSet::setWithArray(elements));
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The dictionary value converter: turns a value read from a property list (a string, a number, a date,
+// data, an array or a dictionary), or an object already made, into an object of a named type. The type
+// is one of the 35 names below; the dispatch compares names by text and makes the converter class of
+// the type ("KDictionary" + type + "ValueConverter"), which reads `value` and stores its result.
+//
+// Rules every converter follows: a value already of the result class (subclasses too) is the result
+// itself; a value of a kind the converter does not take, and nil, give nil; nested values go through
+// convertValueToValueOfType again; dictionary entries are read by exact key; numbers and flags are read
+// as the platform reads a number or a numeric string (intValueOf and the others below); points, sizes,
+// rectangles and selectors come back boxed in NSValue.
+
+#include "Platform/Foundation/Foundation.h"
+
+// The type names, in dispatch order. Each holds its own name.
+inline const Ref<NSString> KDictionaryValueTypeCLHeading = ns("KDictionaryValueTypeCLHeading");
+inline const Ref<NSString> KDictionaryValueTypeCLLocation = ns("KDictionaryValueTypeCLLocation");
+inline const Ref<NSString> KDictionaryValueTypeCLRegion = ns("KDictionaryValueTypeCLRegion");
+inline const Ref<NSString> KDictionaryValueTypeNSArray = ns("KDictionaryValueTypeNSArray");
+inline const Ref<NSString> KDictionaryValueTypeNSDate = ns("KDictionaryValueTypeNSDate");
+inline const Ref<NSString> KDictionaryValueTypeNSDictionary = ns("KDictionaryValueTypeNSDictionary");
+inline const Ref<NSString> KDictionaryValueTypeNSError = ns("KDictionaryValueTypeNSError");
+inline const Ref<NSString> KDictionaryValueTypeNSNumber = ns("KDictionaryValueTypeNSNumber");
+inline const Ref<NSString> KDictionaryValueTypeNSSet = ns("KDictionaryValueTypeNSSet");
+inline const Ref<NSString> KDictionaryValueTypeNSString = ns("KDictionaryValueTypeNSString");
+inline const Ref<NSString> KDictionaryValueTypeNSTimeZone = ns("KDictionaryValueTypeNSTimeZone");
+inline const Ref<NSString> KDictionaryValueTypeNSOperationQueue = ns("KDictionaryValueTypeNSOperationQueue");
+inline const Ref<NSString> KDictionaryValueTypeNSURL = ns("KDictionaryValueTypeNSURL");
+inline const Ref<NSString> KDictionaryValueTypeClass = ns("KDictionaryValueTypeClass");
+inline const Ref<NSString> KDictionaryValueTypeSEL = ns("KDictionaryValueTypeSEL");
+inline const Ref<NSString> KDictionaryValueTypeAVAudioPlayer = ns("KDictionaryValueTypeAVAudioPlayer");
+inline const Ref<NSString> KDictionaryValueTypeAVAudioRecorder = ns("KDictionaryValueTypeAVAudioRecorder");
+inline const Ref<NSString> KDictionaryValueTypeTextAttributesNSDictionary = ns("KDictionaryValueTypeTextAttributesNSDictionary");
+inline const Ref<NSString> KDictionaryValueTypeHTTPDownloadCache = ns("KDictionaryValueTypeHTTPDownloadCache");
+inline const Ref<NSString> KDictionaryValueTypeHTTPRequest = ns("KDictionaryValueTypeHTTPRequest");
+inline const Ref<NSString> KDictionaryValueTypeHTTPRequestQueue = ns("KDictionaryValueTypeHTTPRequestQueue");
+inline const Ref<NSString> KDictionaryValueTypeUIBarButtonItem = ns("KDictionaryValueTypeUIBarButtonItem");
+inline const Ref<NSString> KDictionaryValueTypeUIColor = ns("KDictionaryValueTypeUIColor");
+inline const Ref<NSString> KDictionaryValueTypeUIFont = ns("KDictionaryValueTypeUIFont");
+inline const Ref<NSString> KDictionaryValueTypeUIImage = ns("KDictionaryValueTypeUIImage");
+inline const Ref<NSString> KDictionaryValueTypeUILabel = ns("KDictionaryValueTypeUILabel");
+inline const Ref<NSString> KDictionaryValueTypeUIView = ns("KDictionaryValueTypeUIView");
+inline const Ref<NSString> KDictionaryValueTypeKSegmentedControlButton = ns("KDictionaryValueTypeKSegmentedControlButton");
+inline const Ref<NSString> KDictionaryValueTypeCGPoint = ns("KDictionaryValueTypeCGPoint");
+inline const Ref<NSString> KDictionaryValueTypeCGRect = ns("KDictionaryValueTypeCGRect");
+inline const Ref<NSString> KDictionaryValueTypeCGSize = ns("KDictionaryValueTypeCGSize");
+inline const Ref<NSString> KDictionaryValueTypeUIBezierPath = ns("KDictionaryValueTypeUIBezierPath");
+inline const Ref<NSString> KDictionaryValueTypeKAnimation = ns("KDictionaryValueTypeKAnimation");
+inline const Ref<NSString> KDictionaryValueTypeKAlertController = ns("KDictionaryValueTypeKAlertController");
+inline const Ref<NSString> KDictionaryValueTypeUILocalNotification = ns("KDictionaryValueTypeUILocalNotification");
+
+class KDictionaryValueConverter : public NSObject {
+    K_CLASS(KDictionaryValueConverter, NSObject)
+
+    // The entry point: a fresh converter of the type converts the value; nil when it does not fit. A
+    // type name that is none of the 35 raises KInvalidArgumentException for "convertedValueType".
+    static Id convertValueToValueOfType(const Id& value, const Ref<NSString>& type);
+    template <class T>
+    static Ref<T> convertValueToValueOfType(const Id& value, const Ref<NSString>& type) {
+        return as<T>(convertValueToValueOfType(value, type));
+    }
+    // A new converter of the type, holding the value. nil for a known type whose converter family is not
+    // part of this build.
+    static Ref<KDictionaryValueConverter> newConverterForConvertedValueTypeWithValue(const Ref<NSString>& type,
+                                                                                   const Id& value);
+    // The type under which objects of the class convert (arrays, dates, dictionaries, errors, numbers,
+    // sets, strings, time zones, operation queues, URLs, locations and audio players); nil for others.
+    static Ref<NSString> convertedValueTypeForClass(const Class& cls);
+
+    void initWithValue(const Id& value);
+    const Id& value() const { return value_; }
+    // A value that is not equal to the one held replaces it and drops the cached result.
+    void setValue(const Id& value);
+    // The cached result; converts first while none is cached (so a nil result converts again).
+    Id convertedValue();
+
+protected:
+    KDictionaryValueConverter() = default;
+    // Reads value() and stores the result with setConvertedValue. Every converter overrides it; the base
+    // raises "AbstractMethodException".
+    virtual void convertValue();
+    void setConvertedValue(const Id& result) { convertedValue_ = result; }
+
+    // The platform's readings of an entry as a number: a number's own value, a string's leading numeric
+    // part; anything else 0 (NO).
+    static int intValueOf(const Id& object);
+    static NSInteger integerValueOf(const Id& object);
+    static unsigned unsignedIntValueOf(const Id& object);
+    static float floatValueOf(const Id& object);
+    static double doubleValueOf(const Id& object);
+    static bool boolValueOf(const Id& object);
+    // The object parsed from JSON text ("[...]" or "{...}"), handed to the reader as UTF-32 big-endian
+    // bytes; nil when the reader refuses it.
+    static Id JSONObjectWithText(const Ref<NSString>& text);
+    // The first of the keys that the dictionary has an entry for; nil when it has none.
+    static Id firstEntry(const Ref<NSDictionary>& dictionary, std::initializer_list<const char*> keys);
+    // NSValue objects, and numbers, which are value objects on the platform.
+    static bool isValueObject(const Id& object) {
+        return object && (object->isKindOf<NSValue>() || object->isKindOf<NSNumber>());
+    }
+    static bool isJSONArrayText(const Ref<NSString>& text) { return text->hasPrefix("[") && text->hasSuffix("]"); }
+    static bool isJSONDictionaryText(const Ref<NSString>& text) { return text->hasPrefix("{") && text->hasSuffix("}"); }
+
+private:
+    Id value_;
+    Id convertedValue_;
+};
+
+// Makes the records of the converter classes, so that the dispatch finds them by name. Called by the
+// dispatch on first use; each converter family adds its classes here.
+void registerDictionaryValueConverterClasses();

@@ -1,0 +1,26 @@
+// The records of every converter class, so that the dispatch finds each one by its name.
+
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryCGPointValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryCGRectValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryCGSizeValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryClassValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSArrayValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDateValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDictionaryValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSErrorValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSNumberValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSSetValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSStringValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSTimeZoneValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSURLValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionarySELValueConverter.h"
+
+void registerDictionaryValueConverterClasses() {
+    registerClasses<KDictionaryValueConverter, KDictionaryNSArrayValueConverter, KDictionaryNSDateValueConverter,
+                    KDictionaryNSDictionaryValueConverter, KDictionaryNSErrorValueConverter,
+                    KDictionaryNSNumberValueConverter, KDictionaryNSSetValueConverter,
+                    KDictionaryNSStringValueConverter, KDictionaryNSTimeZoneValueConverter,
+                    KDictionaryNSURLValueConverter, KDictionaryClassValueConverter, KDictionarySELValueConverter,
+                    KDictionaryCGPointValueConverter, KDictionaryCGRectValueConverter,
+                    KDictionaryCGSizeValueConverter>();
+}

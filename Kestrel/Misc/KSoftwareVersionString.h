@@ -1,0 +1,35 @@
+#pragma once
+// Dotted version numbers ("1.2.10") compared component by component as integers; missing components
+// count as 0 and a component that is not a number counts as 0 ("1.a" equals "1.0").
+
+#include "Platform/Foundation/Foundation.h"
+
+class KSoftwareVersionString : public NSObject {
+    K_CLASS(KSoftwareVersionString, NSObject)
+
+    static Ref<KSoftwareVersionString> versionStringWithString(const Ref<NSString>& string);
+    void initWithString(const Ref<NSString>& string);
+
+    const Ref<NSString>& string() const { return string_; }
+
+    // -1, 0 or 1.
+    int compare(const Ref<KSoftwareVersionString>& other) const;
+    bool isEqualToVersionString(const Ref<KSoftwareVersionString>& other) const { return compare(other) == 0; }
+    bool isLessThanVersionString(const Ref<KSoftwareVersionString>& other) const { return compare(other) == -1; }
+    bool isGreaterThanVersionString(const Ref<KSoftwareVersionString>& other) const { return compare(other) == 1; }
+    // The smaller (greater) of the two; the receiver on a tie.
+    Ref<KSoftwareVersionString> lessVersionString(const Ref<KSoftwareVersionString>& other) const;
+    Ref<KSoftwareVersionString> greaterVersionString(const Ref<KSoftwareVersionString>& other) const;
+
+    // "<KSoftwareVersionString: 0x...> [1.2.10]"
+    Ref<NSString> description() const override;
+    // Equal versions hash alike: trailing zero components do not count.
+    NSUInteger hash() const override;
+
+protected:
+    KSoftwareVersionString() = default;
+    bool isEqualToObject(const NSObject& other) const override;
+
+private:
+    Ref<NSString> string_ = ns("");
+};

@@ -1,0 +1,12 @@
+#pragma once
+// Everything of the Core Graphics stand-in.
+
+#include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGPath.h"
+
+// Makes the records of the Core Graphics classes so that NSClassFromString finds them.
+void registerCoreGraphicsClasses();

@@ -1,0 +1,24 @@
+#pragma once
+// The one synchronous read of a whole resource by URL, behind every "contents of a URL" that the
+// system reads while the caller waits (images, data). File URLs are read from disk here; every other
+// scheme goes to the network handler, which the HTTP client installs. Without one, network URLs give
+// nil with an NSURLErrorDomain error.
+
+#include <functional>
+
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSURL.h"
+
+inline const Ref<NSString> NSURLErrorDomain = ns("NSURLErrorDomain");
+enum : NSInteger {
+    NSURLErrorUnsupportedURL = -1002,
+    NSURLErrorNotConnectedToInternet = -1009,
+};
+
+// nil (and the error, when asked for) when the URL is nil or the resource cannot be read.
+Ref<NSData> fetchURLSynchronously(const Ref<NSURL>& url, Ref<NSError>* error = nullptr);
+
+using URLFetchNetworkHandler = std::function<Ref<NSData>(const Ref<NSURL>& url, Ref<NSError>* error)>;
+// Replaces the handler of non-file URLs (an empty one restores "no network").
+void setURLFetchNetworkHandler(URLFetchNetworkHandler handler);

@@ -1,0 +1,28 @@
+#pragma once
+// Timing curves: cubic Bezier curves from (0, 0) to (1, 1) that map the fraction of elapsed time to the
+// fraction of progress.
+
+#include "Platform/Foundation/NSString.h"
+
+inline const Ref<NSString> kCAMediaTimingFunctionLinear = ns("linear");
+inline const Ref<NSString> kCAMediaTimingFunctionEaseIn = ns("easeIn");
+inline const Ref<NSString> kCAMediaTimingFunctionEaseOut = ns("easeOut");
+inline const Ref<NSString> kCAMediaTimingFunctionEaseInEaseOut = ns("easeInEaseOut");
+inline const Ref<NSString> kCAMediaTimingFunctionDefault = ns("default");
+
+class CAMediaTimingFunction : public NSObject {
+    K_CLASS(CAMediaTimingFunction, NSObject)
+    // nil for an unknown name.
+    static Ref<CAMediaTimingFunction> functionWithName(const Ref<NSString>& name);
+    static Ref<CAMediaTimingFunction> functionWithControlPoints(float c1x, float c1y, float c2x, float c2y);
+
+    // The progress at the time fraction (both from 0 to 1).
+    double evaluate(double fraction) const;
+    void getControlPointAtIndex(size_t index, float point[2]) const;
+
+protected:
+    CAMediaTimingFunction() = default;
+
+private:
+    float c1x_ = 0, c1y_ = 0, c2x_ = 1, c2y_ = 1;
+};

@@ -1,0 +1,6 @@
+#include "Platform/QuartzCore/QuartzCore.h"
+
+void registerQuartzCoreClasses() {
+    registerClasses<CALayer, CAShapeLayer, CAAnimation, CAPropertyAnimation, CABasicAnimation, CAKeyframeAnimation,
+                    CAAnimationGroup, CAMediaTimingFunction>();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Images: a bitmap (CGImage) with a scale (pixels per point) and an orientation, or a sequence of images
+// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg.
+
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+
+enum UIImageOrientation : NSInteger {
+    UIImageOrientationUp = 0,
+    UIImageOrientationDown = 1,          // turned half a turn
+    UIImageOrientationLeft = 2,          // shown turned a quarter turn counter-clockwise
+    UIImageOrientationRight = 3,         // shown turned a quarter turn clockwise
+    UIImageOrientationUpMirrored = 4,
+    UIImageOrientationDownMirrored = 5,
+    UIImageOrientationLeftMirrored = 6,
+    UIImageOrientationRightMirrored = 7,
+};
+
+class UIImage : public NSObject {
+    K_CLASS(UIImage, NSObject)
+
+    // nil when the data is no PNG or JPEG image.
+    static Ref<UIImage> imageWithData(const Ref<NSData>& data, CGFloat scale = 1);
+    // The scale comes from a "@2x" or "@3x" before the extension.
+    static Ref<UIImage> imageWithContentsOfFile(const Ref<NSString>& path);
+    static Ref<UIImage> imageWithCGImage(const CGImageRef& image, CGFloat scale = 1,
+                                         UIImageOrientation orientation = UIImageOrientationUp);
+    // An animated image: the first frame's size and scale, the frames and the duration of one pass.
+    static Ref<UIImage> animatedImageWithImages(const Ref<NSArray>& images, NSTimeInterval duration);
+
+    void initWithCGImage(const CGImageRef& image, CGFloat scale, UIImageOrientation orientation);
+
+    // In points, turned for the left and right orientations.
+    CGSize size() const;
+    CGFloat scale() const { return scale_; }
+    UIImageOrientation imageOrientation() const { return orientation_; }
+    const CGImageRef& CGImage() const { return image_; }
+    // The frames of an animated image, nil for a still one.
+    const Ref<NSArray>& images() const { return images_; }
+    NSTimeInterval duration() const { return duration_; }
+
+    // Draw into the current context, upright in its coordinates.
+    void drawInRect(CGRect rect) const;
+    void drawInRect(CGRect rect, CGBlendMode blendMode, CGFloat alpha) const;
+    void drawAtPoint(CGPoint point) const;
+
+    Ref<NSString> description() const override;
+
+protected:
+    UIImage() = default;
+
+private:
+    CGImageRef image_;
+    CGFloat scale_ = 1;
+    UIImageOrientation orientation_ = UIImageOrientationUp;
+    Ref<NSArray> images_;
+    NSTimeInterval duration_ = 0;
+};
+
+// Encoded data of the image's bitmap; nil for an image without one.
+Ref<NSData> UIImagePNGRepresentation(const Ref<UIImage>& image);
+Ref<NSData> UIImageJPEGRepresentation(const Ref<UIImage>& image, CGFloat quality);

@@ -1,0 +1,22 @@
+#include "Platform/UIKit/UIScreen.h"
+
+namespace {
+Ref<UIScreen>& mainInstance() {
+    static Ref<UIScreen>* screen = new Ref<UIScreen>();
+    return *screen;
+}
+}  // namespace
+
+Ref<UIScreen> UIScreen::mainScreen() {
+    auto& screen = mainInstance();
+    if (!screen) screen = make<UIScreen>();
+    return screen;
+}
+
+void UIScreen::configureMainScreen(CGSize size, CGFloat scale) {
+    auto screen = mainScreen();
+    screen->size_ = size;
+    screen->scale_ = scale > 0 ? scale : 1;
+}
+
+void UIScreen::resetMainScreen() { mainInstance() = make<UIScreen>(); }

@@ -1,0 +1,48 @@
+#pragma once
+// Measuring and drawing plain text in a font: lines broken at spaces (or anywhere, by character),
+// explicit line breaks kept, a limit on the number of lines with the last one cut short with "...".
+
+#include <string>
+#include <vector>
+
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/UIKit/UIFont.h"
+
+class UIColor;
+
+enum NSTextAlignment : NSInteger {
+    NSTextAlignmentLeft = 0,
+    NSTextAlignmentCenter = 1,
+    NSTextAlignmentRight = 2,
+    NSTextAlignmentJustified = 3,
+    NSTextAlignmentNatural = 4,
+};
+
+enum NSLineBreakMode : NSInteger {
+    NSLineBreakByWordWrapping = 0,
+    NSLineBreakByCharWrapping = 1,
+    NSLineBreakByClipping = 2,
+    NSLineBreakByTruncatingHead = 3,
+    NSLineBreakByTruncatingTail = 4,
+    NSLineBreakByTruncatingMiddle = 5,
+};
+
+struct UITextLayout {
+    std::vector<std::string> lines;
+    std::vector<CGFloat> widths;
+    CGFloat lineHeight = 0;
+    CGFloat ascender = 0;
+    // The widest line and the height of all lines.
+    CGSize size;
+};
+
+// Lays the text out within maxWidth (no limit when 0 or less) in at most numberOfLines lines (no limit
+// when 0).
+UITextLayout UITextLayoutMake(const Ref<NSString>& text, const Ref<UIFont>& font, CGFloat maxWidth,
+                              NSInteger numberOfLines, NSLineBreakMode mode);
+// The width of one line of text.
+CGFloat UITextWidth(const std::string& text, const Ref<UIFont>& font);
+// Draws a layout into the rectangle, its lines aligned horizontally and the block centred vertically
+// when centreVertically, else from the top.
+void UITextLayoutDraw(const CGContextRef& context, const UITextLayout& layout, const Ref<UIFont>& font,
+                      const Ref<UIColor>& color, CGRect rect, NSTextAlignment alignment, bool centreVertically);

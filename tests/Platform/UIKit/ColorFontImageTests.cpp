@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "Platform/UIKit/UIKit.h"
+
+TEST(UIColor, ModelsGettersAndNamedColours) {
+    CGFloat r, g, b, a, w;
+    auto grey = UIColor::colorWithWhite(0.5, 0.25);
+    EXPECT_TRUE(grey->getWhite(&w, &a));
+    EXPECT_FLOAT_EQ(w, 0.5);
+    EXPECT_TRUE(grey->getRed(&r, &g, &b, &a));  // monochrome converts to RGB
+    EXPECT_FLOAT_EQ(g, 0.5);
+    EXPECT_FLOAT_EQ(a, 0.25);
+    EXPECT_FALSE(UIColor::redColor()->getWhite(&w, &a));
+    EXPECT_EQ(grey->description()->utf8(), "UIDeviceWhiteColorSpace 0.5 0.25");
+    EXPECT_EQ(UIColor::redColor()->description()->utf8(), "UIDeviceRGBColorSpace 1 0 0 1");
+
+    // Hue, saturation and brightness: red at hue 0, and back.
+    auto red = UIColor::colorWithHue(0, 1, 1, 1);
+    EXPECT_TRUE(red->isEqual(UIColor::redColor()));
+    CGFloat h, s, v;
+    EXPECT_TRUE(UIColor::colorWithRed(0, 0, 1, 1)->getHue(&h, &s, &v, &a));
+    EXPECT_NEAR(h, 2.0 / 3, 1e-6);
+    EXPECT_FLOAT_EQ(s, 1);
+
+    EXPECT_TRUE(UIColor::colorWithClassMethodName(ns("clearColor"))->isEqual(UIColor::clearColor()));
+    EXPECT_FALSE(UIColor::colorWithClassMethodName(ns("noSuchColor")));
+    EXPECT_FALSE(UIColor::blackColor()->isEqual(UIColor::colorWithRed(0, 0, 0, 1)));  // different models
+    EXPECT_FLOAT_EQ(CGColorGetAlpha(UIColor::redColor()->colorWithAlphaComponent(0.3f)->CGColor()), 0.3f);
+
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(2, 2), false, 1);
+    auto pattern = UIColor::colorWithPatternImage(UIGraphicsGetImageFromCurrentImageContext());
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(pattern);
+    EXPECT_FALSE(pattern->getRed(&r, &g, &b, &a));
+    EXPECT_EQ(pattern->description()->utf8(), "UIPatternColorSpace");
+}
+
+TEST(UIFont, SystemAndNamedFontsThroughFontconfig) {
+    auto font = UIFont::systemFontOfSize(12);
+    EXPECT_EQ(font->pointSize(), 12);
+    EXPECT_GT(font->lineHeight(), 12);
+    auto bold = UIFont::boldSystemFontOfSize(12);
+    EXPECT_TRUE(bold->isBold());
+    EXPECT_FALSE(bold->isEqual(font));
+    EXPECT_TRUE(UIFont::italicSystemFontOfSize(12)->isItalic());
+    EXPECT_TRUE(font->fontWithSize(12)->isEqual(font));
+
+    auto named = UIFont::fontWithName(ns("DejaVu Sans"), 20);
+    ASSERT_TRUE(named);  // fonts-dejavu-core is installed by scripts/setup
+    EXPECT_EQ(named->familyName()->utf8(), "DejaVu Sans");
+    EXPECT_TRUE(UIFont::fontWithName(ns("DejaVuSans-Bold"), 20)->isBold());
+    EXPECT_FALSE(UIFont::fontWithName(ns("No Such Font Anywhere"), 12));
+    EXPECT_GT(UITextWidth("Hello", named), UITextWidth("Hi", named));
+}
+
+TEST(UIImage, DecodesEncodesAndKeepsScale) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 2), false, 2);
+    UIColor::redColor()->setFill();
+    UIRectFill(CGRectMake(0, 0, 2, 2));  // the left half, in points
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), CGSizeMake(4, 2));
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(CGImageGetWidth(image->CGImage()), 8u);
+    EXPECT_EQ(image->CGImage()->pixelAt(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(image->CGImage()->pixelAt(6, 1), 0u);
+
+    char directory[] = "/tmp/uiimage-XXXXXX";
+    ASSERT_TRUE(mkdtemp(directory));
+    auto path = NSString::stringWithFormat("%s/icon@2x.png", directory);
+    ASSERT_TRUE(UIImagePNGRepresentation(image)->writeToFile(path, true));
+    auto loaded = UIImage::imageWithContentsOfFile(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->scale(), 2);
+    EXPECT_EQ(loaded->size(), CGSizeMake(4, 2));
+    unlink(path->UTF8String());
+    rmdir(directory);
+
+    auto turned = UIImage::imageWithCGImage(image->CGImage(), 2, UIImageOrientationRight);
+    EXPECT_EQ(turned->size(), CGSizeMake(2, 4));
+    // Drawn into a context, the turned image is upright in its own terms: the red half is on top.
+    UIGraphicsBeginImageContextWithOptions(turned->size(), false, 1);
+    turned->drawAtPoint(CGPointZero);
+    auto drawn = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(drawn->CGImage()->pixelAt(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(drawn->CGImage()->pixelAt(1, 3), 0u);
+
+    EXPECT_TRUE(UIImage::imageWithData(UIImageJPEGRepresentation(image, 0.8f)));
+    EXPECT_FALSE(UIImage::imageWithData(NSData::data()));
+    auto animated = UIImage::animatedImageWithImages(NSArray::arrayWithObjects({image, turned}), 1.5);
+    EXPECT_EQ(animated->images()->count(), 2u);
+    EXPECT_EQ(animated->duration(), 1.5);
+}
