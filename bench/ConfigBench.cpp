@@ -6,7 +6,8 @@
 //     lookup of the same path in the same program (goal: at most three times);
 //   - a dictionary that inherits through "$_defaultsKeyPath" (printed, no goal).
 // Loading: the file read and parsed into the configuration's mutable tree, against libplist's bare
-// parse of the same file (goal: at most twice).
+// parse of the same file (goal: at most twice). Printed too: a method-call log line that the level
+// filters out, the cost that every framework method pays.
 
 #include <plist/plist.h>
 
@@ -17,6 +18,7 @@
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Platform/System/ApplicationHome.h"
 #include "support/ConfigurationTree.h"
 #include "support/RatioReporter.h"
@@ -53,6 +55,13 @@ struct Fixture : ConfigurationTree {
             nsdict({{"enabled", true}, {"useDefaultsReferences", true}, {"useInternalReferences", true},
                     {"returnNilObjects", false}}),
             "config");
+        // The log writes level 4 and below: method calls (level 5) are filtered out.
+        components->setObjectForKey(
+            nsdict({{"enabled", true}, {"dependencies", nsarray({})}, {"logLevel", 4},
+                    {"objectClasses", nsdict({{"enabled", nsarray({"NSObject"})}})},
+                    {"clients", nsdict({{"NSLog", nsdict({{"enabled", true}})},
+                                        {"asl", nsdict({{"enabled", false}})}})}}),
+            "log");
         auto contents = nsdict({{"KAF", nsdict({{"application", nsdict({{"identifier", "$${CFBundleIdentifier}"}})},
                                             {"context", nsdict({{"components", components},
                                                                 {"preloadComponents", nsdict({{"enabled", false}})}})}})},
@@ -99,6 +108,12 @@ void BM_ConfigLoad(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.config->fileDictionary());
 }
 BENCHMARK(BM_ConfigLoad);
+
+void BM_FilteredMethodCallLog(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) KAFLogMethodCall(f.config.get(), "objectForKeyPath:");
+}
+BENCHMARK(BM_FilteredMethodCallLog);
 
 void BM_LibplistParse(benchmark::State& state) {
     Fixture& f = fixture();
