@@ -4,6 +4,7 @@
 
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
 
 namespace {
@@ -197,31 +198,27 @@ double KAFConfig::doubleForKeyPath(const Ref<NSString>& keyPath) {
 // Typed getters.
 
 Id KAFConfig::convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName) {
-    // The dictionary value converter does this once it is part of the program. Until then values that
-    // already are of the type pass, and an array becomes a set; every other conversion gives nil.
-    if (!value || !typeName) return nullptr;
-    static const std::pair<const char*, Class (*)()> kinds[] = {
-        {"KDictionaryValueTypeNSArray", [] { return NSArray::classObject(); }},
-        {"KDictionaryValueTypeNSDate", [] { return NSDate::classObject(); }},
-        {"KDictionaryValueTypeNSDictionary", [] { return NSDictionary::classObject(); }},
-        {"KDictionaryValueTypeNSOperationQueue", [] { return NSOperationQueue::classObject(); }},
-        {"KDictionaryValueTypeNSURL", [] { return NSURL::classObject(); }},
-        {"KDictionaryValueTypeNSSet", [] { return NSSet::classObject(); }},
-        {"KDictionaryValueTypeClass", [] { return NSClass::classObject(); }},
-        {"KDictionaryValueTypeCGPoint", [] { return NSValue::classObject(); }},
-        {"KDictionaryValueTypeCGRect", [] { return NSValue::classObject(); }},
-        {"KDictionaryValueTypeCGSize", [] { return NSValue::classObject(); }},
-        {"KDictionaryValueTypeSEL", [] { return NSValue::classObject(); }},
-    };
-    for (const auto& [name, kind] : kinds) {
-        if (!typeName->isEqualToString(name)) continue;
-        if (value->isKindOfClass(kind())) return value;
-        if (kind() == NSSet::classObject()) {
-            if (auto array = as<NSArray>(value)) return NSSet::setWithArray(array);
-        }
-        return nullptr;
-    }
-    return nullptr;
+    return KDictionaryValueConverter::convertValueToValueOfType(value, typeName);
+}
+
+Ref<UIColor> KAFConfig::UIColorForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIColor>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIColor, keyPath));
+}
+
+Ref<UIFont> KAFConfig::UIFontForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIFont>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIFont, keyPath));
+}
+
+Ref<NSTimeZone> KAFConfig::NSTimeZoneForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSTimeZone>(objectOfValueTypeForKeyPath(KDictionaryValueTypeNSTimeZone, keyPath));
+}
+
+Ref<NSError> KAFConfig::NSErrorForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSError>(objectOfValueTypeForKeyPath(KDictionaryValueTypeNSError, keyPath));
+}
+
+Ref<NSDictionary> KAFConfig::textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSDictionary>(objectOfValueTypeForKeyPath(KDictionaryValueTypeTextAttributesNSDictionary, keyPath));
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {
