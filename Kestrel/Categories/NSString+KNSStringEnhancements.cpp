@@ -2,7 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include "Kestrel/Categories/NSData+KNSDataEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CommonCrypto/CommonDigest.h"
 
 Ref<NSString> URLEncodedString(const Ref<NSString>& string) {
     if (!string) return nullptr;
@@ -153,6 +155,18 @@ Ref<NSMutableString> titleCaseStringFromCamelCaseString(const Ref<NSString>& str
 Ref<NSString> camelCaseStringFromTitleCaseString(const Ref<NSString>& string) {
     if (!string) return nullptr;
     return firstCharacterLowerCaseString(string->stringByReplacingOccurrencesOfString(ns(" "), ns("")));
+}
+
+Ref<NSString> MD5DigestString(const Ref<NSString>& string) {
+    if (!string) return nullptr;
+    auto digest = CC_MD5(string->utf8());
+    return hexadecimalString(NSData::dataWithBytes(digest.data(), digest.size()));
+}
+
+Ref<NSString> SHA1DigestString(const Ref<NSString>& string) {
+    if (!string) return nullptr;
+    auto digest = CC_SHA1(string->utf8());
+    return hexadecimalString(NSData::dataWithBytes(digest.data(), digest.size()));
 }
 
 Ref<NSString> UUIDString() { return NSUUID::UUID()->UUIDString(); }

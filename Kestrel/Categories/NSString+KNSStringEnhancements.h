@@ -40,5 +40,8 @@ Ref<NSData> dataUsingUTF8Encoding(const Ref<NSString>& string);
 Ref<NSMutableString> titleCaseStringFromCamelCaseString(const Ref<NSString>& string);
 // "Title Case Words" -> "titleCaseWords": spaces removed, the first character lower-cased.
 Ref<NSString> camelCaseStringFromTitleCaseString(const Ref<NSString>& string);
+// Lower-case hexadecimal MD5 (32 digits) and SHA-1 (40 digits) digests of all of the UTF-8 bytes.
+Ref<NSString> MD5DigestString(const Ref<NSString>& string);
+Ref<NSString> SHA1DigestString(const Ref<NSString>& string);
 // A new random UUID: 36 characters, upper-case hexadecimal in groups of 8-4-4-4-12.
 Ref<NSString> UUIDString();

@@ -52,7 +52,7 @@ class NSDictionary : public NSObject {
     Id objectForKey(std::string_view key) const;
     Id objectForKey(const char* key) const { return objectForKey(std::string_view(key)); }
     // Key-value coding's read of a dictionary: the object for the key.
-    Id valueForKey(const Ref<NSString>& key) const { return objectForKey(key); }
+    Id valueForKey(const Ref<NSString>& key) const override { return objectForKey(key); }
     Ref<NSArray> allKeys() const;
     Ref<NSArray> allValues() const;
     Ref<NSArray> allKeysForObject(const Id& object) const;

@@ -33,6 +33,20 @@ using unichar = char16_t;
 inline constexpr NSInteger NSIntegerMax = std::numeric_limits<NSInteger>::max();
 inline constexpr NSInteger NSNotFound = NSIntegerMax;
 
+class NSDictionary;
+
+// Key-value observing: which values the change dictionary carries, and whether the observer hears the
+// current value at once.
+enum NSKeyValueObservingOptions : NSUInteger {
+    NSKeyValueObservingOptionNew = 0x01,
+    NSKeyValueObservingOptionOld = 0x02,
+    NSKeyValueObservingOptionInitial = 0x04,
+    NSKeyValueObservingOptionPrior = 0x08,
+};
+inline NSKeyValueObservingOptions operator|(NSKeyValueObservingOptions a, NSKeyValueObservingOptions b) {
+    return NSKeyValueObservingOptions(NSUInteger(a) | NSUInteger(b));
+}
+
 enum NSComparisonResult : NSInteger { NSOrderedAscending = -1, NSOrderedSame = 0, NSOrderedDescending = 1 };
 
 // A range of indices (UTF-16 units in strings, elements in arrays, bytes in data).
@@ -101,7 +115,7 @@ class NSObject : public std::enable_shared_from_this<NSObject> {
 public:
     static const Class& classObject();
     virtual Class getClass() const;
-    virtual ~NSObject() = default;
+    virtual ~NSObject();
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
 
@@ -137,6 +151,21 @@ public:
         return self<T>();
     }
 
+    // Key-value coding's read: the getter of that name in the class's method table; nil when there is none.
+    virtual Id valueForKey(const Ref<NSString>& key) const;
+
+    // Key-value observing. The observer is not owned; it hears through observeValueForKeyPath... every
+    // change that this object announces with willChangeValueForKey / didChangeValueForKey (setters of
+    // observable properties call both). The change dictionary holds "kind" (1, a setting), and "new" and
+    // "old" when the options ask for them and the key has a getter (valueForKey).
+    void addObserverForKeyPath(const Id& observer, const Ref<NSString>& keyPath, NSKeyValueObservingOptions options,
+                               void* context);
+    void removeObserverForKeyPath(const NSObject* observer, const Ref<NSString>& keyPath);
+    void willChangeValueForKey(const Ref<NSString>& key);
+    void didChangeValueForKey(const Ref<NSString>& key);
+    virtual void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
+                                                             const Ref<NSDictionary>& change, void* context);
+
     // The text of a string object; null for every other object. Lets containers look strings up by text.
     virtual const std::string* stringStorage() const { return nullptr; }
 
@@ -144,6 +173,9 @@ protected:
     NSObject() = default;
     // Called by isEqual for another, non-nil object.
     virtual bool isEqualToObject(const NSObject& other) const { return &other == this; }
+
+private:
+    bool observedByKeyValue_ = false;  // has entries in the key-value observing table
 };
 
 // A class as a value: its name, its superclass, a factory for classes that can be made without arguments,
@@ -194,6 +226,9 @@ private:
 Class NSClassFromString(const Ref<NSString>& name);
 Class NSClassFromString(std::string_view name);
 Ref<NSString> NSStringFromClass(const Class& cls);
+// Takes a class's record out of the registry (NSClassFromString then answers nil for its name) or puts it
+// back; tests use it to run the paths of systems that lack a class.
+void NSClassSetRegistered(const Class& cls, bool registered);
 Ref<NSString> NSStringFromSelector(const SEL& selector);
 SEL NSSelectorFromString(const Ref<NSString>& name);
 

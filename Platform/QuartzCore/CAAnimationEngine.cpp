@@ -46,8 +46,7 @@ void CAAnimationEngine::tick() {
             if (auto delegate = animation->delegate()) delegate->animationDidStart(animation);
         }
         if (animation->stopped_ || !animation->started_) continue;
-        // The same sum as schedule() uses for the end, so that a frame timed for the end always ends it
-        // (now - start can round below the duration when start + duration rounds to now).
+        // The same sum as schedule() uses, so that a frame timed for the end always finds it.
         if (now >= animation->startTime_ + animation->activeDuration()) {
             if (animation->isRemovedOnCompletion()) layer->takeAnimation(animation.get());
             animationStopped(animation, true);

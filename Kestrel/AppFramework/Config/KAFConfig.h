@@ -20,6 +20,8 @@
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIFont.h"
 
 // The Info.plist keys of the configuration's file name and of its cipher settings.
 inline const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
@@ -73,6 +75,11 @@ class KAFConfig : public KAFContextComponent {
     Ref<NSURL> NSURLForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSSet> NSSetForKeyPath(const Ref<NSString>& keyPath);
     SEL selectorForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIColor> UIColorForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIFont> UIFontForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSTimeZone> NSTimeZoneForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSError> NSErrorForKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSDictionary> textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath);
     // The value converted to the type of the name ("KDictionaryValueTypeUIColor"), for the types whose
     // getters join when their classes are part of the program.
     Id objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath);

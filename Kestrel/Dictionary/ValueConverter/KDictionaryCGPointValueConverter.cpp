@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGPointValueConverter.h"
 
+#include "Platform/UIKit/UIGeometry.h"
+
 void KDictionaryCGPointValueConverter::convertValue() {
     const Id& value = this->value();
     if (isValueObject(value)) return setConvertedValue(value);
@@ -11,4 +13,5 @@ void KDictionaryCGPointValueConverter::convertValue() {
         setConvertedValue(NSValue::valueWithCGPoint(
             CGPointMake(floatValueOf(array->objectAtIndex(0)), floatValueOf(array->objectAtIndex(1)))));
     }
+    if (auto text = as<NSString>(value)) setConvertedValue(NSValue::valueWithCGPoint(CGPointFromString(text)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Points: any NSValue (numbers too) itself; a dictionary with "x" and "y"; an array of at least two
-// numbers.
+// numbers; brace text.
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 

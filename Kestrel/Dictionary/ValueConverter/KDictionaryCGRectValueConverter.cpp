@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGRectValueConverter.h"
 
+#include "Platform/UIKit/UIGeometry.h"
+
 void KDictionaryCGRectValueConverter::convertValue() {
     const Id& value = this->value();
     if (isValueObject(value)) return setConvertedValue(value);
@@ -18,6 +20,7 @@ void KDictionaryCGRectValueConverter::convertValue() {
         }
         return setConvertedValue(NSValue::valueWithCGRect(rect));
     }
+    if (auto text = as<NSString>(value)) return setConvertedValue(NSValue::valueWithCGRect(CGRectFromString(text)));
     auto array = as<NSArray>(value);
     if (!array || array->count() < 2) return;
     auto origin = as<NSArray>(array->objectAtIndex(0));

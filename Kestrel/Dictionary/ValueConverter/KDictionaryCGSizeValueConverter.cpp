@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGSizeValueConverter.h"
 
+#include "Platform/UIKit/UIGeometry.h"
+
 void KDictionaryCGSizeValueConverter::convertValue() {
     const Id& value = this->value();
     if (isValueObject(value)) return setConvertedValue(value);
@@ -11,4 +13,5 @@ void KDictionaryCGSizeValueConverter::convertValue() {
         setConvertedValue(NSValue::valueWithCGSize(
             CGSizeMake(floatValueOf(array->objectAtIndex(0)), floatValueOf(array->objectAtIndex(1)))));
     }
+    if (auto text = as<NSString>(value)) setConvertedValue(NSValue::valueWithCGSize(CGSizeFromString(text)));
 }

@@ -9,11 +9,15 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDictionaryValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSErrorValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSNumberValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryNSOperationQueueValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSSetValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSStringValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSTimeZoneValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSURLValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionarySELValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
 
 void registerDictionaryValueConverterClasses() {
     registerClasses<KDictionaryValueConverter, KDictionaryNSArrayValueConverter, KDictionaryNSDateValueConverter,
@@ -22,5 +26,7 @@ void registerDictionaryValueConverterClasses() {
                     KDictionaryNSStringValueConverter, KDictionaryNSTimeZoneValueConverter,
                     KDictionaryNSURLValueConverter, KDictionaryClassValueConverter, KDictionarySELValueConverter,
                     KDictionaryCGPointValueConverter, KDictionaryCGRectValueConverter,
-                    KDictionaryCGSizeValueConverter>();
+                    KDictionaryCGSizeValueConverter, KDictionaryNSOperationQueueValueConverter,
+                    KDictionaryUIColorValueConverter, KDictionaryUIFontValueConverter,
+                    KDictionaryTextAttributesNSDictionaryValueConverter>();
 }

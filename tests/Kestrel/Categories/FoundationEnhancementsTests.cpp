@@ -50,6 +50,14 @@ TEST(StringEnhancements, UTF8DataAndUUIDs) {
     EXPECT_FALSE(first->isEqual(second));
 }
 
+TEST(StringEnhancements, DigestsOfAllUTF8Bytes) {
+    EXPECT_EQ(MD5DigestString(ns(""))->utf8(), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(SHA1DigestString(ns("abc"))->utf8(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    // "é" is two bytes: the digest is that of both, as the digest of the UTF-8 data.
+    EXPECT_EQ(MD5DigestString(ns("\u00e9"))->utf8(), "66ddcd97cfdeabb2f6fb8a999b4bc76f");
+    EXPECT_EQ(SHA1DigestString(ns("\u00e9"))->utf8(), "bf15be717ac1b080b4f1c456692825891ff5073d");
+}
+
 TEST(DataEnhancements, HexadecimalAndBinaryText) {
     EXPECT_EQ(hexadecimalString(NSData::dataWithBytes("\x0a\xff", 2))->utf8(), "0aff");
     EXPECT_EQ(hexadecimalString(NSData::data())->utf8(), "");

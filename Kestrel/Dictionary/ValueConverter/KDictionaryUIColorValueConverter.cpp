@@ -1,0 +1,37 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
+
+#include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
+#include "Platform/UIKit/UIImage.h"
+
+namespace {
+// The four float components of "{a, b, c, d}" + suffix; false when there are fewer than four.
+bool braceComponents(const Ref<NSString>& text, const char* suffix, CGFloat out[4]) {
+    Ref<NSString> inner = text->stringByReplacingOccurrencesOfString(ns("{"), ns(""))
+                              ->stringByReplacingOccurrencesOfString(ns(suffix), ns(""));
+    Ref<NSArray> pieces = inner->componentsSeparatedByString(",");
+    if (pieces->count() < 4) return false;
+    for (NSUInteger i = 0; i < 4; ++i) out[i] = as<NSString>(pieces->objectAtIndex(i))->floatValue();
+    return true;
+}
+}  // namespace
+
+void KDictionaryUIColorValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<UIColor>()) return setConvertedValue(value);
+    if (auto image = as<UIImage>(value)) return setConvertedValue(UIColor::colorWithPatternImage(image));
+    if (auto number = as<NSNumber>(value)) return setConvertedValue(colorWithRGBAHex(number->unsignedIntValue()));
+    auto text = as<NSString>(value);
+    if (!text) return;
+    if (text->hasPrefix("0x")) return setConvertedValue(colorWithRGBAHexString(text));
+    CGFloat c[4];
+    if (text->hasPrefix("{") && text->hasSuffix("}(RGBA)")) {
+        if (braceComponents(text, "}(RGBA)", c)) setConvertedValue(UIColor::colorWithRed(c[0], c[1], c[2], c[3]));
+        return;
+    }
+    if (text->hasPrefix("{") && text->hasSuffix("}(HSBA)")) {
+        if (braceComponents(text, "}(HSBA)", c)) setConvertedValue(UIColor::colorWithHue(c[0], c[1], c[2], c[3]));
+        return;
+    }
+    if (text->hasPrefix("{")) return;
+    setConvertedValue(UIColor::colorWithClassMethodName(text->stringByAppendingString("Color")));
+}

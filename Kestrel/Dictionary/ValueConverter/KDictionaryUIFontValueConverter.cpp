@@ -1,0 +1,20 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
+
+#include "Platform/UIKit/UIFont.h"
+
+void KDictionaryUIFontValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<UIFont>()) return setConvertedValue(value);
+    if (auto number = as<NSNumber>(value)) return setConvertedValue(UIFont::systemFontOfSize(number->floatValue()));
+    if (auto name = as<NSString>(value)) return setConvertedValue(UIFont::fontWithName(name, UIFont::systemFontSize()));
+    auto dictionary = as<NSDictionary>(value);
+    if (!dictionary) return;
+    CGFloat size = floatValueOf(dictionary->objectForKey("size"));
+    auto name = as<NSString>(dictionary->objectForKey("name"));
+    if (name && name->isEqualToString("system")) {
+        if (boolValueOf(dictionary->objectForKey("bold"))) return setConvertedValue(UIFont::boldSystemFontOfSize(size));
+        if (boolValueOf(dictionary->objectForKey("italic"))) return setConvertedValue(UIFont::italicSystemFontOfSize(size));
+        return setConvertedValue(UIFont::systemFontOfSize(size));
+    }
+    if (name) setConvertedValue(UIFont::fontWithName(name, size));
+}

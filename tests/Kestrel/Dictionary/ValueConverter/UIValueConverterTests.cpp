@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSOperationQueue.h"
+#include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIKit.h"
+
+namespace {
+
+Id convert(const Id& value, const Ref<NSString>& type) {
+    return KDictionaryValueConverter::convertValueToValueOfType(value, type);
+}
+
+TEST(ColorValueConverter, EveryForm) {
+    const std::pair<Id, Ref<UIColor>> cases[] = {
+        {ns("{0, 0, 1, 0.5}(RGBA)"), UIColor::colorWithRed(0, 0, 1, 0.5f)},
+        {ns("{0, 1, 1, 1}(HSBA)"), UIColor::colorWithHue(0, 1, 1, 1)},
+        {ns("0xFF0000FF"), UIColor::colorWithRed(1, 0, 0, 1)},
+        {NSNumber::numberWithUnsignedInt(0xFF0000FFu), UIColor::colorWithRed(1, 0, 0, 1)},
+        {ns("clear"), UIColor::clearColor()},
+        {ns("red"), UIColor::redColor()},
+        {ns("{1, 0, 0, 1}"), nullptr},
+        {ns("{1, 0, 1}(RGBA)"), nullptr},  // fewer than four components
+        {ns("chartreuse"), nullptr},
+        {ns(" red"), nullptr},
+        {nsarray({}), nullptr},
+    };
+    for (const auto& [value, expected] : cases) {
+        Id result = convert(value, KDictionaryValueTypeUIColor);
+        if (!expected) {
+            EXPECT_EQ(result, nullptr) << value->description()->utf8();
+        } else {
+            EXPECT_TRUE(expected->isEqual(result)) << value->description()->utf8();
+        }
+    }
+    auto red = UIColor::redColor();
+    EXPECT_EQ(convert(red, KDictionaryValueTypeUIColor), red);
+    EXPECT_THROW(convert(ns("0xFFF"), KDictionaryValueTypeUIColor), KInvalidArgumentException);
+}
+
+TEST(FontAndTextAttributeConverters, SystemFontsAndAttributeTables) {
+    auto bold = as<UIFont>(convert(nsdict({{"name", "system"}, {"size", 12}, {"bold", true}, {"italic", true}}),
+                                   KDictionaryValueTypeUIFont));
+    ASSERT_NE(bold, nullptr);
+    EXPECT_TRUE(bold->isEqual(UIFont::boldSystemFontOfSize(12)));
+    EXPECT_TRUE(convert(ns(14), KDictionaryValueTypeUIFont)->isEqual(UIFont::systemFontOfSize(14)));
+    EXPECT_EQ(convert(ns("No Such Font Family"), KDictionaryValueTypeUIFont), nullptr);
+
+    auto attributes = nsdict({{"NSFont", 14}, {"unknown", 1}, {"NSColor", "blue"}, {"NSKern", "1.5"}});
+    auto result = as<NSDictionary>(convert(attributes, KDictionaryValueTypeTextAttributesNSDictionary));
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, attributes);
+    EXPECT_EQ(result->count(), 3u);
+    EXPECT_TRUE(result->objectForKey(NSFontAttributeName)->isEqual(UIFont::systemFontOfSize(14)));
+    EXPECT_TRUE(result->objectForKey(NSForegroundColorAttributeName)->isEqual(UIColor::blueColor()));
+    EXPECT_TRUE(result->objectForKey(NSKernAttributeName)->isEqual(ns(1.5)));
+}
+
+TEST(GeometryValueConverters, BraceText) {
+    EXPECT_TRUE(convert(ns("{1, 2}"), KDictionaryValueTypeCGPoint)->isEqual(NSValue::valueWithCGPoint({1, 2})));
+    EXPECT_TRUE(convert(ns("{320, 50}"), KDictionaryValueTypeCGSize)->isEqual(NSValue::valueWithCGSize({320, 50})));
+    EXPECT_TRUE(convert(ns("{{0, 1}, {320, 50}}"), KDictionaryValueTypeCGRect)
+                    ->isEqual(NSValue::valueWithCGRect(CGRectMake(0, 1, 320, 50))));
+}
+
+TEST(OperationQueueConverter, SharedAndNewQueues) {
+    EXPECT_EQ(convert(ns("mainQueue"), KDictionaryValueTypeNSOperationQueue), NSOperationQueue::mainQueue());
+    auto queue = as<NSOperationQueue>(convert(nsdict({{"maxConcurrentOperationCount", 2}, {"suspended", true}, {"name", "q"}}),
+                                              KDictionaryValueTypeNSOperationQueue));
+    ASSERT_NE(queue, nullptr);
+    EXPECT_TRUE(queue->isSuspended());
+    EXPECT_EQ(queue->name()->utf8(), "q");
+    queue->setSuspended(false);
+    EXPECT_EQ(convert(ns("otherQueue"), KDictionaryValueTypeNSOperationQueue), nullptr);
+}
+
+class HomeURLs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = ::testing::TempDir() + "/home-" + NSUUID::UUID()->UUIDString()->utf8();
+        previous = ApplicationHome::path();
+        ASSERT_TRUE(ApplicationHome::setPath(home));
+        home = ApplicationHome::path();
+    }
+    void TearDown() override {
+        ApplicationHome::setPath(previous);
+        NSFileManager::defaultManager()->removeItemAtPath(ns(home));
+    }
+    Ref<NSURL> url(const char* text) { return as<NSURL>(convert(ns(text), KDictionaryValueTypeNSURL)); }
+    std::string home, previous;
+};
+
+TEST_F(HomeURLs, LocationsInsideTheApplicationsFolders) {
+    EXPECT_EQ(url("~/Documents/notes/a.txt")->path()->utf8(), home + "/Documents/notes/a.txt");
+    bool isDirectory = false;
+    EXPECT_TRUE(NSFileManager::defaultManager()->fileExistsAtPath(ns(home + "/Documents/notes"), &isDirectory));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_EQ(url("~/Library/Caches/x")->path()->utf8(), home + "/Library/Caches/x");
+    EXPECT_EQ(url("~/Documents/Inbox/m")->path()->utf8(), home + "/Documents/Inbox/m");
+    auto fresh = url("~/Documents/");
+    EXPECT_EQ(fresh->path()->stringByDeletingLastPathComponent()->utf8(), home + "/Documents");
+    EXPECT_EQ(fresh->pathExtension()->utf8(), "file");
+    EXPECT_EQ(fresh->lastPathComponent()->length(), 41u);
+    // Locations that would leave their folder, and unknown prefixes, give nil.
+    for (const char* text : {"~/tmp/../../outside/x", "~/Documents//etc/passwd", "~/Desktop/x"}) {
+        EXPECT_EQ(url(text), nullptr) << text;
+    }
+    EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(ns(home + "/../outside")));
+    EXPECT_TRUE(url("~/tmp/a/../b")->path()->hasSuffix("/tmp/b"));
+}
+
+}  // namespace
