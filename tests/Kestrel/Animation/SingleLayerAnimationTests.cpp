@@ -6,6 +6,7 @@
 #include "AnimationTestSupport.h"
 #include "Platform/UIKit/UIBezierPath.h"
 #include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIView.h"
 
 namespace {
 Ref<NSValue> point(CGFloat x, CGFloat y) {
@@ -421,4 +422,21 @@ TEST_F(SingleLayerAnimation, AScanSweepOfThreeLegsStopsWhenTheFingerLifts) {
     EXPECT_EQ(log.take(),
               (Events{"sweep willStart", "sweep didStart", "sweep willStop YES", "sweep didStop YES"}));
     EXPECT_EQ(scanBar->position(), bottom);
+}
+
+TEST_F(SingleLayerAnimation, AViewAnimatesThroughItsLayer) {
+    auto view = UIView::viewWithFrame(CGRectMake(0, 0, 100, 40));
+    auto move = KSingleLayerPositionAnimation::animation();
+    move->setValueForOption(point(160, 240), KSingleLayerPositionAnimationPositionToOption);
+    auto fade = KSingleLayerOpacityAnimation::animation();
+    fade->setValueForOption(ns(0.25), KSingleLayerOpacityAnimationOpacityToOption);
+    auto both = KSingleLayerSimultaneousMultipleAnimation::animation();
+    both->setAnimations(nsarray({move, fade}));
+    both->setLayer(view->layer());
+    both->start();
+    advance(0.25);
+    EXPECT_TRUE(both->isStopped());
+    EXPECT_EQ(view->center(), CGPointMake(160, 240));
+    EXPECT_FLOAT_EQ(view->alpha(), 0.25f);
+    EXPECT_EQ(view->frame(), CGRectMake(110, 220, 100, 40));
 }
