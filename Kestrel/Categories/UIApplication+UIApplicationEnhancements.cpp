@@ -1,5 +1,7 @@
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 
+#include <utility>
+
 #include "Platform/Foundation/Foundation.h"
 
 void openURLQuitApplication(const Ref<UIApplication>& application, const Ref<NSURL>& url, bool quit) {
@@ -25,4 +27,15 @@ void quitApplication(const Ref<UIApplication>& application, bool animated) {
 
 void quitApplication(const Ref<UIApplication>& application) {
     if (application) application->exitProcess(0);
+}
+
+CGRect rectCorrectedForStatusBarOrientation(const Ref<UIApplication>& application, CGRect rect) {
+    if (application && UIInterfaceOrientationIsLandscape(application->statusBarOrientation())) {
+        std::swap(rect.size.width, rect.size.height);
+    }
+    return rect;
+}
+
+CGRect statusBarFrameCorrectedForOrientation(const Ref<UIApplication>& application) {
+    return application ? rectCorrectedForStatusBarOrientation(application, application->statusBarFrame()) : CGRectZero;
 }

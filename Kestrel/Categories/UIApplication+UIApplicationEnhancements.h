@@ -1,5 +1,6 @@
 #pragma once
-// Opening a URL and then quitting, and quitting with the will-terminate steps.
+// Opening a URL and then quitting, quitting with the will-terminate steps, and the status bar's frame in
+// the interface's orientation.
 
 #include "Platform/UIKit/UIApplication.h"
 
@@ -13,3 +14,10 @@ void openURLQuitApplication(const Ref<UIApplication>& application, const Ref<NSU
 void quitApplication(const Ref<UIApplication>& application, bool animated);
 // Ends the process at once with status 0.
 void quitApplication(const Ref<UIApplication>& application);
+
+// The application's statusBarFrame, with width and height exchanged while the status bar is in one of
+// the two landscape orientations.
+CGRect statusBarFrameCorrectedForOrientation(const Ref<UIApplication>& application);
+// The rectangle with width and height exchanged while the application's status bar is in a landscape
+// orientation (the screen categories correct their geometry the same way).
+CGRect rectCorrectedForStatusBarOrientation(const Ref<UIApplication>& application, CGRect rect);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Kestrel/Categories/UIScreen+KUIScreenEnhancements.h"
 #include "support/VirtualTime.h"
 
 namespace {
@@ -14,7 +15,7 @@ private:
     std::vector<std::string>& steps_;
 };
 
-class ApplicationQuitting : public VirtualTimeTest {
+class ApplicationEnhancements : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
@@ -42,7 +43,7 @@ protected:
     Id observer;
 };
 
-TEST_F(ApplicationQuitting, OpeningAURLThenQuittingSkipsTheWillTerminateSteps) {
+TEST_F(ApplicationEnhancements, OpeningAURLThenQuittingSkipsTheWillTerminateSteps) {
     auto url = NSURL::URLWithString(ns("https://example.com/update"));
     openURLQuitApplication(app, url, false);
     advance(1);
@@ -56,12 +57,31 @@ TEST_F(ApplicationQuitting, OpeningAURLThenQuittingSkipsTheWillTerminateSteps) {
     EXPECT_EQ(steps, (std::vector<std::string>{"open https://example.com/update", "exit 0"}));
 }
 
-TEST_F(ApplicationQuitting, QuittingTellsTheDelegateAndTheCentreFirst) {
+TEST_F(ApplicationEnhancements, QuittingTellsTheDelegateAndTheCentreFirst) {
     quitApplication(app, false);
     EXPECT_EQ(steps, (std::vector<std::string>{"delegate", "notification", "exit 0"}));
     steps.clear();
     quitApplication(app, true);  // no window to shrink: ends at once
     EXPECT_EQ(steps, (std::vector<std::string>{"delegate", "notification", "exit 0"}));
+}
+
+TEST_F(ApplicationEnhancements, StatusBarAndScreenGeometryFollowTheOrientation) {
+    UIScreen::resetMainScreen();
+    auto screen = UIScreen::mainScreen();
+    EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientationPortrait);
+    EXPECT_EQ(statusBarFrameCorrectedForOrientation(app), CGRectMake(0, 0, 320, 20));
+    EXPECT_EQ(boundsCorrectedForOrientation(screen), CGRectMake(0, 0, 320, 568));
+    EXPECT_EQ(applicationFrameCorrectedForOrientation(screen), CGRectMake(0, 20, 320, 548));
+
+    for (auto landscape : {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationLandscapeRight}) {
+        app->changeStatusBarOrientation(landscape, 0);
+        app->changeStatusBarFrame(CGRectMake(0, 0, 20, 480));
+        EXPECT_EQ(statusBarFrameCorrectedForOrientation(app), CGRectMake(0, 0, 480, 20));
+        EXPECT_EQ(boundsCorrectedForOrientation(screen), CGRectMake(0, 0, 568, 320));
+        EXPECT_EQ(applicationFrameCorrectedForOrientation(screen), CGRectMake(0, 20, 548, 320));
+    }
+    app->changeStatusBarOrientation(UIInterfaceOrientationPortraitUpsideDown, 0);
+    EXPECT_EQ(boundsCorrectedForOrientation(screen), CGRectMake(0, 0, 320, 568));
 }
 
 }  // namespace
