@@ -30,7 +30,9 @@ void quitApplication(const Ref<UIApplication>& application) {
 }
 
 CGRect rectCorrectedForStatusBarOrientation(const Ref<UIApplication>& application, CGRect rect) {
-    if (application && UIInterfaceOrientationIsLandscape(application->statusBarOrientation())) {
+    UIInterfaceOrientation orientation =
+        application ? application->statusBarOrientation() : UIInterfaceOrientationPortrait;
+    if (orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight) {
         std::swap(rect.size.width, rect.size.height);
     }
     return rect;

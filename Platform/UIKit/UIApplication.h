@@ -30,10 +30,6 @@ enum UIInterfaceOrientation : NSInteger {
     UIInterfaceOrientationLandscapeLeft = 4,
 };
 
-inline bool UIInterfaceOrientationIsLandscape(UIInterfaceOrientation orientation) {
-    return orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
-}
-
 enum UIInterfaceOrientationMask : NSUInteger {
     UIInterfaceOrientationMaskPortrait = 1 << UIInterfaceOrientationPortrait,
     UIInterfaceOrientationMaskLandscapeLeft = 1 << UIInterfaceOrientationLandscapeLeft,
