@@ -99,6 +99,18 @@ Class NSClassFromString(std::string_view name) {
 
 Class NSClassFromString(const Ref<NSString>& name) { return name ? NSClassFromString(name->utf8()) : nullptr; }
 
+void NSClassSetRegistered(const Class& cls, bool registered) {
+    if (!cls) return;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (registered) {
+        r.classes[cls->name()] = cls;
+    } else {
+        auto it = r.classes.find(cls->name());
+        if (it != r.classes.end() && it->second == cls) r.classes.erase(it);
+    }
+}
+
 Ref<NSString> NSStringFromClass(const Class& cls) {
     return cls ? NSString::stringWithUTF8String(cls->name()) : nullptr;
 }

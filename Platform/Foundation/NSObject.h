@@ -226,6 +226,9 @@ private:
 Class NSClassFromString(const Ref<NSString>& name);
 Class NSClassFromString(std::string_view name);
 Ref<NSString> NSStringFromClass(const Class& cls);
+// Takes a class's record out of the registry (NSClassFromString then answers nil for its name) or puts it
+// back; tests use it to run the paths of systems that lack a class.
+void NSClassSetRegistered(const Class& cls, bool registered);
 Ref<NSString> NSStringFromSelector(const SEL& selector);
 SEL NSSelectorFromString(const Ref<NSString>& name);
 

@@ -46,7 +46,8 @@ void CAAnimationEngine::tick() {
             if (auto delegate = animation->delegate()) delegate->animationDidStart(animation);
         }
         if (animation->stopped_ || !animation->started_) continue;
-        if (now - animation->startTime_ >= animation->activeDuration()) {
+        // The same sum as schedule() uses, so that a frame timed for the end always finds it.
+        if (now >= animation->startTime_ + animation->activeDuration()) {
             if (animation->isRemovedOnCompletion()) layer->takeAnimation(animation.get());
             animationStopped(animation, true);
         }

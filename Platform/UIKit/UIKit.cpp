@@ -1,7 +1,10 @@
 #include "Platform/UIKit/UIKit.h"
 
-#include "Platform/UIKit/UIApplication.h"
-
 void registerUIKitClasses() {
-    registerClasses<UIResponder, UIApplication, UIColor, UIFont, UIImage, UIBezierPath, UIScreen>();
+    registerClasses<UIResponder, UIApplication, UIColor, UIFont, UIImage, UIBezierPath, UIScreen, UITouch, UIEvent,
+                    UIView, UIWindow, UIViewController, UINavigationController, UINavigationItem, UINavigationBar,
+                    UITabBarController, UITabBar, UIPopoverPresentationController, UIControl, UIButton, UILabel,
+                    UIImageView, UISegmentedControl, UIBarButtonItem, UIToolbar, UIActivityIndicatorView, UITextView,
+                    UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
+                    UIDevice>();
 }

@@ -128,7 +128,9 @@ bool KAFConfig::hasObjectForKeyPath(const Ref<NSString>& keyPath) {
 }
 
 Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
-    Id value = fileDictionaryAccessor()->objectForKeyPath(keyPath);
+    // Every setting is read here, many times over: the accessor is used without copying its reference.
+    if (!fileDictionaryAccessor_) fileDictionaryAccessor();
+    Id value = fileDictionaryAccessor_->objectForKeyPath(keyPath);
     if (!value) {
         if (!returnNilObjects_) {
             KInvalidArgumentException::exceptionWithArgumentName("keyPath", keyPath, this, "objectForKeyPath:", nullptr)

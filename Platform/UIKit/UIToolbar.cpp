@@ -1,0 +1,47 @@
+#include "Platform/UIKit/UIToolbar.h"
+
+Ref<UIToolbar> UIToolbar::toolbarWithFrame(CGRect frame) {
+    auto toolbar = make<UIToolbar>();
+    toolbar->initWithFrame(frame);
+    return toolbar;
+}
+
+void UIToolbar::initWithFrame(CGRect frame) {
+    UIView::initWithFrame(frame);
+    updateBackground();
+}
+
+void UIToolbar::setItems(const Ref<NSArray>& items, bool) {
+    items_ = items;
+    itemsChanged_ = true;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void UIToolbar::setBarStyle(UIBarStyle style) {
+    barStyle_ = style;
+    updateBackground();
+}
+
+void UIToolbar::setBarTintColor(const Ref<UIColor>& color) {
+    barTintColor_ = color;
+    updateBackground();
+}
+
+void UIToolbar::updateBackground() {
+    if (barTintColor_) {
+        setBackgroundColor(barTintColor_);
+    } else {
+        setBackgroundColor(barStyle_ == UIBarStyleDefault ? UIColor::colorWithWhite(0.97f, 1)
+                                                          : UIColor::colorWithWhite(0.1f, 1));
+    }
+}
+
+void UIToolbar::layoutSubviews() {
+    if (!itemsChanged_ && builtWidth_ == bounds().size.width) return;
+    itemsChanged_ = false;
+    builtWidth_ = bounds().size.width;
+    for (auto& view : itemViews_) view->removeFromSuperview();
+    itemViews_ = UIBarButtonItemsLayout(items_, bounds(), tintColor());
+    for (auto& view : itemViews_) addSubview(view);
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "Platform/UIKit/UIKit.h"
+#include "support/UITestCase.h"
+
+namespace {
+std::vector<std::string>* journal = nullptr;
+
+// Writes its appearance callbacks into the journal as "name callback".
+class Screen : public UIViewController {
+    K_CLASS(Screen, UIViewController)
+    static Ref<Screen> named(const char* name) {
+        auto screen = make<Screen>();
+        screen->init();
+        screen->name_ = name;
+        return screen;
+    }
+    void viewDidLoad() override { note("load"); }
+    void viewWillAppear(bool) override { note("willAppear"); }
+    void viewDidAppear(bool) override { note("didAppear"); }
+    void viewWillDisappear(bool) override { note("willDisappear"); }
+    void viewDidDisappear(bool) override { note("didDisappear"); }
+
+protected:
+    Screen() = default;
+
+private:
+    void note(const char* what) { journal->push_back(name_ + " " + what); }
+    std::string name_;
+};
+
+class NavigationDelegate : public NSObject, public UINavigationControllerDelegate {
+    K_CLASS(NavigationDelegate, NSObject)
+    void navigationControllerWillShowViewController(const Ref<UINavigationController>&, const Ref<UIViewController>&,
+                                                    bool) override {
+        journal->push_back("delegate willShow");
+    }
+    void navigationControllerDidShowViewController(const Ref<UINavigationController>&, const Ref<UIViewController>&,
+                                                   bool) override {
+        journal->push_back("delegate didShow");
+    }
+
+protected:
+    NavigationDelegate() = default;
+};
+
+using Calls = std::vector<std::string>;
+}  // namespace
+
+class Controllers : public UITestCase {
+protected:
+    void SetUp() override {
+        UITestCase::SetUp();
+        journal = &calls;
+        window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    }
+    void TearDown() override {
+        journal = nullptr;
+        UITestCase::TearDown();
+    }
+    Calls take() {
+        Calls result;
+        result.swap(calls);
+        return result;
+    }
+    Calls calls;
+    Ref<UIWindow> window;
+};
+
+TEST_F(Controllers, RootAppearsWhenTheWindowShows) {
+    auto root = Screen::named("root");
+    window->setRootViewController(root);
+    EXPECT_EQ(take(), Calls{"root load"});
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(), (Calls{"root willAppear", "root didAppear"}));
+    EXPECT_EQ(root->view()->superview(), window);
+    EXPECT_EQ(root->view()->frame(), window->bounds());
+}
+
+TEST_F(Controllers, PushAndPopMoveTheAppearanceBetweenControllers) {
+    auto first = Screen::named("first"), second = Screen::named("second");
+    auto navigation = UINavigationController::controllerWithRootViewController(first);
+    auto delegate = make<NavigationDelegate>();
+    navigation->setDelegate(delegate);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(), (Calls{"first load", "first willAppear", "first didAppear"}));
+
+    navigation->pushViewController(second, true);
+    EXPECT_EQ(take(), (Calls{"delegate willShow", "second load", "first willDisappear", "second willAppear"}));
+    EXPECT_TRUE(UIApplication::sharedApplication()->isIgnoringInteractionEvents());
+    advance(kUITransitionDuration);
+    EXPECT_EQ(take(), (Calls{"first didDisappear", "second didAppear", "delegate didShow"}));
+    EXPECT_FALSE(UIApplication::sharedApplication()->isIgnoringInteractionEvents());
+    EXPECT_EQ(second->navigationController(), navigation);
+    EXPECT_EQ(navigation->navigationBar()->topItem(), second->navigationItem());
+    EXPECT_FALSE(first->view()->superview());
+
+    EXPECT_EQ(navigation->popViewControllerAnimated(false), second);
+    EXPECT_EQ(take(), (Calls{"delegate willShow", "second willDisappear", "first willAppear", "second didDisappear",
+                             "first didAppear", "delegate didShow"}));
+    EXPECT_FALSE(second->parentViewController());
+    EXPECT_FALSE(navigation->popViewControllerAnimated(false));  // the root stays
+
+    navigation->setNavigationBarHidden(true, true);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(navigation->isToolbarHidden());
+
+    // Pushed while off screen: no appearance callbacks.
+    window->setHidden(true);
+    take();
+    navigation->pushViewController(Screen::named("third"), false);
+    EXPECT_EQ(take(), (Calls{"delegate willShow", "third load", "delegate didShow"}));
+}
+
+TEST_F(Controllers, PresentAndDismissWithCompletions) {
+    auto root = Screen::named("root"), modal = Screen::named("modal");
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    take();
+    bool presented = false, dismissed = false;
+    root->presentViewController(modal, true, [&] { presented = true; });
+    EXPECT_EQ(take(), (Calls{"modal load", "modal willAppear", "root willDisappear"}));
+    EXPECT_EQ(modal->presentingViewController(), root);
+    EXPECT_FALSE(presented);
+    advance(kUITransitionDuration);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(take(), (Calls{"modal didAppear", "root didDisappear"}));
+
+    // Presenting again while presenting is refused.
+    root->presentViewController(Screen::named("other"), false);
+    EXPECT_EQ(root->presentedViewController(), modal);
+    take();
+
+    modal->dismissViewControllerAnimated(false, [&] { dismissed = true; });
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(take(), (Calls{"modal willDisappear", "root willAppear", "modal didDisappear", "root didAppear"}));
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(root->view()->superview(), window);
+}
+
+TEST_F(Controllers, TabBarControllerSwitchesAppearance) {
+    auto a = Screen::named("a"), b = Screen::named("b");
+    auto tabs = UITabBarController::controller();
+    tabs->setViewControllers(NSArray::arrayWithObjects({a, b}));
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(), (Calls{"a load", "a willAppear", "a didAppear"}));
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(take(), (Calls{"a willDisappear", "b load", "b willAppear", "a didDisappear", "b didAppear"}));
+    EXPECT_EQ(b->tabBarController(), tabs);
+}
