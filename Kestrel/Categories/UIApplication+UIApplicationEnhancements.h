@@ -8,9 +8,10 @@
 // delayed perform on the run loop), without the will-terminate steps of quitApplication(app, animated).
 void openURLQuitApplication(const Ref<UIApplication>& application, const Ref<NSURL>& url, bool quit);
 // Tells the delegate applicationWillTerminate, posts UIApplicationWillTerminateNotification on the
-// default centre with the application as object, then ends the process: at once, or, animated, after
-// shrinking a snapshot of the first window over 0.5 seconds. When the animated step cannot run (no
-// window to snapshot), the process ends at once.
+// default centre with the application as object, then ends the process: at once, or, animated, 0.5
+// seconds later, while the first window, covered by a snapshot of itself, shrinks to a hundredth in the
+// view animation "quitApplication". When that step cannot run (no window) or raises, the process ends
+// at once.
 void quitApplication(const Ref<UIApplication>& application, bool animated);
 // Ends the process at once with status 0.
 void quitApplication(const Ref<UIApplication>& application);

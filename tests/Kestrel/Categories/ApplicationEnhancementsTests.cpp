@@ -2,7 +2,9 @@
 
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 #include "Kestrel/Categories/UIScreen+KUIScreenEnhancements.h"
-#include "support/VirtualTime.h"
+#include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIWindow.h"
+#include "support/UITestCase.h"
 
 namespace {
 
@@ -15,11 +17,10 @@ private:
     std::vector<std::string>& steps_;
 };
 
-class ApplicationEnhancements : public VirtualTimeTest {
+class ApplicationEnhancements : public UITestCase {
 protected:
     void SetUp() override {
-        VirtualTimeTest::SetUp();
-        UIApplication::resetSharedApplication();
+        UITestCase::SetUp();
         app = UIApplication::sharedApplication();
         app->setOpenURLHook([this](const Ref<NSURL>& url) {
             steps.push_back("open " + url->absoluteString()->utf8());
@@ -34,8 +35,7 @@ protected:
     }
     void TearDown() override {
         NSNotificationCenter::defaultCenter()->removeObserver(observer);
-        UIApplication::resetSharedApplication();
-        VirtualTimeTest::TearDown();
+        UITestCase::TearDown();
     }
     std::vector<std::string> steps;
     std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>(steps);
@@ -65,8 +65,30 @@ TEST_F(ApplicationEnhancements, QuittingTellsTheDelegateAndTheCentreFirst) {
     EXPECT_EQ(steps, (std::vector<std::string>{"delegate", "notification", "exit 0"}));
 }
 
+TEST_F(ApplicationEnhancements, AnimatedQuittingShrinksTheFirstWindowUnderASnapshotFirst) {
+    auto window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::redColor());
+    window->makeKeyAndVisible();
+    quitApplication(app, true);
+    EXPECT_EQ(steps, (std::vector<std::string>{"delegate", "notification"}));
+
+    auto snapshot = as<UIImageView>(window->subviews().back());
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->image()->size(), window->bounds().size);
+    EXPECT_EQ(snapshot->image()->CGImage()->pixelAt(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(snapshot->autoresizingMask(), NSUInteger(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight));
+    EXPECT_EQ(window->transform(), CGAffineTransformMakeScale(0.01f, 0.01f));
+    auto shrinking = window->layer()->animationForKey(ns("transform"));
+    ASSERT_NE(shrinking, nullptr);
+    EXPECT_EQ(shrinking->duration(), 0.5);
+
+    advance(0.49);
+    EXPECT_EQ(steps.size(), 2u);
+    advance(0.02);
+    EXPECT_EQ(steps.back(), "exit 0");
+}
+
 TEST_F(ApplicationEnhancements, StatusBarAndScreenGeometryFollowTheOrientation) {
-    UIScreen::resetMainScreen();
     auto screen = UIScreen::mainScreen();
     EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientationPortrait);
     EXPECT_EQ(statusBarFrameCorrectedForOrientation(app), CGRectMake(0, 0, 320, 20));
