@@ -70,8 +70,9 @@ Ref<UIImage> UIImage::imageNamed(const Ref<NSString>& name) {
         extension = ns("png");
     }
     std::vector<Ref<NSString>> candidates;
-    int scale = static_cast<int>(UIScreen::mainScreen()->scale());
-    if (scale > 1) candidates.push_back(NSString::stringWithFormat("%@@%dx", base, scale));
+    for (int scale = static_cast<int>(UIScreen::mainScreen()->scale()); scale > 1; --scale) {
+        candidates.push_back(NSString::stringWithFormat("%@@%dx", base, scale));
+    }
     candidates.push_back(base);
 
     Ref<NSBundle> bundle = NSBundle::mainBundle();

@@ -33,8 +33,8 @@ class UIImage : public NSObject {
     static Ref<UIImage> animatedImageWithImages(const Ref<NSArray>& images, NSTimeInterval duration);
     // The image of that name among the main bundle's resources, through a cache shared by every caller:
     // the same name gives the same object. A name without an extension is a PNG; the variant for the
-    // main screen's scale ("name@2x.png") is preferred to the plain file. nil when the bundle has no such
-    // image (a miss is not remembered, so a resource added later is found).
+    // main screen's scale ("name@2x.png") is preferred, then lower scales, then the plain file. nil when
+    // the bundle has no such image (a miss is not remembered, so a resource added later is found).
     static Ref<UIImage> imageNamed(const Ref<NSString>& name);
 
     void initWithCGImage(const CGImageRef& image, CGFloat scale, UIImageOrientation orientation);

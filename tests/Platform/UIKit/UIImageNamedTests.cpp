@@ -37,6 +37,8 @@ TEST_F(ImageNamed, TheScreensScaleFirstAndOneSharedObjectPerFile) {
     EXPECT_EQ(UIImage::imageNamed(ns("icon.png")), icon);
     EXPECT_NE(UIImage::imageNamed(ns("photo.jpg")), nullptr);
 
+    UIScreen::configureMainScreen(CGSizeMake(414, 736), 3);  // no @3x file: the @2x one
+    EXPECT_EQ(UIImage::imageNamed(ns("icon")), icon);
     UIScreen::configureMainScreen(CGSizeMake(320, 480), 1);
     Ref<UIImage> plain = UIImage::imageNamed(ns("icon"));
     ASSERT_NE(plain, nullptr);
