@@ -3,7 +3,10 @@
 #include "App/Context/AppContext.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "Kestrel/Animation/Animation.h"
 #include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Encryption/KEncryption.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
@@ -13,6 +16,9 @@ void registerAppClasses() {
     registerCoreGraphicsClasses();
     registerQuartzCoreClasses();
     registerUIKitClasses();
+    registerEncryptionClasses();
+    registerAnimationClasses();
+    registerDictionaryValueConverterClasses();
     registerAppFrameworkClasses();
     registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext>();
 }

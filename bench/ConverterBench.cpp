@@ -1,5 +1,5 @@
 // The dictionary value converter over a configuration-sized set of values (about 500 values of mixed
-// types: dates, URLs, arrays, dictionaries, geometry, numbers, time zones), each converted once per
+// types: colours in every form, dates, URLs, arrays, geometry, numbers, time zones), each converted once per
 // iteration: the figures give the total and the cost per value. Beside it, URL encoding and decoding of
 // 1 MiB of text in MB/s against a plain byte-copy loop over the same buffer.
 
@@ -19,7 +19,14 @@ struct ConfigurationValues {
     ConfigurationValues() {
         std::mt19937 random(11);
         auto n = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
-        for (int i = 0; i < 50; ++i) {
+        const char* colourNames[] = {"red", "clear", "darkGray", "orange", "white"};
+        for (int i = 0; i < 36; ++i) {
+            add(NSString::stringWithFormat("0x%08X", static_cast<unsigned>(random())), KDictionaryValueTypeUIColor);
+            add(NSNumber::numberWithUnsignedInt(static_cast<unsigned>(random())), KDictionaryValueTypeUIColor);
+            add(NSString::stringWithFormat(i % 2 ? "{%d.%d, 0.5, 0.25, 1}(RGBA)" : "{%d.%d, 1, 1, 0.75}(HSBA)", n(1),
+                                           n(100)),
+                KDictionaryValueTypeUIColor);
+            add(ns(colourNames[i % std::size(colourNames)]), KDictionaryValueTypeUIColor);
             add(NSString::stringWithFormat("NOW+%d", n(86400)), KDictionaryValueTypeNSDate);
             add(NSString::stringWithFormat("2014-0%d-1%dT1%d:30:00Z", 1 + n(9), n(10), n(10)), KDictionaryValueTypeNSDate);
             add(NSString::stringWithFormat("http://api.example.com/v%d/check?device=%d", n(5), n(100000)),

@@ -1,5 +1,6 @@
 #pragma once
-// Opening a URL and then quitting, and quitting with the will-terminate steps.
+// Opening a URL and then quitting, quitting with the will-terminate steps, and the status bar's frame in
+// the interface's orientation.
 
 #include "Platform/UIKit/UIApplication.h"
 
@@ -7,9 +8,17 @@
 // delayed perform on the run loop), without the will-terminate steps of quitApplication(app, animated).
 void openURLQuitApplication(const Ref<UIApplication>& application, const Ref<NSURL>& url, bool quit);
 // Tells the delegate applicationWillTerminate, posts UIApplicationWillTerminateNotification on the
-// default centre with the application as object, then ends the process: at once, or, animated, after
-// shrinking a snapshot of the first window over 0.5 seconds. When the animated step cannot run (no
-// window to snapshot), the process ends at once.
+// default centre with the application as object, then ends the process: at once, or, animated, 0.5
+// seconds later, while the first window, covered by a snapshot of itself, shrinks to a hundredth in the
+// view animation "quitApplication". When that step cannot run (no window) or raises, the process ends
+// at once.
 void quitApplication(const Ref<UIApplication>& application, bool animated);
 // Ends the process at once with status 0.
 void quitApplication(const Ref<UIApplication>& application);
+
+// The application's statusBarFrame, with width and height exchanged while the status bar is in one of
+// the two landscape orientations.
+CGRect statusBarFrameCorrectedForOrientation(const Ref<UIApplication>& application);
+// The rectangle with width and height exchanged while the application's status bar is in a landscape
+// orientation (the screen categories correct their geometry the same way).
+CGRect rectCorrectedForStatusBarOrientation(const Ref<UIApplication>& application, CGRect rect);

@@ -15,6 +15,7 @@
 
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScreen.h"
 
 extern char** environ;
 
@@ -218,14 +219,20 @@ void UIApplication::changeStatusBarOrientation(UIInterfaceOrientation orientatio
                                                   UIApplicationStatusBarOrientationUserInfoKey));
 }
 
+CGRect UIApplication::statusBarFrame() const {
+    if (statusBarFrameSet_) return statusBarFrame_;
+    return CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, 20);
+}
+
 void UIApplication::changeStatusBarFrame(CGRect frame) {
-    CGRect old = statusBarFrame_;
+    CGRect old = statusBarFrame();
     auto me = self<UIApplication>();
     if (auto d = delegate()) d->applicationWillChangeStatusBarFrame(me, frame);
     post(UIApplicationWillChangeStatusBarFrameNotification,
          NSDictionary::dictionaryWithObjectForKey(NSValue::valueWithCGRect(frame),
                                                   UIApplicationStatusBarFrameUserInfoKey));
     statusBarFrame_ = frame;
+    statusBarFrameSet_ = true;
     if (auto d = delegate()) d->applicationDidChangeStatusBarFrame(me, old);
     post(UIApplicationDidChangeStatusBarFrameNotification,
          NSDictionary::dictionaryWithObjectForKey(NSValue::valueWithCGRect(old), UIApplicationStatusBarFrameUserInfoKey));

@@ -141,8 +141,11 @@ class UIApplication : public UIResponder {
 
     NSInteger applicationIconBadgeNumber() const { return badgeNumber_; }
     void setApplicationIconBadgeNumber(NSInteger number) { badgeNumber_ = number; }
+    // Portrait until changeStatusBarOrientation says otherwise.
     UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
-    CGRect statusBarFrame() const { return statusBarFrame_; }
+    // In screen coordinates: a phone's 20-point bar across the top of the main screen until
+    // changeStatusBarFrame sets another.
+    CGRect statusBarFrame() const;
 
     // Windows register themselves when made; the key window is the one made key last.
     std::vector<Ref<UIWindow>> windows() const;
@@ -210,7 +213,8 @@ private:
     UIApplicationState state_ = UIApplicationStateInactive;
     NSInteger badgeNumber_ = 0;
     UIInterfaceOrientation statusBarOrientation_ = UIInterfaceOrientationPortrait;
-    CGRect statusBarFrame_ = CGRectMake(0, 0, 320, 20);
+    CGRect statusBarFrame_ = CGRectZero;
+    bool statusBarFrameSet_ = false;
     std::vector<Weak<UIWindow>> windows_;
     Weak<UIWindow> keyWindow_;
     int ignoringInteraction_ = 0;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "Platform/System/ApplicationHome.h"
+
 namespace {
 struct Current {
     std::mutex mutex;
@@ -29,4 +31,19 @@ void UIDevice::resetCurrentDevice() {
 void UIDevice::setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) {
     idiom_ = idiom;
     model_ = ns(idiom == UIUserInterfaceIdiomPad ? "iPad" : "iPhone");
+}
+
+Ref<NSUUID> UIDevice::identifierForVendor() {
+    // One thread at a time, so that two first requests do not make two identifiers.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto path = ns(ApplicationHome::libraryPath() + "/identifierForVendor");
+    auto data = NSData::dataWithContentsOfFile(path);
+    auto text = data ? NSString::stringWithData(data, NSUTF8StringEncoding) : nullptr;
+    if (auto identifier = text ? NSUUID::UUIDWithUUIDString(text) : nullptr) return identifier;
+    Ref<NSUUID> identifier = NSUUID::UUID();
+    if (!identifier->UUIDString()->dataUsingEncoding(NSUTF8StringEncoding)->writeToFile(path, true)) {
+        NSLog("UIDevice: cannot keep the identifier for vendor in %@", path);
+    }
+    return identifier;
 }

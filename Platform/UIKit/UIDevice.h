@@ -24,6 +24,10 @@ class UIDevice : public NSObject {
     Ref<NSString> systemVersion() const { return systemVersion_; }
     UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
     bool isMultitaskingSupported() const { return true; }
+    // The identifier of this installation, the same on every launch: made on first request and kept in
+    // the application's home (Library/identifierForVendor), as the platform keeps one per installed
+    // application. A file that holds no identifier is replaced by a new one.
+    Ref<NSUUID> identifierForVendor();
 
     void setName(const Ref<NSString>& name) { name_ = name; }
     void setSystemVersion(const Ref<NSString>& version) { systemVersion_ = version; }

@@ -1,9 +1,29 @@
 #include "Platform/UIKit/UIImage.h"
 
+#include <algorithm>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
+#include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIScreen.h"
+
+namespace {
+// The images of imageNamed, by the path of their file, kept for the life of the process as the
+// platform keeps them while memory allows.
+struct NamedImageCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, Ref<UIImage>> images;
+};
+
+NamedImageCache& namedImageCache() {
+    static auto* cache = new NamedImageCache;
+    return *cache;
+}
+}  // namespace
 
 Ref<UIImage> UIImage::imageWithData(const Ref<NSData>& data, CGFloat scale) {
     return imageWithCGImage(CGImage::imageWithData(data), scale);
@@ -40,6 +60,41 @@ Ref<UIImage> UIImage::animatedImageWithImages(const Ref<NSArray>& images, NSTime
     return result;
 }
 
+Ref<UIImage> UIImage::imageNamed(const Ref<NSString>& name) {
+    if (!name || name->length() == 0) return nullptr;
+    Ref<NSString> extension = name->pathExtension();
+    Ref<NSString> base = name;
+    if (extension->length() > 0) {
+        base = name->stringByDeletingPathExtension();
+    } else {
+        extension = ns("png");
+    }
+    std::vector<Ref<NSString>> candidates;
+    for (int scale = static_cast<int>(UIScreen::mainScreen()->scale()); scale > 1; --scale) {
+        candidates.push_back(NSString::stringWithFormat("%@@%dx", base, scale));
+    }
+    candidates.push_back(base);
+
+    Ref<NSBundle> bundle = NSBundle::mainBundle();
+    NamedImageCache& cache = namedImageCache();
+    for (const auto& candidate : candidates) {
+        Ref<NSString> path = bundle->pathForResourceOfType(candidate, extension);
+        if (!path) continue;
+        const std::string key = path->utf8();
+        {
+            std::lock_guard lock(cache.mutex);
+            auto found = cache.images.find(key);
+            if (found != cache.images.end()) return found->second;
+        }
+        Ref<UIImage> image = imageWithContentsOfFile(path);
+        if (!image) return nullptr;
+        // Two threads may decode the same file at once; the first one stored is the one every caller gets.
+        std::lock_guard lock(cache.mutex);
+        return cache.images.try_emplace(key, image).first->second;
+    }
+    return nullptr;
+}
+
 void UIImage::initWithCGImage(const CGImageRef& image, CGFloat scale, UIImageOrientation orientation) {
     image_ = image;
     scale_ = scale > 0 ? scale : 1;
@@ -54,11 +109,67 @@ CGSize UIImage::size() const {
     return turned ? CGSizeMake(h, w) : CGSizeMake(w, h);
 }
 
+Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth(NSInteger leftCapWidth, NSInteger topCapHeight) const {
+    Ref<UIImage> result = imageWithCGImage(image_, scale_, orientation_);
+    if (!result) return nullptr;
+    result->leftCapWidth_ = std::max<NSInteger>(leftCapWidth, 0);
+    result->topCapHeight_ = std::max<NSInteger>(topCapHeight, 0);
+    return result;
+}
+
 void UIImage::drawInRect(CGRect rect) const { drawInRect(rect, kCGBlendModeNormal, 1); }
+
+namespace {
+// One of the three parts of a stretchable image along one direction: where it is taken from in the
+// image and where it goes in the target (points).
+struct StretchSpan {
+    CGFloat from, length, to, targetLength;
+};
+
+// The cap, the one stretching point and the rest; one span over everything when there is no cap, the
+// cap leaves no point to stretch, or the target is too small for both fixed parts.
+int stretchSpans(CGFloat size, NSInteger cap, CGFloat target, StretchSpan spans[3]) {
+    CGFloat start = static_cast<CGFloat>(cap), end = size - start - 1;
+    if (cap <= 0 || end < 0 || start + end > target) {
+        spans[0] = {0, size, 0, target};
+        return 1;
+    }
+    spans[0] = {0, start, 0, start};
+    spans[1] = {start, 1, start, target - start - end};
+    spans[2] = {start + 1, end, target - end, end};
+    return 3;
+}
+}  // namespace
+
+bool UIImage::drawStretchedInRect(CGRect rect, CGBlendMode blendMode, CGFloat alpha) const {
+    // Caps are measured on the upright bitmap; turned images draw stretched as a whole.
+    if ((leftCapWidth_ == 0 && topCapHeight_ == 0) || orientation_ != UIImageOrientationUp) return false;
+    CGSize own = size();
+    StretchSpan columns[3], rows[3];
+    int columnCount = stretchSpans(own.width, leftCapWidth_, rect.size.width, columns);
+    int rowCount = stretchSpans(own.height, topCapHeight_, rect.size.height, rows);
+    if (columnCount == 1 && rowCount == 1) return false;
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            const StretchSpan &column = columns[c], &row = rows[r];
+            if (column.length <= 0 || row.length <= 0 || column.targetLength <= 0 || row.targetLength <= 0) continue;
+            Ref<UIImage> piece = imageWithCGImage(
+                image_->imageInRect(CGRectMake(column.from * scale_, row.from * scale_, column.length * scale_,
+                                               row.length * scale_)),
+                scale_);
+            if (!piece) continue;
+            piece->drawInRect(CGRectMake(rect.origin.x + column.to, rect.origin.y + row.to, column.targetLength,
+                                         row.targetLength),
+                              blendMode, alpha);
+        }
+    }
+    return true;
+}
 
 void UIImage::drawInRect(CGRect rect, CGBlendMode blendMode, CGFloat alpha) const {
     auto context = UIGraphicsGetCurrentContext();
     if (!context || !image_) return;
+    if (drawStretchedInRect(rect, blendMode, alpha)) return;
     CGContextSaveGState(context);
     CGContextSetBlendMode(context, blendMode);
     CGContextSetAlpha(context, alpha);

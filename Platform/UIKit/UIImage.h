@@ -1,6 +1,8 @@
 #pragma once
 // Images: a bitmap (CGImage) with a scale (pixels per point) and an orientation, or a sequence of images
-// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg.
+// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg. Images of the main
+// bundle come through a shared cache (imageNamed); a stretchable image keeps caps that stay unscaled
+// when it is drawn larger or smaller.
 
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGImage.h"
@@ -29,6 +31,11 @@ class UIImage : public NSObject {
                                          UIImageOrientation orientation = UIImageOrientationUp);
     // An animated image: the first frame's size and scale, the frames and the duration of one pass.
     static Ref<UIImage> animatedImageWithImages(const Ref<NSArray>& images, NSTimeInterval duration);
+    // The image of that name among the main bundle's resources, through a cache shared by every caller:
+    // the same name gives the same object. A name without an extension is a PNG; the variant for the
+    // main screen's scale ("name@2x.png") is preferred, then lower scales, then the plain file. nil when
+    // the bundle has no such image (a miss is not remembered, so a resource added later is found).
+    static Ref<UIImage> imageNamed(const Ref<NSString>& name);
 
     void initWithCGImage(const CGImageRef& image, CGFloat scale, UIImageOrientation orientation);
 
@@ -41,6 +48,13 @@ class UIImage : public NSObject {
     const Ref<NSArray>& images() const { return images_; }
     NSTimeInterval duration() const { return duration_; }
 
+    // A new image over the same bitmap that stretches when drawn: the leftCapWidth points on the left
+    // and the topCapHeight points on top stay as they are, the single column (row) after them stretches,
+    // and the rest on the right (bottom) stays as it is. A cap of 0 makes that direction stretch whole.
+    Ref<UIImage> stretchableImageWithLeftCapWidth(NSInteger leftCapWidth, NSInteger topCapHeight) const;
+    NSInteger leftCapWidth() const { return leftCapWidth_; }
+    NSInteger topCapHeight() const { return topCapHeight_; }
+
     // Draw into the current context, upright in its coordinates.
     void drawInRect(CGRect rect) const;
     void drawInRect(CGRect rect, CGBlendMode blendMode, CGFloat alpha) const;
@@ -52,11 +66,16 @@ protected:
     UIImage() = default;
 
 private:
+    // Draws the caps unscaled and stretches the middle; false when the caps do not apply.
+    bool drawStretchedInRect(CGRect rect, CGBlendMode blendMode, CGFloat alpha) const;
+
     CGImageRef image_;
     CGFloat scale_ = 1;
     UIImageOrientation orientation_ = UIImageOrientationUp;
     Ref<NSArray> images_;
     NSTimeInterval duration_ = 0;
+    NSInteger leftCapWidth_ = 0;
+    NSInteger topCapHeight_ = 0;
 };
 
 // Encoded data of the image's bitmap; nil for an image without one.

@@ -245,6 +245,10 @@ Ref<UIFont> KAFConfig::UIFontForKeyPath(const Ref<NSString>& keyPath) {
     return as<UIFont>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIFont, keyPath));
 }
 
+Ref<UIImage> KAFConfig::UIImageForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIImage>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIImage, keyPath));
+}
+
 Ref<NSTimeZone> KAFConfig::NSTimeZoneForKeyPath(const Ref<NSString>& keyPath) {
     return as<NSTimeZone>(objectOfValueTypeForKeyPath(KDictionaryValueTypeNSTimeZone, keyPath));
 }

@@ -22,6 +22,7 @@
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
+#include "Platform/UIKit/UIImage.h"
 
 // The Info.plist keys of the configuration's file name and of its cipher settings.
 inline const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
@@ -77,6 +78,7 @@ class KAFConfig : public KAFContextComponent {
     SEL selectorForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIColor> UIColorForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIFont> UIFontForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIImage> UIImageForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSTimeZone> NSTimeZoneForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSError> NSErrorForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSDictionary> textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath);

@@ -18,6 +18,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
 
 void registerDictionaryValueConverterClasses() {
     registerClasses<KDictionaryValueConverter, KDictionaryNSArrayValueConverter, KDictionaryNSDateValueConverter,
@@ -27,6 +28,6 @@ void registerDictionaryValueConverterClasses() {
                     KDictionaryNSURLValueConverter, KDictionaryClassValueConverter, KDictionarySELValueConverter,
                     KDictionaryCGPointValueConverter, KDictionaryCGRectValueConverter,
                     KDictionaryCGSizeValueConverter, KDictionaryNSOperationQueueValueConverter,
-                    KDictionaryUIColorValueConverter, KDictionaryUIFontValueConverter,
+                    KDictionaryUIColorValueConverter, KDictionaryUIFontValueConverter, KDictionaryUIImageValueConverter,
                     KDictionaryTextAttributesNSDictionaryValueConverter>();
 }

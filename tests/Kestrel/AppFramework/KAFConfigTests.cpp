@@ -5,6 +5,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
+#include "support/ImageFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
 namespace {
@@ -178,8 +179,11 @@ TEST_F(KAFConfigTest, BundleFileNamesBecomePaths) {
 
 TEST_F(KAFConfigTest, TypedGettersAndUserDefaultsByKeyPath) {
     set("App", nsdict({{"list", nsarray({"a", "b", "a"})}, {"map", nsdict({{"k", 1}})}, {"text", "x"},
-                       {"defaultsKey", "launchCount"}}));
+                       {"defaultsKey", "launchCount"}, {"logo", "logo"}}));
+    ASSERT_TRUE(writePNG(plainImage(2, 2, 1, 0xFFFFFFFF), bundlePath + "/logo.png"));
     Ref<KAFConfig> config = startWith(false, false);
+    EXPECT_EQ(config->UIImageForKeyPath(ns("App.logo")), UIImage::imageNamed(ns("logo")));
+    EXPECT_EQ(config->UIImageForKeyPath(ns("App.list")), nullptr);
     EXPECT_EQ(config->NSArrayForKeyPath(ns("App.list"))->count(), 3u);
     EXPECT_EQ(config->NSSetForKeyPath(ns("App.list"))->count(), 2u);
     EXPECT_TRUE(config->NSDictionaryForKeyPath(ns("App.map")));

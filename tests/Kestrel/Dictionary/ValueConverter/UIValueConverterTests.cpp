@@ -6,6 +6,8 @@
 #include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIKit.h"
+#include "support/ImageFixtures.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
@@ -56,6 +58,66 @@ TEST(FontAndTextAttributeConverters, SystemFontsAndAttributeTables) {
     EXPECT_TRUE(result->objectForKey(NSFontAttributeName)->isEqual(UIFont::systemFontOfSize(14)));
     EXPECT_TRUE(result->objectForKey(NSForegroundColorAttributeName)->isEqual(UIColor::blueColor()));
     EXPECT_TRUE(result->objectForKey(NSKernAttributeName)->isEqual(ns(1.5)));
+}
+
+class ImageValueConverter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(writePNG(plainImage(4, 4, 1, 0xFF0000FF), folder.path() + "/button.png"));
+        png = UIImagePNGRepresentation(plainImage(2, 2, 1, 0x00FF00FF));
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(folder.path())));
+        setURLFetchNetworkHandler([this](const Ref<NSURL>& url, Ref<NSError>*) -> Ref<NSData> {
+            fetched.push_back(url->absoluteString()->utf8());
+            return url->path()->isEqualToString("/ok.png") ? png : nullptr;
+        });
+    }
+    void TearDown() override {
+        setURLFetchNetworkHandler(nullptr);
+        NSBundle::setMainBundle(nullptr);
+    }
+    static Ref<UIImage> image(const Id& value) {
+        return as<UIImage>(convert(value, KDictionaryValueTypeUIImage));
+    }
+    TemporaryFolder folder;
+    Ref<NSData> png;
+    std::vector<std::string> fetched;
+};
+
+TEST_F(ImageValueConverter, ImagesDataURLsAndNames) {
+    auto green = plainImage(1, 1, 1, 0x00FF00FF);
+    EXPECT_EQ(image(green), green);
+    EXPECT_EQ(image(png)->size(), CGSizeMake(2, 2));
+    EXPECT_EQ(image(NSData::dataWithBytes("junk", 4)), nullptr);
+    EXPECT_EQ(image(NSURL::fileURLWithPath(ns(folder.path() + "/button.png")))->size(), CGSizeMake(4, 4));
+
+    // Web addresses are fetched while the caller waits; only the lower-case schemes count as addresses.
+    EXPECT_NE(image(ns("http://images.example.com/ok.png")), nullptr);
+    EXPECT_NE(image(ns("https://images.example.com/ok.png")), nullptr);
+    EXPECT_EQ(image(ns("http://images.example.com/missing.png")), nullptr);
+    EXPECT_EQ(image(ns("HTTP://images.example.com/ok.png")), nullptr);
+    EXPECT_EQ(fetched, (std::vector<std::string>{"http://images.example.com/ok.png", "https://images.example.com/ok.png",
+                                                 "http://images.example.com/missing.png"}));
+
+    Ref<UIImage> named = image(ns("button"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named, UIImage::imageNamed(ns("button")));
+    EXPECT_EQ(image(ns("absent")), nullptr);
+    EXPECT_EQ(image(ns(7)), nullptr);
+}
+
+TEST_F(ImageValueConverter, DescriptionsWithStretchCaps) {
+    for (const Id& stretch : {Id(ns("2,1")), Id(nsarray({2, 1})), Id(nsarray({"2", "1", "9"}))}) {
+        Ref<UIImage> stretchable = image(nsdict({{"image", "button"}, {"stretch", stretch}}));
+        ASSERT_NE(stretchable, nullptr) << stretch->description()->utf8();
+        EXPECT_EQ(stretchable->leftCapWidth(), 2);
+        EXPECT_EQ(stretchable->topCapHeight(), 1);
+        EXPECT_EQ(stretchable->CGImage(), UIImage::imageNamed(ns("button"))->CGImage());
+    }
+    // One cap is no stretch: the named image itself.
+    EXPECT_EQ(image(nsdict({{"image", "button"}, {"stretch", nsarray({5})}})), UIImage::imageNamed(ns("button")));
+    EXPECT_EQ(image(nsdict({{"image", "button"}})), UIImage::imageNamed(ns("button")));
+    EXPECT_EQ(image(nsdict({{"stretch", nsarray({1, 1})}})), nullptr);
+    EXPECT_EQ(image(nsdict({{"image", "absent"}, {"stretch", nsarray({1, 1})}})), nullptr);
 }
 
 TEST(GeometryValueConverters, BraceText) {

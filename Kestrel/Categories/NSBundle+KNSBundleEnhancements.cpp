@@ -1,0 +1,12 @@
+#include "Kestrel/Categories/NSBundle+KNSBundleEnhancements.h"
+
+Ref<NSURL> fileURLForResourceOfType(const Ref<NSBundle>& bundle, const Ref<NSString>& name, const Ref<NSString>& type) {
+    Ref<NSString> path = bundle ? bundle->pathForResourceOfType(name, type) : nullptr;
+    if (!path) {
+        throw NSException(NSInvalidArgumentException,
+                          NSString::stringWithFormat("*** -[NSURL initFileURLWithPath:]: nil string parameter "
+                                                     "(no resource %@ of type %@ in %@)",
+                                                     name, type, bundle));
+    }
+    return NSURL::fileURLWithPath(path);
+}

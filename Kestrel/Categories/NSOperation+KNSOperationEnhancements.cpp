@@ -1,0 +1,5 @@
+#include "Kestrel/Categories/NSOperation+KNSOperationEnhancements.h"
+
+void cancelIfIsExecuting(const Ref<NSOperation>& operation) {
+    if (operation && operation->isExecuting()) operation->cancel();
+}

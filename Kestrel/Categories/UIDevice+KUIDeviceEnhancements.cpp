@@ -1,0 +1,6 @@
+#include "Kestrel/Categories/UIDevice+KUIDeviceEnhancements.h"
+
+Ref<NSString> KUIDeviceEnhancements_UUIDString(const Ref<UIDevice>& device) {
+    Ref<NSUUID> identifier = device ? device->identifierForVendor() : nullptr;
+    return identifier ? identifier->UUIDString() : nullptr;
+}

@@ -1,0 +1,13 @@
+#include "Kestrel/Categories/UIScreen+KUIScreenEnhancements.h"
+
+#include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+
+CGRect boundsCorrectedForOrientation(const Ref<UIScreen>& screen) {
+    return screen ? rectCorrectedForStatusBarOrientation(UIApplication::sharedApplication(), screen->bounds())
+                  : CGRectZero;
+}
+
+CGRect applicationFrameCorrectedForOrientation(const Ref<UIScreen>& screen) {
+    return screen ? rectCorrectedForStatusBarOrientation(UIApplication::sharedApplication(), screen->applicationFrame())
+                  : CGRectZero;
+}

@@ -1,0 +1,37 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
+
+#include "Platform/UIKit/UIImage.h"
+
+namespace {
+Ref<UIImage> imageAtURL(const Ref<NSURL>& url) {
+    Ref<NSData> data = fetchURLSynchronously(url);
+    return data ? UIImage::imageWithData(data) : nullptr;
+}
+}  // namespace
+
+void KDictionaryUIImageValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<UIImage>()) return setConvertedValue(value);
+    if (auto data = as<NSData>(value)) return setConvertedValue(UIImage::imageWithData(data));
+    if (auto url = as<NSURL>(value)) return setConvertedValue(imageAtURL(url));
+    if (auto text = as<NSString>(value)) {
+        // Both web schemes are downloads; the secure one would otherwise be looked up as a resource name
+        // and silently give nothing.
+        if (text->hasPrefix("http://") || text->hasPrefix("https://")) {
+            Ref<NSURL> url = NSURL::URLWithString(text);
+            return setConvertedValue(url ? imageAtURL(url) : nullptr);
+        }
+        return setConvertedValue(UIImage::imageNamed(text));
+    }
+    auto description = as<NSDictionary>(value);
+    if (!description) return;
+    Ref<UIImage> image = convertValueToValueOfType<UIImage>(description->objectForKey("image"), KDictionaryValueTypeUIImage);
+    Id stretchValue = description->objectForKey("stretch");
+    Ref<NSArray> stretch = stretchValue ? convertValueToValueOfType<NSArray>(stretchValue, KDictionaryValueTypeNSArray)
+                                        : nullptr;
+    if (image && stretch && stretch->count() > 1) {
+        image = image->stretchableImageWithLeftCapWidth(intValueOf(stretch->objectAtIndex(0)),
+                                                        intValueOf(stretch->objectAtIndex(1)));
+    }
+    setConvertedValue(image);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Images: an image itself; image data; a URL or text beginning "http://" or "https://", whose whole
+// resource is read while the caller waits (fetchURLSynchronously); any other text names an image of the
+// main bundle (imageNamed, shared with its cache); a dictionary {"image": <any of these>, "stretch":
+// [leftCapWidth, topCapHeight] or "left,top"} makes the image stretchable when "stretch" has at least
+// two elements. Data that is no image, a resource that cannot be read and a missing image give nil.
+
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+
+class KDictionaryUIImageValueConverter : public KDictionaryValueConverter {
+    K_CLASS(KDictionaryUIImageValueConverter, KDictionaryValueConverter)
+
+protected:
+    KDictionaryUIImageValueConverter() = default;
+    void convertValue() override;
+};
