@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIView.h"
 
 class UINavigationController;
@@ -34,20 +35,6 @@ enum UIModalPresentationStyle : NSInteger {
     UIModalPresentationPopover = 7,
 };
 
-enum UIInterfaceOrientation : NSInteger {
-    UIInterfaceOrientationPortrait = 1,
-    UIInterfaceOrientationPortraitUpsideDown = 2,
-    UIInterfaceOrientationLandscapeRight = 3,
-    UIInterfaceOrientationLandscapeLeft = 4,
-};
-enum UIInterfaceOrientationMask : NSUInteger {
-    UIInterfaceOrientationMaskPortrait = 1 << 1,
-    UIInterfaceOrientationMaskLandscapeLeft = 1 << 4,
-    UIInterfaceOrientationMaskLandscapeRight = 1 << 3,
-    UIInterfaceOrientationMaskPortraitUpsideDown = 1 << 2,
-    UIInterfaceOrientationMaskAll = 30,
-    UIInterfaceOrientationMaskAllButUpsideDown = 26,
-};
 enum UIRectEdge : NSUInteger { UIRectEdgeNone = 0, UIRectEdgeAll = 15 };
 
 class UIViewController : public UIResponder {
