@@ -183,7 +183,7 @@ class CALayer : public NSObject {
     // Values by key path (animatable properties and any other key).
     Id valueForKeyPath(const Ref<NSString>& keyPath) const;
     void setValueForKeyPath(const Id& value, const Ref<NSString>& keyPath);
-    Id valueForKey(const Ref<NSString>& key) const { return valueForKeyPath(key); }
+    Id valueForKey(const Ref<NSString>& key) const override { return valueForKeyPath(key); }
     void setValueForKey(const Id& value, const Ref<NSString>& key) { setValueForKeyPath(value, key); }
     const CALayerState& modelState() const { return model_; }
 

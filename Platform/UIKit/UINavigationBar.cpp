@@ -25,7 +25,10 @@ void UINavigationBar::setItems(const Ref<NSArray>& items, bool) {
     items_.clear();
     if (items) {
         for (const Id& object : *items) {
-            if (auto item = as<UINavigationItem>(object)) items_.push_back(item);
+            if (auto item = as<UINavigationItem>(object)) {
+                item->setNavigationBar(weakSelf<UINavigationBar>());
+                items_.push_back(item);
+            }
         }
     }
     itemsChanged_ = true;
@@ -33,8 +36,15 @@ void UINavigationBar::setItems(const Ref<NSArray>& items, bool) {
     layoutIfNeeded();
 }
 
+void UINavigationBar::itemDidChange() {
+    itemsChanged_ = true;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
 void UINavigationBar::pushNavigationItem(const Ref<UINavigationItem>& item, bool) {
     if (!item) return;
+    item->setNavigationBar(weakSelf<UINavigationBar>());
     items_.push_back(item);
     itemsChanged_ = true;
     setNeedsLayout();

@@ -8,15 +8,20 @@
 #include "Platform/UIKit/UIViewController.h"
 
 // What the enhanced view, navigation and tab bar controllers share (the protocol of the same name as
-// the view controller class).
+// the view controller class): the first-time hooks, empty for subclasses to override, and the flags
+// set at the end of the first did-appear and did-disappear.
 class KEnhancedUIViewControllerProtocol : public KNotificationCenterOwner {
 public:
-    virtual void viewWillAppearFirstTime(bool animated) = 0;
-    virtual void viewDidAppearFirstTime(bool animated) = 0;
-    virtual void viewWillDisappearFirstTime(bool animated) = 0;
-    virtual void viewDidDisappearFirstTime(bool animated) = 0;
-    virtual bool viewHasAlreadyAppeared() const = 0;
-    virtual bool viewHasAlreadyDisappeared() const = 0;
+    virtual void viewWillAppearFirstTime(bool) {}
+    virtual void viewDidAppearFirstTime(bool) {}
+    virtual void viewWillDisappearFirstTime(bool) {}
+    virtual void viewDidDisappearFirstTime(bool) {}
+    bool viewHasAlreadyAppeared() const { return viewHasAlreadyAppeared_; }
+    bool viewHasAlreadyDisappeared() const { return viewHasAlreadyDisappeared_; }
+
+protected:
+    bool viewHasAlreadyAppeared_ = false;
+    bool viewHasAlreadyDisappeared_ = false;
 };
 
 inline const Ref<NSString> KEnhancedUIViewControllerViewWillAppearNotification =
@@ -43,13 +48,6 @@ class KEnhancedUIViewController : public UIViewController, public KEnhancedUIVie
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
-    void viewWillAppearFirstTime(bool) override {}
-    void viewDidAppearFirstTime(bool) override {}
-    void viewWillDisappearFirstTime(bool) override {}
-    void viewDidDisappearFirstTime(bool) override {}
-    bool viewHasAlreadyAppeared() const override { return viewHasAlreadyAppeared_; }
-    bool viewHasAlreadyDisappeared() const override { return viewHasAlreadyDisappeared_; }
-
     bool shouldHideNavigationBar() const { return shouldHideNavigationBar_; }
     // Also makes the controller manage the navigation bar from now on.
     void setShouldHideNavigationBar(bool hide);
@@ -66,8 +64,6 @@ protected:
 private:
     void post(const Ref<NSString>& name);
 
-    bool viewHasAlreadyAppeared_ = false;
-    bool viewHasAlreadyDisappeared_ = false;
     bool shouldModifyNavigationBarVisibility_ = false;
     bool shouldHideNavigationBar_ = true;
     bool shouldAnimateNavigationBarVisiblityChange_ = true;

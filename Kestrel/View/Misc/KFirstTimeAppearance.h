@@ -29,13 +29,6 @@ public:
             viewDidDisappearFirstTime(animated);
         }
     }
-    void viewWillAppearFirstTime(bool) override {}
-    void viewDidAppearFirstTime(bool) override {}
-    void viewWillDisappearFirstTime(bool) override {}
-    void viewDidDisappearFirstTime(bool) override {}
-    bool viewHasAlreadyAppeared() const override { return viewHasAlreadyAppeared_; }
-    bool viewHasAlreadyDisappeared() const override { return viewHasAlreadyDisappeared_; }
-
 protected:
     KFirstTimeAppearance() = default;
     // The set-up of both containers: flags NO, centre made.
@@ -44,8 +37,4 @@ protected:
         viewHasAlreadyDisappeared_ = false;
         notificationCenter();
     }
-
-private:
-    bool viewHasAlreadyAppeared_ = false;
-    bool viewHasAlreadyDisappeared_ = false;
 };
