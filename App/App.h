@@ -1,5 +1,5 @@
 #pragma once
 // The application's module: registers its classes (the delegates that the main interface files name,
-// the context) so that NSClassFromString finds them, and the modules below it.
+// the context) so that NSClassFromString finds them, after the classes of the modules below it.
 
 void registerAppClasses();

@@ -111,7 +111,7 @@ void KAFContext::init() {
     sharedApplication_ = UIApplication::sharedApplication();
     mainBundle_ = NSBundle::mainBundle();
     currentDevice_ = UIDevice::currentDevice();
-    // The auto-updating current locale joins here once the locale class is part of the program.
+    currentLocale_ = NSLocale::currentLocale();
 
     // 2. The component table, and the active classes as a mutable copy of it.
     auto base = NSMutableDictionary::dictionaryWithCapacity(KAFComponentCount);

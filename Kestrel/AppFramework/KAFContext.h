@@ -18,7 +18,6 @@
 
 class UIApplication;
 class UIDevice;
-class NSLocale;
 
 // Each component: accessor and table name, class, enumerator suffix.
 #define KAF_CONTEXT_COMPONENTS(X)                                          \
@@ -125,7 +124,7 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
     const Ref<UIApplication>& sharedApplication() const { return sharedApplication_; }
     const Ref<NSBundle>& mainBundle() const { return mainBundle_; }
     const Ref<UIDevice>& currentDevice() const { return currentDevice_; }
-    // The auto-updating current locale, once the locale class is part of the program; nil until then.
+    // The current locale (it follows the platform's settings).
     const Ref<NSLocale>& currentLocale() const { return currentLocale_; }
 
 protected:

@@ -5,17 +5,33 @@
 #include <nettle/sha2.h>
 #include <string.h>
 
+#include <bit>
 #include <cstddef>
 #include <new>
 
 namespace {
 
+constexpr uint32_t byteswap(uint32_t w) {
+    return __builtin_bswap32(w);
+}
+constexpr uint64_t byteswap(uint64_t w) {
+    return __builtin_bswap64(w);
+}
+
+// One hash function under HMAC. Hashing a message ends with nettle's block function (update on whole
+// blocks) and padding of our own, so that a digest is read straight from the chaining state: per
+// message that costs the compressions and little else, which PBKDF2, with its one or two blocks per
+// round, feels.
 template <class Context, void (*Init)(Context*), void (*Update)(Context*, size_t, const uint8_t*),
-          void (*Digest)(Context*, size_t, uint8_t*), size_t BlockSize, size_t DigestSize>
+          void (*Digest)(Context*, size_t, uint8_t*), size_t BlockSize, size_t DigestSize, class Word,
+          bool BigEndian>
 struct Hash {
-    // The part of a nettle hash context that carries the chaining state; the block buffer after it is
-    // empty whenever a whole number of blocks has been hashed, as after absorbing a padded key.
+    // The part of a nettle hash context that carries the chaining state and the counts; the block
+    // buffer after it is empty whenever a whole number of blocks has been hashed, as after absorbing a
+    // padded key.
     static constexpr size_t kChainingBytes = offsetof(Context, block);
+    // The message length that ends the padding: 64 bits, 128 for the SHA-512 family.
+    static constexpr size_t kLengthBytes = sizeof(Word) * 2;
 
     // The keyed inner and outer states, and the inner hash of the message under way.
     struct Keyed {
@@ -24,6 +40,38 @@ struct Hash {
         Context message;
     };
     static_assert(sizeof(Keyed) + 8 <= sizeof(CCHmacContext::opaque), "HMAC context storage too small");
+
+    static uint64_t blocksHashed(const Context& c) {
+        if constexpr (requires { c.count_low; }) {
+            return c.count_low;  // the high part counts beyond 2^64 blocks
+        } else {
+            return c.count;
+        }
+    }
+
+    static void store(uint8_t* out, Word word) {
+        if constexpr (BigEndian != (std::endian::native == std::endian::big)) word = byteswap(word);
+        memcpy(out, &word, sizeof word);
+    }
+
+    // Pads the message hashed so far (FIPS 180-4 section 5.1, RFC 1321 section 3) and writes the digest.
+    // The padding goes into the context's own block when it fits, so a short message is not copied again.
+    static void finish(Context& c, uint8_t* digest) {
+        const size_t buffered = c.index;
+        const uint64_t bits = (blocksHashed(c) * BlockSize + buffered) * 8;
+        uint8_t twoBlocks[2 * BlockSize];
+        const bool fits = buffered + 1 + kLengthBytes <= BlockSize;
+        uint8_t* tail = fits ? c.block : twoBlocks;
+        const size_t length = fits ? BlockSize : 2 * BlockSize;
+        if (!fits) memcpy(tail, c.block, buffered);
+        tail[buffered] = 0x80;
+        memset(tail + buffered + 1, 0, length - buffered - 1);
+        uint64_t field = BigEndian == (std::endian::native == std::endian::big) ? bits : byteswap(bits);
+        memcpy(tail + (BigEndian ? length - 8 : length - kLengthBytes), &field, 8);
+        c.index = 0;
+        Update(&c, length, tail);
+        for (size_t i = 0; i < DigestSize / sizeof(Word); ++i) store(digest + i * sizeof(Word), c.state[i]);
+    }
 
     static void init(Keyed* k, const uint8_t* key, size_t keyLength) {
         uint8_t block[BlockSize] = {};
@@ -47,22 +95,26 @@ struct Hash {
     }
     static void update(Keyed* k, const uint8_t* data, size_t length) { Update(&k->message, length, data); }
     static void final(Keyed* k, uint8_t* mac) {
-        uint8_t inner[DigestSize];
-        Digest(&k->message, DigestSize, inner);
-        memcpy(&k->message, &k->inner, kChainingBytes);  // ready for the next message
         Context outer;
         memcpy(&outer, &k->outer, kChainingBytes);
-        Update(&outer, DigestSize, inner);
-        Digest(&outer, DigestSize, mac);
+        finish(k->message, outer.block);  // the inner hash is the outer message
+        outer.index = DigestSize;
+        memcpy(&k->message, &k->inner, kChainingBytes);  // ready for the next message
+        finish(outer, mac);
     }
 };
 
-using MD5 = Hash<md5_ctx, md5_init, md5_update, md5_digest, MD5_BLOCK_SIZE, MD5_DIGEST_SIZE>;
-using SHA1 = Hash<sha1_ctx, sha1_init, sha1_update, sha1_digest, SHA1_BLOCK_SIZE, SHA1_DIGEST_SIZE>;
-using SHA224 = Hash<sha256_ctx, sha224_init, sha224_update, sha224_digest, SHA224_BLOCK_SIZE, SHA224_DIGEST_SIZE>;
-using SHA256 = Hash<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_BLOCK_SIZE, SHA256_DIGEST_SIZE>;
-using SHA384 = Hash<sha512_ctx, sha384_init, sha384_update, sha384_digest, SHA384_BLOCK_SIZE, SHA384_DIGEST_SIZE>;
-using SHA512 = Hash<sha512_ctx, sha512_init, sha512_update, sha512_digest, SHA512_BLOCK_SIZE, SHA512_DIGEST_SIZE>;
+using MD5 = Hash<md5_ctx, md5_init, md5_update, md5_digest, MD5_BLOCK_SIZE, MD5_DIGEST_SIZE, uint32_t, false>;
+using SHA1 =
+    Hash<sha1_ctx, sha1_init, sha1_update, sha1_digest, SHA1_BLOCK_SIZE, SHA1_DIGEST_SIZE, uint32_t, true>;
+using SHA224 = Hash<sha256_ctx, sha224_init, sha224_update, sha224_digest, SHA224_BLOCK_SIZE,
+                    SHA224_DIGEST_SIZE, uint32_t, true>;
+using SHA256 = Hash<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_BLOCK_SIZE,
+                    SHA256_DIGEST_SIZE, uint32_t, true>;
+using SHA384 = Hash<sha512_ctx, sha384_init, sha384_update, sha384_digest, SHA384_BLOCK_SIZE,
+                    SHA384_DIGEST_SIZE, uint64_t, true>;
+using SHA512 = Hash<sha512_ctx, sha512_init, sha512_update, sha512_digest, SHA512_BLOCK_SIZE,
+                    SHA512_DIGEST_SIZE, uint64_t, true>;
 
 // The context's layout: the algorithm (an unknown one marks the context unusable), then the states.
 struct State {
@@ -71,7 +123,9 @@ struct State {
 };
 static_assert(sizeof(State) <= sizeof(CCHmacContext::opaque), "HMAC context storage too small");
 
-State* state(CCHmacContext* ctx) { return std::launder(reinterpret_cast<State*>(ctx->opaque)); }
+State* state(CCHmacContext* ctx) {
+    return std::launder(reinterpret_cast<State*>(ctx->opaque));
+}
 
 template <class H>
 typename H::Keyed* keyed(State* s) {
@@ -82,13 +136,26 @@ typename H::Keyed* keyed(State* s) {
 template <class F>
 bool dispatch(CCHmacAlgorithm algorithm, F&& f) {
     switch (algorithm) {
-        case kCCHmacAlgSHA1: f(SHA1{}); return true;
-        case kCCHmacAlgMD5: f(MD5{}); return true;
-        case kCCHmacAlgSHA256: f(SHA256{}); return true;
-        case kCCHmacAlgSHA384: f(SHA384{}); return true;
-        case kCCHmacAlgSHA512: f(SHA512{}); return true;
-        case kCCHmacAlgSHA224: f(SHA224{}); return true;
-        default: return false;
+        case kCCHmacAlgSHA1:
+            f(SHA1{});
+            return true;
+        case kCCHmacAlgMD5:
+            f(MD5{});
+            return true;
+        case kCCHmacAlgSHA256:
+            f(SHA256{});
+            return true;
+        case kCCHmacAlgSHA384:
+            f(SHA384{});
+            return true;
+        case kCCHmacAlgSHA512:
+            f(SHA512{});
+            return true;
+        case kCCHmacAlgSHA224:
+            f(SHA224{});
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/UIKit/UIInterfaceOrientation.h"
 #include "Platform/UIKit/UIResponder.h"
 
 class UIApplication;
@@ -20,25 +21,6 @@ enum UIApplicationState : NSInteger {
     UIApplicationStateActive = 0,
     UIApplicationStateInactive = 1,
     UIApplicationStateBackground = 2,
-};
-
-enum UIInterfaceOrientation : NSInteger {
-    UIInterfaceOrientationUnknown = 0,
-    UIInterfaceOrientationPortrait = 1,
-    UIInterfaceOrientationPortraitUpsideDown = 2,
-    UIInterfaceOrientationLandscapeRight = 3,
-    UIInterfaceOrientationLandscapeLeft = 4,
-};
-
-enum UIInterfaceOrientationMask : NSUInteger {
-    UIInterfaceOrientationMaskPortrait = 1 << UIInterfaceOrientationPortrait,
-    UIInterfaceOrientationMaskLandscapeLeft = 1 << UIInterfaceOrientationLandscapeLeft,
-    UIInterfaceOrientationMaskLandscapeRight = 1 << UIInterfaceOrientationLandscapeRight,
-    UIInterfaceOrientationMaskPortraitUpsideDown = 1 << UIInterfaceOrientationPortraitUpsideDown,
-    UIInterfaceOrientationMaskLandscape = UIInterfaceOrientationMaskLandscapeLeft | UIInterfaceOrientationMaskLandscapeRight,
-    UIInterfaceOrientationMaskAll = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape |
-                                    UIInterfaceOrientationMaskPortraitUpsideDown,
-    UIInterfaceOrientationMaskAllButUpsideDown = UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape,
 };
 
 // The application's delegate. Every method is optional: each default does what the platform does when

@@ -36,7 +36,7 @@ protected:
 private:
     Ref<NSString> name_ = ns("Kestrel Headless");
     Ref<NSString> model_ = ns("iPhone");
-    Ref<NSString> systemName_ = ns("iPhone OS");
+    Ref<NSString> systemName_ = ns("iOS");
     Ref<NSString> systemVersion_ = ns("8.4");
     UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone;
 };

@@ -5,5 +5,6 @@ void registerUIKitClasses() {
                     UIView, UIWindow, UIViewController, UINavigationController, UINavigationItem, UINavigationBar,
                     UITabBarController, UITabBar, UIPopoverPresentationController, UIControl, UIButton, UILabel,
                     UIImageView, UISegmentedControl, UIBarButtonItem, UIToolbar, UIActivityIndicatorView, UITextView,
-                    UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction>();
+                    UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
+                    UIDevice>();
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIInterfaceOrientation.h"
 #include "Platform/UIKit/UIView.h"
 
 class UINavigationController;

@@ -4,12 +4,28 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
+#ifdef KESTREL_FOUNDATION_KIT
+#include "Kestrel/Encryption/KEncryption.h"
+#endif
+#ifdef KESTREL_UI_KIT
+#include "Kestrel/Animation/Animation.h"
+#include "Kestrel/View/KestrelView.h"
+#endif
 
+// Every test program shares this main but links only its own library and those below it; each library
+// target defines its KESTREL_..._KIT for the code that links it, so exactly the linked modules register.
 int main(int argc, char** argv) {
     registerFoundationClasses();
     registerCoreGraphicsClasses();
     registerQuartzCoreClasses();
     registerUIKitClasses();
+#ifdef KESTREL_FOUNDATION_KIT
+    registerEncryptionClasses();
+#endif
+#ifdef KESTREL_UI_KIT
+    registerAnimationClasses();
+    registerKestrelViewClasses();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

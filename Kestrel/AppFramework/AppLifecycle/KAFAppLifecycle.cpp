@@ -3,6 +3,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 
 namespace {
 const Ref<NSString> kBadgeEnabled = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled");
@@ -23,13 +24,9 @@ void KAFAppLifecycle::initWithContext(const Ref<KAFContext>& context) {
     openURLInformation_ = nullptr;
 }
 
-void KAFAppLifecycle::quitApplication(bool) {
+void KAFAppLifecycle::quitApplication(bool animated) {
     KAFLogMethodCall(this, "quitApplication:");
-    // The library's quit operation (the application category's quitApplication:) takes this over, with
-    // its animation, when it is part of the program; until then the application terminates at once.
-    Ref<UIApplication> application = context()->sharedApplication();
-    application->terminate();
-    application->exitProcess(0);
+    ::quitApplication(context()->sharedApplication(), animated);
 }
 
 void KAFAppLifecycle::checkResetApplicationIconBadgeNumber() {

@@ -1,10 +1,13 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 
 namespace {
@@ -89,7 +92,31 @@ Ref<NSMutableDictionary> KAFConfig::fileDictionary() {
     return root;
 }
 
-Ref<NSData> KAFConfig::decipherConfiguration(const Ref<NSData>&, Ref<NSError>* error) {
+namespace {
+
+// The key text: 32 hexadecimal characters, the 16 bytes of an AES-128 key. nil for any other text.
+Ref<NSData> keyBytes(const Ref<NSString>& text) {
+    const std::string& hex = text->utf8();
+    if (hex.size() != 32 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        return nullptr;
+    }
+    auto bytes = NSMutableData::dataWithLength(16);
+    for (size_t i = 0; i < 16; ++i) bytes->mutableBytes()[i] = static_cast<uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The vector text's bytes, zero-padded to one AES block. nil for a text longer than a block.
+Ref<NSData> vectorBytes(const Ref<NSString>& text) {
+    const std::string& letters = text->utf8();
+    if (letters.size() > 16) return nullptr;
+    auto bytes = NSMutableData::dataWithLength(16);
+    std::copy(letters.begin(), letters.end(), bytes->mutableBytes());
+    return bytes;
+}
+
+}  // namespace
+
+Ref<NSData> KAFConfig::decipherConfiguration(const Ref<NSData>& enciphered, Ref<NSError>* error) {
     // The key and vector are settings: the environment overrides the Info.plist.
     Ref<KAFContext> ctx = context();
     Ref<NSBundle> bundle = ctx ? ctx->mainBundle() : NSBundle::mainBundle();
@@ -100,19 +127,28 @@ Ref<NSData> KAFConfig::decipherConfiguration(const Ref<NSData>&, Ref<NSError>* e
     Ref<NSString> key = setting("KAF_CONFIG_ENCRYPTION_KEY", KAFConfigEncryptionKeyInfoDictionaryKey);
     Ref<NSString> vector =
         setting("KAF_CONFIG_ENCRYPTION_IV", KAFConfigEncryptionInitializationVectorInfoDictionaryKey);
-    Ref<NSString> reason;
-    if (!key || !vector) {
-        reason = NSString::stringWithFormat("The enciphered configuration needs the Info.plist keys %@ and %@",
-                                            KAFConfigEncryptionKeyInfoDictionaryKey,
-                                            KAFConfigEncryptionInitializationVectorInfoDictionaryKey);
-    } else {
-        // Deciphering goes through the library's symmetric cryptor, which joins the program with the
-        // encryption module; until then the enciphered form cannot be read.
-        reason = ns("The enciphered configuration cannot be read: the symmetric cryptor is not part of this program");
+    Ref<NSData> keyData = key ? keyBytes(key) : nullptr;
+    Ref<NSData> vectorData = vector ? vectorBytes(vector) : nullptr;
+    if (!keyData || !vectorData) {
+        if (error) {
+            *error = NSError::errorWithDomain(
+                NSCocoaErrorDomain, NSFileReadUnknownError,
+                NSError::userInfoWithDescription(NSString::stringWithFormat(
+                    "The enciphered configuration needs the Info.plist keys %@ (32 hexadecimal characters) and %@ "
+                    "(at most 16 characters)",
+                    KAFConfigEncryptionKeyInfoDictionaryKey, KAFConfigEncryptionInitializationVectorInfoDictionaryKey)));
+        }
+        return nullptr;
     }
-    if (error) *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSFileReadUnknownError,
-                                                 NSError::userInfoWithDescription(reason));
-    return nullptr;
+    // AES-128 in CBC mode with PKCS#7 padding, through the library's symmetric cryptor.
+    auto cryptor = make<KEncryptionSymmetricCryptor>();
+    cryptor->init();
+    cryptor->setValuesForOptions(nsdict({{KEncryptionCryptorOperationOption, KEncryptionCryptorOperationDecrypt},
+                                         {KEncryptionSymmetricCryptorAlgorithmOption,
+                                          KEncryptionSymmetricCryptorAlgorithmAES128},
+                                         {KEncryptionSymmetricCryptorKeyOption, keyData},
+                                         {KEncryptionSymmetricCryptorInitializationVectorOption, vectorData}}));
+    return cryptor->cryptOngoingInputDataEndCrypt(enciphered, true, error);
 }
 
 Ref<KDictionaryFastAccessor> KAFConfig::fileDictionaryAccessor() {
@@ -128,7 +164,9 @@ bool KAFConfig::hasObjectForKeyPath(const Ref<NSString>& keyPath) {
 }
 
 Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
-    Id value = fileDictionaryAccessor()->objectForKeyPath(keyPath);
+    // Every setting is read here, many times over: the accessor is used without copying its reference.
+    if (!fileDictionaryAccessor_) fileDictionaryAccessor();
+    Id value = fileDictionaryAccessor_->objectForKeyPath(keyPath);
     if (!value) {
         if (!returnNilObjects_) {
             KInvalidArgumentException::exceptionWithArgumentName("keyPath", keyPath, this, "objectForKeyPath:", nullptr)

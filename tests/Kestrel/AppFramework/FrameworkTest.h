@@ -67,6 +67,7 @@ protected:
         accessor->setObjectForKeyPath(nsarray({"NSObject"}), ns("KAF.context.components.log.objectClasses.enabled"));
         accessor->setObjectForKeyPath(ns(true), ns("KAF.context.components.log.clients.NSLog.enabled"));
         accessor->setObjectForKeyPath(ns(false), ns("KAF.context.components.log.clients.asl.enabled"));
+        accessor->setObjectForKeyPath(ns(false), ns("KAF.context.components.log.clients.asl.logFile.enabled"));
         return configuration;
     }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
@@ -223,6 +226,45 @@ TEST_F(KAFConfigTest, TheEncipheredFormIsPreferredAndItsKeyIsASetting) {
     } catch (const NSException& e) {
         EXPECT_NE(e.reasonText().find("KAFConfigEncryptionKey"), std::string::npos) << e.reasonText();
     }
+}
+
+TEST_F(KAFConfigTest, TheEncipheredConfigurationIsReadWithTheKeyFromTheInfoPlist) {
+    const char* key = "00112233445566778899AABBCCDDEEFF";
+    const char* vector = "KESTRL";
+    info->setObjectForKey(ns(key), KAFConfigEncryptionKeyInfoDictionaryKey);
+    info->setObjectForKey(ns(vector), KAFConfigEncryptionInitializationVectorInfoDictionaryKey);
+    writeBundle();
+    // The same configuration with one value changed, enciphered beside the plain one: the enciphered
+    // file wins.
+    set("KAF.application.identifier", ns("org.kestrel.enciphered"));
+    auto plain = NSPropertyListSerialization::dataWithPropertyList(configuration, NSPropertyListBinaryFormat_v1_0, nullptr);
+    auto keyData = NSMutableData::dataWithLength(16);
+    for (int i = 0; i < 16; ++i) keyData->mutableBytes()[i] = static_cast<uint8_t>(std::stoi(std::string(key + 2 * i, 2), nullptr, 16));
+    auto vectorData = NSMutableData::dataWithLength(16);
+    std::memcpy(vectorData->mutableBytes(), vector, 6);
+    auto cryptor = make<KEncryptionSymmetricCryptor>();
+    cryptor->init();
+    cryptor->setValuesForOptions(nsdict({{KEncryptionCryptorOperationOption, KEncryptionCryptorOperationEncrypt},
+                                         {KEncryptionSymmetricCryptorAlgorithmOption, KEncryptionSymmetricCryptorAlgorithmAES128},
+                                         {KEncryptionSymmetricCryptorKeyOption, keyData},
+                                         {KEncryptionSymmetricCryptorInitializationVectorOption, vectorData}}));
+    Ref<NSError> error;
+    auto enciphered = cryptor->cryptOngoingInputDataEndCrypt(plain, true, &error);
+    ASSERT_TRUE(enciphered);
+    ASSERT_TRUE(enciphered->writeToFile(ns(bundlePath + "/configuration.png"), true));
+
+    auto config = KAFContext::sharedContext()->config();
+    EXPECT_TRUE(config->objectForKeyPath(ns("KAF.application.identifier"))->isEqual(ns("org.kestrel.enciphered")));
+}
+
+TEST_F(KAFConfigTest, AWrongKeyStopsStartUpWithAnError) {
+    info->setObjectForKey(ns("FFEEDDCCBBAA99887766554433221100"), KAFConfigEncryptionKeyInfoDictionaryKey);
+    info->setObjectForKey(ns("KESTRL"), KAFConfigEncryptionInitializationVectorInfoDictionaryKey);
+    writeBundle();
+    auto garbage = NSMutableData::dataWithLength(64);
+    ASSERT_TRUE(garbage->writeToFile(ns(bundlePath + "/configuration.png"), true));
+    EXPECT_THROW(KAFContext::sharedContext(), NSException);
+    EXPECT_EQ(KAFContext::existingSharedContext(), nullptr);
 }
 
 }  // namespace

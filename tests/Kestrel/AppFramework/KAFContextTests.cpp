@@ -159,6 +159,8 @@ TEST_F(KAFContextTest, OneSharedContextThroughEverySubclass) {
     EXPECT_TRUE(context->isMemberOfClass(KAFContext::classObject()));
     EXPECT_EQ(context->sharedApplication(), UIApplication::sharedApplication());
     EXPECT_EQ(context->mainBundle()->bundlePath()->utf8(), bundlePath);
+    EXPECT_EQ(context->currentLocale(), NSLocale::currentLocale());
+    EXPECT_EQ(context->currentDevice(), UIDevice::currentDevice());
     EXPECT_NE(context->notificationCenter(), NSNotificationCenter::defaultCenter());
     EXPECT_EQ(context->notificationCenter(), context->notificationCenter());
 }

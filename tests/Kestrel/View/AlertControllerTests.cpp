@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/View/AlertController/KAlertController.h"
-#include "Kestrel/View/KestrelView.h"
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
 
@@ -39,7 +38,6 @@ class AlertController : public UITestCase, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         UITestCase::SetUp();
-        registerKestrelViewClasses();
         NSClassSetRegistered(UIAlertController::classObject(), GetParam());
         window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
         window->setRootViewController(UIViewController::controller());

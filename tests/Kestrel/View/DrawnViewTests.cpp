@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Kestrel/View/KestrelView.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
@@ -29,7 +28,6 @@ class DrawnViews : public UITestCase {
 protected:
     void SetUp() override {
         UITestCase::SetUp();
-        registerKestrelViewClasses();
         UIScreen::configureMainScreen(CGSizeMake(100, 100), 1);
     }
 };

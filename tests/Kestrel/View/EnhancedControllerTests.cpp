@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Kestrel/View/KestrelView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
 #include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
@@ -42,7 +41,6 @@ class EnhancedControllers : public UITestCase {
 protected:
     void SetUp() override {
         UITestCase::SetUp();
-        registerKestrelViewClasses();
         window = KEnhancedWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nettle/hmac.h>
 
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
@@ -10,16 +11,23 @@ namespace {
 
 size_t macLength(CCHmacAlgorithm algorithm) {
     switch (algorithm) {
-        case kCCHmacAlgMD5: return CC_MD5_DIGEST_LENGTH;
-        case kCCHmacAlgSHA1: return CC_SHA1_DIGEST_LENGTH;
-        case kCCHmacAlgSHA224: return CC_SHA224_DIGEST_LENGTH;
-        case kCCHmacAlgSHA256: return CC_SHA256_DIGEST_LENGTH;
-        case kCCHmacAlgSHA384: return CC_SHA384_DIGEST_LENGTH;
-        default: return CC_SHA512_DIGEST_LENGTH;
+        case kCCHmacAlgMD5:
+            return CC_MD5_DIGEST_LENGTH;
+        case kCCHmacAlgSHA1:
+            return CC_SHA1_DIGEST_LENGTH;
+        case kCCHmacAlgSHA224:
+            return CC_SHA224_DIGEST_LENGTH;
+        case kCCHmacAlgSHA256:
+            return CC_SHA256_DIGEST_LENGTH;
+        case kCCHmacAlgSHA384:
+            return CC_SHA384_DIGEST_LENGTH;
+        default:
+            return CC_SHA512_DIGEST_LENGTH;
     }
 }
 
-std::string mac(CCHmacAlgorithm algorithm, const std::vector<uint8_t>& key, const std::vector<uint8_t>& data) {
+std::string mac(CCHmacAlgorithm algorithm, const std::vector<uint8_t>& key,
+                const std::vector<uint8_t>& data) {
     std::vector<uint8_t> out(macLength(algorithm));
     CCHmac(algorithm, key.data(), key.size(), data.data(), data.size(), out.data());
     return hex(out);
@@ -49,13 +57,15 @@ TEST(CommonHMAC, KnownAnswers) {
         {kCCHmacAlgSHA1, jefe, question, "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
         {kCCHmacAlgSHA1, repeated(0xaa, 20), repeated(0xdd, 50), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
         {kCCHmacAlgSHA1, repeated(0xaa, 80), kLargeKeyText, "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
-        {kCCHmacAlgSHA224, repeated(0x0b, 20), hiThere, "896fb1128abbdf196832107cd49df33f47b4b1169912ba4f53684b22"},
+        {kCCHmacAlgSHA224, repeated(0x0b, 20), hiThere,
+         "896fb1128abbdf196832107cd49df33f47b4b1169912ba4f53684b22"},
         {kCCHmacAlgSHA224, jefe, question, "a30e01098bc6dbbf45690f3a7e9e6d0f8bbea2a39e6148008fd05e44"},
         {kCCHmacAlgSHA224, repeated(0xaa, 131), kLargeKeyText,
          "95e9a0db962095adaebe9b2d6f0dbce2d499f112f2d2b7273fa6870e"},
         {kCCHmacAlgSHA256, repeated(0x0b, 20), hiThere,
          "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {kCCHmacAlgSHA256, jefe, question, "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {kCCHmacAlgSHA256, jefe, question,
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
         {kCCHmacAlgSHA256, repeated(0xaa, 131), kLargeKeyText,
          "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
         {kCCHmacAlgSHA384, repeated(0x0b, 20), hiThere,
@@ -83,8 +93,8 @@ TEST(CommonHMAC, AContextAuthenticatesMessageAfterMessageUnderItsKey) {
     const auto key = text("Jefe");
     const auto first = text("what do ya want for nothing?");
     const auto second = text("Hi There, and then some more text that fills more than one block of the hash.");
-    for (CCHmacAlgorithm algorithm :
-         {kCCHmacAlgSHA1, kCCHmacAlgMD5, kCCHmacAlgSHA256, kCCHmacAlgSHA384, kCCHmacAlgSHA512, kCCHmacAlgSHA224}) {
+    for (CCHmacAlgorithm algorithm : {kCCHmacAlgSHA1, kCCHmacAlgMD5, kCCHmacAlgSHA256, kCCHmacAlgSHA384,
+                                      kCCHmacAlgSHA512, kCCHmacAlgSHA224}) {
         CCHmacContext ctx;
         CCHmacInit(&ctx, algorithm, key.data(), key.size());
         CCHmacContext copy = ctx;  // a copy carries the keyed state too
@@ -104,11 +114,58 @@ TEST(CommonHMAC, AContextAuthenticatesMessageAfterMessageUnderItsKey) {
 
 TEST(CommonHMAC, EmptyKeyAndMessageAndUnknownAlgorithm) {
     // HMAC-SHA256 with an empty key of an empty message (computed independently of RFC vectors).
-    EXPECT_EQ(mac(kCCHmacAlgSHA256, {}, {}), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
+    EXPECT_EQ(mac(kCCHmacAlgSHA256, {}, {}),
+              "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
     CCHmacContext ctx;
     CCHmacInit(&ctx, 99, "k", 1);
     CCHmacUpdate(&ctx, "m", 1);
     uint8_t out[4] = {1, 2, 3, 4};
     CCHmacFinal(&ctx, out);
     EXPECT_EQ(hex(out, 4), "01020304");  // an unusable context writes nothing
+}
+
+namespace {
+
+// nettle's own HMAC, as an independent reference.
+template <class Context, void (*SetKey)(Context*, size_t, const uint8_t*),
+          void (*Update)(Context*, size_t, const uint8_t*), void (*Digest)(Context*, size_t, uint8_t*),
+          size_t Size>
+std::string reference(const std::vector<uint8_t>& key, const std::vector<uint8_t>& data) {
+    Context ctx;
+    SetKey(&ctx, key.size(), key.data());
+    Update(&ctx, data.size(), data.data());
+    uint8_t out[Size];
+    Digest(&ctx, Size, out);
+    return hex(out, Size);
+}
+
+}  // namespace
+
+// Messages of every length across the padding boundaries of 64- and 128-byte blocks, and keys shorter
+// than, as long as and longer than a block.
+TEST(CommonHMAC, EveryMessageLengthMatchesTheReference) {
+    using Reference = std::string (*)(const std::vector<uint8_t>&, const std::vector<uint8_t>&);
+    const std::pair<CCHmacAlgorithm, Reference> algorithms[] = {
+        {kCCHmacAlgMD5, reference<hmac_md5_ctx, hmac_md5_set_key, hmac_md5_update, hmac_md5_digest, 16>},
+        {kCCHmacAlgSHA1, reference<hmac_sha1_ctx, hmac_sha1_set_key, hmac_sha1_update, hmac_sha1_digest, 20>},
+        {kCCHmacAlgSHA224,
+         reference<hmac_sha224_ctx, hmac_sha224_set_key, hmac_sha224_update, hmac_sha224_digest, 28>},
+        {kCCHmacAlgSHA256,
+         reference<hmac_sha256_ctx, hmac_sha256_set_key, hmac_sha256_update, hmac_sha256_digest, 32>},
+        {kCCHmacAlgSHA384,
+         reference<hmac_sha384_ctx, hmac_sha384_set_key, hmac_sha384_update, hmac_sha384_digest, 48>},
+        {kCCHmacAlgSHA512,
+         reference<hmac_sha512_ctx, hmac_sha512_set_key, hmac_sha512_update, hmac_sha512_digest, 64>},
+    };
+    std::vector<uint8_t> message;
+    for (size_t length = 0; length <= 300; ++length) {
+        for (size_t keyLength : {3, 64, 128, 200}) {
+            std::vector<uint8_t> key(keyLength, static_cast<uint8_t>(length));
+            for (const auto& [algorithm, function] : algorithms) {
+                EXPECT_EQ(mac(algorithm, key, message), function(key, message))
+                    << "algorithm " << algorithm << ", message of " << length << ", key of " << keyLength;
+            }
+        }
+        message.push_back(static_cast<uint8_t>(length * 7 + 1));
+    }
 }

@@ -1,0 +1,20 @@
+#include "Kestrel/Animation/KExplodeAndFadeOutAnimation.h"
+
+void KExplodeAndFadeOutAnimation::init() {
+    KSingleLayerSimultaneousMultipleAnimation::init();
+    addOptions({KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption}, NSValue::classObject());
+    optionsStore()->addDefaultOptions(
+        nsdict({{KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption, valueWithTransformScale(2, 2, 1)}}));
+    explodeAnimation_ = KSingleLayerTransformScaleAnimation::animation();
+    fadeOutAnimation_ = KSingleLayerOpacityAnimation::animation();
+    fadeOutAnimation_->setValueForOption(ns(0.0), KSingleLayerOpacityAnimationOpacityToOption);
+    setEffectAnimations(nsarray({explodeAnimation_, fadeOutAnimation_}));
+}
+
+void KExplodeAndFadeOutAnimation::updateSubanimationOptions() {
+    if (!explodeAnimation_ || !fadeOutAnimation_) return;
+    explodeAnimation_->setDuration(duration());
+    explodeAnimation_->setValueForOption(valueForOption(KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption),
+                                         KSingleLayerTransformScaleAnimationScaleToOption);
+    fadeOutAnimation_->setDuration(duration());
+}

@@ -1,0 +1,22 @@
+#include "Kestrel/Animation/KGrowWithDoubleBounceAnimation.h"
+
+namespace {
+// The children's shares of the duration, single-precision as the effect has always had them.
+constexpr float kFirstShare = 0.5f, kSecondShare = 1.0f / 6.0f, kThirdShare = 1.0f / 3.0f;
+}  // namespace
+
+void KGrowWithDoubleBounceAnimation::init() {
+    KSingleLayerSequentialMultipleAnimation::init();
+    firstAnimation_ = scaleAnimation(1.1f, 1.1f, 1.0f);
+    secondAnimation_ = scaleAnimation(0.9f, 0.9f, 1.0f);
+    thirdAnimation_ = scaleAnimation(1.0f, 1.0f, 1.0f);
+    setEffectAnimations(nsarray({firstAnimation_, secondAnimation_, thirdAnimation_}));
+}
+
+void KGrowWithDoubleBounceAnimation::updateSubanimationOptions() {
+    if (!firstAnimation_ || !secondAnimation_ || !thirdAnimation_) return;
+    double duration = this->duration();
+    firstAnimation_->setDuration(duration * kFirstShare);
+    secondAnimation_->setDuration(duration * kSecondShare);
+    thirdAnimation_->setDuration(duration * kThirdShare);
+}

@@ -1,0 +1,22 @@
+#include "Kestrel/Animation/KShrinkWithDoubleBounceAnimation.h"
+
+namespace {
+// The children's shares of the duration, single-precision as the effect has always had them.
+constexpr float kFirstShare = 1.0f / 3.0f, kSecondShare = 1.0f / 6.0f, kThirdShare = 0.5f;
+}  // namespace
+
+void KShrinkWithDoubleBounceAnimation::init() {
+    KSingleLayerSequentialMultipleAnimation::init();
+    firstAnimation_ = scaleAnimation(0.9f, 0.9f, 1.0f);
+    secondAnimation_ = scaleAnimation(1.1f, 1.1f, 1.0f);
+    thirdAnimation_ = scaleAnimation(0.01f, 0.01f, 1.0f);
+    setEffectAnimations(nsarray({firstAnimation_, secondAnimation_, thirdAnimation_}));
+}
+
+void KShrinkWithDoubleBounceAnimation::updateSubanimationOptions() {
+    if (!firstAnimation_ || !secondAnimation_ || !thirdAnimation_) return;
+    double duration = this->duration();
+    firstAnimation_->setDuration(duration * kFirstShare);
+    secondAnimation_->setDuration(duration * kSecondShare);
+    thirdAnimation_->setDuration(duration * kThirdShare);
+}

@@ -1,0 +1,13 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerBorderWidthAnimation.h"
+
+void KSingleLayerBorderWidthAnimation::init() {
+    KSingleLayerAnimation::init();
+    addOptions({KSingleLayerBorderWidthAnimationBorderWidthFromOption, KSingleLayerBorderWidthAnimationBorderWidthToOption},
+               NSNumber::classObject());
+}
+
+void KSingleLayerBorderWidthAnimation::begin() {
+    runBasicAnimation("borderWidth", KSingleLayerBorderWidthAnimationBorderWidthFromOption, KSingleLayerBorderWidthAnimationBorderWidthToOption, true);
+}
+
+void KSingleLayerBorderWidthAnimation::writeFinalValue() { writeOptionToLayer(KSingleLayerBorderWidthAnimationBorderWidthToOption, "borderWidth"); }

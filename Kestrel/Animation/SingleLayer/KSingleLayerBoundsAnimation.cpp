@@ -1,0 +1,17 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerBoundsAnimation.h"
+
+void KSingleLayerBoundsAnimation::init() {
+    KSingleLayerAnimation::init();
+    addOptions({KSingleLayerBoundsAnimationBoundsFromOption, KSingleLayerBoundsAnimationBoundsToOption},
+               NSValue::classObject());
+    optionsStore()->addRequiredOptionNames(nsarray({KSingleLayerBoundsAnimationBoundsToOption}));
+}
+
+void KSingleLayerBoundsAnimation::begin() {
+    runBasicAnimation("bounds", KSingleLayerBoundsAnimationBoundsFromOption, KSingleLayerBoundsAnimationBoundsToOption,
+                      false);
+}
+
+void KSingleLayerBoundsAnimation::writeFinalValue() {
+    writeOptionToLayer(KSingleLayerBoundsAnimationBoundsToOption, "bounds");
+}

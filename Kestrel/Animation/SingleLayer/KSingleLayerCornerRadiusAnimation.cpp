@@ -1,0 +1,14 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerCornerRadiusAnimation.h"
+
+void KSingleLayerCornerRadiusAnimation::init() {
+    KSingleLayerAnimation::init();
+    addOptions({KSingleLayerCornerRadiusAnimationCornerRadiusFromOption,
+                KSingleLayerCornerRadiusAnimationCornerRadiusToOption},
+               NSNumber::classObject());
+}
+
+void KSingleLayerCornerRadiusAnimation::begin() {
+    runBasicAnimation("cornerRadius", KSingleLayerCornerRadiusAnimationCornerRadiusFromOption, KSingleLayerCornerRadiusAnimationCornerRadiusToOption, true);
+}
+
+void KSingleLayerCornerRadiusAnimation::writeFinalValue() { writeOptionToLayer(KSingleLayerCornerRadiusAnimationCornerRadiusToOption, "cornerRadius"); }

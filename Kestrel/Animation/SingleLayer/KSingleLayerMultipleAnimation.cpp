@@ -1,0 +1,21 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerMultipleAnimation.h"
+
+Ref<CALayer> KSingleLayerMultipleAnimation::layerOfGroup(const KMultipleAnimation& group) {
+    const Ref<NSArray>& children = group.animations();
+    if (!children || children->count() == 0) return nullptr;
+    auto first = std::dynamic_pointer_cast<KSingleLayerAnimationProtocol>(children->firstObject());
+    return first ? first->layer() : nullptr;
+}
+
+void KSingleLayerMultipleAnimation::setLayerOfGroup(KMultipleAnimation& group, const Ref<CALayer>& layer) {
+    if (layer == layerOfGroup(group)) return;
+    if (group.isStarted()) {
+        KLogicException::exceptionWithReason(ns("Cannot change layer while animation is running"), nullptr).raise();
+    }
+    if (!group.animations()) return;
+    for (const Id& child : *group.animations()) {
+        if (auto singleLayer = std::dynamic_pointer_cast<KSingleLayerAnimationProtocol>(child)) {
+            singleLayer->setLayer(layer);
+        }
+    }
+}

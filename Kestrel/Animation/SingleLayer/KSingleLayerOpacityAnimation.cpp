@@ -1,0 +1,14 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
+
+void KSingleLayerOpacityAnimation::init() {
+    KSingleLayerAnimation::init();
+    addOptions({KSingleLayerOpacityAnimationOpacityFromOption, KSingleLayerOpacityAnimationOpacityToOption},
+               NSNumber::classObject());
+    optionsStore()->addDefaultOptions(nsdict({{KSingleLayerOpacityAnimationOpacityToOption, 1.0}}));
+}
+
+void KSingleLayerOpacityAnimation::begin() {
+    runBasicAnimation("opacity", KSingleLayerOpacityAnimationOpacityFromOption, KSingleLayerOpacityAnimationOpacityToOption, false);
+}
+
+void KSingleLayerOpacityAnimation::writeFinalValue() { writeOptionToLayer(KSingleLayerOpacityAnimationOpacityToOption, "opacity"); }

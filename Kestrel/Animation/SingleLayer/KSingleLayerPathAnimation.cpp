@@ -1,0 +1,24 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerPathAnimation.h"
+
+#include "Platform/UIKit/UIBezierPath.h"
+
+void KSingleLayerPathAnimation::init() {
+    KSingleLayerAnimation::init();
+    addOptions({KSingleLayerPathAnimationPathOption}, UIBezierPath::classObject());
+}
+
+void KSingleLayerPathAnimation::begin() {
+    auto animation = CAKeyframeAnimation::animationWithKeyPath(ns("position"));
+    animation->setDuration(duration());
+    if (auto path = as<UIBezierPath>(valueForOption(KSingleLayerPathAnimationPathOption))) {
+        animation->setPath(path->CGPath());
+    }
+    animation->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+    runCoreAnimation(animation);
+}
+
+void KSingleLayerPathAnimation::writeFinalValue() {
+    if (auto path = as<UIBezierPath>(valueForOption(KSingleLayerPathAnimationPathOption))) {
+        layer()->setPosition(path->currentPoint());
+    }
+}

@@ -1,0 +1,37 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
+
+void KSingleLayerPositionAnimation::init() {
+    KSingleLayerAnimation::init();
+    addOptions({KSingleLayerPositionAnimationPositionFromOption, KSingleLayerPositionAnimationPositionToOption,
+                KSingleLayerPositionAnimationPositionByOption},
+               positionValueClass());
+}
+
+void KSingleLayerPositionAnimation::optionsStoreValidate(const Ref<KOptionsStore>& store) {
+    KSingleLayerAnimation::optionsStoreValidate(store);
+    if (!valueForOption(KSingleLayerPositionAnimationPositionToOption) &&
+        !valueForOption(KSingleLayerPositionAnimationPositionByOption)) {
+        KInvalidArgumentException::exceptionWithReason(
+            ns("Either KSingleLayerPositionAnimationPositionToOption or KSingleLayerPositionAnimationPositionByOption "
+               "must be non-nil"),
+            nullptr)
+            .raise();
+    }
+}
+
+void KSingleLayerPositionAnimation::begin() {
+    Ref<CABasicAnimation> animation = basicAnimationWithKeyPath(positionKeyPath());
+    animation->setFromValue(valueForOption(KSingleLayerPositionAnimationPositionFromOption));
+    animation->setToValue(valueForOption(KSingleLayerPositionAnimationPositionToOption));
+    animation->setByValue(valueForOption(KSingleLayerPositionAnimationPositionByOption));
+    runCoreAnimation(animation);
+}
+
+void KSingleLayerPositionAnimation::writeFinalValue() {
+    Id position = valueForOption(KSingleLayerPositionAnimationPositionToOption);
+    if (!position) position = currentLayerValue(positionKeyPath());
+    if (Id by = valueForOption(KSingleLayerPositionAnimationPositionByOption)) {
+        if (Id moved = CAAddValues(position, by)) position = moved;
+    }
+    layer()->setValueForKeyPath(position, ns(positionKeyPath()));
+}

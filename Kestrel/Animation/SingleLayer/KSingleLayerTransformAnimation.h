@@ -1,0 +1,21 @@
+#pragma once
+// Changes the layer's transform from "KSingleLayerTransformAnimationTransformFromOption" (else from the
+// current transform) to "KSingleLayerTransformAnimationTransformToOption" (NSValue of CATransform3D, the
+// identity by default), and leaves the model at To.
+
+#include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
+
+inline const Ref<NSString> KSingleLayerTransformAnimationTransformFromOption =
+    ns("KSingleLayerTransformAnimationTransformFromOption");
+inline const Ref<NSString> KSingleLayerTransformAnimationTransformToOption =
+    ns("KSingleLayerTransformAnimationTransformToOption");
+
+class KSingleLayerTransformAnimation : public KSingleLayerAnimation {
+    K_ANIMATION_CLASS(KSingleLayerTransformAnimation, KSingleLayerAnimation)
+    void init() override;
+
+protected:
+    KSingleLayerTransformAnimation() = default;
+    void begin() override;
+    void writeFinalValue() override;
+};

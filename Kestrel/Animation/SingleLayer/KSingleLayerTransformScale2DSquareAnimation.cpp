@@ -1,0 +1,26 @@
+#include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
+
+void KSingleLayerTransformScale2DSquareAnimation::init() {
+    KSingleLayerTransformScaleAnimation::init();
+    addOptions({KSingleLayerTransformScale2DSquareAnimationScaleFromOption,
+                KSingleLayerTransformScale2DSquareAnimationScaleToOption},
+               NSNumber::classObject());
+    setValueForOption(ns(1.0), KSingleLayerTransformScale2DSquareAnimationScaleToOption);
+}
+
+void KSingleLayerTransformScale2DSquareAnimation::optionsStoreDidChangeOptionFromValueToValue(
+    const Ref<KOptionsStore>& store, const Ref<NSString>& option, const Id& fromValue, const Id& toValue) {
+    KSingleLayerTransformScaleAnimation::optionsStoreDidChangeOptionFromValueToValue(store, option, fromValue,
+                                                                                     toValue);
+    Ref<NSString> scaleOption;
+    if (option->isEqual(KSingleLayerTransformScale2DSquareAnimationScaleFromOption)) {
+        scaleOption = KSingleLayerTransformScaleAnimationScaleFromOption;
+    } else if (option->isEqual(KSingleLayerTransformScale2DSquareAnimationScaleToOption)) {
+        scaleOption = KSingleLayerTransformScaleAnimationScaleToOption;
+    } else {
+        return;
+    }
+    auto square = as<NSNumber>(toValue);
+    setValueForOption(square ? valueWithTransformScale(square->floatValue(), square->floatValue(), 1.0f) : nullptr,
+                      scaleOption);
+}

@@ -1,0 +1,40 @@
+#include "Kestrel/Encryption/KEncryption.h"
+
+#include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
+#include "Kestrel/Encryption/Digest/KEncryptionHMAC.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD2Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD4Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD5Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA1Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA224Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA256Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA384Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA512Digest.h"
+#include "Kestrel/Encryption/EncryptedFile/KEncryptionEncryptedFileReader.h"
+#include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
+
+Ref<NSString> KErrorDomainForClassName(std::string_view className) {
+    return NSString::fromUTF8(std::string(KErrorDomainPrefix) + std::string(className));
+}
+
+Ref<NSString> KEncryptionDescriptionMaskingOptions(const Ref<NSString>& inheritedDescription,
+                                                   const Ref<NSDictionary>& options,
+                                                   const std::vector<Ref<NSString>>& secretOptions) {
+    auto shown = NSMutableDictionary::dictionary();
+    if (options) {
+        for (const auto& [name, value] : *options) {
+            bool secret = false;
+            for (const Ref<NSString>& s : secretOptions) secret = secret || s->isEqual(name);
+            shown->setObjectForKey(secret ? Id(ns("<masked>")) : value, name);
+        }
+    }
+    return NSString::stringWithFormat("%@ (%@)", inheritedDescription, shown);
+}
+
+void registerEncryptionClasses() {
+    registerClasses<KEncryptionDigest, KEncryptionMD2Digest, KEncryptionMD4Digest, KEncryptionMD5Digest,
+                    KEncryptionSHA1Digest, KEncryptionSHA224Digest, KEncryptionSHA256Digest,
+                    KEncryptionSHA384Digest, KEncryptionSHA512Digest, KEncryptionHMAC, KEncryptionCryptor,
+                    KEncryptionSymmetricCryptor, KEncryptionKeyDerivation, KEncryptionPBKDF2KeyDerivation,
+                    KEncryptionEncryptedFileReader>();
+}

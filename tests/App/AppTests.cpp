@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "App/App.h"
+#include "App/Context/AppContext.h"
+#include "App/Delegate/AppDelegate_iPad.h"
+#include "App/Delegate/AppDelegate_iPhone.h"
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
+
+namespace {
+
+// App/Resources of this source tree.
+const std::string kResources =
+    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "App" / "Resources").string();
+
+// The application as shipped: its own resources, a fresh home, the virtual clock.
+class AppTest : public VirtualTimeTest {
+protected:
+    void SetUp() override {
+        VirtualTimeTest::SetUp();
+        registerAppClasses();
+        KAFContext::resetSharedContext();
+        UIApplication::resetSharedApplication();
+        UIDevice::resetCurrentDevice();
+        NSLogSetOutput([this](const std::string& text) { console.push_back(text); });
+    }
+    void TearDown() override {
+        KAFContext::resetSharedContext();
+        UIApplication::resetSharedApplication();
+        UIDevice::resetCurrentDevice();
+        NSBundle::setMainBundle(nullptr);
+        NSLogSetOutput({});
+        VirtualTimeTest::TearDown();
+    }
+    int run(std::vector<std::string> options) {
+        std::vector<std::string> words = {"kestrel-app", "--no-stdin", "--bundle", kResources, "--home",
+                                          home.home()};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        return UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, nullptr);
+    }
+    TemporaryHome home;
+    std::vector<std::string> console;
+};
+
+TEST_F(AppTest, ThePhoneLaunchesItsDelegateAndTheSharedContext) {
+    std::vector<std::string> events;
+    Id token = NSNotificationCenter::defaultCenter()->addObserverForName(
+        UIApplicationWillTerminateNotification, nullptr, [&](const Ref<NSNotification>&) {
+            Ref<KAFContext> context = KAFContext::existingSharedContext();
+            ASSERT_TRUE(context);
+            EXPECT_EQ(AppContext::sharedContext(), context);
+            EXPECT_TRUE(context->isMemberOfClass(KAFContext::classObject()));
+            // The preload made the components the application names for "init".
+            EXPECT_TRUE(context->existingComponent(KAFComponentLog));
+            EXPECT_TRUE(context->existingComponent(KAFComponentUserDefaultsManager));
+            EXPECT_EQ(context->config()->objectForKeyPath(ns("KAF.application.identifier"))->description()->utf8(),
+                      "org.kestrel.app");
+            events.push_back("terminate");
+        });
+    EXPECT_EQ(run({"--event", "background@1", "--event", "foreground@2", "--run-for", "3"}), 0);
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_EQ(events, std::vector<std::string>{"terminate"});
+    EXPECT_TRUE(as<AppDelegate_iPhone>(std::dynamic_pointer_cast<NSObject>(UIApplication::sharedApplication()->delegate())));
+    bool sawBackground = false;
+    for (const auto& line : console) {
+        sawBackground = sawBackground || line.find("/KAFAppLifecycle/applicationDidEnterBackground") == 0;
+    }
+    EXPECT_TRUE(sawBackground);
+}
+
+TEST_F(AppTest, TheTabletGetsItsOwnDelegate) {
+    EXPECT_EQ(run({"--idiom", "pad", "--event", "terminate"}), 0);
+    EXPECT_TRUE(as<AppDelegate_iPad>(std::dynamic_pointer_cast<NSObject>(UIApplication::sharedApplication()->delegate())));
+}
+
+TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(kResources)));
+    Ref<KAFContext> context = AppContext::sharedContext();
+    for (size_t i = 0; i < KAFComponentCount; ++i) {
+        auto index = static_cast<KAFComponentIndex>(i);
+        // Every component the program has is made when enabled; the others are not.
+        EXPECT_NO_THROW(context->component(index)) << KAFContext::componentNameAtIndex(index)->utf8();
+    }
+    EXPECT_TRUE(context->operationQueue() == nullptr || context->operationQueue()->isKindOf<NSOperationQueue>());
+    EXPECT_EQ(context->backgroundSerialDispatchQueue()->label(), "org.kestrel.app.background.serial");
+}
+
+}  // namespace

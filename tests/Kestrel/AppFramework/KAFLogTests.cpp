@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "tests/Kestrel/AppFramework/FrameworkTest.h"
+
+namespace {
+
+class KAFLogTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        enable("log");
+        set("KAF.context.components.log.logLevel", ns(5));
+    }
+    // The log started, its start line dropped from the console.
+    Ref<KAFLog> startLog() {
+        Ref<KAFLog> log = start()->log();
+        console.clear();
+        systemLog->records.clear();
+        return log;
+    }
+};
+
+TEST_F(KAFLogTest, LevelsAreFilteredAndClamped) {
+    set("KAF.context.components.log.clients.asl.enabled", ns(true));
+    Ref<KAFLog> log = startLog();
+    struct Case {
+        Ref<NSNumber> level;
+        bool written;
+        int systemLevel;
+    } cases[] = {{ns(6), false, 0}, {ns(5), true, 5}, {ns(9), false, 0}, {ns(-3), true, 0}, {nullptr, true, 5}};
+    for (const Case& c : cases) {
+        systemLog->records.clear();
+        KAFLogMessage(log.get(), ns("line"), NSArray::array(), c.level);
+        ASSERT_EQ(systemLog->records.size(), c.written ? 1u : 0u) << (c.level ? c.level->intValue() : -99);
+        if (c.written) {
+            EXPECT_EQ(systemLog->records[0].level, c.systemLevel);
+            EXPECT_EQ(systemLog->records[0].keys["ReadUID"], "-1");
+        }
+    }
+    // Without tags the list ends there: the level after them is not read, so the line is at 5.
+    console.clear();
+    KAFLogMessage(log.get(), ns("no tags"), nullptr, ns(7));
+    EXPECT_EQ(console.size(), 1u);
+    console.clear();
+    KAFLogMessage(log.get(), ns("no tags"), NSArray::array(), ns(7));
+    EXPECT_TRUE(console.empty());
+}
+
+TEST_F(KAFLogTest, LineFormatAndMethodCalls) {
+    Ref<KAFLog> log = startLog();
+    KAFLogMethodCall(log.get(), "logLevel");
+    KAFLogMethodCall(log.get(), "logLevel", nsarray({"x"}));
+    KAFLogMessage(log.get(), ns("Ready"), nsarray({"a", "b"}));
+    EXPECT_EQ(console, (std::vector<std::string>{"/KAFLog/logLevel #method #KAFLog #org.kestrel.test",
+                                                 "/KAFLog/logLevel #x #method #KAFLog #org.kestrel.test",
+                                                 "Ready #a #b #KAFLog #org.kestrel.test"}));
+}
+
+TEST_F(KAFLogTest, ClassFilterCountsSubclassesAndIgnoresUnknownNames) {
+    set("KAF.context.components.log.objectClasses.enabled", nsarray({"KAFContextComponent", "NoSuchClass"}));
+    Ref<KAFContext> context = start();
+    Ref<KAFLog> log = context->log();
+    // The start line reads the list: the unknown name is reported, and the log's own line is written.
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_NE(console[0].find("NoSuchClass"), std::string::npos);
+    console.clear();
+    KAFLogMessage(log.get(), ns("component"));
+    KAFLogMessage(context.get(), ns("context"));
+    EXPECT_EQ(console, std::vector<std::string>{"component #KAFLog #org.kestrel.test"});
+}
+
+TEST_F(KAFLogTest, AnEmptyClassListOrBothOutputsOffWriteNothing) {
+    set("KAF.context.components.log.objectClasses.enabled", nsarray({}));
+    Ref<KAFLog> log = startLog();
+    KAFLogMessage(log.get(), ns("dropped"));
+    EXPECT_TRUE(console.empty());
+
+    KAFContext::resetSharedContext();
+    set("KAF.context.components.log.objectClasses.enabled", nsarray({"NSObject"}));
+    set("KAF.context.components.log.clients.NSLog.enabled", ns(false));
+    log = startLog();
+    KAFLogMessage(log.get(), ns("nowhere"));
+    EXPECT_TRUE(console.empty());
+    EXPECT_TRUE(systemLog->records.empty());
+}
+
+TEST_F(KAFLogTest, NothingHappensWhileTheLogIsDisabled) {
+    enable("log", false);
+    Ref<KAFContext> context = start();
+    KAFLogMessage(context.get(), ns("nothing"));
+    KAFLogMethodCall(context.get(), "init");
+    EXPECT_TRUE(console.empty());
+    EXPECT_EQ(context->existingComponent(KAFComponentLog), nullptr);
+}
+
+TEST_F(KAFLogTest, SecretsAreMaskedBeforeAnyOutput) {
+    set("KAF.context.components.log.clients.asl.enabled", ns(true));
+    Ref<KAFLog> log = startLog();
+    KAFLogMessage(log.get(), ns("GET https://ann:s3cret@example.com/path?q=1 Authorization: Basic YW5uOnMzY3JldA=="));
+    KAFLogMessage(log.get(), ns("headers {\n    Authorization = \"Bearer abc.def\";\n    Host = example.com;\n}"));
+    ASSERT_EQ(console.size(), 2u);
+    for (const std::string& line : console) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("YW5u"), std::string::npos) << line;
+        EXPECT_EQ(line.find("abc.def"), std::string::npos) << line;
+    }
+    EXPECT_NE(console[0].find("https://***@example.com/path?q=1"), std::string::npos) << console[0];
+    EXPECT_NE(console[1].find("Host = example.com"), std::string::npos) << console[1];
+    EXPECT_EQ(systemLog->records[0].message, console[0]);
+    EXPECT_EQ(KAFLog::maskSecrets("no authorization here"), "no authorization here");
+}
+
+TEST_F(KAFLogTest, SystemLogClientSettingsAndFilters) {
+    set("KAF.context.components.log.clients.asl",
+        nsdict({{"enabled", true}, {"ident", "kite"}, {"facility", "org.kestrel.test"},
+                {"filter", nsdict({{"maskUpToValue", 4}})}, {"logFile", nsdict({{"enabled", false}})}}));
+    set("KAF.context.components.log.logLevel", ns(7));
+    Ref<KAFLog> log = startLog();
+    for (int level : {3, 4, 5}) KAFLogMessage(log.get(), ns("level"), NSArray::array(), ns(level));
+    ASSERT_EQ(systemLog->records.size(), 2u);  // levels 0 to 4 pass the filter 31
+    EXPECT_EQ(systemLog->records[0].ident, "kite");
+    EXPECT_EQ(systemLog->records[0].facility, "org.kestrel.test");
+    EXPECT_EQ(log->logFilePath(), nullptr);
+}
+
+TEST_F(KAFLogTest, TheLogFileIsPrivateAndNamedByTheStartTime) {
+    enable("fileManager");
+    set("KAF.context.components.log.clients.asl",
+        nsdict({{"enabled", true}, {"filter", nsdict({{"maskValue", 3}})}, {"logFile", nsdict({{"enabled", true}})}}));
+    Ref<KAFLog> log = startLog();
+    ASSERT_TRUE(log->logFilePath());
+    std::string path = log->logFilePath()->utf8();
+    EXPECT_EQ(path.substr(0, home.home().size() + 10), home.home() + "/Documents");
+    EXPECT_NE(path.find("/KAF-2014.05.1"), std::string::npos) << path;  // the virtual clock's day
+    EXPECT_TRUE(path.ends_with(".log"));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    KAFLogMessage(log.get(), ns("to the file"), NSArray::array(), ns(3));  // passes the filter 8
+    KAFLogMessage(log.get(), ns("filtered"), NSArray::array(), ns(5));
+    Ref<NSString> contents = NSString::stringWithContentsOfFile(log->logFilePath(), NSUTF8StringEncoding);
+    EXPECT_NE(contents->utf8().find("<Error>: to the file #KAFLog"), std::string::npos) << contents->utf8();
+    EXPECT_EQ(contents->utf8().find("filtered"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
+#include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
+#include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
+#include "tests/Kestrel/AppFramework/FrameworkTest.h"
+
+namespace {
+
+// Takes the device login's place in the component table (its own class is not part of this program).
+class TestDeviceLogin : public KAFContextComponent {
+    K_CLASS(TestDeviceLogin, KAFContextComponent)
+
+protected:
+    TestDeviceLogin() = default;
+};
+
+// A target of timer calls, by selector.
+class TimerTarget : public NSObject {
+    K_CLASS(TimerTarget, NSObject)
+    static void registerMethods() {
+        classObject()->addMethod("tick", [](NSObject& receiver, const Id&) {
+            static_cast<TimerTarget&>(receiver).calls.push_back("tick");
+            return Id();
+        });
+        classObject()->addMethod("say:", [](NSObject& receiver, const Id& argument) {
+            static_cast<TimerTarget&>(receiver).calls.push_back(argument->description()->utf8());
+            return Id();
+        });
+        classObject()->addMethod("again", [](NSObject& receiver, const Id&) {
+            auto& target = static_cast<TimerTarget&>(receiver);
+            target.calls.push_back("again");
+            if (target.calls.size() < 3) {
+                target.manager->performSelectorOnTargetAfterDelayTimerID("again", target.self(), 1, ns("same"));
+            }
+            return Id();
+        });
+    }
+    std::vector<std::string> calls;
+    Ref<KAFTimerManager> manager;
+
+protected:
+    TimerTarget() = default;
+};
+
+using KAFFileManagerTest = FrameworkTest;
+
+TEST_F(KAFFileManagerTest, StandardFoldersAreTheHomesAndTemporaryFilesAreNew) {
+    enable("fileManager");
+    Ref<KAFFileManager> files = start()->fileManager();
+    EXPECT_EQ(files->documentDirectoryURL()->path()->utf8(), home.home() + "/Documents");
+    EXPECT_EQ(files->documentInboxDirectoryURL()->path()->utf8(), home.home() + "/Documents/Inbox");
+    EXPECT_EQ(files->libraryDirectoryURL()->path()->utf8(), home.home() + "/Library");
+    EXPECT_EQ(files->cachesDirectoryURL()->path()->utf8(), home.home() + "/Library/Caches");
+    EXPECT_EQ(files->temporaryDirectoryURL()->path()->utf8(), home.home() + "/tmp");
+    EXPECT_EQ(files->temporaryFileURLWithBasename(ns("a.caf"))->path()->utf8(), home.home() + "/tmp/a.caf");
+
+    Ref<NSURL> first = files->tempfileURL();
+    Ref<NSURL> second = files->tempfileURL();
+    EXPECT_FALSE(first->isEqual(second));
+    for (const auto& url : {first, second}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(url->path()->utf8()));
+        EXPECT_TRUE(url->lastPathComponent()->hasPrefix("myapptempfile."));
+    }
+}
+
+TEST_F(KAFFileManagerTest, DeletingContentsStopsAtTheFirstFailure) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    enable("fileManager");
+    Ref<KAFFileManager> files = start()->fileManager();
+    std::string folder = home.root() + "/folder";
+    std::filesystem::create_directories(folder + "/a");
+    std::filesystem::create_directories(folder + "/b/locked");
+    std::ofstream(folder + "/b/locked/file") << "x";
+    std::ofstream(folder + "/c") << "x";
+    std::filesystem::permissions(folder + "/b/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Ref<NSError> error;
+    EXPECT_FALSE(files->deleteContentsOfDirectoryAtURLError(NSURL::fileURLWithPath(ns(folder)), &error));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/c"));
+    EXPECT_FALSE(files->deleteContentsOfDirectoryAtURLError(NSURL::fileURLWithPath(ns(folder + "/none")), &error));
+}
+
+TEST_F(KAFFileManagerTest, TheTemporaryFolderIsEmptiedWhenTheDeviceLoginEnds) {
+    registerClasses<TestDeviceLogin>();
+    enable("fileManager");
+    enable("deviceLogin");
+    set("KAF.context.components.fileManager.deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd", ns(true));
+    Ref<KAFContext> context = start();
+    Ref<KAFFileManager> files = context->fileManager();
+    // Asking for the clean-up did not make the device login.
+    EXPECT_EQ(context->existingComponent(KAFComponentDeviceLogin), nullptr);
+    Ref<NSURL> temporary = files->tempfileURL();
+
+    // Another sender's notification does nothing.
+    context->notificationCenter()->postNotificationName(KAFDeviceLoginDidEndNotification, files);
+    EXPECT_TRUE(std::filesystem::exists(temporary->path()->utf8()));
+
+    as<NSMutableDictionary>(context->componentClasses()->objectForKey("active"))
+        ->setObjectForKey(ns("TestDeviceLogin"), "deviceLogin");
+    Ref<KAFContextComponent> deviceLogin = context->component(KAFComponentDeviceLogin);
+    ASSERT_TRUE(deviceLogin);
+    std::ofstream(home.home() + "/../outside") << "kept";
+    context->notificationCenter()->postNotificationName(KAFDeviceLoginDidEndNotification, deviceLogin);
+    EXPECT_FALSE(std::filesystem::exists(temporary->path()->utf8()));
+    EXPECT_TRUE(std::filesystem::is_directory(home.home() + "/tmp"));
+    EXPECT_TRUE(std::filesystem::exists(home.root() + "/outside"));
+
+    // Switched off: the files stay.
+    context->config()->setObjectForKeyPath(
+        ns(false), ns("KAF.context.components.fileManager.deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd"));
+    temporary = files->tempfileURL();
+    context->notificationCenter()->postNotificationName(KAFDeviceLoginDidEndNotification, deviceLogin);
+    EXPECT_TRUE(std::filesystem::exists(temporary->path()->utf8()));
+}
+
+class KAFTimerManagerTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        TimerTarget::registerMethods();
+        enable("timerManager");
+        timers = start()->timerManager();
+        target = make<TimerTarget>();
+        target->manager = timers;
+    }
+    void TearDown() override {
+        target->manager = nullptr;
+        FrameworkTest::TearDown();
+    }
+    Ref<KAFTimerManager> timers;
+    Ref<TimerTarget> target;
+};
+
+TEST_F(KAFTimerManagerTest, AOneShotTimerFiresOnceAndFreesItsIdentifier) {
+    Id first = timers->performSelectorOnTargetAfterDelayTimerID("tick", target, 2, nullptr);
+    Id second = timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:", target, nsarray({"hello"}), 3,
+                                                                             ns("greeting"));
+    EXPECT_EQ(first->description()->utf8(), "1");
+    EXPECT_EQ(second->description()->utf8(), "greeting");
+    EXPECT_TRUE(timers->timerIsRunning(first));
+    EXPECT_THROW(timers->performSelectorOnTargetAfterDelayTimerID("tick", target, 1, ns("greeting")), NSException);
+    advance(1.9);
+    EXPECT_TRUE(target->calls.empty());
+    advance(2);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"tick", "hello"}));
+    EXPECT_FALSE(timers->timerIsRunning(first));
+    EXPECT_EQ(timers->timers()->count(), 0u);
+    EXPECT_EQ(timers->generateTimerID()->utf8(), "2");
+}
+
+TEST_F(KAFTimerManagerTest, ACallMayScheduleAgainUnderItsOwnIdentifier) {
+    timers->performSelectorOnTargetAfterDelayTimerID("again", target, 1, ns("same"));
+    advance(5);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"again", "again", "again"}));
+    EXPECT_FALSE(timers->timerIsRunning(ns("same")));
+}
+
+TEST_F(KAFTimerManagerTest, ARepeatingTimerRunsUntilCancelled) {
+    Id identifier = timers->startTimerWithTargetSelectorRepeatIntervalTimerID(target, "tick", 1, nullptr);
+    advance(3.5);
+    EXPECT_EQ(target->calls.size(), 3u);
+    timers->cancelTimer(identifier);
+    timers->cancelTimer(ns("unknown"));
+    advance(3);
+    EXPECT_EQ(target->calls.size(), 3u);
+    EXPECT_FALSE(timers->timerIsRunning(identifier));
+}
+
+class KAFUserDefaultsManagerTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        enable("userDefaultsManager");
+        enable("appLifecycle");
+        context = start();
+        defaults = context->userDefaultsManager();
+        application = UIApplication::sharedApplication();
+    }
+    bool fileHolds(const char* key) {
+        auto stored = as<NSDictionary>(NSPropertyListSerialization::propertyListWithContentsOfFile(
+            defaults->userDefaults()->filePath()));
+        return stored && stored->objectForKey(key);
+    }
+    Ref<KAFContext> context;
+    Ref<KAFUserDefaultsManager> defaults;
+    Ref<UIApplication> application;
+};
+
+TEST_F(KAFUserDefaultsManagerTest, TheDefaultStandsInOnlyForAMissingKey) {
+    defaults->setObjectForKey(ns(""), ns("empty"));
+    defaults->setObjectForKey(ns(0), ns("zero"));
+    EXPECT_TRUE(defaults->objectForKeyDefaultObject(ns("missing"), ns("fallback"))->isEqual(ns("fallback")));
+    EXPECT_TRUE(defaults->objectForKeyDefaultObject(ns("empty"), ns("fallback"))->isEqual(ns("")));
+    EXPECT_TRUE(defaults->objectForKeyDefaultObject(ns("zero"), ns(5))->isEqual(ns(0)));
+    EXPECT_EQ(defaults->objectForKey(ns("missing")), nullptr);
+}
+
+TEST_F(KAFUserDefaultsManagerTest, ValuesReachTheDiskInTheBackgroundOrAtTermination) {
+    application->setApplicationState(UIApplicationStateActive);
+    defaults->setObjectForKey(ns(1), ns("active"));
+    EXPECT_FALSE(fileHolds("active"));
+    context->appLifecycle()->applicationDidEnterBackground();
+    EXPECT_TRUE(fileHolds("active"));
+
+    application->setApplicationState(UIApplicationStateBackground);
+    defaults->setObjectForKey(ns(2), ns("background"));
+    EXPECT_TRUE(fileHolds("background"));
+
+    application->setApplicationState(UIApplicationStateActive);
+    defaults->setObjectForKey(ns(3), ns("beforeQuit"));
+    context->appLifecycle()->applicationWillTerminate();
+    EXPECT_TRUE(fileHolds("beforeQuit"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <set>
+#include <mutex>
+#include <thread>
+
+#include "Platform/Foundation/Foundation.h"
+#include "support/VirtualTime.h"
+
+namespace {
+
+TEST(DispatchQueue, SerialQueuesRunInOrderOnOneThread) {
+    dispatch_queue_t queue = dispatch_queue_create("org.kestrel.test.serial", DISPATCH_QUEUE_SERIAL);
+    EXPECT_STREQ(dispatch_queue_get_label(queue), "org.kestrel.test.serial");
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    for (int i = 0; i < 50; ++i) {
+        dispatch_async(queue, [&, i] {
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+        });
+    }
+    // sync waits for everything before it; from inside the queue it runs at once.
+    bool nested = false;
+    dispatch_sync(queue, [&] { dispatch_sync(queue, [&] { nested = true; }); });
+    EXPECT_TRUE(nested);
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+}
+
+TEST(DispatchQueue, ConcurrentQueuesRunEverything) {
+    dispatch_queue_t queue = dispatch_queue_create("c", DISPATCH_QUEUE_CONCURRENT);
+    EXPECT_TRUE(queue->isConcurrent());
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+    for (int i = 0; i < 100; ++i) {
+        dispatch_async(queue, [&] {
+            std::lock_guard lock(mutex);
+            if (++count == 100) done.notify_one();
+        });
+    }
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return count == 100; });
+    EXPECT_EQ(count, 100);
+}
+
+class MainQueueTest : public VirtualTimeTest {};
+
+TEST_F(MainQueueTest, TheMainQueuesRunOnTheMainRunLoop) {
+    std::vector<std::string> ran;
+    dispatch_async(dispatch_get_main_queue(), [&] { ran.push_back("dispatch"); });
+    NSOperationQueue::mainQueue()->addOperationWithBlock([&] { ran.push_back("operation"); });
+    EXPECT_TRUE(ran.empty());
+    NSRunLoop::mainRunLoop()->runUntilIdle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"dispatch", "operation"}));
+    bool inline_ = false;
+    dispatch_sync(dispatch_get_main_queue(), [&] { inline_ = true; });
+    EXPECT_TRUE(inline_);
+    EXPECT_EQ(NSOperationQueue::currentQueue(), NSOperationQueue::mainQueue());
+}
+
+TEST(NSOperationQueue, OneAtATimeInOrderAndSuspension) {
+    Ref<NSOperationQueue> queue = NSOperationQueue::queue();
+    queue->setMaxConcurrentOperationCount(1);
+    queue->setName(ns("work"));
+    queue->setSuspended(true);
+    std::mutex mutex;
+    std::vector<int> order;
+    Ref<NSOperationQueue> seen;
+    for (int i = 0; i < 20; ++i) {
+        queue->addOperationWithBlock([&, i] {
+            std::lock_guard lock(mutex);
+            order.push_back(i);
+            seen = NSOperationQueue::currentQueue();
+        });
+    }
+    auto cancelled = NSBlockOperation::blockOperationWithBlock([&] { order.push_back(-1); });
+    cancelled->cancel();
+    queue->addOperation(cancelled);
+    EXPECT_EQ(queue->operationCount(), 21u);
+    EXPECT_TRUE(order.empty());
+    queue->setSuspended(false);
+    queue->waitUntilAllOperationsAreFinished();
+    ASSERT_EQ(order.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(seen, queue);
+    EXPECT_TRUE(cancelled->isFinished());
+    EXPECT_EQ(queue->operationCount(), 0u);
+}
+
+std::vector<std::string> calls;
+
+class InvocationTarget : public NSObject {
+    K_CLASS(InvocationTarget, NSObject)
+};
+
+TEST(NSInvocation, CallsTheClassTableMethod) {
+    InvocationTarget::classObject()->addMethod("note:", [](NSObject&, const Id& argument) {
+        calls.push_back(argument->description()->utf8());
+        return Id();
+    });
+    Id target = make<InvocationTarget>();
+    Ref<NSInvocation> invocation = NSInvocation::invocationWithTargetSelector(target, "note:");
+    invocation->setArgumentAtIndex(ns("first"), 2);
+    EXPECT_THROW(invocation->setArgumentAtIndex(ns("second"), 3), NSException);
+    invocation->invoke();
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    EXPECT_THROW(NSInvocation::invocationWithTargetSelector(target, "unknown"), NSException);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
+
+namespace {
+
+// A delegate that records the calls it gets; it lacks the newer open-URL method.
+class RecordingDelegate : public UIResponder, public UIApplicationDelegate {
+    K_CLASS(RecordingDelegate, UIResponder)
+    bool applicationWillFinishLaunchingWithOptions(const Ref<UIApplication>&, const Ref<NSDictionary>&) override {
+        calls.push_back("willFinish");
+        return true;
+    }
+    bool applicationDidFinishLaunchingWithOptions(const Ref<UIApplication>&, const Ref<NSDictionary>&) override {
+        calls.push_back("didFinish");
+        return didFinishAnswer;
+    }
+    void applicationDidBecomeActive(const Ref<UIApplication>&) override { calls.push_back("active"); }
+    void applicationWillResignActive(const Ref<UIApplication>&) override { calls.push_back("resign"); }
+    void applicationDidEnterBackground(const Ref<UIApplication>&) override { calls.push_back("background"); }
+    void applicationWillEnterForeground(const Ref<UIApplication>&) override { calls.push_back("foreground"); }
+    void applicationWillTerminate(const Ref<UIApplication>&) override { calls.push_back("terminate"); }
+    bool applicationHandleOpenURL(const Ref<UIApplication>&, const Ref<NSURL>& url) override {
+        calls.push_back("handle " + url->absoluteString()->utf8());
+        return true;
+    }
+    static inline std::vector<std::string> calls;
+    bool didFinishAnswer = true;
+
+protected:
+    RecordingDelegate() = default;
+};
+
+class UIApplicationEventsTest : public VirtualTimeTest {
+protected:
+    void SetUp() override {
+        VirtualTimeTest::SetUp();
+        UIApplication::resetSharedApplication();
+        UIDevice::resetCurrentDevice();
+        RecordingDelegate::calls.clear();
+        application = UIApplication::sharedApplication();
+        delegate = make<RecordingDelegate>();
+        application->setDelegate(delegate);
+        NSNotificationCenter::defaultCenter()->addObserver(
+            observer, [this](const Ref<NSNotification>& n) { notifications.push_back(n->name()->utf8()); }, nullptr,
+            application);
+    }
+    void TearDown() override {
+        NSNotificationCenter::defaultCenter()->removeObserver(observer);
+        UIApplication::resetSharedApplication();
+        VirtualTimeTest::TearDown();
+    }
+    Ref<UIApplication> application;
+    Ref<RecordingDelegate> delegate;
+    Id observer = NSMutableDictionary::dictionary();
+    std::vector<std::string> notifications;
+};
+
+TEST_F(UIApplicationEventsTest, LaunchAndTheStatesFollowThePlatformsOrder) {
+    delegate->didFinishAnswer = false;
+    EXPECT_FALSE(application->launchWithOptions(nullptr));
+    EXPECT_EQ(application->applicationState(), UIApplicationStateActive);
+    application->enterBackground();
+    EXPECT_EQ(application->applicationState(), UIApplicationStateBackground);
+    application->enterBackground();  // already there: nothing
+    application->enterForeground();
+    application->terminate();
+    EXPECT_EQ(RecordingDelegate::calls,
+              (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
+                                        "active", "terminate"}));
+    EXPECT_EQ(notifications, (std::vector<std::string>{
+                                 "UIApplicationDidFinishLaunchingNotification", "UIApplicationDidBecomeActiveNotification",
+                                 "UIApplicationWillResignActiveNotification",
+                                 "UIApplicationDidEnterBackgroundNotification",
+                                 "UIApplicationWillEnterForegroundNotification",
+                                 "UIApplicationDidBecomeActiveNotification", "UIApplicationWillTerminateNotification"}));
+}
+
+TEST_F(UIApplicationEventsTest, EventsByNameAndTheDelegatesDefaults) {
+    std::string message;
+    EXPECT_TRUE(application->sendEvent("open-url", "kite://item", &message));
+    EXPECT_EQ(message, "handled");  // through the older method, as the platform falls back to it
+    EXPECT_EQ(RecordingDelegate::calls.back(), "handle kite://item");
+    EXPECT_TRUE(application->sendEvent("status-bar-orientation", "3"));
+    EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationLandscapeRight);
+    EXPECT_TRUE(application->sendEvent("status-bar-frame", "{{0, 0}, {480, 20}}"));
+    EXPECT_EQ(application->statusBarFrame(), CGRectMake(0, 0, 480, 20));
+    EXPECT_TRUE(application->sendEvent("memory-warning", ""));
+    EXPECT_EQ(notifications.back(), "UIApplicationDidReceiveMemoryWarningNotification");
+    EXPECT_TRUE(application->sendEvent("remote-notification", "{\"c\": 3}"));
+    EXPECT_TRUE(application->sendEvent("device-token", "0a0B"));
+
+    struct Bad {
+        const char* name;
+        const char* argument;
+    } bad[] = {{"fly", ""},
+               {"open-url", ""},
+               {"open-url", "not a url"},
+               {"status-bar-orientation", "9"},
+               {"status-bar-frame", "wide"},
+               {"device-token", "xyz"},
+               {"remote-notification", "[1]"}};
+    for (const Bad& b : bad) {
+        message.clear();
+        EXPECT_FALSE(application->sendEvent(b.name, b.argument, &message)) << b.name;
+        EXPECT_FALSE(message.empty()) << b.name;
+    }
+    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskAll);
+    EXPECT_NE(UIApplication::eventHelp().find("open-url=URL"), std::string::npos);
+}
+
+TEST(UIApplicationArguments, Parsing) {
+    const char* argv[] = {"app", "--home", "/tmp/h", "--bundle", "/tmp/b", "--idiom", "pad", "--run-for", "2.5",
+                          "--no-stdin", "--event", "background@1", "--event", "open-url=kite://a@b@2", "--event",
+                          "terminate"};
+    UIApplicationArguments arguments;
+    std::string message;
+    ASSERT_TRUE(UIApplicationArguments::parse(16, const_cast<char**>(argv), arguments, message)) << message;
+    EXPECT_EQ(arguments.home, "/tmp/h");
+    EXPECT_EQ(arguments.bundle, "/tmp/b");
+    EXPECT_EQ(arguments.idiom, "pad");
+    EXPECT_EQ(arguments.runFor, 2.5);
+    EXPECT_FALSE(arguments.readStandardInput);
+    ASSERT_EQ(arguments.events.size(), 3u);
+    EXPECT_EQ(arguments.events[0].name, "background");
+    EXPECT_EQ(arguments.events[0].at, 1);
+    EXPECT_EQ(arguments.events[1].argument, "kite://a@b");
+    EXPECT_EQ(arguments.events[1].at, 2);
+    EXPECT_EQ(arguments.events[2].at, 0);
+
+    for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
+             {"app", "--run-for", "soon"}, {"app", "--idiom", "watch"}, {"app", "--home"}, {"app", "--what"},
+             {"app", "--event", "background@later"}}) {
+        UIApplicationArguments ignored;
+        EXPECT_FALSE(UIApplicationArguments::parse(static_cast<int>(bad.size()), const_cast<char**>(bad.data()),
+                                                   ignored, message))
+            << bad[1];
+    }
+}
+
+class UIApplicationMainTest : public VirtualTimeTest {
+protected:
+    void SetUp() override {
+        VirtualTimeTest::SetUp();
+        UIApplication::resetSharedApplication();
+        UIDevice::resetCurrentDevice();
+        registerClasses<RecordingDelegate>();
+        RecordingDelegate::calls.clear();
+        std::filesystem::create_directories(folder.path() + "/bundle");
+        NSPropertyListSerialization::writePropertyListToFile(
+            nsdict({{"CFBundleIdentifier", "org.kestrel.test"}, {"NSMainNibFile", "Main"}, {"NSMainNibFile~ipad", "MainPad"}}),
+            ns(folder.path() + "/bundle/Info.plist"), NSPropertyListXMLFormat_v1_0, true);
+        NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "RecordingDelegate"}}),
+                                                             ns(folder.path() + "/bundle/Main.plist"),
+                                                             NSPropertyListXMLFormat_v1_0, true);
+        NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "NoSuchDelegate"}}),
+                                                             ns(folder.path() + "/bundle/MainPad.plist"),
+                                                             NSPropertyListXMLFormat_v1_0, true);
+    }
+    void TearDown() override {
+        NSBundle::setMainBundle(nullptr);
+        UIApplication::resetSharedApplication();
+        UIDevice::resetCurrentDevice();
+        VirtualTimeTest::TearDown();
+    }
+    int run(std::vector<std::string> options) {
+        std::vector<std::string> words = {"app", "--no-stdin", "--bundle", folder.path() + "/bundle", "--home",
+                                          folder.path() + "/home"};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        return UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, nullptr);
+    }
+    TemporaryFolder folder;
+};
+
+TEST_F(UIApplicationMainTest, RunsTheMainInterfacesDelegateUntilTerminated) {
+    EXPECT_EQ(run({"--event", "background@1", "--event", "foreground@2", "--run-for", "3"}), 0);
+    EXPECT_EQ(RecordingDelegate::calls,
+              (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
+                                        "active", "terminate"}));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/home/Library/Caches"));
+    EXPECT_EQ(PlatformClock::now(), 1'400'000'003.0);
+}
+
+TEST_F(UIApplicationMainTest, TheTabletsInterfaceNamesItsOwnDelegate) {
+    EXPECT_EQ(run({"--idiom", "pad", "--event", "terminate"}), 1);  // its class is not in the program
+    EXPECT_TRUE(RecordingDelegate::calls.empty());
+    EXPECT_EQ(run({"--what"}), 2);
+}
+
+TEST_F(UIApplicationMainTest, AnInterruptTerminates) {
+    NSRunLoop::mainRunLoop()->performBlock([] { ::kill(::getpid(), SIGTERM); });
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(RecordingDelegate::calls.back(), "terminate");
+}
+
+}  // namespace
