@@ -77,12 +77,7 @@ void UINavigationBar::setBarTintColor(const Ref<UIColor>& color) {
 }
 
 void UINavigationBar::updateBackground() {
-    if (barTintColor_) {
-        setBackgroundColor(barTintColor_);
-    } else {
-        setBackgroundColor(barStyle_ == UIBarStyleDefault ? UIColor::colorWithWhite(0.97f, 1)
-                                                          : UIColor::colorWithWhite(0.1f, 1));
-    }
+    setBackgroundColor(UIBarBackgroundColor(barStyle_, barTintColor_));
     if (titleLabel_) {
         titleLabel_->setTextColor(barStyle_ == UIBarStyleDefault ? UIColor::blackColor() : UIColor::whiteColor());
     }
