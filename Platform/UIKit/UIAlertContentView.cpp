@@ -160,6 +160,9 @@ void UIAlertContentView::drawRect(CGRect) {
     path->addRoundedRect(nullptr, box, 8, 8);
     CGContextAddPath(context, path);
     CGContextFillPath(context);
+    CGContextSaveGState(context);
+    CGContextAddPath(context, path);
+    CGContextClip(context);
     CGFloat width = kAlertWidth - 2 * kPadding;
     CGRect text = CGRectMake(box.origin.x + kPadding, box.origin.y + kPadding, box.size.width - 2 * kPadding, 0);
     if (title_) {
@@ -183,6 +186,7 @@ void UIAlertContentView::drawRect(CGRect) {
         auto layout = UITextLayoutMake(buttons_[i], font, r.size.width - 8, 1, NSLineBreakByTruncatingTail);
         UITextLayoutDraw(context, layout, font, color, r, NSTextAlignmentCenter, true);
     }
+    CGContextRestoreGState(context);
 }
 
 void UIAlertContentView::touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>&) {

@@ -15,12 +15,7 @@ Ref<T> UIButton::lookup(const std::map<NSUInteger, Ref<T>>& values, NSUInteger s
     return it != values.end() ? it->second : nullptr;
 }
 
-Ref<UIButton> UIButton::buttonWithType(UIButtonType type) {
-    auto button = make<UIButton>();
-    button->buttonType_ = type;
-    button->initWithFrame(CGRectZero);
-    return button;
-}
+Ref<UIButton> UIButton::buttonWithType(UIButtonType type) { return makeButton<UIButton>(type); }
 
 void UIButton::initWithFrame(CGRect frame) {
     UIControl::initWithFrame(frame);

@@ -65,6 +65,14 @@ class UIButton : public UIControl {
 protected:
     UIButton() = default;
     void stateDidChange() override;
+    // A button of a subclass with the type, made and initialised as buttonWithType makes its own.
+    template <class T>
+    static Ref<T> makeButton(UIButtonType type) {
+        auto button = make<T>();
+        button->buttonType_ = type;
+        button->initWithFrame(CGRectZero);
+        return button;
+    }
 
 private:
     void updateContent();

@@ -25,7 +25,10 @@ void UINavigationBar::setItems(const Ref<NSArray>& items, bool) {
     items_.clear();
     if (items) {
         for (const Id& object : *items) {
-            if (auto item = as<UINavigationItem>(object)) items_.push_back(item);
+            if (auto item = as<UINavigationItem>(object)) {
+                item->setNavigationBar(weakSelf<UINavigationBar>());
+                items_.push_back(item);
+            }
         }
     }
     itemsChanged_ = true;
@@ -33,8 +36,15 @@ void UINavigationBar::setItems(const Ref<NSArray>& items, bool) {
     layoutIfNeeded();
 }
 
+void UINavigationBar::itemDidChange() {
+    itemsChanged_ = true;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
 void UINavigationBar::pushNavigationItem(const Ref<UINavigationItem>& item, bool) {
     if (!item) return;
+    item->setNavigationBar(weakSelf<UINavigationBar>());
     items_.push_back(item);
     itemsChanged_ = true;
     setNeedsLayout();
@@ -67,12 +77,7 @@ void UINavigationBar::setBarTintColor(const Ref<UIColor>& color) {
 }
 
 void UINavigationBar::updateBackground() {
-    if (barTintColor_) {
-        setBackgroundColor(barTintColor_);
-    } else {
-        setBackgroundColor(barStyle_ == UIBarStyleDefault ? UIColor::colorWithWhite(0.97f, 1)
-                                                          : UIColor::colorWithWhite(0.1f, 1));
-    }
+    setBackgroundColor(UIBarBackgroundColor(barStyle_, barTintColor_));
     if (titleLabel_) {
         titleLabel_->setTextColor(barStyle_ == UIBarStyleDefault ? UIColor::blackColor() : UIColor::whiteColor());
     }

@@ -28,6 +28,8 @@ class UINavigationBar : public UIView {
     // Called when the back button is tapped (the navigation controller pops).
     void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
     const Ref<UILabel>& titleLabel() const { return titleLabel_; }
+    // An item of the bar changed: the bar shows it again.
+    void itemDidChange();
 
     // Rebuilds the title and the buttons from the top item.
     void layoutSubviews() override;

@@ -4,18 +4,29 @@
 
 #include "Platform/UIKit/UIBarButtonItem.h"
 
+class UINavigationBar;
+
 class UINavigationItem : public NSObject {
     K_CLASS(UINavigationItem, NSObject)
     static Ref<UINavigationItem> itemWithTitle(const Ref<NSString>& title);
 
     const Ref<NSString>& title() const { return title_; }
-    void setTitle(const Ref<NSString>& title) { title_ = title; }
+    void setTitle(const Ref<NSString>& title) {
+        title_ = title;
+        changed();
+    }
     const Ref<UIView>& titleView() const { return titleView_; }
-    void setTitleView(const Ref<UIView>& view) { titleView_ = view; }
+    void setTitleView(const Ref<UIView>& view) {
+        titleView_ = view;
+        changed();
+    }
     const Ref<NSString>& prompt() const { return prompt_; }
     void setPrompt(const Ref<NSString>& prompt) { prompt_ = prompt; }
     const Ref<UIBarButtonItem>& backBarButtonItem() const { return backBarButtonItem_; }
-    void setBackBarButtonItem(const Ref<UIBarButtonItem>& item) { backBarButtonItem_ = item; }
+    void setBackBarButtonItem(const Ref<UIBarButtonItem>& item) {
+        backBarButtonItem_ = item;
+        changed();
+    }
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides, bool animated = false);
     Ref<UIBarButtonItem> leftBarButtonItem() const;
@@ -27,10 +38,15 @@ class UINavigationItem : public NSObject {
     const Ref<NSArray>& rightBarButtonItems() const { return rightItems_; }
     void setRightBarButtonItems(const Ref<NSArray>& items, bool animated = false);
 
+    // The bar that shows the item, told of every change.
+    void setNavigationBar(const Weak<UINavigationBar>& bar) { bar_ = bar; }
+
 protected:
     UINavigationItem() = default;
 
 private:
+    void changed();
+    Weak<UINavigationBar> bar_;
     Ref<NSString> title_;
     Ref<UIView> titleView_;
     Ref<NSString> prompt_;

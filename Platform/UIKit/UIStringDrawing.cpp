@@ -99,15 +99,15 @@ UITextLayout UITextLayoutMake(const Ref<NSString>& text, const Ref<UIFont>& font
     layout.ascender = CGFloat(extents.ascent);
     if (!text || text->length() == 0) return layout;
 
-    bool wraps = maxWidth > 0 && numberOfLines != 1 &&
-                 (mode == NSLineBreakByWordWrapping || mode == NSLineBreakByCharWrapping);
+    // Text of more than one line wraps whatever the mode; the mode then says how the last line ends.
+    bool wraps = maxWidth > 0 && numberOfLines != 1;
     const std::string& all = text->utf8();
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find('\n', start);
         std::string paragraph = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (wraps) {
-            for (auto& line : wrap(cr, paragraph, maxWidth, mode == NSLineBreakByWordWrapping)) {
+            for (auto& line : wrap(cr, paragraph, maxWidth, mode != NSLineBreakByCharWrapping)) {
                 layout.lines.push_back(std::move(line));
             }
         } else {

@@ -37,7 +37,8 @@ struct UITextLayout {
 };
 
 // Lays the text out within maxWidth (no limit when 0 or less) in at most numberOfLines lines (no limit
-// when 0).
+// when 0). Lines break at spaces, or anywhere with NSLineBreakByCharWrapping; the last line is cut
+// short with "..." when text remains, except with NSLineBreakByClipping.
 UITextLayout UITextLayoutMake(const Ref<NSString>& text, const Ref<UIFont>& font, CGFloat maxWidth,
                               NSInteger numberOfLines, NSLineBreakMode mode);
 // The width of one line of text.

@@ -28,14 +28,12 @@ void UIToolbar::setBarTintColor(const Ref<UIColor>& color) {
     updateBackground();
 }
 
-void UIToolbar::updateBackground() {
-    if (barTintColor_) {
-        setBackgroundColor(barTintColor_);
-    } else {
-        setBackgroundColor(barStyle_ == UIBarStyleDefault ? UIColor::colorWithWhite(0.97f, 1)
-                                                          : UIColor::colorWithWhite(0.1f, 1));
-    }
+Ref<UIColor> UIBarBackgroundColor(UIBarStyle style, const Ref<UIColor>& barTintColor) {
+    if (barTintColor) return barTintColor;
+    return style == UIBarStyleDefault ? UIColor::colorWithWhite(0.97f, 1) : UIColor::colorWithWhite(0.1f, 1);
 }
+
+void UIToolbar::updateBackground() { setBackgroundColor(UIBarBackgroundColor(barStyle_, barTintColor_)); }
 
 void UIToolbar::layoutSubviews() {
     if (!itemsChanged_ && builtWidth_ == bounds().size.width) return;

@@ -6,6 +6,9 @@
 
 enum UIBarStyle : NSInteger { UIBarStyleDefault = 0, UIBarStyleBlack = 1, UIBarStyleBlackTranslucent = 2 };
 
+// The background of toolbars and navigation bars: the tint when one is set, else the style's.
+Ref<UIColor> UIBarBackgroundColor(UIBarStyle style, const Ref<UIColor>& barTintColor);
+
 class UIToolbar : public UIView {
     K_CLASS(UIToolbar, UIView)
     static Ref<UIToolbar> toolbarWithFrame(CGRect frame);

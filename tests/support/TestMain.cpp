@@ -9,6 +9,7 @@
 #endif
 #ifdef KESTREL_UI_KIT
 #include "Kestrel/Animation/Animation.h"
+#include "Kestrel/View/KestrelView.h"
 #endif
 
 // Every test program shares this main but links only its own library and those below it; each library
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef KESTREL_UI_KIT
     registerAnimationClasses();
+    registerKestrelViewClasses();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -95,3 +95,32 @@ TEST(UIImage, DecodesEncodesAndKeepsScale) {
     EXPECT_EQ(animated->images()->count(), 2u);
     EXPECT_EQ(animated->duration(), 1.5);
 }
+
+TEST(UIStringDrawing, LinesBreakAtSpacesAndTheLastOneIsCutShort) {
+    auto font = UIFont::systemFontOfSize(17);
+    auto text = ns("Hold your finger on the button while the scan runs.");
+    CGFloat width = UITextWidth("Hold your finger on the", font) + 1;
+    struct Case {
+        NSInteger lines;
+        NSLineBreakMode mode;
+        std::vector<std::string> expected;
+    };
+    Case cases[] = {
+        {0, NSLineBreakByTruncatingTail, {"Hold your finger on the", "button while the scan", "runs."}},
+        {0, NSLineBreakByWordWrapping, {"Hold your finger on the", "button while the scan", "runs."}},
+        {1, NSLineBreakByClipping, {"Hold your finger on the button while the scan runs."}},
+    };
+    for (const Case& c : cases) {
+        auto layout = UITextLayoutMake(text, font, width, c.lines, c.mode);
+        EXPECT_EQ(layout.lines, c.expected) << c.lines << " " << c.mode;
+    }
+    auto two = UITextLayoutMake(text, font, width, 2, NSLineBreakByTruncatingTail);
+    ASSERT_EQ(two.lines.size(), 2u);
+    EXPECT_TRUE(two.lines[1].ends_with("..."));
+    EXPECT_LE(two.widths[1], width);
+    auto one = UITextLayoutMake(text, font, width, 1, NSLineBreakByTruncatingTail);
+    EXPECT_EQ(one.lines.size(), 1u);
+    EXPECT_TRUE(one.lines[0].ends_with("..."));
+    EXPECT_EQ(UITextLayoutMake(ns("a\nb"), font, 0, 0, NSLineBreakByWordWrapping).lines,
+              (std::vector<std::string>{"a", "b"}));
+}

@@ -94,6 +94,17 @@ TEST_F(Controllers, PushAndPopMoveTheAppearanceBetweenControllers) {
     EXPECT_FALSE(UIApplication::sharedApplication()->isIgnoringInteractionEvents());
     EXPECT_EQ(second->navigationController(), navigation);
     EXPECT_EQ(navigation->navigationBar()->topItem(), second->navigationItem());
+    // A change of the shown item reaches the bar at once.
+    second->navigationItem()->setRightBarButtonItem(
+        UIBarButtonItem::itemWithTitle(ns("Next"), UIBarButtonItemStylePlain, nullptr, SEL()));
+    auto titles = [&] {
+        std::vector<std::string> result;
+        for (const auto& view : navigation->navigationBar()->subviews()) {
+            if (auto button = as<UIButton>(view)) result.push_back(button->currentTitle()->utf8());
+        }
+        return result;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Back", "Next"}));
     EXPECT_FALSE(first->view()->superview());
 
     EXPECT_EQ(navigation->popViewControllerAnimated(false), second);

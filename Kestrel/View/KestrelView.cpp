@@ -1,0 +1,23 @@
+#include "Kestrel/View/KestrelView.h"
+
+#include "Kestrel/View/AlertController/KAlertController.h"
+#include "Kestrel/View/Misc/KBorderedView.h"
+#include "Kestrel/View/Misc/KEnhancedButton.h"
+#include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
+#include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
+#include "Kestrel/View/Misc/KEnhancedUITabBarController.h"
+#include "Kestrel/View/Misc/KEnhancedUITextField.h"
+#include "Kestrel/View/Misc/KEnhancedUITextView.h"
+#include "Kestrel/View/Misc/KEnhancedUIViewController.h"
+#include "Kestrel/View/Misc/KEnhancedWindow.h"
+#include "Kestrel/View/Misc/KRemoveViewCrossView.h"
+#include "Kestrel/View/Misc/KRoundedCornersView.h"
+#include "Kestrel/View/Misc/KSegmentedControlButton.h"
+
+void registerKestrelViewClasses() {
+    registerClasses<KAlertAction, KAlertController, KEnhancedUIViewController, KEnhancedUINavigationController,
+                    KEnhancedUITabBarController, KEnhancedWindow, KEnhancedUITextView, KEnhancedUITextField,
+                    KEnhancedButton, KEnhancedUIActivityIndicatorView, KRemoveViewCrossView, KBorderedView,
+                    KRoundedCornersView, KSegmentedControlButton>();
+    KEnhancedUITextField::registerMethods();
+}

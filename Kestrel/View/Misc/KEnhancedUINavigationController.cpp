@@ -1,0 +1,13 @@
+#include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
+
+Ref<KEnhancedUINavigationController> KEnhancedUINavigationController::controllerWithRootViewController(
+    const Ref<UIViewController>& root) {
+    auto controller = make<KEnhancedUINavigationController>();
+    controller->initWithRootViewController(root);
+    return controller;
+}
+
+void KEnhancedUINavigationController::initWithNibName(const Ref<NSString>& nibName, const Id& bundle) {
+    UINavigationController::initWithNibName(nibName, bundle);
+    setupKEnhancedUINavigationController();
+}

@@ -1,0 +1,12 @@
+#include "Kestrel/View/Misc/KEnhancedUITabBarController.h"
+
+Ref<KEnhancedUITabBarController> KEnhancedUITabBarController::controller() {
+    auto controller = make<KEnhancedUITabBarController>();
+    controller->init();
+    return controller;
+}
+
+void KEnhancedUITabBarController::initWithNibName(const Ref<NSString>& nibName, const Id& bundle) {
+    UITabBarController::initWithNibName(nibName, bundle);
+    setupKEnhancedUITabBarController();
+}

@@ -1,0 +1,21 @@
+#include "Kestrel/View/Misc/KEnhancedWindow.h"
+
+namespace {
+constexpr NSTimeInterval kShakeInterval = 0.2;
+}  // namespace
+
+Ref<KEnhancedWindow> KEnhancedWindow::windowWithFrame(CGRect frame) {
+    auto window = make<KEnhancedWindow>();
+    window->initWithFrame(frame);
+    return window;
+}
+
+void KEnhancedWindow::motionEnded(NSInteger, const Ref<UIEvent>& event) {
+    if (!event || event->type() != UIEventTypeMotion || event->subtype() != UIEventSubtypeMotionShake) return;
+    auto now = NSDate::date();
+    if (lastShakeDate_ && now->timeIntervalSinceDate(lastShakeDate_) <= kShakeInterval) return;
+    lastShakeDate_ = now;
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        KEnhancedWindowEventMotionShakeNotification, self(),
+        NSDictionary::dictionaryWithObjectForKey(event, KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey));
+}

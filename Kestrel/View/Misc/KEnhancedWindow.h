@@ -1,0 +1,24 @@
+#pragma once
+// A window that reports shakes of the device on the default notification centre, at most one per
+// 0.2 seconds.
+
+#include "Platform/UIKit/UIWindow.h"
+
+inline const Ref<NSString> KEnhancedWindowEventMotionShakeNotification = ns("KEnhancedWindowEventMotionShakeNotification");
+inline const Ref<NSString> KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey =
+    ns("KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey");
+
+class KEnhancedWindow : public UIWindow {
+    K_CLASS(KEnhancedWindow, UIWindow)
+    static Ref<KEnhancedWindow> windowWithFrame(CGRect frame);
+
+    // Acts on shake motion events only, and does not pass the event on.
+    void motionEnded(NSInteger motion, const Ref<UIEvent>& event) override;
+    const Ref<NSDate>& lastShakeDate() const { return lastShakeDate_; }
+
+protected:
+    KEnhancedWindow() = default;
+
+private:
+    Ref<NSDate> lastShakeDate_;
+};

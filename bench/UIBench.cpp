@@ -1,0 +1,147 @@
+// The user interface's two costs that matter on a screen: one frame of the animation engine with 100
+// layer animations running (goal: under 1% of a 16.7 ms frame), and rendering a phone-sized window
+// (640 x 1136 pixels) of about 30 views to a PNG file, beside Cairo alone filling the same rectangles
+// on a surface of that size and encoding it.
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Platform/QuartzCore/QuartzCore.h"
+#include "Platform/UIKit/UIKit.h"
+#include "support/RatioReporter.h"
+
+namespace {
+constexpr double kFrameBudgetSeconds = 1.0 / 60;
+
+std::string scratchPath() { return "/tmp/kestrel-uibench-" + std::to_string(getpid()) + ".png"; }
+
+void BM_EngineFrameWith100Animations(benchmark::State& state) {
+    std::vector<Ref<CALayer>> layers;
+    for (int i = 0; i < 100; ++i) {
+        auto layer = CALayer::layer();
+        layer->setFrame(CGRectMake(0, CGFloat(i * 5), 50, 5));
+        // Long enough to run for the whole measurement, and of the kinds the screens use.
+        auto move = CABasicAnimation::animationWithKeyPath(ns(i % 2 ? "position" : "opacity"));
+        if (i % 2) {
+            move->setToValue(NSValue::valueWithCGPoint(CGPointMake(300, CGFloat(i * 5))));
+        } else {
+            move->setFromValue(ns(0.0));
+        }
+        move->setDuration(1e6);
+        layer->addAnimation(move, ns("bench"));
+        layers.push_back(layer);
+    }
+    CAAnimationEngine& engine = CAAnimationEngine::shared();
+    engine.tick();  // every animation has started
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) engine.tick();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The share of a 60 Hz frame that one engine frame takes (goal: under 1).
+    state.counters["percent_of_frame"] = 100.0 * seconds / double(state.iterations()) / kFrameBudgetSeconds;
+    for (auto& layer : layers) layer->removeAllAnimations();
+}
+BENCHMARK(BM_EngineFrameWith100Animations)->Unit(benchmark::kMicrosecond);
+
+// A screen like the application's: bars, labels, buttons, an image and coloured panels.
+Ref<UIWindow> makeScreen() {
+    UIScreen::configureMainScreen(CGSizeMake(320, 568), 2);
+    auto window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::whiteColor());
+    window->makeKeyAndVisible();
+    auto bar = UINavigationBar::barWithFrame(CGRectMake(0, 20, 320, 44));
+    bar->pushNavigationItem(UINavigationItem::itemWithTitle(ns("Scan")));
+    window->addSubview(bar);
+    for (int i = 0; i < 8; ++i) {
+        auto label = UILabel::labelWithFrame(CGRectMake(10, CGFloat(70 + i * 30), 300, 24));
+        label->setText(NSString::stringWithFormat("Line %d of the instructions, read aloud", i));
+        window->addSubview(label);
+    }
+    for (int i = 0; i < 8; ++i) {
+        auto button = UIButton::buttonWithType(UIButtonTypeSystem);
+        button->setTitle(NSString::stringWithFormat("Button %d", i), UIControlStateNormal);
+        button->setFrame(CGRectMake(CGFloat(10 + (i % 4) * 75), CGFloat(320 + (i / 4) * 40), 70, 30));
+        window->addSubview(button);
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto panel = UIView::viewWithFrame(CGRectMake(CGFloat(10 + i * 30), 420, 25, 60));
+        panel->setBackgroundColor(UIColor::colorWithHue(CGFloat(i) / 10, 0.8f, 0.9f, 1));
+        panel->layer()->setCornerRadius(4);
+        window->addSubview(panel);
+    }
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(40, 40), false, 2);
+    UIColor::orangeColor()->setFill();
+    UIRectFill(CGRectMake(0, 0, 40, 40));
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    auto imageView = UIImageView::imageViewWithImage(image);
+    imageView->setCenter(CGPointMake(160, 510));
+    window->addSubview(imageView);
+    auto toolbar = UIToolbar::toolbarWithFrame(CGRectMake(0, 524, 320, 44));
+    toolbar->setItems(nsarray({UIBarButtonItem::itemWithTitle(ns("Next"), UIBarButtonItemStylePlain, nullptr, SEL())}));
+    window->addSubview(toolbar);
+    return window;
+}
+
+void BM_RenderWindowToPNG(benchmark::State& state) {
+    auto window = makeScreen();
+    std::string path = scratchPath();
+    auto target = ns(path);
+    UIViewRenderToPNGFile(window, target);  // first display of every view's content
+    for (auto _ : state) {
+        // Every view redraws its content, as after a change of the whole screen.
+        std::function<void(const Ref<UIView>&)> dirty = [&](const Ref<UIView>& view) {
+            view->setNeedsDisplay();
+            for (const auto& subview : view->subviews()) dirty(subview);
+        };
+        dirty(window);
+        if (!UIViewRenderToPNGFile(window, target)) state.SkipWithError("could not write the PNG file");
+    }
+    unlink(path.c_str());
+}
+BENCHMARK(BM_RenderWindowToPNG)->Unit(benchmark::kMillisecond);
+
+void BM_CairoFillAndEncode(benchmark::State& state) {
+    std::string path = scratchPath();
+    for (auto _ : state) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        // The same 30 rectangles as the window's views.
+        for (int i = 0; i < 30; ++i) {
+            cairo_set_source_rgb(cr, (i % 3) / 3.0, (i % 5) / 5.0, (i % 7) / 7.0);
+            cairo_rectangle(cr, 10 + (i % 10) * 30, 70 + (i / 10) * 150, 25, 60);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+            state.SkipWithError("could not write the PNG file");
+        }
+        cairo_surface_destroy(surface);
+    }
+    unlink(path.c_str());
+}
+BENCHMARK(BM_CairoFillAndEncode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerFoundationClasses();
+    registerCoreGraphicsClasses();
+    registerQuartzCoreClasses();
+    registerUIKitClasses();
+    PlatformClock::useRealClock();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The window's rendering draws text and views besides filling; the ratio says what that costs.
+    reporter.printRatios({RatioGoal{"BM_RenderWindowToPNG", "BM_CairoFillAndEncode", 4.0}});
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "Kestrel/View/Misc/KEnhancedButton.h"
+#include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
+#include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
+#include "Kestrel/View/Misc/KEnhancedUITextField.h"
+#include "Kestrel/View/Misc/KEnhancedUITextView.h"
+#include "Kestrel/View/Misc/KEnhancedUIViewController.h"
+#include "Kestrel/View/Misc/KEnhancedWindow.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIKit.h"
+#include "support/UITestCase.h"
+
+namespace {
+using Calls = std::vector<std::string>;
+
+class AppViewUIResultViewController : public KEnhancedUIViewController {
+    K_CLASS(AppViewUIResultViewController, KEnhancedUIViewController)
+    Calls firstTimes;
+    void viewWillAppearFirstTime(bool) override { firstTimes.push_back("willAppear"); }
+    void viewDidAppearFirstTime(bool) override { firstTimes.push_back("didAppear"); }
+    void viewWillDisappearFirstTime(bool) override { firstTimes.push_back("willDisappear"); }
+    void viewDidDisappearFirstTime(bool) override { firstTimes.push_back("didDisappear"); }
+
+protected:
+    AppViewUIResultViewController() = default;
+};
+
+class TextDelegate : public NSObject, public UITextViewDelegate {
+    K_CLASS(TextDelegate, NSObject)
+    std::vector<const UIView*> senders;
+    void textViewDidBeginEditing(const Ref<UIView>& view) override { senders.push_back(view.get()); }
+
+protected:
+    TextDelegate() = default;
+};
+}  // namespace
+
+class EnhancedControllers : public UITestCase {
+protected:
+    void SetUp() override {
+        UITestCase::SetUp();
+        window = KEnhancedWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    }
+    void TearDown() override {
+        UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPhone);
+        UITestCase::TearDown();
+    }
+    Ref<KEnhancedWindow> window;
+};
+
+TEST_F(EnhancedControllers, DefaultNibNameComesFromTheClassName) {
+    auto controller = make<AppViewUIResultViewController>();
+    controller->initWithDefaultNibNameAndBundle();
+    EXPECT_EQ(controller->nibName()->utf8(), "AppViewUIResultView");
+    // On an iPad the "~ipad" variant is used only when the bundle has it.
+    UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    auto onPad = make<AppViewUIResultViewController>();
+    onPad->initWithDefaultNibNameAndBundle();
+    EXPECT_EQ(onPad->nibName()->utf8(), "AppViewUIResultView");
+}
+
+TEST_F(EnhancedControllers, FirstTimeHooksNotificationsAndManagedBars) {
+    auto first = make<AppViewUIResultViewController>();
+    first->init();
+    auto second = make<AppViewUIResultViewController>();
+    second->init();
+    second->setShouldHideNavigationBar(true);
+    Calls posted;
+    second->notificationCenter()->addObserverForName(nullptr, second, [&](const Ref<NSNotification>& n) {
+        posted.push_back(n->name()->utf8());
+    });
+    auto navigation = KEnhancedUINavigationController::controllerWithRootViewController(first);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(navigation->viewHasAlreadyAppeared());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+
+    navigation->pushViewController(second, false);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());  // hidden on will-appear
+    navigation->popViewControllerAnimated(false);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());  // restored on will-disappear
+    navigation->pushViewController(second, false);
+    navigation->popViewControllerAnimated(false);
+
+    EXPECT_EQ(second->firstTimes, (Calls{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_EQ(posted.size(), 8u);  // every appearance is posted
+    EXPECT_EQ(posted.front(), "KEnhancedUIViewControllerViewWillAppearNotification");
+    EXPECT_TRUE(second->viewHasAlreadyDisappeared());
+}
+
+TEST_F(EnhancedControllers, ShakesAreReportedAtMostEveryFifthOfASecond) {
+    int shakes = 0;
+    Id token = NSNotificationCenter::defaultCenter()->addObserverForName(
+        KEnhancedWindowEventMotionShakeNotification, window, [&](const Ref<NSNotification>& n) {
+            ++shakes;
+            EXPECT_TRUE(n->userInfo()->objectForKey(KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey));
+        });
+    window->shake();
+    advance(0.1);
+    window->shake();
+    EXPECT_EQ(shakes, 1);
+    advance(0.2);
+    window->shake();
+    EXPECT_EQ(shakes, 2);
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+TEST_F(EnhancedControllers, TextViewPlaceholderMode) {
+    auto view = KEnhancedUITextView::textViewWithFrame(CGRectMake(0, 0, 200, 100));
+    EXPECT_EQ(view->textView()->text()->utf8(), "Touch to type...");
+    EXPECT_TRUE(view->textView()->textColor()->isEqual(UIColor::grayColor()));
+    EXPECT_FALSE(view->text());
+    view->setTextColor(UIColor::redColor());  // kept for the text to come
+    view->setText(ns("Hello"));
+    EXPECT_EQ(view->text()->utf8(), "Hello");
+    EXPECT_TRUE(view->textView()->textColor()->isEqual(UIColor::redColor()));
+    view->setText(ns("Again"));
+    EXPECT_EQ(view->textView()->text()->utf8(), "Again");
+    view->setText(ns(""));
+    EXPECT_FALSE(view->text());
+    EXPECT_EQ(view->textView()->text()->utf8(), "Touch to type...");
+
+    auto delegate = make<TextDelegate>();
+    view->setDelegate(delegate);
+    EXPECT_TRUE(view->becomeFirstResponder());
+    EXPECT_EQ(view->textView()->text()->utf8(), "");
+    EXPECT_EQ(delegate->senders, std::vector<const UIView*>{view.get()});  // the enhanced view, not the inner one
+    EXPECT_TRUE(view->resignFirstResponder());
+    EXPECT_EQ(view->textView()->text()->utf8(), "Touch to type...");  // empty again: back to the placeholder
+    view->setFrame(CGRectMake(0, 0, 50, 60));
+    EXPECT_EQ(view->textView()->frame(), CGRectMake(0, 0, 50, 60));
+}
+
+TEST_F(EnhancedControllers, SmallerControls) {
+    auto field = KEnhancedUITextField::textFieldWithFrame(CGRectMake(0, 0, 100, 30));
+    EXPECT_TRUE(field->insertionPointColor()->isEqual(UIColor::blueColor()));
+    field->performSelector("set__insertionPointColor:", UIColor::greenColor());
+    EXPECT_TRUE(field->caretColor()->isEqual(UIColor::greenColor()));
+
+    auto button = KEnhancedButton::buttonWithType(UIButtonTypeCustom);
+    button->setUserInfo(ns("data"));
+    EXPECT_TRUE(button->userInfo()->isEqual(ns("data")));
+    EXPECT_EQ(button->buttonType(), UIButtonTypeCustom);
+
+    auto spinner = KEnhancedUIActivityIndicatorView::activityIndicatorViewWithStyle(
+        UIActivityIndicatorViewStyleGray, true, UIColor::redColor(), true);
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_TRUE(spinner->color()->isEqual(UIColor::redColor()));
+    spinner->stopAnimating();
+    EXPECT_TRUE(spinner->isHidden());
+}
