@@ -2,6 +2,8 @@
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/View/Misc/KEnhancedWindow.h"
+#include "Platform/UIKit/UIScreen.h"
 
 Class KAFApplicationDelegate::appContextClass() { return KAFContext::classObject(); }
 
@@ -22,8 +24,13 @@ bool KAFApplicationDelegate::applicationWillFinishLaunchingWithOptions(const Ref
 
 bool KAFApplicationDelegate::applicationDidFinishLaunchingWithOptions(const Ref<UIApplication>&,
                                                                       const Ref<NSDictionary>& launchOptions) {
-    // The key window is made here, made key and given to the view component (setKeyWindow:) once the
-    // enhanced window, the main screen and the view component are part of the program.
+    // The key window: an enhanced window over the main screen, made once, made key, and handed to the
+    // view component, which is made here when it was not preloaded so that it observes the launch.
+    if (!window_) window_ = KEnhancedWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    if (!window_->isKeyWindow()) window_->makeKeyWindow();
+    if (auto view = KAFContext::sharedContext(appContextClass())->component(KAFComponentView)) {
+        if (view->respondsToSelector("setKeyWindow:")) view->performSelector("setKeyWindow:", window_);
+    }
     Ref<KAFAppLifecycle> lifecycle = appLifecycle();
     return lifecycle && lifecycle->applicationDidFinishLaunchingWithOptions(launchOptions);
 }
@@ -116,8 +123,11 @@ void KAFApplicationDelegate::applicationProtectedDataDidBecomeAvailable(const Re
 }
 
 NSUInteger KAFApplicationDelegate::applicationSupportedInterfaceOrientationsForWindow(const Ref<UIApplication>&,
-                                                                                      const Ref<UIWindow>&) {
-    // The view component's windowSupportedInterfaceOrientations: answers here once the view component is
-    // part of the program; without a view component no orientation is allowed.
-    return 0;
+                                                                                      const Ref<UIWindow>& window) {
+    // The view component answers; without one no orientation is allowed.
+    auto context = KAFContext::existingSharedContext();
+    auto view = context ? context->component(KAFComponentView) : nullptr;
+    if (!view || !view->respondsToSelector("windowSupportedInterfaceOrientations:")) return 0;
+    auto answer = as<NSNumber>(view->performSelector("windowSupportedInterfaceOrientations:", window));
+    return answer ? answer->unsignedIntegerValue() : 0;
 }

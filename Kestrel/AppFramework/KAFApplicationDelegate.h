@@ -4,9 +4,9 @@
 // application-lifecycle component, which posts one notification per event. The three events whose
 // answer the platform uses answer what the lifecycle component answers, NO when it is switched off.
 //
-// At did-finish-launching the delegate makes the key window (an enhanced window over the main screen)
-// and gives it to the view component. Those classes join the program with the user-interface module
-// and the view component; until then the delegate makes no window, as when "view" is switched off.
+// At did-finish-launching the delegate makes the key window (an enhanced window over the main screen),
+// makes it key and gives it to the view component (by the selector "setKeyWindow:"), when the program
+// has one; the view component also answers which orientations the window supports.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/UIKit/UIApplication.h"

@@ -9,7 +9,9 @@
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/View/Misc/KEnhancedWindow.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
 
@@ -68,7 +70,13 @@ TEST_F(AppTest, ThePhoneLaunchesItsDelegateAndTheSharedContext) {
     EXPECT_EQ(run({"--event", "background@1", "--event", "foreground@2", "--run-for", "3"}), 0);
     NSNotificationCenter::defaultCenter()->removeObserver(token);
     EXPECT_EQ(events, std::vector<std::string>{"terminate"});
-    EXPECT_TRUE(as<AppDelegate_iPhone>(std::dynamic_pointer_cast<NSObject>(UIApplication::sharedApplication()->delegate())));
+    auto delegate = as<AppDelegate_iPhone>(std::dynamic_pointer_cast<NSObject>(UIApplication::sharedApplication()->delegate()));
+    ASSERT_TRUE(delegate);
+    // The key window: an enhanced window over the main screen, made key at did-finish-launching.
+    auto window = as<KEnhancedWindow>(delegate->window());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(window->frame(), UIScreen::mainScreen()->bounds());
     bool sawBackground = false;
     for (const auto& line : console) {
         sawBackground = sawBackground || line.find("/KAFAppLifecycle/applicationDidEnterBackground") == 0;
