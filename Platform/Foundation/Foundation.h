@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSIndexPath.h"
 #include "Platform/Foundation/NSIndexSet.h"
 #include "Platform/Foundation/NSInvocation.h"
 #include "Platform/Foundation/NSJSONSerialization.h"

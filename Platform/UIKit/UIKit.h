@@ -28,6 +28,7 @@
 #include "Platform/UIKit/UISegmentedControl.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 #include "Platform/UIKit/UITabBar.h"
+#include "Platform/UIKit/UITableView.h"
 #include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UITextField.h"
 #include "Platform/UIKit/UITextView.h"

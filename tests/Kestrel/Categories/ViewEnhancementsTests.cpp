@@ -2,6 +2,7 @@
 
 #include "Kestrel/Categories/UIBarButtonItem+KUIBarButtonItemEnhancements.h"
 #include "Kestrel/Categories/UINavigationItem+KUINavigationItemEnhancements.h"
+#include "Kestrel/Categories/UITableView+KUITableViewEnhancements.h"
 #include "Kestrel/Categories/UITextView+KUITextViewEnhancements.h"
 #include "Kestrel/Categories/UIView+KUIViewEnhancements.h"
 #include "Kestrel/Categories/UIViewController+KUIViewControllerEnhancements.h"
@@ -138,3 +139,36 @@ TEST_F(ViewEnhancements, TextViewsFitTheirText) {
 }
 
 }  // namespace
+
+namespace {
+class TableOwner : public NSObject, public UITableViewDelegate, public UITableViewDataSource {
+protected:
+    TableOwner() = default;
+};
+class DelegateOnly : public NSObject, public UITableViewDelegate {
+protected:
+    DelegateOnly() = default;
+};
+}  // namespace
+
+TEST_F(ViewEnhancements, TableDelegateAndDataSourceAsOneObject) {
+    auto table = UITableView::tableViewWithFrame(CGRectMake(0, 0, 320, 400), UITableViewStylePlain);
+    auto owner = make<TableOwner>();
+    setDelegateAndDataSource(table, owner);
+    EXPECT_EQ(delegateAndDataSource(table), owner);
+    // A delegate that is not also the data source answers nil.
+    auto delegateOnly = make<DelegateOnly>();
+    table->setDelegate(delegateOnly);
+    EXPECT_EQ(delegateAndDataSource(table), nullptr);
+    // Neither is owned by the table.
+    setDelegateAndDataSource(table, owner);
+    owner.reset();
+    EXPECT_EQ(delegateAndDataSource(table), nullptr);
+
+    table->selectRowAtIndexPath(NSIndexPath::indexPathForRowInSection(3, 1), false, UITableViewScrollPositionNone);
+    EXPECT_EQ(table->indexPathForSelectedRow()->row(), 3);
+    deselectSelectedRow(table, true);
+    EXPECT_EQ(table->indexPathForSelectedRow(), nullptr);
+    deselectSelectedRow(table, true);  // nothing selected: nothing happens
+}
+
