@@ -97,7 +97,10 @@ TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
         // Every component the program has is made when enabled; the others are not.
         EXPECT_NO_THROW(context->component(index)) << KAFContext::componentNameAtIndex(index)->utf8();
     }
-    EXPECT_TRUE(context->operationQueue() == nullptr || context->operationQueue()->isKindOf<NSOperationQueue>());
+    Ref<NSOperationQueue> operations = context->operationQueue();
+    ASSERT_TRUE(operations);
+    EXPECT_EQ(operations->maxConcurrentOperationCount(), 2);
+    EXPECT_EQ(operations->name()->utf8(), "org.kestrel.app.operations");
     EXPECT_EQ(context->backgroundSerialDispatchQueue()->label(), "org.kestrel.app.background.serial");
 }
 
