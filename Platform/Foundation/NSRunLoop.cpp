@@ -241,25 +241,26 @@ void NSRunLoop::performSelectorAfterDelay(const Id& target, const SEL& selector,
     addTimer(timer);
 }
 
-void NSRunLoop::cancelPreviousPerformRequests(const NSObject* target) {
+void NSRunLoop::cancelPerformsMatching(const std::function<bool(const Perform&)>& matches) {
     std::vector<Perform> cancelled;
     std::erase_if(performs_, [&](const Perform& p) {
-        if (p.target != target) return false;
+        if (!matches(p)) return false;
         cancelled.push_back(p);
         return true;
     });
+    // Invalidated after the list is settled: releasing a call may release objects that cancel in turn.
     for (auto& p : cancelled) p.timer->invalidate();
 }
 
+void NSRunLoop::cancelPreviousPerformRequests(const NSObject* target) {
+    cancelPerformsMatching([&](const Perform& p) { return p.target == target; });
+}
+
 void NSRunLoop::cancelPreviousPerformRequests(const NSObject* target, const SEL& selector, const Id& argument) {
-    std::vector<Perform> cancelled;
-    std::erase_if(performs_, [&](const Perform& p) {
+    cancelPerformsMatching([&](const Perform& p) {
         bool sameArgument = p.argument ? p.argument->isEqual(argument) : !argument;
-        if (p.target != target || p.selector != selector.name() || !sameArgument) return false;
-        cancelled.push_back(p);
-        return true;
+        return p.target == target && p.selector == selector.name() && sameArgument;
     });
-    for (auto& p : cancelled) p.timer->invalidate();
 }
 
 int NSRunLoop::addFileDescriptorSource(int fd, short events, FileDescriptorHandler handler) {

@@ -94,6 +94,7 @@ private:
     // Fires the earliest timer due at or before the date; NO when none is due.
     bool fireOneTimerDueBy(NSTimeInterval date);
     void pollSources(int timeoutMilliseconds);
+    void cancelPerformsMatching(const std::function<bool(const Perform&)>& matches);
     void wake();
 
     std::mutex mutex_;
