@@ -10,6 +10,12 @@
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
+#include "App/Delegate/AppDelegate_Shared.h"
+
+K_DEFINE_CLASS(AppContext)
+K_DEFINE_CLASS(AppDelegate_Shared)
+K_DEFINE_CLASS(AppDelegate_iPad)
+K_DEFINE_CLASS(AppDelegate_iPhone)
 
 void registerAppClasses() {
     registerFoundationClasses();

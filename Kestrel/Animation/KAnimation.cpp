@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIApplication.h"
 
+K_DEFINE_ANIMATION_CLASS(KAnimation)
+
 KAnimation::~KAnimation() {
     if (delayedStartTimer_) delayedStartTimer_->invalidate();
     // Destroyed in the middle of a run: the touches it held back are let through again.

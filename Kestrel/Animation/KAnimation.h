@@ -45,10 +45,14 @@ enum KAnimationState : int {
 };
 
 // Declares an animation class: its record (K_CLASS) and `static Ref<Name> animation()`, which makes an
-// instance and runs its init().
-#define K_ANIMATION_CLASS(Name, Super)   \
-    K_CLASS(Name, Super)                 \
-    static Ref<Name> animation() {       \
+// instance and runs its init(). K_DEFINE_ANIMATION_CLASS(Name) in the class's .cpp defines both.
+#define K_ANIMATION_CLASS(Name, Super) \
+    K_CLASS(Name, Super)               \
+    static Ref<Name> animation();
+
+#define K_DEFINE_ANIMATION_CLASS(Name)   \
+    K_DEFINE_CLASS(Name)                 \
+    Ref<Name> Name::animation() {        \
         auto animation = ::make<Name>(); \
         animation->init();               \
         return animation;                \

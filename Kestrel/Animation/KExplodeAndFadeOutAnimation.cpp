@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/KExplodeAndFadeOutAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KExplodeAndFadeOutAnimation)
+
 void KExplodeAndFadeOutAnimation::init() {
     KSingleLayerSimultaneousMultipleAnimation::init();
     addOptions({KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption}, NSValue::classObject());

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/KExplodeAndFadeOutWithBounceAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KExplodeAndFadeOutWithBounceAnimation)
+
 namespace {
 constexpr double kBounceShare = 2.0 / 7.0, kExplodeAndFadeOutShare = 5.0 / 7.0;
 }  // namespace

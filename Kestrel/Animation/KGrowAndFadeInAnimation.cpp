@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/KGrowAndFadeInAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KGrowAndFadeInAnimation)
+
 void KGrowAndFadeInAnimation::init() {
     KSingleLayerSimultaneousMultipleAnimation::init();
     growAnimation_ = scaleAnimation(1, 1, 1);

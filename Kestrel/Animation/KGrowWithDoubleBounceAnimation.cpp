@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/KGrowWithDoubleBounceAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KGrowWithDoubleBounceAnimation)
+
 namespace {
 // The children's shares of the duration, single-precision as the effect has always had them.
 constexpr float kFirstShare = 0.5f, kSecondShare = 1.0f / 6.0f, kThirdShare = 1.0f / 3.0f;

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/KNoAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KNoAnimation)
+
 KNoAnimation::~KNoAnimation() {
     if (durationTimer_) durationTimer_->invalidate();
 }

@@ -5,6 +5,8 @@
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(KAFApplicationDelegate)
+
 Class KAFApplicationDelegate::appContextClass() { return KAFContext::classObject(); }
 
 Ref<KAFAppLifecycle> KAFApplicationDelegate::appLifecycle() {

@@ -9,6 +9,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 
+K_DEFINE_CLASS(KAFContext)
+
 namespace {
 
 struct TableEntry {

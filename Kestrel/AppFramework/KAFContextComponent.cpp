@@ -3,6 +3,8 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Misc/KException.h"
 
+K_DEFINE_CLASS(KAFContextComponent)
+
 Ref<NSString> KAFContextComponent::componentName() {
     KAbstractMethodException::exceptionWithMethod("componentName", classObject(), classObject().get(), nullptr).raise();
 }

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIApplication.h"
 
+K_DEFINE_CLASS(KCache)
+
 Ref<KCache> KCache::cache() {
     auto cache = make<KCache>();
     cache->init();

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+K_DEFINE_CLASS(KDictionaryFastAccessor)
+
 namespace {
 
 // The components of a path, as views into its text.

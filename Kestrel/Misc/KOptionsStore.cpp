@@ -1,5 +1,7 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 
+K_DEFINE_CLASS(KOptionsStore)
+
 // ---------------------------------------------------------------------------------------------------
 // Protocol defaults: what a delegate that does not implement the method would give.
 

@@ -4,6 +4,8 @@
 
 #include "Kestrel/Misc/KException.h"
 
+K_DEFINE_CLASS(KRelativeDateFormatter)
+
 namespace {
 Ref<NSString> formatted(const Ref<NSDate>& date, const char* format) {
     auto formatter = NSDateFormatter::formatter();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+K_DEFINE_CLASS(KSoftwareVersionString)
+
 namespace {
 std::vector<int> components(const Ref<NSString>& string) {
     std::vector<int> values;

@@ -6,6 +6,9 @@
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(CGColorSpace)
+K_DEFINE_CLASS(CGColor)
+
 size_t CGColorSpace::numberOfComponents() const {
     switch (model_) {
         case kCGColorSpaceModelRGB: return 3;

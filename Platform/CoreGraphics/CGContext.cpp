@@ -7,6 +7,8 @@
 
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(CGContext)
+
 namespace {
 cairo_matrix_t toCairo(CGAffineTransform t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 CGAffineTransform fromCairo(const cairo_matrix_t& m) {

@@ -11,6 +11,8 @@
 
 #include "Platform/Foundation/NSData.h"
 
+K_DEFINE_CLASS(CGImage)
+
 namespace {
 struct JpegError {
     jpeg_error_mgr manager;

@@ -7,6 +7,9 @@
 
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(CGPath)
+K_DEFINE_CLASS(CGMutablePath)
+
 namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 

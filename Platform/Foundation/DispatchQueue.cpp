@@ -7,6 +7,8 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/WorkerThreads.h"
 
+K_DEFINE_CLASS(DispatchQueue)
+
 namespace {
 // Taken when the program loads, on the main thread.
 const std::thread::id kMainThread = std::this_thread::get_id();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+K_DEFINE_CLASS(ISO8601DateFormatter)
+
 namespace {
 
 struct Fields {

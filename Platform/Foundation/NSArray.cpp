@@ -10,6 +10,9 @@
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(NSArray)
+K_DEFINE_CLASS(NSMutableArray)
+
 namespace {
 void requireObject(const Id& object, const char* method) {
     if (!object) {

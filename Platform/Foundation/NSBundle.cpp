@@ -8,6 +8,8 @@
 
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 
+K_DEFINE_CLASS(NSBundle)
+
 namespace {
 
 struct MainBundle {

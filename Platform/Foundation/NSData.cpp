@@ -10,6 +10,9 @@
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(NSData)
+K_DEFINE_CLASS(NSMutableData)
+
 Ref<NSData> NSData::data() { return make<NSData>(); }
 
 Ref<NSData> NSData::dataWithBytes(const void* bytes, NSUInteger length) {

@@ -6,6 +6,8 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/PlatformClock.h"
 
+K_DEFINE_CLASS(NSDate)
+
 Ref<NSDate> NSDate::date() { return dateWithTimeIntervalSince1970(PlatformClock::now()); }
 
 Ref<NSDate> NSDate::dateWithTimeIntervalSince1970(NSTimeInterval seconds) {

@@ -3,6 +3,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+K_DEFINE_CLASS(NSDateFormatter)
+
 struct NSDateFormatter::ICUFormatter {
     std::unique_ptr<icu::SimpleDateFormat> format;
 };

@@ -7,6 +7,9 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSSet.h"
 
+K_DEFINE_CLASS(NSDictionary)
+K_DEFINE_CLASS(NSMutableDictionary)
+
 Ref<NSDictionary> NSDictionary::dictionary() { return make<NSDictionary>(); }
 
 Ref<NSDictionary> NSDictionary::dictionaryWithObjectForKey(const Id& object, const Id& key) {

@@ -4,6 +4,8 @@
 
 #include "Platform/Foundation/NSDictionary.h"
 
+K_DEFINE_CLASS(NSError)
+
 Ref<NSError> NSError::errorWithDomain(const Ref<NSString>& domain, NSInteger code, const Ref<NSDictionary>& userInfo) {
     auto e = make<NSError>();
     e->domain_ = domain;

@@ -10,6 +10,8 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/System/ApplicationHome.h"
 
+K_DEFINE_CLASS(NSFileManager)
+
 namespace {
 
 Ref<NSError> errorFor(const std::error_code& code, const Ref<NSString>& path) {

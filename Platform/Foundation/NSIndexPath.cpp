@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(NSIndexPath)
+
 Ref<NSIndexPath> NSIndexPath::indexPathWithIndexes(std::vector<NSUInteger> indexes) {
     auto path = make<NSIndexPath>();
     path->indexes_ = std::move(indexes);

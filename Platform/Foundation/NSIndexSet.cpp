@@ -1,5 +1,8 @@
 #include "Platform/Foundation/NSIndexSet.h"
 
+K_DEFINE_CLASS(NSIndexSet)
+K_DEFINE_CLASS(NSMutableIndexSet)
+
 Ref<NSIndexSet> NSIndexSet::indexSet() { return make<NSIndexSet>(); }
 
 Ref<NSIndexSet> NSIndexSet::indexSetWithIndex(NSUInteger index) {

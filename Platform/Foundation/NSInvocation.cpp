@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/NSException.h"
 
+K_DEFINE_CLASS(NSInvocation)
+
 Ref<NSInvocation> NSInvocation::invocationWithTargetSelector(const Id& target, const SEL& selector) {
     if (!target || !target->respondsToSelector(selector)) {
         throw NSException(NSInvalidArgumentException,

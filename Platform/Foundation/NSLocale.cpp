@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+K_DEFINE_CLASS(NSLocale)
+
 namespace {
 std::mutex currentMutex;
 Ref<NSLocale>& current() {

@@ -4,6 +4,9 @@
 
 #include "Platform/Foundation/NSDictionary.h"
 
+K_DEFINE_CLASS(NSNotification)
+K_DEFINE_CLASS(NSNotificationCenter)
+
 Ref<NSNotification> NSNotification::notificationWithName(const Ref<NSString>& name, const Id& object,
                                                          const Ref<NSDictionary>& userInfo) {
     auto n = make<NSNotification>();
@@ -26,6 +29,7 @@ class NSNotificationObserverToken : public NSObject {
 protected:
     NSNotificationObserverToken() = default;
 };
+K_DEFINE_CLASS(NSNotificationObserverToken)
 }  // namespace
 
 const Ref<NSNotificationCenter>& NSNotificationCenter::defaultCenter() {

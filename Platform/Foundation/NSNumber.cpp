@@ -7,6 +7,9 @@
 
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(NSNumber)
+K_DEFINE_CLASS(NSNull)
+
 Ref<NSNumber> NSNumber::numberWithBool(bool value) {
     static const Ref<NSNumber> yes = [] {
         auto n = make<NSNumber>();

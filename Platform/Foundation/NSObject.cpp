@@ -5,6 +5,8 @@
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(NSClass)
+
 namespace {
 struct Registry {
     std::mutex mutex;

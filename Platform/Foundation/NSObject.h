@@ -101,15 +101,22 @@ Ref<T> make(A&&... args) {
     return std::make_shared<kestrel_detail::Constructible<T>>(std::forward<A>(args)...);
 }
 
-// Declares a class's record. Place it first in the class body; it leaves the access at public.
-#define K_CLASS(Name, Super)                                                                    \
-public:                                                                                         \
-    using Superclass = Super;                                                                   \
-    static const Class& classObject() {                                                         \
-        static const Class record = NSClass::declare<Name>(#Name, Super::classObject());        \
-        return record;                                                                          \
-    }                                                                                           \
-    Class getClass() const override { return classObject(); }
+// Declares a class's record. Place it first in the class body; it leaves the access at public. The
+// record itself is defined by K_DEFINE_CLASS(Name) in the class's .cpp, so that headers stay light.
+#define K_CLASS(Name, Super)                  \
+public:                                       \
+    using Superclass = Super;                 \
+    using RecordedClass = Name;               \
+    static const Class& classObject();        \
+    Class getClass() const override;
+
+// Defines the record that K_CLASS declares: one line at namespace scope in the class's .cpp.
+#define K_DEFINE_CLASS(Name)                                                                          \
+    const Class& Name::classObject() {                                                                \
+        static const Class record = NSClass::declare<Name>(#Name, Name::Superclass::classObject());   \
+        return record;                                                                                \
+    }                                                                                                 \
+    Class Name::getClass() const { return classObject(); }
 
 class NSObject : public std::enable_shared_from_this<NSObject> {
 public:

@@ -6,6 +6,10 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/WorkerThreads.h"
 
+K_DEFINE_CLASS(NSOperation)
+K_DEFINE_CLASS(NSBlockOperation)
+K_DEFINE_CLASS(NSOperationQueue)
+
 namespace {
 const std::thread::id kMainThread = std::this_thread::get_id();
 thread_local NSOperationQueue* currentOperationQueue = nullptr;

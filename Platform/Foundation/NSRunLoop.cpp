@@ -12,6 +12,8 @@
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/PlatformClock.h"
 
+K_DEFINE_CLASS(NSRunLoop)
+
 namespace {
 constexpr NSTimeInterval kInfinity = std::numeric_limits<double>::infinity();
 constexpr NSTimeInterval kMinimumRepeatInterval = 0.0001;

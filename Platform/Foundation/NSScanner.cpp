@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+K_DEFINE_CLASS(NSScanner)
+
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace

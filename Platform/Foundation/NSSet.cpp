@@ -3,6 +3,9 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSException.h"
 
+K_DEFINE_CLASS(NSSet)
+K_DEFINE_CLASS(NSMutableSet)
+
 Ref<NSSet> NSSet::set() { return make<NSSet>(); }
 
 Ref<NSSet> NSSet::setWithObjects(std::initializer_list<Id> objects) {

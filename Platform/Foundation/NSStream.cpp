@@ -9,6 +9,10 @@
 
 #include "Platform/Foundation/NSURL.h"
 
+K_DEFINE_CLASS(NSStream)
+K_DEFINE_CLASS(NSInputStream)
+K_DEFINE_CLASS(NSOutputStream)
+
 void NSStream::open() {
     if (status_ == NSStreamStatusNotOpen) status_ = NSStreamStatusOpen;
 }

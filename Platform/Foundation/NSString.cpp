@@ -13,6 +13,10 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 
+K_DEFINE_CLASS(NSString)
+K_DEFINE_CLASS(NSMutableString)
+K_DEFINE_CLASS(NSCharacterSet)
+
 // ---------------------------------------------------------------------------------------------------
 // UTF conversions
 

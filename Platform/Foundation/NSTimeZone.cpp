@@ -9,6 +9,8 @@
 
 #include "Platform/Foundation/NSDate.h"
 
+K_DEFINE_CLASS(NSTimeZone)
+
 namespace {
 
 std::mutex zonesMutex;

@@ -4,6 +4,8 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/PlatformClock.h"
 
+K_DEFINE_CLASS(NSTimer)
+
 Ref<NSTimer> NSTimer::timerWithTimeInterval(NSTimeInterval interval, bool repeats, Block block, const Id& userInfo) {
     return timerWithFireDate(NSDate::dateWithTimeIntervalSinceNow(std::max(0.0, interval)), interval, repeats,
                              std::move(block), userInfo);

@@ -5,6 +5,8 @@
 
 #include "Platform/Foundation/NSNumber.h"
 
+K_DEFINE_CLASS(NSURL)
+
 namespace {
 
 bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+K_DEFINE_CLASS(NSUUID)
+
 Ref<NSUUID> NSUUID::UUID() {
     auto uuid = make<NSUUID>();
     uuid_generate_random(uuid->bytes_.data());

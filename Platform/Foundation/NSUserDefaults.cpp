@@ -6,6 +6,8 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/System/ApplicationHome.h"
 
+K_DEFINE_CLASS(NSUserDefaults)
+
 namespace {
 
 struct Shared {

@@ -4,6 +4,8 @@
 
 #include "Platform/Foundation/NSString.h"
 
+K_DEFINE_CLASS(NSValue)
+
 std::string NSValueType<const void*>::describe(const void* const& v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "<%p>", v);

@@ -9,6 +9,12 @@
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/QuartzCore/CAValueInterpolation.h"
 
+K_DEFINE_CLASS(CAAnimation)
+K_DEFINE_CLASS(CAPropertyAnimation)
+K_DEFINE_CLASS(CABasicAnimation)
+K_DEFINE_CLASS(CAKeyframeAnimation)
+K_DEFINE_CLASS(CAAnimationGroup)
+
 namespace {
 constexpr NSTimeInterval kDefaultDuration = 0.25;
 

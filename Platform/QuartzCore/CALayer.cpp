@@ -10,6 +10,9 @@
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 
+K_DEFINE_CLASS(CALayer)
+K_DEFINE_CLASS(CAShapeLayer)
+
 // ---------------------------------------------------------------------------------------------------
 // Values by key path
 

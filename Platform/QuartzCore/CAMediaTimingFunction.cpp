@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+K_DEFINE_CLASS(CAMediaTimingFunction)
+
 Ref<CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(const Ref<NSString>& name) {
     if (!name) return nullptr;
     if (name->isEqualToString(kCAMediaTimingFunctionLinear)) return functionWithControlPoints(0, 0, 1, 1);

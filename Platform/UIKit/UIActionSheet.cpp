@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIActionSheet.h"
 
+K_DEFINE_CLASS(UIActionSheet)
+
 void UIActionSheetDelegate::actionSheetClickedButtonAtIndex(const Ref<UIActionSheet>&, NSInteger) {}
 void UIActionSheetDelegate::actionSheetCancel(const Ref<UIActionSheet>&) {}
 void UIActionSheetDelegate::willPresentActionSheet(const Ref<UIActionSheet>&) {}

@@ -5,6 +5,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(UIActivityIndicatorView)
+
 namespace {
 const Ref<NSString>& spinKey() {
     static const Ref<NSString> key = ns("UIActivityIndicatorViewSpin");

@@ -5,6 +5,8 @@
 #include "Platform/UIKit/UIStringDrawing.h"
 #include "Platform/UIKit/UIWindow.h"
 
+K_DEFINE_CLASS(UIAlertContentView)
+
 namespace {
 constexpr CGFloat kAlertWidth = 270;
 constexpr CGFloat kButtonHeight = 44;

@@ -2,6 +2,9 @@
 
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(UIAlertAction)
+K_DEFINE_CLASS(UIAlertController)
+
 Ref<UIAlertAction> UIAlertAction::actionWithTitle(const Ref<NSString>& title, UIAlertActionStyle style,
                                                   Handler handler) {
     auto action = make<UIAlertAction>();

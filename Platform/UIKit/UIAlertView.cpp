@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIAlertView.h"
 
+K_DEFINE_CLASS(UIAlertView)
+
 void UIAlertViewDelegate::alertViewClickedButtonAtIndex(const Ref<UIAlertView>&, NSInteger) {}
 void UIAlertViewDelegate::alertViewCancel(const Ref<UIAlertView>&) {}
 void UIAlertViewDelegate::willPresentAlertView(const Ref<UIAlertView>&) {}

@@ -17,6 +17,8 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(UIApplication)
+
 extern char** environ;
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIButton.h"
 
+K_DEFINE_CLASS(UIBarButtonItem)
+
 Ref<UIBarButtonItem> UIBarButtonItem::itemWithTitle(const Ref<NSString>& title, UIBarButtonItemStyle style,
                                                     const Id& target, const SEL& action) {
     auto item = make<UIBarButtonItem>();

@@ -4,6 +4,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(UIBezierPath)
+
 Ref<UIBezierPath> UIBezierPath::bezierPath() { return make<UIBezierPath>(); }
 
 Ref<UIBezierPath> UIBezierPath::bezierPathWithRect(CGRect rect) {

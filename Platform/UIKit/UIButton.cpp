@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+K_DEFINE_CLASS(UIButton)
+
 template <class T>
 Ref<T> UIButton::lookup(const std::map<NSUInteger, Ref<T>>& values, NSUInteger state) {
     auto it = values.find(state);

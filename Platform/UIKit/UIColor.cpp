@@ -8,6 +8,8 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
 
+K_DEFINE_CLASS(UIColor)
+
 namespace {
 using Factory = Ref<UIColor> (*)();
 

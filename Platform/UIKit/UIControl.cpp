@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIControl.h"
 
+K_DEFINE_CLASS(UIControl)
+
 namespace {
 // How far outside its bounds a touch still counts as inside a control, as on the platform.
 constexpr CGFloat kTouchSlop = 70;

@@ -4,6 +4,8 @@
 
 #include "Platform/System/ApplicationHome.h"
 
+K_DEFINE_CLASS(UIDevice)
+
 namespace {
 struct Current {
     std::mutex mutex;

@@ -4,6 +4,9 @@
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"
 
+K_DEFINE_CLASS(UITouch)
+K_DEFINE_CLASS(UIEvent)
+
 Ref<UITouch> UITouch::touchInWindow(const Ref<UIWindow>& window, const Ref<UIView>& view, CGPoint location) {
     auto touch = make<UITouch>();
     touch->window_ = window;

@@ -11,6 +11,8 @@
 
 #include "Platform/Foundation/NSArray.h"
 
+K_DEFINE_CLASS(UIFont)
+
 namespace {
 struct Face {
     std::string postscriptName;

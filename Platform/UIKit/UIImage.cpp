@@ -11,6 +11,8 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(UIImage)
+
 namespace {
 // The images of imageNamed, by the path of their file, kept for the life of the process as the
 // platform keeps them while memory allows.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+K_DEFINE_CLASS(UIImageView)
+
 namespace {
 const Ref<NSString>& animationKey() {
     static const Ref<NSString> key = ns("UIImageViewAnimation");

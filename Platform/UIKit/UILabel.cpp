@@ -4,6 +4,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(UILabel)
+
 Ref<UILabel> UILabel::labelWithFrame(CGRect frame) {
     auto label = make<UILabel>();
     label->initWithFrame(frame);

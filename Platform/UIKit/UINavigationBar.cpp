@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIButton.h"
 
+K_DEFINE_CLASS(UINavigationBar)
+
 Ref<UINavigationBar> UINavigationBar::barWithFrame(CGRect frame) {
     auto bar = make<UINavigationBar>();
     bar->initWithFrame(frame);

@@ -3,6 +3,8 @@
 #include "Platform/UIKit/UIKitLog.h"
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(UINavigationController)
+
 namespace {
 constexpr CGFloat kStatusBarHeight = 20;
 constexpr CGFloat kBarHeight = 44;

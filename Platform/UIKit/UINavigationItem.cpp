@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UINavigationBar.h"
 
+K_DEFINE_CLASS(UINavigationItem)
+
 Ref<UINavigationItem> UINavigationItem::itemWithTitle(const Ref<NSString>& title) {
     auto item = make<UINavigationItem>();
     item->title_ = title;

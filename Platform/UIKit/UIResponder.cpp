@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIEvent.h"
 
+K_DEFINE_CLASS(UIResponder)
+
 namespace {
 Weak<UIResponder>& firstResponder() {
     static Weak<UIResponder>* responder = new Weak<UIResponder>();

@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(UIScreen)
+
 namespace {
 Ref<UIScreen>& mainInstance() {
     static Ref<UIScreen>* screen = new Ref<UIScreen>();

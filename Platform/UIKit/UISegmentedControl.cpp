@@ -5,6 +5,8 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 
+K_DEFINE_CLASS(UISegmentedControl)
+
 namespace {
 constexpr CGFloat kHeight = 29;
 constexpr CGFloat kPadding = 12;

@@ -3,6 +3,8 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 
+K_DEFINE_CLASS(UITabBar)
+
 Ref<UITabBar> UITabBar::barWithFrame(CGRect frame) {
     auto bar = make<UITabBar>();
     bar->initWithFrame(frame);

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIScreen.h"
 
+K_DEFINE_CLASS(UITabBarController)
+
 namespace {
 constexpr CGFloat kTabBarHeight = 49;
 }  // namespace

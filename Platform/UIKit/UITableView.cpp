@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UITableView.h"
 
+K_DEFINE_CLASS(UITableView)
+
 Ref<UITableView> UITableView::tableViewWithFrame(CGRect frame, UITableViewStyle style) {
     auto table = make<UITableView>();
     table->initWithFrameStyle(frame, style);

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(UITextField)
+
 bool UITextFieldDelegate::textFieldShouldBeginEditing(const Ref<UITextField>&) { return true; }
 void UITextFieldDelegate::textFieldDidBeginEditing(const Ref<UITextField>&) {}
 bool UITextFieldDelegate::textFieldShouldEndEditing(const Ref<UITextField>&) { return true; }

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(UITextView)
+
 bool UITextViewDelegate::textViewShouldBeginEditing(const Ref<UIView>&) { return true; }
 void UITextViewDelegate::textViewDidBeginEditing(const Ref<UIView>&) {}
 bool UITextViewDelegate::textViewShouldEndEditing(const Ref<UIView>&) { return true; }

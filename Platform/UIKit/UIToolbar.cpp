@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIToolbar.h"
 
+K_DEFINE_CLASS(UIToolbar)
+
 Ref<UIToolbar> UIToolbar::toolbarWithFrame(CGRect frame) {
     auto toolbar = make<UIToolbar>();
     toolbar->initWithFrame(frame);

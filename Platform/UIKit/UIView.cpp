@@ -9,6 +9,8 @@
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 
+K_DEFINE_CLASS(UIView)
+
 void UIViewAnimationDelegate::animationWillStart(const Ref<NSString>&, const Id&) {}
 void UIViewAnimationDelegate::animationDidStop(const Ref<NSString>&, const Ref<NSNumber>&, const Id&) {}
 
@@ -95,6 +97,7 @@ class UIViewAnimationTracker : public NSObject, public CAAnimationDelegate {
 protected:
     UIViewAnimationTracker() = default;
 };
+K_DEFINE_CLASS(UIViewAnimationTracker)
 
 void UIView::beginAnimations(const Ref<NSString>& animationID, const Id& context) {
     AnimationBlock block;

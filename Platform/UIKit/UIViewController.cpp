@@ -7,6 +7,9 @@
 #include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UIWindow.h"
 
+K_DEFINE_CLASS(UIViewController)
+K_DEFINE_CLASS(UIPopoverPresentationController)
+
 void UIViewControllerAfterTransition(bool animated, std::function<void()> block) {
     if (!animated) {
         block();

@@ -7,6 +7,8 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 
+K_DEFINE_CLASS(UIWindow)
+
 Ref<UIWindow> UIWindow::windowWithFrame(CGRect frame) {
     auto window = make<UIWindow>();
     window->initWithFrame(frame);

@@ -4,6 +4,8 @@
 
 #include "Kestrel/Animation/Multiple/KAnimationTransaction.h"
 
+K_DEFINE_ANIMATION_CLASS(KChoreographedMultipleAnimation)
+
 KChoreographedMultipleAnimation::~KChoreographedMultipleAnimation() {
     cancelStartTimers();
 }

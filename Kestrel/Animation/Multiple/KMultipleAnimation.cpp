@@ -2,6 +2,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 
+K_DEFINE_ANIMATION_CLASS(KMultipleAnimation)
+
 KMultipleAnimation::~KMultipleAnimation() {
     KRemoveAnimationObservers(animations_, this);
 }

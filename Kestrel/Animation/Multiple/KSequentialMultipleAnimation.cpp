@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+K_DEFINE_ANIMATION_CLASS(KSequentialMultipleAnimation)
+
 void KSequentialMultipleAnimation::recalculateAnimationDuration() {
     double total = 0;
     for (const Ref<KAnimation>& child : animationList()) total += child->duration() + child->delay();

@@ -4,6 +4,8 @@
 
 #include "Kestrel/Animation/Multiple/KAnimationTransaction.h"
 
+K_DEFINE_ANIMATION_CLASS(KSimultaneousMultipleAnimation)
+
 void KSimultaneousMultipleAnimation::recalculateAnimationDuration() {
     std::vector<Ref<KAnimation>> children = animationList();
     double latestEnd = 0, earliestStart = 0;

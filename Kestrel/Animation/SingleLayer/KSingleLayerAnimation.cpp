@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerAnimation)
+
 Ref<NSString> KSingleLayerAnimation::description() const {
     return descriptionAddingPart(KAnimation::description(), NSString::stringWithFormat("layer: %@", layer_));
 }

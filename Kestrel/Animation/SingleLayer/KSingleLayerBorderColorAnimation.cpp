@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIColor.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerBorderColorAnimation)
+
 void KSingleLayerBorderColorAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions({KSingleLayerBorderColorAnimationBorderColorFromOption,

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBorderWidthAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerBorderWidthAnimation)
+
 void KSingleLayerBorderWidthAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions({KSingleLayerBorderWidthAnimationBorderWidthFromOption,

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBoundsAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerBoundsAnimation)
+
 void KSingleLayerBoundsAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions({KSingleLayerBoundsAnimationBoundsFromOption, KSingleLayerBoundsAnimationBoundsToOption},

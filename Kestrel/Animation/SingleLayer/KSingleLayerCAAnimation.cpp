@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerCAAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerCAAnimation)
+
 void KSingleLayerCAAnimation::begin() {
     K_ASSERT(coreAnimationAnimation_, ".coreAnimationAnimation must not be nil");
     coreAnimationAnimation_->setDuration(duration());

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerCornerRadiusAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerCornerRadiusAnimation)
+
 void KSingleLayerCornerRadiusAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions({KSingleLayerCornerRadiusAnimationCornerRadiusFromOption,

@@ -1,4 +1,11 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerMultipleAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerChoreographedMultipleAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerSequentialMultipleAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerSimultaneousMultipleAnimation.h"
+
+K_DEFINE_ANIMATION_CLASS(KSingleLayerChoreographedMultipleAnimation)
+K_DEFINE_ANIMATION_CLASS(KSingleLayerSequentialMultipleAnimation)
+K_DEFINE_ANIMATION_CLASS(KSingleLayerSimultaneousMultipleAnimation)
 
 Ref<CALayer> KSingleLayerMultipleAnimation::layerOfGroup(const KMultipleAnimation& group) {
     const Ref<NSArray>& children = group.animations();

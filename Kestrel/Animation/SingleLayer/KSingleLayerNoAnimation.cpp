@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerNoAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerNoAnimation)
+
 void KSingleLayerNoAnimation::setLayer(const Ref<CALayer>& layer) {
     if (layer == layer_) return;
     K_ASSERT(!isStarted(), "Cannot change layer while animation is running");

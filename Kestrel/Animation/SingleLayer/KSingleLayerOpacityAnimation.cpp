@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerOpacityAnimation)
+
 void KSingleLayerOpacityAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions({KSingleLayerOpacityAnimationOpacityFromOption, KSingleLayerOpacityAnimationOpacityToOption},

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIBezierPath.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerPathAnimation)
+
 void KSingleLayerPathAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions({KSingleLayerPathAnimationPathOption}, UIBezierPath::classObject());

@@ -1,4 +1,10 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerPositionXAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerPositionYAnimation.h"
+
+K_DEFINE_ANIMATION_CLASS(KSingleLayerPositionAnimation)
+K_DEFINE_ANIMATION_CLASS(KSingleLayerPositionXAnimation)
+K_DEFINE_ANIMATION_CLASS(KSingleLayerPositionYAnimation)
 
 void KSingleLayerPositionAnimation::init() {
     KSingleLayerAnimation::init();

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerTransformAnimation)
+
 void KSingleLayerTransformAnimation::init() {
     KSingleLayerAnimation::init();
     addOptions(

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerTransformScale2DSquareAnimation)
+
 void KSingleLayerTransformScale2DSquareAnimation::init() {
     KSingleLayerTransformScaleAnimation::init();
     addOptions({KSingleLayerTransformScale2DSquareAnimationScaleFromOption,

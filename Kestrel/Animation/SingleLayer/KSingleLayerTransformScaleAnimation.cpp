@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+K_DEFINE_ANIMATION_CLASS(KSingleLayerTransformScaleAnimation)
+
 std::string NSValueType<KTransformScale>::describe(const KTransformScale& scale) {
     char text[96];
     std::snprintf(text, sizeof text, "{%g, %g, %g}", scale.x, scale.y, scale.z);

@@ -5,6 +5,8 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 
+K_DEFINE_CLASS(KAFAppLifecycle)
+
 namespace {
 const Ref<NSString> kBadgeEnabled = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled");
 const Ref<NSString> kBadgeValue = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.value");

@@ -10,6 +10,8 @@
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 
+K_DEFINE_CLASS(KAFConfig)
+
 namespace {
 
 const Ref<NSString> kDefaultsKey = ns("$_defaultsKeyPath");

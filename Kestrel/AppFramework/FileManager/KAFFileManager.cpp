@@ -7,6 +7,8 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 
+K_DEFINE_CLASS(KAFFileManager)
+
 namespace {
 const Ref<NSString> kDeleteOnDeviceLoginDidEnd =
     ns("KAF.context.components.fileManager.deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd");

@@ -15,6 +15,8 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/UIKit/UIDevice.h"
 
+K_DEFINE_CLASS(KAFLog)
+
 namespace {
 
 const Ref<NSString> kLogLevel = ns("KAF.context.components.log.logLevel");

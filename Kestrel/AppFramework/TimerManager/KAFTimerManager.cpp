@@ -3,6 +3,8 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Misc/KException.h"
 
+K_DEFINE_CLASS(KAFTimerManager)
+
 void KAFTimerManager::initWithContext(const Ref<KAFContext>& context) {
     KAFContextComponent::initWithContext(context);
     KAFLogMethodCall(this, "initWithContext:");

@@ -5,6 +5,8 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Platform/UIKit/UIApplication.h"
 
+K_DEFINE_CLASS(KAFUserDefaultsManager)
+
 void KAFUserDefaultsManager::initWithContext(const Ref<KAFContext>& context) {
     KAFContextComponent::initWithContext(context);
     KAFLogMethodCall(this, "initWithContext:");

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIGeometry.h"
 
+K_DEFINE_CLASS(KDictionaryCGRectValueConverter)
+
 void KDictionaryCGRectValueConverter::convertValue() {
     const Id& value = this->value();
     if (isValueObject(value)) return setConvertedValue(value);

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIGeometry.h"
 
+K_DEFINE_CLASS(KDictionaryCGSizeValueConverter)
+
 void KDictionaryCGSizeValueConverter::convertValue() {
     const Id& value = this->value();
     if (isValueObject(value)) return setConvertedValue(value);

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryClassValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryClassValueConverter)
+
 void KDictionaryClassValueConverter::convertValue() {
     const Id& value = this->value();
     if (auto name = as<NSString>(value)) return setConvertedValue(NSClassFromString(name));

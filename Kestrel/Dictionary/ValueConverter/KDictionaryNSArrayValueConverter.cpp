@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSArrayValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSArrayValueConverter)
+
 void KDictionaryNSArrayValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<NSArray>()) return setConvertedValue(value);

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDateValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSDateValueConverter)
+
 namespace {
 // Text that is one decimal number and nothing else ("1400000000", "-1.5e3", " 12 ").
 bool isWhollyNumeric(const Ref<NSString>& text) {

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDictionaryValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSDictionaryValueConverter)
+
 void KDictionaryNSDictionaryValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<NSDictionary>()) return setConvertedValue(value);

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSErrorValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSErrorValueConverter)
+
 namespace {
 Ref<NSDictionary> userInfoOf(const Id& value) {
     return KDictionaryValueConverter::convertValueToValueOfType<NSDictionary>(value, KDictionaryValueTypeNSDictionary);

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSNumberValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSNumberValueConverter)
+
 void KDictionaryNSNumberValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<NSNumber>()) return setConvertedValue(value);

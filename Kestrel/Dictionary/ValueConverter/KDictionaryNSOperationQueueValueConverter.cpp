@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/NSOperationQueue.h"
 
+K_DEFINE_CLASS(KDictionaryNSOperationQueueValueConverter)
+
 void KDictionaryNSOperationQueueValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<NSOperationQueue>()) return setConvertedValue(value);

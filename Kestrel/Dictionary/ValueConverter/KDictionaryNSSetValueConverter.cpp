@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSSetValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSSetValueConverter)
+
 void KDictionaryNSSetValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<NSSet>()) return setConvertedValue(value);

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSTimeZoneValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryNSTimeZoneValueConverter)
+
 void KDictionaryNSTimeZoneValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<NSTimeZone>()) return setConvertedValue(value);

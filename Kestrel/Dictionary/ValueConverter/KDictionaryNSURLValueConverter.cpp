@@ -5,6 +5,8 @@
 
 #include "Platform/Foundation/NSFileManager.h"
 
+K_DEFINE_CLASS(KDictionaryNSURLValueConverter)
+
 namespace {
 
 Ref<NSString> standardDirectory(NSSearchPathDirectory directory) {

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
 
+K_DEFINE_CLASS(KDictionaryTextAttributesNSDictionaryValueConverter)
+
 Ref<NSDictionary> KDictionaryTextAttributesNSDictionaryValueConverter::attributeConversions() const {
     return nsdict({
         {NSFontAttributeName, KDictionaryValueTypeUIFont},

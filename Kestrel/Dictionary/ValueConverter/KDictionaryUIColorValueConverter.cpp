@@ -3,6 +3,8 @@
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Platform/UIKit/UIImage.h"
 
+K_DEFINE_CLASS(KDictionaryUIColorValueConverter)
+
 namespace {
 // The four float components of "{a, b, c, d}" + suffix; false when there are fewer than four.
 bool braceComponents(const Ref<NSString>& text, const char* suffix, CGFloat out[4]) {

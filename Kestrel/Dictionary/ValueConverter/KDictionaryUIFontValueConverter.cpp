@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIFont.h"
 
+K_DEFINE_CLASS(KDictionaryUIFontValueConverter)
+
 void KDictionaryUIFontValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<UIFont>()) return setConvertedValue(value);

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIImage.h"
 
+K_DEFINE_CLASS(KDictionaryUIImageValueConverter)
+
 namespace {
 Ref<UIImage> imageAtURL(const Ref<NSURL>& url) {
     Ref<NSData> data = fetchURLSynchronously(url);

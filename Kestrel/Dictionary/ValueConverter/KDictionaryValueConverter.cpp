@@ -4,6 +4,8 @@
 
 #include "Kestrel/Misc/KException.h"
 
+K_DEFINE_CLASS(KDictionaryValueConverter)
+
 namespace {
 
 struct Row {

@@ -8,6 +8,8 @@
 #include "Kestrel/Encryption/KEncryption.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
 
+K_DEFINE_CLASS(KEncryptionCryptor)
+
 namespace {
 
 void setError(Ref<NSError>* error, const Ref<NSError>& value) {

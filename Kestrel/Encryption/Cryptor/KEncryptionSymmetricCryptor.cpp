@@ -7,6 +7,8 @@
 #include "Platform/CommonCrypto/CommonCryptor.h"
 #include "Platform/CommonCrypto/CommonRandom.h"
 
+K_DEFINE_CLASS(KEncryptionSymmetricCryptor)
+
 namespace {
 
 const Ref<NSString> kOperation = ns("operation");

@@ -3,6 +3,24 @@
 #include <vector>
 
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD2Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD4Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD5Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA1Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA224Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA256Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA384Digest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionSHA512Digest.h"
+
+K_DEFINE_CLASS(KEncryptionDigest)
+K_DEFINE_CLASS(KEncryptionMD2Digest)
+K_DEFINE_CLASS(KEncryptionMD4Digest)
+K_DEFINE_CLASS(KEncryptionMD5Digest)
+K_DEFINE_CLASS(KEncryptionSHA1Digest)
+K_DEFINE_CLASS(KEncryptionSHA224Digest)
+K_DEFINE_CLASS(KEncryptionSHA256Digest)
+K_DEFINE_CLASS(KEncryptionSHA384Digest)
+K_DEFINE_CLASS(KEncryptionSHA512Digest)
 
 void KEncryptionDigest::init() {
     fileReadDataChunkSize_ = 4096;

@@ -3,6 +3,8 @@
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
 
+K_DEFINE_CLASS(KEncryptionHMAC)
+
 namespace {
 
 struct Algorithm {

@@ -2,6 +2,8 @@
 
 #include "Kestrel/Encryption/KEncryption.h"
 
+K_DEFINE_CLASS(KEncryptionKeyDerivation)
+
 void KEncryptionKeyDerivation::init() {
     optionsStore_ = KOptionsStore::store();
     optionsStore_->setDelegate(weakSelf<KEncryptionKeyDerivation>());

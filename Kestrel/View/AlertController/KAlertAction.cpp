@@ -1,5 +1,7 @@
 #include "Kestrel/View/AlertController/KAlertAction.h"
 
+K_DEFINE_CLASS(KAlertAction)
+
 Ref<KAlertAction> KAlertAction::actionWithTitle(const Ref<NSString>& title, int32_t style, Handler handler) {
     auto action = make<KAlertAction>();
     action->initWithTitle(title, style, std::move(handler));

@@ -2,6 +2,8 @@
 
 #include "Kestrel/Misc/KException.h"
 
+K_DEFINE_CLASS(KAlertController)
+
 Ref<KAlertController> KAlertController::alertControllerWithTitle(const Ref<NSString>& title,
                                                                  const Ref<NSString>& message, int32_t preferredStyle) {
     auto controller = make<KAlertController>();

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(KBorderedView)
+
 Ref<KBorderedView> KBorderedView::viewWithFrame(CGRect frame) {
     auto view = make<KBorderedView>();
     view->initWithFrame(frame);

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
 
+K_DEFINE_CLASS(KEnhancedUIActivityIndicatorView)
+
 Ref<KEnhancedUIActivityIndicatorView> KEnhancedUIActivityIndicatorView::activityIndicatorViewWithStyle(
     NSInteger style, bool hidesWhenStopped, const Ref<UIColor>& color, bool startAnimating) {
     auto view = make<KEnhancedUIActivityIndicatorView>();

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
 
+K_DEFINE_CLASS(KEnhancedUINavigationController)
+
 Ref<KEnhancedUINavigationController> KEnhancedUINavigationController::controllerWithRootViewController(
     const Ref<UIViewController>& root) {
     auto controller = make<KEnhancedUINavigationController>();

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUITabBarController.h"
 
+K_DEFINE_CLASS(KEnhancedUITabBarController)
+
 Ref<KEnhancedUITabBarController> KEnhancedUITabBarController::controller() {
     auto controller = make<KEnhancedUITabBarController>();
     controller->init();

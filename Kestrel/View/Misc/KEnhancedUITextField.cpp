@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 
+K_DEFINE_CLASS(KEnhancedUITextField)
+
 Ref<KEnhancedUITextField> KEnhancedUITextField::textFieldWithFrame(CGRect frame) {
     auto field = make<KEnhancedUITextField>();
     field->initWithFrame(frame);

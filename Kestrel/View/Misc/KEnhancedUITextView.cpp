@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUITextView.h"
 
+K_DEFINE_CLASS(KEnhancedUITextView)
+
 namespace {
 // Flexible width and height.
 constexpr NSUInteger kFlexibleSize = 18;

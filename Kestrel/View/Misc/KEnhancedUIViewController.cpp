@@ -4,6 +4,8 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UINavigationController.h"
 
+K_DEFINE_CLASS(KEnhancedUIViewController)
+
 void KEnhancedUIViewController::initWithDefaultNibNameAndBundle() {
     Ref<NSString> name = className();
     if (name->hasSuffix("Controller")) name = name->substringToIndex(name->length() - 10);

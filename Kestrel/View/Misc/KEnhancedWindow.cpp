@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 
+K_DEFINE_CLASS(KEnhancedWindow)
+
 namespace {
 constexpr NSTimeInterval kShakeInterval = 0.2;
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(KRemoveViewCrossView)
+
 namespace {
 constexpr CGFloat kSide = 25;
 }  // namespace

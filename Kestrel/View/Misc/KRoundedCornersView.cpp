@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+K_DEFINE_CLASS(KRoundedCornersView)
+
 Ref<KRoundedCornersView> KRoundedCornersView::viewWithFrame(CGRect frame) {
     auto view = make<KRoundedCornersView>();
     view->initWithFrame(frame);

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 
+K_DEFINE_CLASS(KSegmentedControlButton)
+
 namespace {
 const SEL kValueChanged("segmentedControlValueChanged:");
 }  // namespace

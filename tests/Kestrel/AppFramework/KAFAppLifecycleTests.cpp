@@ -14,6 +14,7 @@ class TestApplicationDelegate : public KAFApplicationDelegate {
 protected:
     TestApplicationDelegate() = default;
 };
+K_DEFINE_CLASS(TestApplicationDelegate)
 
 class KAFAppLifecycleTest : public FrameworkTest {
 protected:

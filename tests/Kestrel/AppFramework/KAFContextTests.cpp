@@ -17,6 +17,7 @@ class TestLogSubclass : public KAFLog {
 protected:
     TestLogSubclass() = default;
 };
+K_DEFINE_CLASS(TestLogSubclass)
 
 using KAFContextTest = FrameworkTest;
 

@@ -20,6 +20,7 @@ class TestDeviceLogin : public KAFContextComponent {
 protected:
     TestDeviceLogin() = default;
 };
+K_DEFINE_CLASS(TestDeviceLogin)
 
 // A target of timer calls, by selector.
 class TimerTarget : public NSObject {
@@ -48,6 +49,7 @@ class TimerTarget : public NSObject {
 protected:
     TimerTarget() = default;
 };
+K_DEFINE_CLASS(TimerTarget)
 
 using KAFFileManagerTest = FrameworkTest;
 

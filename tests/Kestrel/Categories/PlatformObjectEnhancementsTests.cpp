@@ -31,6 +31,7 @@ private:
     Ref<NSString> name_;
     int score_ = 0, level_ = 0;
 };
+K_DEFINE_CLASS(Player)
 
 class Scoreboard : public NSObject {
     K_CLASS(Scoreboard, NSObject)
@@ -45,6 +46,7 @@ class Scoreboard : public NSObject {
 protected:
     Scoreboard() = default;
 };
+K_DEFINE_CLASS(Scoreboard)
 
 TEST(ObjectEnhancements, ObservingSeveralKeyPathsAtOnce) {
     auto player = make<Player>();

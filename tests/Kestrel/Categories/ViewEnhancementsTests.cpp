@@ -16,6 +16,7 @@ class UIPopoverView : public UIView {
 protected:
     UIPopoverView() = default;
 };
+K_DEFINE_CLASS(UIPopoverView)
 
 class ViewEnhancements : public UITestCase {
 protected:

@@ -10,6 +10,7 @@ class KAFConfigStandIn : public NSObject {
 protected:
     KAFConfigStandIn() = default;
 };
+K_DEFINE_CLASS(KAFConfigStandIn)
 }  // namespace
 
 TEST(KException, NamesAndReasonTexts) {

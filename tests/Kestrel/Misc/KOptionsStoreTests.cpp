@@ -50,6 +50,7 @@ class Owner : public NSObject, public KOptionsStoreDelegate {
 protected:
     Owner() = default;
 };
+K_DEFINE_CLASS(Owner)
 
 }  // namespace
 

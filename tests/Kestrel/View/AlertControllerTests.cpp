@@ -31,6 +31,7 @@ class Delegate : public NSObject, public KAlertControllerDelegate {
 protected:
     Delegate() = default;
 };
+K_DEFINE_CLASS(Delegate)
 }  // namespace
 
 // Runs each case on both paths: with the platform alert controller, and without it (the older alerts).

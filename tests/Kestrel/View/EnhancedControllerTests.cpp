@@ -26,6 +26,7 @@ class AppViewUIResultViewController : public KEnhancedUIViewController {
 protected:
     AppViewUIResultViewController() = default;
 };
+K_DEFINE_CLASS(AppViewUIResultViewController)
 
 class TextDelegate : public NSObject, public UITextViewDelegate {
     K_CLASS(TextDelegate, NSObject)
@@ -35,6 +36,7 @@ class TextDelegate : public NSObject, public UITextViewDelegate {
 protected:
     TextDelegate() = default;
 };
+K_DEFINE_CLASS(TextDelegate)
 }  // namespace
 
 class EnhancedControllers : public UITestCase {

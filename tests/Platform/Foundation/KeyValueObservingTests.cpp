@@ -22,6 +22,7 @@ protected:
 private:
     Ref<NSString> title_;
 };
+K_DEFINE_CLASS(Model)
 
 class Watcher : public NSObject {
     K_CLASS(Watcher, NSObject)
@@ -36,6 +37,7 @@ class Watcher : public NSObject {
 protected:
     Watcher() = default;
 };
+K_DEFINE_CLASS(Watcher)
 
 }  // namespace
 

@@ -16,6 +16,7 @@ class Listener : public NSObject {
 protected:
     Listener() = default;
 };
+K_DEFINE_CLASS(Listener)
 
 const Ref<NSString> kPing = ns("Ping");
 const Ref<NSString> kPong = ns("Pong");

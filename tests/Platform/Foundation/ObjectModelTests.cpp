@@ -14,6 +14,7 @@ protected:
     Animal() = default;
     Ref<NSString> name_;
 };
+K_DEFINE_CLASS(Animal)
 
 class Dog : public Animal {
     K_CLASS(Dog, Animal)
@@ -22,6 +23,7 @@ class Dog : public Animal {
 protected:
     Dog() = default;
 };
+K_DEFINE_CLASS(Dog)
 
 class Shape : public NSObject {
     K_CLASS(Shape, NSObject)
@@ -30,6 +32,7 @@ class Shape : public NSObject {
 protected:
     Shape() = default;
 };
+K_DEFINE_CLASS(Shape)
 
 }  // namespace
 

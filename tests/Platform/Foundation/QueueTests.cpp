@@ -97,6 +97,7 @@ std::vector<std::string> calls;
 class InvocationTarget : public NSObject {
     K_CLASS(InvocationTarget, NSObject)
 };
+K_DEFINE_CLASS(InvocationTarget)
 
 TEST(NSInvocation, CallsTheClassTableMethod) {
     InvocationTarget::classObject()->addMethod("note:", [](NSObject&, const Id& argument) {

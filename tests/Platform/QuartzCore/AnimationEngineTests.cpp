@@ -20,6 +20,7 @@ class Recorder : public NSObject, public CAAnimationDelegate {
 protected:
     Recorder() = default;
 };
+K_DEFINE_CLASS(Recorder)
 
 Ref<CABasicAnimation> opacityAnimation(double from, double to, NSTimeInterval duration) {
     auto animation = CABasicAnimation::animationWithKeyPath(ns("opacity"));

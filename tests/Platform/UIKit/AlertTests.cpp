@@ -26,6 +26,7 @@ protected:
 private:
     void note(const char* what, NSInteger index) { calls.push_back(std::string(what) + " " + std::to_string(index)); }
 };
+K_DEFINE_CLASS(AlertDelegate)
 }  // namespace
 
 class Alerts : public UITestCase {

@@ -28,6 +28,7 @@ private:
     void note(const char* what) { journal->push_back(name_ + " " + what); }
     std::string name_;
 };
+K_DEFINE_CLASS(Screen)
 
 class NavigationDelegate : public NSObject, public UINavigationControllerDelegate {
     K_CLASS(NavigationDelegate, NSObject)
@@ -43,6 +44,7 @@ class NavigationDelegate : public NSObject, public UINavigationControllerDelegat
 protected:
     NavigationDelegate() = default;
 };
+K_DEFINE_CLASS(NavigationDelegate)
 
 using Calls = std::vector<std::string>;
 }  // namespace

@@ -38,6 +38,7 @@ class RecordingDelegate : public UIResponder, public UIApplicationDelegate {
 protected:
     RecordingDelegate() = default;
 };
+K_DEFINE_CLASS(RecordingDelegate)
 
 class UIApplicationEventsTest : public VirtualTimeTest {
 protected:

@@ -19,6 +19,7 @@ class Recorder : public NSObject, public UIViewAnimationDelegate {
 protected:
     Recorder() = default;
 };
+K_DEFINE_CLASS(Recorder)
 
 using Calls = std::vector<std::string>;
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/CCKeyDerivationPBKDF.h"
 
+K_DEFINE_CLASS(KEncryptionPBKDF2KeyDerivation)
+
 namespace {
 constexpr NSUInteger kMaxSaltLength = 128;
 }

@@ -54,6 +54,7 @@ protected:
         setConvertedValue(as<NSString>(value()));
     }
 };
+K_DEFINE_CLASS(CountingConverter)
 
 TEST(DictionaryValueConverter, CachesTheResultUntilTheValueChanges) {
     auto converter = make<CountingConverter>();

@@ -1,0 +1,3 @@
+#include "Kestrel/View/Misc/KEnhancedButton.h"
+
+K_DEFINE_CLASS(KEnhancedButton)
