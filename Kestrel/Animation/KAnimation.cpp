@@ -2,6 +2,17 @@
 
 #include "Platform/UIKit/UIApplication.h"
 
+const Ref<NSString> KAnimationDurationOption = ns("KAnimationDurationOption");
+const Ref<NSString> KAnimationDelayOption = ns("KAnimationDelayOption");
+const Ref<NSString> KAnimationShouldIgnoreInteractionEventsOption = ns("KAnimationShouldIgnoreInteractionEventsOption");
+const Ref<NSString> KAnimationLockWhileRunningOption = ns("KAnimationLockWhileRunningOption");
+const Ref<NSString> KAnimationWillStartNotification = ns("KAnimationWillStartNotification");
+const Ref<NSString> KAnimationDidStartNotification = ns("KAnimationDidStartNotification");
+const Ref<NSString> KAnimationWillStopNotification = ns("KAnimationWillStopNotification");
+const Ref<NSString> KAnimationDidStopNotification = ns("KAnimationDidStopNotification");
+const Ref<NSString> KAnimationWillStopNotificationUserInfoFinishedKey = ns("KAnimationWillStopNotificationUserInfoFinishedKey");
+const Ref<NSString> KAnimationDidStopNotificationUserInfoFinishedKey = ns("KAnimationDidStopNotificationUserInfoFinishedKey");
+
 K_DEFINE_ANIMATION_CLASS(KAnimation)
 
 KAnimation::~KAnimation() {

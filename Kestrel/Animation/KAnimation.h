@@ -21,20 +21,17 @@
 
 class UIApplication;
 
-inline const Ref<NSString> KAnimationDurationOption = ns("KAnimationDurationOption");
-inline const Ref<NSString> KAnimationDelayOption = ns("KAnimationDelayOption");
-inline const Ref<NSString> KAnimationShouldIgnoreInteractionEventsOption =
-    ns("KAnimationShouldIgnoreInteractionEventsOption");
-inline const Ref<NSString> KAnimationLockWhileRunningOption = ns("KAnimationLockWhileRunningOption");
+extern const Ref<NSString> KAnimationDurationOption;
+extern const Ref<NSString> KAnimationDelayOption;
+extern const Ref<NSString> KAnimationShouldIgnoreInteractionEventsOption;
+extern const Ref<NSString> KAnimationLockWhileRunningOption;
 
-inline const Ref<NSString> KAnimationWillStartNotification = ns("KAnimationWillStartNotification");
-inline const Ref<NSString> KAnimationDidStartNotification = ns("KAnimationDidStartNotification");
-inline const Ref<NSString> KAnimationWillStopNotification = ns("KAnimationWillStopNotification");
-inline const Ref<NSString> KAnimationDidStopNotification = ns("KAnimationDidStopNotification");
-inline const Ref<NSString> KAnimationWillStopNotificationUserInfoFinishedKey =
-    ns("KAnimationWillStopNotificationUserInfoFinishedKey");
-inline const Ref<NSString> KAnimationDidStopNotificationUserInfoFinishedKey =
-    ns("KAnimationDidStopNotificationUserInfoFinishedKey");
+extern const Ref<NSString> KAnimationWillStartNotification;
+extern const Ref<NSString> KAnimationDidStartNotification;
+extern const Ref<NSString> KAnimationWillStopNotification;
+extern const Ref<NSString> KAnimationDidStopNotification;
+extern const Ref<NSString> KAnimationWillStopNotificationUserInfoFinishedKey;
+extern const Ref<NSString> KAnimationDidStopNotificationUserInfoFinishedKey;
 
 enum KAnimationState : int {
     KAnimationStateInitialized = 1,

@@ -1,5 +1,7 @@
 #include "Kestrel/Animation/KExplodeAndFadeOutAnimation.h"
 
+const Ref<NSString> KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption = ns("KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption");
+
 K_DEFINE_ANIMATION_CLASS(KExplodeAndFadeOutAnimation)
 
 void KExplodeAndFadeOutAnimation::init() {

@@ -5,8 +5,7 @@
 #include "Kestrel/Animation/KAnimationEffect.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
 
-inline const Ref<NSString> KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption =
-    ns("KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption");
+extern const Ref<NSString> KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption;
 
 class KExplodeAndFadeOutAnimation : public KAnimationEffect<KSingleLayerSimultaneousMultipleAnimation> {
     K_ANIMATION_CLASS(KExplodeAndFadeOutAnimation, KSingleLayerSimultaneousMultipleAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/KExplodeAndFadeOutWithBounceAnimation.h"
 
+const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption = ns("KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption");
+const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption = ns("KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption");
+
 K_DEFINE_ANIMATION_CLASS(KExplodeAndFadeOutWithBounceAnimation)
 
 namespace {

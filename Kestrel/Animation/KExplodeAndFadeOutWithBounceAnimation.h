@@ -7,10 +7,8 @@
 
 #include "Kestrel/Animation/KExplodeAndFadeOutAnimation.h"
 
-inline const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption =
-    ns("KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption");
-inline const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption =
-    ns("KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption");
+extern const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption;
+extern const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption;
 
 class KExplodeAndFadeOutWithBounceAnimation
     : public KAnimationEffect<KSingleLayerSequentialMultipleAnimation> {

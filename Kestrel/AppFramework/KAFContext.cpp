@@ -9,6 +9,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 
+const Ref<NSString> KAFDeviceLoginDidEndNotification = ns("KAFDeviceLoginDidEndNotification");
+
 K_DEFINE_CLASS(KAFContext)
 
 namespace {

@@ -60,7 +60,7 @@ enum KAFComponentIndex : size_t {
 
 // Posted on the context's centre by the device login component when its check-in has ended
 // (succeeded, failed or not performed). The context and the file manager observe it.
-inline const Ref<NSString> KAFDeviceLoginDidEndNotification = ns("KAFDeviceLoginDidEndNotification");
+extern const Ref<NSString> KAFDeviceLoginDidEndNotification;
 
 class KAFContext : public NSObject, public KNotificationCenterOwner {
     K_CLASS(KAFContext, NSObject)

@@ -1,5 +1,8 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 
+const Ref<NSString> KOptionsStoreWillChangeOptionFromValueToValueNotification = ns("KOptionsStoreWillChangeOptionFromValueToValueNotification");
+const Ref<NSString> KOptionsStoreDidChangeOptionFromValueToValueNotification = ns("KOptionsStoreDidChangeOptionFromValueToValueNotification");
+
 K_DEFINE_CLASS(KOptionsStore)
 
 // ---------------------------------------------------------------------------------------------------

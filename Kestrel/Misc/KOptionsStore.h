@@ -11,10 +11,8 @@
 
 class KOptionsStore;
 
-inline const Ref<NSString> KOptionsStoreWillChangeOptionFromValueToValueNotification =
-    ns("KOptionsStoreWillChangeOptionFromValueToValueNotification");
-inline const Ref<NSString> KOptionsStoreDidChangeOptionFromValueToValueNotification =
-    ns("KOptionsStoreDidChangeOptionFromValueToValueNotification");
+extern const Ref<NSString> KOptionsStoreWillChangeOptionFromValueToValueNotification;
+extern const Ref<NSString> KOptionsStoreDidChangeOptionFromValueToValueNotification;
 
 // The store's delegate. Every method is optional: the defaults answer as a delegate that does not
 // implement them (allow the change, store the value asked for, do nothing).

@@ -8,6 +8,10 @@
 
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 
+const Ref<NSString> kCFBundleNameKey = ns("CFBundleName");
+const Ref<NSString> kCFBundleIdentifierKey = ns("CFBundleIdentifier");
+const Ref<NSString> kCFBundleVersionKey = ns("CFBundleVersion");
+
 K_DEFINE_CLASS(NSBundle)
 
 namespace {

@@ -7,9 +7,9 @@
 #include "Platform/Foundation/NSURL.h"
 
 // Info.plist keys of the platform.
-inline const Ref<NSString> kCFBundleNameKey = ns("CFBundleName");
-inline const Ref<NSString> kCFBundleIdentifierKey = ns("CFBundleIdentifier");
-inline const Ref<NSString> kCFBundleVersionKey = ns("CFBundleVersion");
+extern const Ref<NSString> kCFBundleNameKey;
+extern const Ref<NSString> kCFBundleIdentifierKey;
+extern const Ref<NSString> kCFBundleVersionKey;
 
 class NSBundle : public NSObject {
     K_CLASS(NSBundle, NSObject)

@@ -4,6 +4,15 @@
 
 #include "Platform/Foundation/NSDictionary.h"
 
+const Ref<NSString> NSCocoaErrorDomain = ns("NSCocoaErrorDomain");
+const Ref<NSString> NSPOSIXErrorDomain = ns("NSPOSIXErrorDomain");
+const Ref<NSString> NSOSStatusErrorDomain = ns("NSOSStatusErrorDomain");
+const Ref<NSString> NSLocalizedDescriptionKey = ns("NSLocalizedDescription");
+const Ref<NSString> NSLocalizedFailureReasonErrorKey = ns("NSLocalizedFailureReason");
+const Ref<NSString> NSUnderlyingErrorKey = ns("NSUnderlyingError");
+const Ref<NSString> NSFilePathErrorKey = ns("NSFilePath");
+const Ref<NSString> NSDebugDescriptionErrorKey = ns("NSDebugDescription");
+
 K_DEFINE_CLASS(NSError)
 
 Ref<NSError> NSError::errorWithDomain(const Ref<NSString>& domain, NSInteger code, const Ref<NSDictionary>& userInfo) {

@@ -5,15 +5,15 @@
 
 class NSDictionary;
 
-inline const Ref<NSString> NSCocoaErrorDomain = ns("NSCocoaErrorDomain");
-inline const Ref<NSString> NSPOSIXErrorDomain = ns("NSPOSIXErrorDomain");
-inline const Ref<NSString> NSOSStatusErrorDomain = ns("NSOSStatusErrorDomain");
+extern const Ref<NSString> NSCocoaErrorDomain;
+extern const Ref<NSString> NSPOSIXErrorDomain;
+extern const Ref<NSString> NSOSStatusErrorDomain;
 
-inline const Ref<NSString> NSLocalizedDescriptionKey = ns("NSLocalizedDescription");
-inline const Ref<NSString> NSLocalizedFailureReasonErrorKey = ns("NSLocalizedFailureReason");
-inline const Ref<NSString> NSUnderlyingErrorKey = ns("NSUnderlyingError");
-inline const Ref<NSString> NSFilePathErrorKey = ns("NSFilePath");
-inline const Ref<NSString> NSDebugDescriptionErrorKey = ns("NSDebugDescription");
+extern const Ref<NSString> NSLocalizedDescriptionKey;
+extern const Ref<NSString> NSLocalizedFailureReasonErrorKey;
+extern const Ref<NSString> NSUnderlyingErrorKey;
+extern const Ref<NSString> NSFilePathErrorKey;
+extern const Ref<NSString> NSDebugDescriptionErrorKey;
 
 enum : NSInteger {
     NSFileNoSuchFileError = 4,

@@ -3,6 +3,11 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSString.h"
 
+const Ref<NSString> NSGenericException = ns("NSGenericException");
+const Ref<NSString> NSInvalidArgumentException = ns("NSInvalidArgumentException");
+const Ref<NSString> NSRangeException = ns("NSRangeException");
+const Ref<NSString> NSInternalInconsistencyException = ns("NSInternalInconsistencyException");
+
 NSException::NSException(std::string name, std::string reason, Ref<NSDictionary> userInfo)
     : name_(std::move(name)), reason_(std::move(reason)), userInfo_(std::move(userInfo)) {}
 

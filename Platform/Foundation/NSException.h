@@ -36,10 +36,10 @@ private:
     Ref<NSDictionary> userInfo_;
 };
 
-inline const Ref<NSString> NSGenericException = ns("NSGenericException");
-inline const Ref<NSString> NSInvalidArgumentException = ns("NSInvalidArgumentException");
-inline const Ref<NSString> NSRangeException = ns("NSRangeException");
-inline const Ref<NSString> NSInternalInconsistencyException = ns("NSInternalInconsistencyException");
+extern const Ref<NSString> NSGenericException;
+extern const Ref<NSString> NSInvalidArgumentException;
+extern const Ref<NSString> NSRangeException;
+extern const Ref<NSString> NSInternalInconsistencyException;
 
 // Consistency check that stays active in every build type: raises NSInternalInconsistencyException
 // with the message, the file and the line.

@@ -12,6 +12,9 @@
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/PlatformClock.h"
 
+const Ref<NSString> NSDefaultRunLoopMode = ns("kCFRunLoopDefaultMode");
+const Ref<NSString> NSRunLoopCommonModes = ns("kCFRunLoopCommonModes");
+
 K_DEFINE_CLASS(NSRunLoop)
 
 namespace {

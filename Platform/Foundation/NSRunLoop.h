@@ -15,8 +15,8 @@
 class NSDate;
 class NSTimer;
 
-inline const Ref<NSString> NSDefaultRunLoopMode = ns("kCFRunLoopDefaultMode");
-inline const Ref<NSString> NSRunLoopCommonModes = ns("kCFRunLoopCommonModes");
+extern const Ref<NSString> NSDefaultRunLoopMode;
+extern const Ref<NSString> NSRunLoopCommonModes;
 
 class NSRunLoop : public NSObject {
     K_CLASS(NSRunLoop, NSObject)

@@ -9,6 +9,8 @@
 
 #include "Platform/Foundation/NSURL.h"
 
+const Ref<NSString> NSStreamDataWrittenToMemoryStreamKey = ns("NSStreamDataWrittenToMemoryStreamKey");
+
 K_DEFINE_CLASS(NSStream)
 K_DEFINE_CLASS(NSInputStream)
 K_DEFINE_CLASS(NSOutputStream)

@@ -24,7 +24,7 @@ enum NSStreamStatus : NSUInteger {
 };
 
 // The bytes written to a stream made by NSOutputStream::outputStreamToMemory (an NSData).
-inline const Ref<NSString> NSStreamDataWrittenToMemoryStreamKey = ns("NSStreamDataWrittenToMemoryStreamKey");
+extern const Ref<NSString> NSStreamDataWrittenToMemoryStreamKey;
 
 class NSStream : public NSObject {
     K_CLASS(NSStream, NSObject)

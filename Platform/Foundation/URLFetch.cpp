@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+const Ref<NSString> NSURLErrorDomain = ns("NSURLErrorDomain");
+
 namespace {
 std::mutex handlerMutex;
 URLFetchNetworkHandler& networkHandler() {

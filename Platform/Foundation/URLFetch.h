@@ -10,7 +10,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSURL.h"
 
-inline const Ref<NSString> NSURLErrorDomain = ns("NSURLErrorDomain");
+extern const Ref<NSString> NSURLErrorDomain;
 enum : NSInteger {
     NSURLErrorUnsupportedURL = -1002,
     NSURLErrorNotConnectedToInternet = -1009,

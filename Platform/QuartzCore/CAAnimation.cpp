@@ -9,6 +9,16 @@
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/QuartzCore/CAValueInterpolation.h"
 
+const Ref<NSString> kCAFillModeRemoved = ns("removed");
+const Ref<NSString> kCAFillModeForwards = ns("forwards");
+const Ref<NSString> kCAFillModeBackwards = ns("backwards");
+const Ref<NSString> kCAFillModeBoth = ns("both");
+const Ref<NSString> kCAAnimationLinear = ns("linear");
+const Ref<NSString> kCAAnimationDiscrete = ns("discrete");
+const Ref<NSString> kCAAnimationPaced = ns("paced");
+const Ref<NSString> kCAAnimationCubic = ns("cubic");
+const Ref<NSString> kCAAnimationCubicPaced = ns("cubicPaced");
+
 K_DEFINE_CLASS(CAAnimation)
 K_DEFINE_CLASS(CAPropertyAnimation)
 K_DEFINE_CLASS(CABasicAnimation)

@@ -19,16 +19,16 @@ public:
     virtual void animationDidStop(const Ref<CAAnimation>& animation, bool finished);
 };
 
-inline const Ref<NSString> kCAFillModeRemoved = ns("removed");
-inline const Ref<NSString> kCAFillModeForwards = ns("forwards");
-inline const Ref<NSString> kCAFillModeBackwards = ns("backwards");
-inline const Ref<NSString> kCAFillModeBoth = ns("both");
+extern const Ref<NSString> kCAFillModeRemoved;
+extern const Ref<NSString> kCAFillModeForwards;
+extern const Ref<NSString> kCAFillModeBackwards;
+extern const Ref<NSString> kCAFillModeBoth;
 
-inline const Ref<NSString> kCAAnimationLinear = ns("linear");
-inline const Ref<NSString> kCAAnimationDiscrete = ns("discrete");
-inline const Ref<NSString> kCAAnimationPaced = ns("paced");
-inline const Ref<NSString> kCAAnimationCubic = ns("cubic");
-inline const Ref<NSString> kCAAnimationCubicPaced = ns("cubicPaced");
+extern const Ref<NSString> kCAAnimationLinear;
+extern const Ref<NSString> kCAAnimationDiscrete;
+extern const Ref<NSString> kCAAnimationPaced;
+extern const Ref<NSString> kCAAnimationCubic;
+extern const Ref<NSString> kCAAnimationCubicPaced;
 
 // Seconds on the clock that animations run on (the process's one clock).
 NSTimeInterval CACurrentMediaTime();

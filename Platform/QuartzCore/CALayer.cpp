@@ -10,6 +10,30 @@
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 
+const Ref<NSString> kCAGravityResize = ns("resize");
+const Ref<NSString> kCAGravityResizeAspect = ns("resizeAspect");
+const Ref<NSString> kCAGravityResizeAspectFill = ns("resizeAspectFill");
+const Ref<NSString> kCAGravityCenter = ns("center");
+const Ref<NSString> kCAGravityTop = ns("top");
+const Ref<NSString> kCAGravityBottom = ns("bottom");
+const Ref<NSString> kCAGravityLeft = ns("left");
+const Ref<NSString> kCAGravityRight = ns("right");
+const Ref<NSString> kCAGravityTopLeft = ns("topLeft");
+const Ref<NSString> kCAGravityTopRight = ns("topRight");
+const Ref<NSString> kCAGravityBottomLeft = ns("bottomLeft");
+const Ref<NSString> kCAGravityBottomRight = ns("bottomRight");
+const Ref<NSString> kCAFilterLinear = ns("linear");
+const Ref<NSString> kCAFilterNearest = ns("nearest");
+const Ref<NSString> kCAFilterTrilinear = ns("trilinear");
+const Ref<NSString> kCALineCapButt = ns("butt");
+const Ref<NSString> kCALineCapRound = ns("round");
+const Ref<NSString> kCALineCapSquare = ns("square");
+const Ref<NSString> kCALineJoinMiter = ns("miter");
+const Ref<NSString> kCALineJoinRound = ns("round");
+const Ref<NSString> kCALineJoinBevel = ns("bevel");
+const Ref<NSString> kCAFillRuleNonZero = ns("non-zero");
+const Ref<NSString> kCAFillRuleEvenOdd = ns("even-odd");
+
 K_DEFINE_CLASS(CALayer)
 K_DEFINE_CLASS(CAShapeLayer)
 

@@ -17,29 +17,29 @@
 
 class CALayer;
 
-inline const Ref<NSString> kCAGravityResize = ns("resize");
-inline const Ref<NSString> kCAGravityResizeAspect = ns("resizeAspect");
-inline const Ref<NSString> kCAGravityResizeAspectFill = ns("resizeAspectFill");
-inline const Ref<NSString> kCAGravityCenter = ns("center");
-inline const Ref<NSString> kCAGravityTop = ns("top");
-inline const Ref<NSString> kCAGravityBottom = ns("bottom");
-inline const Ref<NSString> kCAGravityLeft = ns("left");
-inline const Ref<NSString> kCAGravityRight = ns("right");
-inline const Ref<NSString> kCAGravityTopLeft = ns("topLeft");
-inline const Ref<NSString> kCAGravityTopRight = ns("topRight");
-inline const Ref<NSString> kCAGravityBottomLeft = ns("bottomLeft");
-inline const Ref<NSString> kCAGravityBottomRight = ns("bottomRight");
-inline const Ref<NSString> kCAFilterLinear = ns("linear");
-inline const Ref<NSString> kCAFilterNearest = ns("nearest");
-inline const Ref<NSString> kCAFilterTrilinear = ns("trilinear");
-inline const Ref<NSString> kCALineCapButt = ns("butt");
-inline const Ref<NSString> kCALineCapRound = ns("round");
-inline const Ref<NSString> kCALineCapSquare = ns("square");
-inline const Ref<NSString> kCALineJoinMiter = ns("miter");
-inline const Ref<NSString> kCALineJoinRound = ns("round");
-inline const Ref<NSString> kCALineJoinBevel = ns("bevel");
-inline const Ref<NSString> kCAFillRuleNonZero = ns("non-zero");
-inline const Ref<NSString> kCAFillRuleEvenOdd = ns("even-odd");
+extern const Ref<NSString> kCAGravityResize;
+extern const Ref<NSString> kCAGravityResizeAspect;
+extern const Ref<NSString> kCAGravityResizeAspectFill;
+extern const Ref<NSString> kCAGravityCenter;
+extern const Ref<NSString> kCAGravityTop;
+extern const Ref<NSString> kCAGravityBottom;
+extern const Ref<NSString> kCAGravityLeft;
+extern const Ref<NSString> kCAGravityRight;
+extern const Ref<NSString> kCAGravityTopLeft;
+extern const Ref<NSString> kCAGravityTopRight;
+extern const Ref<NSString> kCAGravityBottomLeft;
+extern const Ref<NSString> kCAGravityBottomRight;
+extern const Ref<NSString> kCAFilterLinear;
+extern const Ref<NSString> kCAFilterNearest;
+extern const Ref<NSString> kCAFilterTrilinear;
+extern const Ref<NSString> kCALineCapButt;
+extern const Ref<NSString> kCALineCapRound;
+extern const Ref<NSString> kCALineCapSquare;
+extern const Ref<NSString> kCALineJoinMiter;
+extern const Ref<NSString> kCALineJoinRound;
+extern const Ref<NSString> kCALineJoinBevel;
+extern const Ref<NSString> kCAFillRuleNonZero;
+extern const Ref<NSString> kCAFillRuleEvenOdd;
 
 // Every value that animations can change, for one layer: the model's, or the presentation's.
 struct CALayerState {

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+const Ref<NSString> kCAMediaTimingFunctionLinear = ns("linear");
+const Ref<NSString> kCAMediaTimingFunctionEaseIn = ns("easeIn");
+const Ref<NSString> kCAMediaTimingFunctionEaseOut = ns("easeOut");
+const Ref<NSString> kCAMediaTimingFunctionEaseInEaseOut = ns("easeInEaseOut");
+const Ref<NSString> kCAMediaTimingFunctionDefault = ns("default");
+
 K_DEFINE_CLASS(CAMediaTimingFunction)
 
 Ref<CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(const Ref<NSString>& name) {

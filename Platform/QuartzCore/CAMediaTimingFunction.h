@@ -4,11 +4,11 @@
 
 #include "Platform/Foundation/NSString.h"
 
-inline const Ref<NSString> kCAMediaTimingFunctionLinear = ns("linear");
-inline const Ref<NSString> kCAMediaTimingFunctionEaseIn = ns("easeIn");
-inline const Ref<NSString> kCAMediaTimingFunctionEaseOut = ns("easeOut");
-inline const Ref<NSString> kCAMediaTimingFunctionEaseInEaseOut = ns("easeInEaseOut");
-inline const Ref<NSString> kCAMediaTimingFunctionDefault = ns("default");
+extern const Ref<NSString> kCAMediaTimingFunctionLinear;
+extern const Ref<NSString> kCAMediaTimingFunctionEaseIn;
+extern const Ref<NSString> kCAMediaTimingFunctionEaseOut;
+extern const Ref<NSString> kCAMediaTimingFunctionEaseInEaseOut;
+extern const Ref<NSString> kCAMediaTimingFunctionDefault;
 
 class CAMediaTimingFunction : public NSObject {
     K_CLASS(CAMediaTimingFunction, NSObject)

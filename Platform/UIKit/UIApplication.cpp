@@ -17,6 +17,29 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 
+const Ref<NSString> UIApplicationDidFinishLaunchingNotification = ns("UIApplicationDidFinishLaunchingNotification");
+const Ref<NSString> UIApplicationDidBecomeActiveNotification = ns("UIApplicationDidBecomeActiveNotification");
+const Ref<NSString> UIApplicationWillResignActiveNotification = ns("UIApplicationWillResignActiveNotification");
+const Ref<NSString> UIApplicationDidEnterBackgroundNotification = ns("UIApplicationDidEnterBackgroundNotification");
+const Ref<NSString> UIApplicationWillEnterForegroundNotification = ns("UIApplicationWillEnterForegroundNotification");
+const Ref<NSString> UIApplicationWillTerminateNotification = ns("UIApplicationWillTerminateNotification");
+const Ref<NSString> UIApplicationDidReceiveMemoryWarningNotification = ns("UIApplicationDidReceiveMemoryWarningNotification");
+const Ref<NSString> UIApplicationSignificantTimeChangeNotification = ns("UIApplicationSignificantTimeChangeNotification");
+const Ref<NSString> UIApplicationWillChangeStatusBarOrientationNotification = ns("UIApplicationWillChangeStatusBarOrientationNotification");
+const Ref<NSString> UIApplicationDidChangeStatusBarOrientationNotification = ns("UIApplicationDidChangeStatusBarOrientationNotification");
+const Ref<NSString> UIApplicationWillChangeStatusBarFrameNotification = ns("UIApplicationWillChangeStatusBarFrameNotification");
+const Ref<NSString> UIApplicationDidChangeStatusBarFrameNotification = ns("UIApplicationDidChangeStatusBarFrameNotification");
+const Ref<NSString> UIApplicationProtectedDataWillBecomeUnavailable = ns("UIApplicationProtectedDataWillBecomeUnavailable");
+const Ref<NSString> UIApplicationProtectedDataDidBecomeAvailable = ns("UIApplicationProtectedDataDidBecomeAvailable");
+const Ref<NSString> UIApplicationStatusBarOrientationUserInfoKey = ns("UIApplicationStatusBarOrientationUserInfoKey");
+const Ref<NSString> UIApplicationStatusBarFrameUserInfoKey = ns("UIApplicationStatusBarFrameUserInfoKey");
+const Ref<NSString> UIApplicationLaunchOptionsURLKey = ns("UIApplicationLaunchOptionsURLKey");
+const Ref<NSString> UIApplicationLaunchOptionsSourceApplicationKey = ns("UIApplicationLaunchOptionsSourceApplicationKey");
+const Ref<NSString> UIApplicationLaunchOptionsRemoteNotificationKey = ns("UIApplicationLaunchOptionsRemoteNotificationKey");
+const Ref<NSString> UIApplicationLaunchOptionsLocalNotificationKey = ns("UIApplicationLaunchOptionsLocalNotificationKey");
+const Ref<NSString> UIApplicationLaunchOptionsAnnotationKey = ns("UIApplicationLaunchOptionsAnnotationKey");
+const Ref<NSString> UIApplicationLaunchOptionsLocationKey = ns("UIApplicationLaunchOptionsLocationKey");
+
 K_DEFINE_CLASS(UIApplication)
 
 extern char** environ;

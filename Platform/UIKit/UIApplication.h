@@ -77,46 +77,32 @@ public:
 };
 
 // The platform's notifications, posted on the default centre with the application as object.
-inline const Ref<NSString> UIApplicationDidFinishLaunchingNotification = ns("UIApplicationDidFinishLaunchingNotification");
-inline const Ref<NSString> UIApplicationDidBecomeActiveNotification = ns("UIApplicationDidBecomeActiveNotification");
-inline const Ref<NSString> UIApplicationWillResignActiveNotification = ns("UIApplicationWillResignActiveNotification");
-inline const Ref<NSString> UIApplicationDidEnterBackgroundNotification =
-    ns("UIApplicationDidEnterBackgroundNotification");
-inline const Ref<NSString> UIApplicationWillEnterForegroundNotification =
-    ns("UIApplicationWillEnterForegroundNotification");
-inline const Ref<NSString> UIApplicationWillTerminateNotification = ns("UIApplicationWillTerminateNotification");
-inline const Ref<NSString> UIApplicationDidReceiveMemoryWarningNotification =
-    ns("UIApplicationDidReceiveMemoryWarningNotification");
-inline const Ref<NSString> UIApplicationSignificantTimeChangeNotification =
-    ns("UIApplicationSignificantTimeChangeNotification");
-inline const Ref<NSString> UIApplicationWillChangeStatusBarOrientationNotification =
-    ns("UIApplicationWillChangeStatusBarOrientationNotification");
-inline const Ref<NSString> UIApplicationDidChangeStatusBarOrientationNotification =
-    ns("UIApplicationDidChangeStatusBarOrientationNotification");
-inline const Ref<NSString> UIApplicationWillChangeStatusBarFrameNotification =
-    ns("UIApplicationWillChangeStatusBarFrameNotification");
-inline const Ref<NSString> UIApplicationDidChangeStatusBarFrameNotification =
-    ns("UIApplicationDidChangeStatusBarFrameNotification");
-inline const Ref<NSString> UIApplicationProtectedDataWillBecomeUnavailable =
-    ns("UIApplicationProtectedDataWillBecomeUnavailable");
-inline const Ref<NSString> UIApplicationProtectedDataDidBecomeAvailable =
-    ns("UIApplicationProtectedDataDidBecomeAvailable");
+extern const Ref<NSString> UIApplicationDidFinishLaunchingNotification;
+extern const Ref<NSString> UIApplicationDidBecomeActiveNotification;
+extern const Ref<NSString> UIApplicationWillResignActiveNotification;
+extern const Ref<NSString> UIApplicationDidEnterBackgroundNotification;
+extern const Ref<NSString> UIApplicationWillEnterForegroundNotification;
+extern const Ref<NSString> UIApplicationWillTerminateNotification;
+extern const Ref<NSString> UIApplicationDidReceiveMemoryWarningNotification;
+extern const Ref<NSString> UIApplicationSignificantTimeChangeNotification;
+extern const Ref<NSString> UIApplicationWillChangeStatusBarOrientationNotification;
+extern const Ref<NSString> UIApplicationDidChangeStatusBarOrientationNotification;
+extern const Ref<NSString> UIApplicationWillChangeStatusBarFrameNotification;
+extern const Ref<NSString> UIApplicationDidChangeStatusBarFrameNotification;
+extern const Ref<NSString> UIApplicationProtectedDataWillBecomeUnavailable;
+extern const Ref<NSString> UIApplicationProtectedDataDidBecomeAvailable;
 
 // userInfo keys of the status-bar notifications (the orientation as a number, the frame as a value).
-inline const Ref<NSString> UIApplicationStatusBarOrientationUserInfoKey =
-    ns("UIApplicationStatusBarOrientationUserInfoKey");
-inline const Ref<NSString> UIApplicationStatusBarFrameUserInfoKey = ns("UIApplicationStatusBarFrameUserInfoKey");
+extern const Ref<NSString> UIApplicationStatusBarOrientationUserInfoKey;
+extern const Ref<NSString> UIApplicationStatusBarFrameUserInfoKey;
 
 // Launch option keys.
-inline const Ref<NSString> UIApplicationLaunchOptionsURLKey = ns("UIApplicationLaunchOptionsURLKey");
-inline const Ref<NSString> UIApplicationLaunchOptionsSourceApplicationKey =
-    ns("UIApplicationLaunchOptionsSourceApplicationKey");
-inline const Ref<NSString> UIApplicationLaunchOptionsRemoteNotificationKey =
-    ns("UIApplicationLaunchOptionsRemoteNotificationKey");
-inline const Ref<NSString> UIApplicationLaunchOptionsLocalNotificationKey =
-    ns("UIApplicationLaunchOptionsLocalNotificationKey");
-inline const Ref<NSString> UIApplicationLaunchOptionsAnnotationKey = ns("UIApplicationLaunchOptionsAnnotationKey");
-inline const Ref<NSString> UIApplicationLaunchOptionsLocationKey = ns("UIApplicationLaunchOptionsLocationKey");
+extern const Ref<NSString> UIApplicationLaunchOptionsURLKey;
+extern const Ref<NSString> UIApplicationLaunchOptionsSourceApplicationKey;
+extern const Ref<NSString> UIApplicationLaunchOptionsRemoteNotificationKey;
+extern const Ref<NSString> UIApplicationLaunchOptionsLocalNotificationKey;
+extern const Ref<NSString> UIApplicationLaunchOptionsAnnotationKey;
+extern const Ref<NSString> UIApplicationLaunchOptionsLocationKey;
 
 class UIApplication : public UIResponder {
     K_CLASS(UIApplication, UIResponder)

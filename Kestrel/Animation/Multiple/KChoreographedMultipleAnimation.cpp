@@ -4,6 +4,8 @@
 
 #include "Kestrel/Animation/Multiple/KAnimationTransaction.h"
 
+const Ref<NSString> KChoreographedMultipleAnimationAnimationStartOffsetsOption = ns("KChoreographedMultipleAnimationAnimationStartOffsetsOption");
+
 K_DEFINE_ANIMATION_CLASS(KChoreographedMultipleAnimation)
 
 KChoreographedMultipleAnimation::~KChoreographedMultipleAnimation() {

@@ -6,8 +6,7 @@
 
 #include "Kestrel/Animation/Multiple/KMultipleAnimation.h"
 
-inline const Ref<NSString> KChoreographedMultipleAnimationAnimationStartOffsetsOption =
-    ns("KChoreographedMultipleAnimationAnimationStartOffsetsOption");
+extern const Ref<NSString> KChoreographedMultipleAnimationAnimationStartOffsetsOption;
 
 class KChoreographedMultipleAnimation : public KMultipleAnimation {
     K_ANIMATION_CLASS(KChoreographedMultipleAnimation, KMultipleAnimation)

@@ -2,6 +2,17 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 
+const Ref<NSString> KMultipleAnimationAnimationWillStartNotification = ns("KMultipleAnimationAnimationWillStartNotification");
+const Ref<NSString> KMultipleAnimationAnimationDidStartNotification = ns("KMultipleAnimationAnimationDidStartNotification");
+const Ref<NSString> KMultipleAnimationAnimationWillStopNotification = ns("KMultipleAnimationAnimationWillStopNotification");
+const Ref<NSString> KMultipleAnimationAnimationDidStopNotification = ns("KMultipleAnimationAnimationDidStopNotification");
+const Ref<NSString> KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey = ns("KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey");
+const Ref<NSString> KMultipleAnimationAnimationDidStartNotificationUserInfoAnimationKey = ns("KMultipleAnimationAnimationDidStartNotificationUserInfoAnimationKey");
+const Ref<NSString> KMultipleAnimationAnimationWillStopNotificationUserInfoAnimationKey = ns("KMultipleAnimationAnimationWillStopNotificationUserInfoAnimationKey");
+const Ref<NSString> KMultipleAnimationAnimationWillStopNotificationUserInfoFinishedKey = ns("KMultipleAnimationAnimationWillStopNotificationUserInfoFinishedKey");
+const Ref<NSString> KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey = ns("KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey");
+const Ref<NSString> KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey = ns("KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey");
+
 K_DEFINE_ANIMATION_CLASS(KMultipleAnimation)
 
 KMultipleAnimation::~KMultipleAnimation() {

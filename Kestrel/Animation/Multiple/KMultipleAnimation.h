@@ -14,26 +14,16 @@
 
 #include "Kestrel/Animation/KAnimation.h"
 
-inline const Ref<NSString> KMultipleAnimationAnimationWillStartNotification =
-    ns("KMultipleAnimationAnimationWillStartNotification");
-inline const Ref<NSString> KMultipleAnimationAnimationDidStartNotification =
-    ns("KMultipleAnimationAnimationDidStartNotification");
-inline const Ref<NSString> KMultipleAnimationAnimationWillStopNotification =
-    ns("KMultipleAnimationAnimationWillStopNotification");
-inline const Ref<NSString> KMultipleAnimationAnimationDidStopNotification =
-    ns("KMultipleAnimationAnimationDidStopNotification");
-inline const Ref<NSString> KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey =
-    ns("KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey");
-inline const Ref<NSString> KMultipleAnimationAnimationDidStartNotificationUserInfoAnimationKey =
-    ns("KMultipleAnimationAnimationDidStartNotificationUserInfoAnimationKey");
-inline const Ref<NSString> KMultipleAnimationAnimationWillStopNotificationUserInfoAnimationKey =
-    ns("KMultipleAnimationAnimationWillStopNotificationUserInfoAnimationKey");
-inline const Ref<NSString> KMultipleAnimationAnimationWillStopNotificationUserInfoFinishedKey =
-    ns("KMultipleAnimationAnimationWillStopNotificationUserInfoFinishedKey");
-inline const Ref<NSString> KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey =
-    ns("KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey");
-inline const Ref<NSString> KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey =
-    ns("KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey");
+extern const Ref<NSString> KMultipleAnimationAnimationWillStartNotification;
+extern const Ref<NSString> KMultipleAnimationAnimationDidStartNotification;
+extern const Ref<NSString> KMultipleAnimationAnimationWillStopNotification;
+extern const Ref<NSString> KMultipleAnimationAnimationDidStopNotification;
+extern const Ref<NSString> KMultipleAnimationAnimationWillStartNotificationUserInfoAnimationKey;
+extern const Ref<NSString> KMultipleAnimationAnimationDidStartNotificationUserInfoAnimationKey;
+extern const Ref<NSString> KMultipleAnimationAnimationWillStopNotificationUserInfoAnimationKey;
+extern const Ref<NSString> KMultipleAnimationAnimationWillStopNotificationUserInfoFinishedKey;
+extern const Ref<NSString> KMultipleAnimationAnimationDidStopNotificationUserInfoAnimationKey;
+extern const Ref<NSString> KMultipleAnimationAnimationDidStopNotificationUserInfoFinishedKey;
 
 class KMultipleAnimation : public KAnimation {
     K_ANIMATION_CLASS(KMultipleAnimation, KAnimation)

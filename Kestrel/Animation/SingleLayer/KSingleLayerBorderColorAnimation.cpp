@@ -2,6 +2,9 @@
 
 #include "Platform/UIKit/UIColor.h"
 
+const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorFromOption = ns("KSingleLayerBorderColorAnimationBorderColorFromOption");
+const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorToOption = ns("KSingleLayerBorderColorAnimationBorderColorToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerBorderColorAnimation)
 
 void KSingleLayerBorderColorAnimation::init() {

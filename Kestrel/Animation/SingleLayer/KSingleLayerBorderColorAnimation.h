@@ -5,10 +5,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorFromOption =
-    ns("KSingleLayerBorderColorAnimationBorderColorFromOption");
-inline const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorToOption =
-    ns("KSingleLayerBorderColorAnimationBorderColorToOption");
+extern const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorFromOption;
+extern const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorToOption;
 
 class KSingleLayerBorderColorAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerBorderColorAnimation, KSingleLayerAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBorderWidthAnimation.h"
 
+const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthFromOption = ns("KSingleLayerBorderWidthAnimationBorderWidthFromOption");
+const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthToOption = ns("KSingleLayerBorderWidthAnimationBorderWidthToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerBorderWidthAnimation)
 
 void KSingleLayerBorderWidthAnimation::init() {

@@ -5,10 +5,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthFromOption =
-    ns("KSingleLayerBorderWidthAnimationBorderWidthFromOption");
-inline const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthToOption =
-    ns("KSingleLayerBorderWidthAnimationBorderWidthToOption");
+extern const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthFromOption;
+extern const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthToOption;
 
 class KSingleLayerBorderWidthAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerBorderWidthAnimation, KSingleLayerAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBoundsAnimation.h"
 
+const Ref<NSString> KSingleLayerBoundsAnimationBoundsFromOption = ns("KSingleLayerBoundsAnimationBoundsFromOption");
+const Ref<NSString> KSingleLayerBoundsAnimationBoundsToOption = ns("KSingleLayerBoundsAnimationBoundsToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerBoundsAnimation)
 
 void KSingleLayerBoundsAnimation::init() {

@@ -4,10 +4,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerBoundsAnimationBoundsFromOption =
-    ns("KSingleLayerBoundsAnimationBoundsFromOption");
-inline const Ref<NSString> KSingleLayerBoundsAnimationBoundsToOption =
-    ns("KSingleLayerBoundsAnimationBoundsToOption");
+extern const Ref<NSString> KSingleLayerBoundsAnimationBoundsFromOption;
+extern const Ref<NSString> KSingleLayerBoundsAnimationBoundsToOption;
 
 class KSingleLayerBoundsAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerBoundsAnimation, KSingleLayerAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerCornerRadiusAnimation.h"
 
+const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusFromOption = ns("KSingleLayerCornerRadiusAnimationCornerRadiusFromOption");
+const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusToOption = ns("KSingleLayerCornerRadiusAnimationCornerRadiusToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerCornerRadiusAnimation)
 
 void KSingleLayerCornerRadiusAnimation::init() {

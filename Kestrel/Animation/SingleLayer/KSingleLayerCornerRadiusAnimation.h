@@ -5,10 +5,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusFromOption =
-    ns("KSingleLayerCornerRadiusAnimationCornerRadiusFromOption");
-inline const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusToOption =
-    ns("KSingleLayerCornerRadiusAnimationCornerRadiusToOption");
+extern const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusFromOption;
+extern const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusToOption;
 
 class KSingleLayerCornerRadiusAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerCornerRadiusAnimation, KSingleLayerAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
 
+const Ref<NSString> KSingleLayerOpacityAnimationOpacityFromOption = ns("KSingleLayerOpacityAnimationOpacityFromOption");
+const Ref<NSString> KSingleLayerOpacityAnimationOpacityToOption = ns("KSingleLayerOpacityAnimationOpacityToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerOpacityAnimation)
 
 void KSingleLayerOpacityAnimation::init() {

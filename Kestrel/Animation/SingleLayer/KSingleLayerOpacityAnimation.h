@@ -4,10 +4,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerOpacityAnimationOpacityFromOption =
-    ns("KSingleLayerOpacityAnimationOpacityFromOption");
-inline const Ref<NSString> KSingleLayerOpacityAnimationOpacityToOption =
-    ns("KSingleLayerOpacityAnimationOpacityToOption");
+extern const Ref<NSString> KSingleLayerOpacityAnimationOpacityFromOption;
+extern const Ref<NSString> KSingleLayerOpacityAnimationOpacityToOption;
 
 class KSingleLayerOpacityAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerOpacityAnimation, KSingleLayerAnimation)

@@ -2,6 +2,8 @@
 
 #include "Platform/UIKit/UIBezierPath.h"
 
+const Ref<NSString> KSingleLayerPathAnimationPathOption = ns("KSingleLayerPathAnimationPathOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerPathAnimation)
 
 void KSingleLayerPathAnimation::init() {

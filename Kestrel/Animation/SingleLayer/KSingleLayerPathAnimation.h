@@ -4,7 +4,7 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerPathAnimationPathOption = ns("KSingleLayerPathAnimationPathOption");
+extern const Ref<NSString> KSingleLayerPathAnimationPathOption;
 
 class KSingleLayerPathAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerPathAnimation, KSingleLayerAnimation)

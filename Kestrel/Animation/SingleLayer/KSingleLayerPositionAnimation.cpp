@@ -2,6 +2,10 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionXAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionYAnimation.h"
 
+const Ref<NSString> KSingleLayerPositionAnimationPositionFromOption = ns("KSingleLayerPositionAnimationPositionFromOption");
+const Ref<NSString> KSingleLayerPositionAnimationPositionToOption = ns("KSingleLayerPositionAnimationPositionToOption");
+const Ref<NSString> KSingleLayerPositionAnimationPositionByOption = ns("KSingleLayerPositionAnimationPositionByOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerPositionAnimation)
 K_DEFINE_ANIMATION_CLASS(KSingleLayerPositionXAnimation)
 K_DEFINE_ANIMATION_CLASS(KSingleLayerPositionYAnimation)

@@ -7,12 +7,9 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerPositionAnimationPositionFromOption =
-    ns("KSingleLayerPositionAnimationPositionFromOption");
-inline const Ref<NSString> KSingleLayerPositionAnimationPositionToOption =
-    ns("KSingleLayerPositionAnimationPositionToOption");
-inline const Ref<NSString> KSingleLayerPositionAnimationPositionByOption =
-    ns("KSingleLayerPositionAnimationPositionByOption");
+extern const Ref<NSString> KSingleLayerPositionAnimationPositionFromOption;
+extern const Ref<NSString> KSingleLayerPositionAnimationPositionToOption;
+extern const Ref<NSString> KSingleLayerPositionAnimationPositionByOption;
 
 class KSingleLayerPositionAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerPositionAnimation, KSingleLayerAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformAnimation.h"
 
+const Ref<NSString> KSingleLayerTransformAnimationTransformFromOption = ns("KSingleLayerTransformAnimationTransformFromOption");
+const Ref<NSString> KSingleLayerTransformAnimationTransformToOption = ns("KSingleLayerTransformAnimationTransformToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerTransformAnimation)
 
 void KSingleLayerTransformAnimation::init() {

@@ -5,10 +5,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
-inline const Ref<NSString> KSingleLayerTransformAnimationTransformFromOption =
-    ns("KSingleLayerTransformAnimationTransformFromOption");
-inline const Ref<NSString> KSingleLayerTransformAnimationTransformToOption =
-    ns("KSingleLayerTransformAnimationTransformToOption");
+extern const Ref<NSString> KSingleLayerTransformAnimationTransformFromOption;
+extern const Ref<NSString> KSingleLayerTransformAnimationTransformToOption;
 
 class KSingleLayerTransformAnimation : public KSingleLayerAnimation {
     K_ANIMATION_CLASS(KSingleLayerTransformAnimation, KSingleLayerAnimation)

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
 
+const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleFromOption = ns("KSingleLayerTransformScale2DSquareAnimationScaleFromOption");
+const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleToOption = ns("KSingleLayerTransformScale2DSquareAnimationScaleToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerTransformScale2DSquareAnimation)
 
 void KSingleLayerTransformScale2DSquareAnimation::init() {

@@ -5,10 +5,8 @@
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScaleAnimation.h"
 
-inline const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleFromOption =
-    ns("KSingleLayerTransformScale2DSquareAnimationScaleFromOption");
-inline const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleToOption =
-    ns("KSingleLayerTransformScale2DSquareAnimationScaleToOption");
+extern const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleFromOption;
+extern const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleToOption;
 
 class KSingleLayerTransformScale2DSquareAnimation : public KSingleLayerTransformScaleAnimation {
     K_ANIMATION_CLASS(KSingleLayerTransformScale2DSquareAnimation, KSingleLayerTransformScaleAnimation)

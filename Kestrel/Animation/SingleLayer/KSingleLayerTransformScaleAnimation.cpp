@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+const Ref<NSString> KSingleLayerTransformScaleAnimationScaleFromOption = ns("KSingleLayerTransformScaleAnimationScaleFromOption");
+const Ref<NSString> KSingleLayerTransformScaleAnimationScaleToOption = ns("KSingleLayerTransformScaleAnimationScaleToOption");
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerTransformScaleAnimation)
 
 std::string NSValueType<KTransformScale>::describe(const KTransformScale& scale) {

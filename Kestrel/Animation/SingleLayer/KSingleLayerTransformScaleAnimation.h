@@ -22,10 +22,8 @@ inline Ref<NSValue> valueWithTransformScale(float x, float y, float z) {
     return NSValue::valueWith(KTransformScale{x, y, z});
 }
 
-inline const Ref<NSString> KSingleLayerTransformScaleAnimationScaleFromOption =
-    ns("KSingleLayerTransformScaleAnimationScaleFromOption");
-inline const Ref<NSString> KSingleLayerTransformScaleAnimationScaleToOption =
-    ns("KSingleLayerTransformScaleAnimationScaleToOption");
+extern const Ref<NSString> KSingleLayerTransformScaleAnimationScaleFromOption;
+extern const Ref<NSString> KSingleLayerTransformScaleAnimationScaleToOption;
 
 class KSingleLayerTransformScaleAnimation : public KSingleLayerTransformAnimation {
     K_ANIMATION_CLASS(KSingleLayerTransformScaleAnimation, KSingleLayerTransformAnimation)

@@ -8,49 +8,28 @@
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/UIKit/UIApplication.h"
 
-inline const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification =
-    ns("KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification =
-    ns("KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidBecomeActiveNotification =
-    ns("KAFAppLifecycleApplicationDidBecomeActiveNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationWillResignActiveNotification =
-    ns("KAFAppLifecycleApplicationWillResignActiveNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationOpenURLSourceApplicationAnnotationNotification =
-    ns("KAFAppLifecycleApplicationOpenURLSourceApplicationAnnotationNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidReceiveMemoryWarningNotification =
-    ns("KAFAppLifecycleApplicationDidReceiveMemoryWarningNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationWillTerminateNotification =
-    ns("KAFAppLifecycleApplicationWillTerminateNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationSignificantTimeChangeNotification =
-    ns("KAFAppLifecycleApplicationSignificantTimeChangeNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationWillChangeStatusBarOrientationNotification =
-    ns("KAFAppLifecycleApplicationWillChangeStatusBarOrientationNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidChangeStatusBarOrientationNotification =
-    ns("KAFAppLifecycleApplicationDidChangeStatusBarOrientationNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationWillChangeStatusBarFrameNotification =
-    ns("KAFAppLifecycleApplicationWillChangeStatusBarFrameNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidChangeStatusBarFrameNotification =
-    ns("KAFAppLifecycleApplicationDidChangeStatusBarFrameNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidRegisterUserNotificationSettingsNotification =
-    ns("KAFAppLifecycleApplicationDidRegisterUserNotificationSettingsNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidRegisterForRemoteNotificationsWithDeviceTokenNotification =
-    ns("KAFAppLifecycleApplicationDidRegisterForRemoteNotificationsWithDeviceTokenNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidFailToRegisterForRemoteNotificationsWithErrorNotification =
-    ns("KAFAppLifecycleApplicationDidFailToRegisterForRemoteNotificationsWithErrorNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidReceiveRemoteNotificationNotification =
-    ns("KAFAppLifecycleApplicationDidReceiveRemoteNotificationNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidReceiveLocalNotificationNotification =
-    ns("KAFAppLifecycleApplicationDidReceiveLocalNotificationNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationDidEnterBackgroundNotification =
-    ns("KAFAppLifecycleApplicationDidEnterBackgroundNotification");
-inline const Ref<NSString> KAFAppLifecycleApplicationWillEnterForegroundNotification =
-    ns("KAFAppLifecycleApplicationWillEnterForegroundNotification");
+extern const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidBecomeActiveNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationWillResignActiveNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationOpenURLSourceApplicationAnnotationNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidReceiveMemoryWarningNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationWillTerminateNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationSignificantTimeChangeNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationWillChangeStatusBarOrientationNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidChangeStatusBarOrientationNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationWillChangeStatusBarFrameNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidChangeStatusBarFrameNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidRegisterUserNotificationSettingsNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidRegisterForRemoteNotificationsWithDeviceTokenNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidFailToRegisterForRemoteNotificationsWithErrorNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidReceiveRemoteNotificationNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidReceiveLocalNotificationNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationDidEnterBackgroundNotification;
+extern const Ref<NSString> KAFAppLifecycleApplicationWillEnterForegroundNotification;
 // These two names are spelt "Notificaton", and observers use exactly these texts.
-inline const Ref<NSString> KAFAppLifecycleApplicationProtectedDataWillBecomeUnavailableNotificaton =
-    ns("KAFAppLifecycleApplicationProtectedDataWillBecomeUnavailableNotificaton");
-inline const Ref<NSString> KAFAppLifecycleApplicationProtectedDataDidBecomeAvailableNotificaton =
-    ns("KAFAppLifecycleApplicationProtectedDataDidBecomeAvailableNotificaton");
+extern const Ref<NSString> KAFAppLifecycleApplicationProtectedDataWillBecomeUnavailableNotificaton;
+extern const Ref<NSString> KAFAppLifecycleApplicationProtectedDataDidBecomeAvailableNotificaton;
 
 class KAFAppLifecycle : public KAFContextComponent {
     K_CLASS(KAFAppLifecycle, KAFContextComponent)

@@ -10,6 +10,10 @@
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 
+const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
+const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");
+const Ref<NSString> KAFConfigEncryptionInitializationVectorInfoDictionaryKey = ns("KAFConfigEncryptionInitializationVector");
+
 K_DEFINE_CLASS(KAFConfig)
 
 namespace {

@@ -25,10 +25,9 @@
 #include "Platform/UIKit/UIImage.h"
 
 // The Info.plist keys of the configuration's file name and of its cipher settings.
-inline const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
-inline const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");
-inline const Ref<NSString> KAFConfigEncryptionInitializationVectorInfoDictionaryKey =
-    ns("KAFConfigEncryptionInitializationVector");
+extern const Ref<NSString> KAFConfigInfoDictionaryFileName;
+extern const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey;
+extern const Ref<NSString> KAFConfigEncryptionInitializationVectorInfoDictionaryKey;
 
 class KAFConfig : public KAFContextComponent {
     K_CLASS(KAFConfig, KAFContextComponent)

@@ -1,5 +1,23 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
 
+const Ref<NSString> NSFontAttributeName = ns("NSFont");
+const Ref<NSString> NSForegroundColorAttributeName = ns("NSColor");
+const Ref<NSString> NSBackgroundColorAttributeName = ns("NSBackgroundColor");
+const Ref<NSString> NSLigatureAttributeName = ns("NSLigature");
+const Ref<NSString> NSKernAttributeName = ns("NSKern");
+const Ref<NSString> NSStrikethroughStyleAttributeName = ns("NSStrikethrough");
+const Ref<NSString> NSUnderlineStyleAttributeName = ns("NSUnderline");
+const Ref<NSString> NSStrokeColorAttributeName = ns("NSStrokeColor");
+const Ref<NSString> NSStrokeWidthAttributeName = ns("NSStrokeWidth");
+const Ref<NSString> NSTextEffectAttributeName = ns("NSTextEffect");
+const Ref<NSString> NSLinkAttributeName = ns("NSLink");
+const Ref<NSString> NSBaselineOffsetAttributeName = ns("NSBaselineOffset");
+const Ref<NSString> NSUnderlineColorAttributeName = ns("NSUnderlineColor");
+const Ref<NSString> NSStrikethroughColorAttributeName = ns("NSStrikethroughColor");
+const Ref<NSString> NSObliquenessAttributeName = ns("NSObliqueness");
+const Ref<NSString> NSExpansionAttributeName = ns("NSExpansion");
+const Ref<NSString> NSVerticalGlyphFormAttributeName = ns("CTVerticalForms");
+
 K_DEFINE_CLASS(KDictionaryTextAttributesNSDictionaryValueConverter)
 
 Ref<NSDictionary> KDictionaryTextAttributesNSDictionaryValueConverter::attributeConversions() const {

@@ -5,23 +5,23 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 
 // The platform's text-attribute names, whose texts configurations use as keys.
-inline const Ref<NSString> NSFontAttributeName = ns("NSFont");
-inline const Ref<NSString> NSForegroundColorAttributeName = ns("NSColor");
-inline const Ref<NSString> NSBackgroundColorAttributeName = ns("NSBackgroundColor");
-inline const Ref<NSString> NSLigatureAttributeName = ns("NSLigature");
-inline const Ref<NSString> NSKernAttributeName = ns("NSKern");
-inline const Ref<NSString> NSStrikethroughStyleAttributeName = ns("NSStrikethrough");
-inline const Ref<NSString> NSUnderlineStyleAttributeName = ns("NSUnderline");
-inline const Ref<NSString> NSStrokeColorAttributeName = ns("NSStrokeColor");
-inline const Ref<NSString> NSStrokeWidthAttributeName = ns("NSStrokeWidth");
-inline const Ref<NSString> NSTextEffectAttributeName = ns("NSTextEffect");
-inline const Ref<NSString> NSLinkAttributeName = ns("NSLink");
-inline const Ref<NSString> NSBaselineOffsetAttributeName = ns("NSBaselineOffset");
-inline const Ref<NSString> NSUnderlineColorAttributeName = ns("NSUnderlineColor");
-inline const Ref<NSString> NSStrikethroughColorAttributeName = ns("NSStrikethroughColor");
-inline const Ref<NSString> NSObliquenessAttributeName = ns("NSObliqueness");
-inline const Ref<NSString> NSExpansionAttributeName = ns("NSExpansion");
-inline const Ref<NSString> NSVerticalGlyphFormAttributeName = ns("CTVerticalForms");
+extern const Ref<NSString> NSFontAttributeName;
+extern const Ref<NSString> NSForegroundColorAttributeName;
+extern const Ref<NSString> NSBackgroundColorAttributeName;
+extern const Ref<NSString> NSLigatureAttributeName;
+extern const Ref<NSString> NSKernAttributeName;
+extern const Ref<NSString> NSStrikethroughStyleAttributeName;
+extern const Ref<NSString> NSUnderlineStyleAttributeName;
+extern const Ref<NSString> NSStrokeColorAttributeName;
+extern const Ref<NSString> NSStrokeWidthAttributeName;
+extern const Ref<NSString> NSTextEffectAttributeName;
+extern const Ref<NSString> NSLinkAttributeName;
+extern const Ref<NSString> NSBaselineOffsetAttributeName;
+extern const Ref<NSString> NSUnderlineColorAttributeName;
+extern const Ref<NSString> NSStrikethroughColorAttributeName;
+extern const Ref<NSString> NSObliquenessAttributeName;
+extern const Ref<NSString> NSExpansionAttributeName;
+extern const Ref<NSString> NSVerticalGlyphFormAttributeName;
 
 class KDictionaryTextAttributesNSDictionaryValueConverter : public KDictionaryValueConverter {
     K_CLASS(KDictionaryTextAttributesNSDictionaryValueConverter, KDictionaryValueConverter)

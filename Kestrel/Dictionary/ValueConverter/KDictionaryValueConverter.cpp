@@ -4,6 +4,42 @@
 
 #include "Kestrel/Misc/KException.h"
 
+const Ref<NSString> KDictionaryValueTypeCLHeading = ns("KDictionaryValueTypeCLHeading");
+const Ref<NSString> KDictionaryValueTypeCLLocation = ns("KDictionaryValueTypeCLLocation");
+const Ref<NSString> KDictionaryValueTypeCLRegion = ns("KDictionaryValueTypeCLRegion");
+const Ref<NSString> KDictionaryValueTypeNSArray = ns("KDictionaryValueTypeNSArray");
+const Ref<NSString> KDictionaryValueTypeNSDate = ns("KDictionaryValueTypeNSDate");
+const Ref<NSString> KDictionaryValueTypeNSDictionary = ns("KDictionaryValueTypeNSDictionary");
+const Ref<NSString> KDictionaryValueTypeNSError = ns("KDictionaryValueTypeNSError");
+const Ref<NSString> KDictionaryValueTypeNSNumber = ns("KDictionaryValueTypeNSNumber");
+const Ref<NSString> KDictionaryValueTypeNSSet = ns("KDictionaryValueTypeNSSet");
+const Ref<NSString> KDictionaryValueTypeNSString = ns("KDictionaryValueTypeNSString");
+const Ref<NSString> KDictionaryValueTypeNSTimeZone = ns("KDictionaryValueTypeNSTimeZone");
+const Ref<NSString> KDictionaryValueTypeNSOperationQueue = ns("KDictionaryValueTypeNSOperationQueue");
+const Ref<NSString> KDictionaryValueTypeNSURL = ns("KDictionaryValueTypeNSURL");
+const Ref<NSString> KDictionaryValueTypeClass = ns("KDictionaryValueTypeClass");
+const Ref<NSString> KDictionaryValueTypeSEL = ns("KDictionaryValueTypeSEL");
+const Ref<NSString> KDictionaryValueTypeAVAudioPlayer = ns("KDictionaryValueTypeAVAudioPlayer");
+const Ref<NSString> KDictionaryValueTypeAVAudioRecorder = ns("KDictionaryValueTypeAVAudioRecorder");
+const Ref<NSString> KDictionaryValueTypeTextAttributesNSDictionary = ns("KDictionaryValueTypeTextAttributesNSDictionary");
+const Ref<NSString> KDictionaryValueTypeHTTPDownloadCache = ns("KDictionaryValueTypeHTTPDownloadCache");
+const Ref<NSString> KDictionaryValueTypeHTTPRequest = ns("KDictionaryValueTypeHTTPRequest");
+const Ref<NSString> KDictionaryValueTypeHTTPRequestQueue = ns("KDictionaryValueTypeHTTPRequestQueue");
+const Ref<NSString> KDictionaryValueTypeUIBarButtonItem = ns("KDictionaryValueTypeUIBarButtonItem");
+const Ref<NSString> KDictionaryValueTypeUIColor = ns("KDictionaryValueTypeUIColor");
+const Ref<NSString> KDictionaryValueTypeUIFont = ns("KDictionaryValueTypeUIFont");
+const Ref<NSString> KDictionaryValueTypeUIImage = ns("KDictionaryValueTypeUIImage");
+const Ref<NSString> KDictionaryValueTypeUILabel = ns("KDictionaryValueTypeUILabel");
+const Ref<NSString> KDictionaryValueTypeUIView = ns("KDictionaryValueTypeUIView");
+const Ref<NSString> KDictionaryValueTypeKSegmentedControlButton = ns("KDictionaryValueTypeKSegmentedControlButton");
+const Ref<NSString> KDictionaryValueTypeCGPoint = ns("KDictionaryValueTypeCGPoint");
+const Ref<NSString> KDictionaryValueTypeCGRect = ns("KDictionaryValueTypeCGRect");
+const Ref<NSString> KDictionaryValueTypeCGSize = ns("KDictionaryValueTypeCGSize");
+const Ref<NSString> KDictionaryValueTypeUIBezierPath = ns("KDictionaryValueTypeUIBezierPath");
+const Ref<NSString> KDictionaryValueTypeKAnimation = ns("KDictionaryValueTypeKAnimation");
+const Ref<NSString> KDictionaryValueTypeKAlertController = ns("KDictionaryValueTypeKAlertController");
+const Ref<NSString> KDictionaryValueTypeUILocalNotification = ns("KDictionaryValueTypeUILocalNotification");
+
 K_DEFINE_CLASS(KDictionaryValueConverter)
 
 namespace {

@@ -13,41 +13,41 @@
 #include "Platform/Foundation/Foundation.h"
 
 // The type names, in dispatch order. Each holds its own name.
-inline const Ref<NSString> KDictionaryValueTypeCLHeading = ns("KDictionaryValueTypeCLHeading");
-inline const Ref<NSString> KDictionaryValueTypeCLLocation = ns("KDictionaryValueTypeCLLocation");
-inline const Ref<NSString> KDictionaryValueTypeCLRegion = ns("KDictionaryValueTypeCLRegion");
-inline const Ref<NSString> KDictionaryValueTypeNSArray = ns("KDictionaryValueTypeNSArray");
-inline const Ref<NSString> KDictionaryValueTypeNSDate = ns("KDictionaryValueTypeNSDate");
-inline const Ref<NSString> KDictionaryValueTypeNSDictionary = ns("KDictionaryValueTypeNSDictionary");
-inline const Ref<NSString> KDictionaryValueTypeNSError = ns("KDictionaryValueTypeNSError");
-inline const Ref<NSString> KDictionaryValueTypeNSNumber = ns("KDictionaryValueTypeNSNumber");
-inline const Ref<NSString> KDictionaryValueTypeNSSet = ns("KDictionaryValueTypeNSSet");
-inline const Ref<NSString> KDictionaryValueTypeNSString = ns("KDictionaryValueTypeNSString");
-inline const Ref<NSString> KDictionaryValueTypeNSTimeZone = ns("KDictionaryValueTypeNSTimeZone");
-inline const Ref<NSString> KDictionaryValueTypeNSOperationQueue = ns("KDictionaryValueTypeNSOperationQueue");
-inline const Ref<NSString> KDictionaryValueTypeNSURL = ns("KDictionaryValueTypeNSURL");
-inline const Ref<NSString> KDictionaryValueTypeClass = ns("KDictionaryValueTypeClass");
-inline const Ref<NSString> KDictionaryValueTypeSEL = ns("KDictionaryValueTypeSEL");
-inline const Ref<NSString> KDictionaryValueTypeAVAudioPlayer = ns("KDictionaryValueTypeAVAudioPlayer");
-inline const Ref<NSString> KDictionaryValueTypeAVAudioRecorder = ns("KDictionaryValueTypeAVAudioRecorder");
-inline const Ref<NSString> KDictionaryValueTypeTextAttributesNSDictionary = ns("KDictionaryValueTypeTextAttributesNSDictionary");
-inline const Ref<NSString> KDictionaryValueTypeHTTPDownloadCache = ns("KDictionaryValueTypeHTTPDownloadCache");
-inline const Ref<NSString> KDictionaryValueTypeHTTPRequest = ns("KDictionaryValueTypeHTTPRequest");
-inline const Ref<NSString> KDictionaryValueTypeHTTPRequestQueue = ns("KDictionaryValueTypeHTTPRequestQueue");
-inline const Ref<NSString> KDictionaryValueTypeUIBarButtonItem = ns("KDictionaryValueTypeUIBarButtonItem");
-inline const Ref<NSString> KDictionaryValueTypeUIColor = ns("KDictionaryValueTypeUIColor");
-inline const Ref<NSString> KDictionaryValueTypeUIFont = ns("KDictionaryValueTypeUIFont");
-inline const Ref<NSString> KDictionaryValueTypeUIImage = ns("KDictionaryValueTypeUIImage");
-inline const Ref<NSString> KDictionaryValueTypeUILabel = ns("KDictionaryValueTypeUILabel");
-inline const Ref<NSString> KDictionaryValueTypeUIView = ns("KDictionaryValueTypeUIView");
-inline const Ref<NSString> KDictionaryValueTypeKSegmentedControlButton = ns("KDictionaryValueTypeKSegmentedControlButton");
-inline const Ref<NSString> KDictionaryValueTypeCGPoint = ns("KDictionaryValueTypeCGPoint");
-inline const Ref<NSString> KDictionaryValueTypeCGRect = ns("KDictionaryValueTypeCGRect");
-inline const Ref<NSString> KDictionaryValueTypeCGSize = ns("KDictionaryValueTypeCGSize");
-inline const Ref<NSString> KDictionaryValueTypeUIBezierPath = ns("KDictionaryValueTypeUIBezierPath");
-inline const Ref<NSString> KDictionaryValueTypeKAnimation = ns("KDictionaryValueTypeKAnimation");
-inline const Ref<NSString> KDictionaryValueTypeKAlertController = ns("KDictionaryValueTypeKAlertController");
-inline const Ref<NSString> KDictionaryValueTypeUILocalNotification = ns("KDictionaryValueTypeUILocalNotification");
+extern const Ref<NSString> KDictionaryValueTypeCLHeading;
+extern const Ref<NSString> KDictionaryValueTypeCLLocation;
+extern const Ref<NSString> KDictionaryValueTypeCLRegion;
+extern const Ref<NSString> KDictionaryValueTypeNSArray;
+extern const Ref<NSString> KDictionaryValueTypeNSDate;
+extern const Ref<NSString> KDictionaryValueTypeNSDictionary;
+extern const Ref<NSString> KDictionaryValueTypeNSError;
+extern const Ref<NSString> KDictionaryValueTypeNSNumber;
+extern const Ref<NSString> KDictionaryValueTypeNSSet;
+extern const Ref<NSString> KDictionaryValueTypeNSString;
+extern const Ref<NSString> KDictionaryValueTypeNSTimeZone;
+extern const Ref<NSString> KDictionaryValueTypeNSOperationQueue;
+extern const Ref<NSString> KDictionaryValueTypeNSURL;
+extern const Ref<NSString> KDictionaryValueTypeClass;
+extern const Ref<NSString> KDictionaryValueTypeSEL;
+extern const Ref<NSString> KDictionaryValueTypeAVAudioPlayer;
+extern const Ref<NSString> KDictionaryValueTypeAVAudioRecorder;
+extern const Ref<NSString> KDictionaryValueTypeTextAttributesNSDictionary;
+extern const Ref<NSString> KDictionaryValueTypeHTTPDownloadCache;
+extern const Ref<NSString> KDictionaryValueTypeHTTPRequest;
+extern const Ref<NSString> KDictionaryValueTypeHTTPRequestQueue;
+extern const Ref<NSString> KDictionaryValueTypeUIBarButtonItem;
+extern const Ref<NSString> KDictionaryValueTypeUIColor;
+extern const Ref<NSString> KDictionaryValueTypeUIFont;
+extern const Ref<NSString> KDictionaryValueTypeUIImage;
+extern const Ref<NSString> KDictionaryValueTypeUILabel;
+extern const Ref<NSString> KDictionaryValueTypeUIView;
+extern const Ref<NSString> KDictionaryValueTypeKSegmentedControlButton;
+extern const Ref<NSString> KDictionaryValueTypeCGPoint;
+extern const Ref<NSString> KDictionaryValueTypeCGRect;
+extern const Ref<NSString> KDictionaryValueTypeCGSize;
+extern const Ref<NSString> KDictionaryValueTypeUIBezierPath;
+extern const Ref<NSString> KDictionaryValueTypeKAnimation;
+extern const Ref<NSString> KDictionaryValueTypeKAlertController;
+extern const Ref<NSString> KDictionaryValueTypeUILocalNotification;
 
 class KDictionaryValueConverter : public NSObject {
     K_CLASS(KDictionaryValueConverter, NSObject)

@@ -8,6 +8,11 @@
 #include "Kestrel/Encryption/KEncryption.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
 
+const Ref<NSString> KEncryptionCryptorOperationOption = ns("KEncryptionCryptorOperationOption");
+const Ref<NSString> KEncryptionCryptorOperationEncrypt = ns("KEncryptionCryptorOperationEncrypt");
+const Ref<NSString> KEncryptionCryptorOperationDecrypt = ns("KEncryptionCryptorOperationDecrypt");
+const Ref<NSString> KEncryptionCryptorErrorDomain = KErrorDomainForClassName("KEncryptionCryptor");
+
 K_DEFINE_CLASS(KEncryptionCryptor)
 
 namespace {

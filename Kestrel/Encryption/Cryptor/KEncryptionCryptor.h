@@ -12,12 +12,12 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 #include "Platform/Foundation/Foundation.h"
 
-inline const Ref<NSString> KEncryptionCryptorOperationOption = ns("KEncryptionCryptorOperationOption");
-inline const Ref<NSString> KEncryptionCryptorOperationEncrypt = ns("KEncryptionCryptorOperationEncrypt");
-inline const Ref<NSString> KEncryptionCryptorOperationDecrypt = ns("KEncryptionCryptorOperationDecrypt");
+extern const Ref<NSString> KEncryptionCryptorOperationOption;
+extern const Ref<NSString> KEncryptionCryptorOperationEncrypt;
+extern const Ref<NSString> KEncryptionCryptorOperationDecrypt;
 
 // The domain of the cipher's errors, whose codes are the cryptography service's statuses.
-inline const Ref<NSString> KEncryptionCryptorErrorDomain = KErrorDomainForClassName("KEncryptionCryptor");
+extern const Ref<NSString> KEncryptionCryptorErrorDomain;
 
 class KEncryptionCryptor : public NSObject, public KOptionsOwner, public KOptionsStoreDelegate {
     K_CLASS(KEncryptionCryptor, NSObject)

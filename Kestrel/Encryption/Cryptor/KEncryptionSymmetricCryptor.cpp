@@ -7,6 +7,16 @@
 #include "Platform/CommonCrypto/CommonCryptor.h"
 #include "Platform/CommonCrypto/CommonRandom.h"
 
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmOption = ns("KEncryptionSymmetricCryptorAlgorithmOption");
+const Ref<NSString> KEncryptionSymmetricCryptorKeyOption = ns("KEncryptionSymmetricCryptorKeyOption");
+const Ref<NSString> KEncryptionSymmetricCryptorInitializationVectorOption = ns("KEncryptionSymmetricCryptorInitializationVectorOption");
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmAES128 = ns("KEncryptionSymmetricCryptorAlgorithmAES128");
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmDES = ns("KEncryptionSymmetricCryptorAlgorithmDES");
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithm3DES = ns("KEncryptionSymmetricCryptorAlgorithm3DES");
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmCAST = ns("KEncryptionSymmetricCryptorAlgorithmCAST");
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmRC2 = ns("KEncryptionSymmetricCryptorAlgorithmRC2");
+const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmBlowfish = ns("KEncryptionSymmetricCryptorAlgorithmBlowfish");
+
 K_DEFINE_CLASS(KEncryptionSymmetricCryptor)
 
 namespace {

@@ -17,24 +17,16 @@
 
 #include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmOption =
-    ns("KEncryptionSymmetricCryptorAlgorithmOption");
-inline const Ref<NSString> KEncryptionSymmetricCryptorKeyOption = ns("KEncryptionSymmetricCryptorKeyOption");
-inline const Ref<NSString> KEncryptionSymmetricCryptorInitializationVectorOption =
-    ns("KEncryptionSymmetricCryptorInitializationVectorOption");
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmOption;
+extern const Ref<NSString> KEncryptionSymmetricCryptorKeyOption;
+extern const Ref<NSString> KEncryptionSymmetricCryptorInitializationVectorOption;
 
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmAES128 =
-    ns("KEncryptionSymmetricCryptorAlgorithmAES128");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmDES =
-    ns("KEncryptionSymmetricCryptorAlgorithmDES");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithm3DES =
-    ns("KEncryptionSymmetricCryptorAlgorithm3DES");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmCAST =
-    ns("KEncryptionSymmetricCryptorAlgorithmCAST");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmRC2 =
-    ns("KEncryptionSymmetricCryptorAlgorithmRC2");
-inline const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmBlowfish =
-    ns("KEncryptionSymmetricCryptorAlgorithmBlowfish");
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmAES128;
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmDES;
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithm3DES;
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmCAST;
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmRC2;
+extern const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmBlowfish;
 
 struct CCCryptor;
 

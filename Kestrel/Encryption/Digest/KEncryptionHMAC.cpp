@@ -3,6 +3,13 @@
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
 
+const Ref<NSString> KEncryptionHMACAlgorithmSHA1 = ns("KEncryptionHMACAlgorithmSHA1");
+const Ref<NSString> KEncryptionHMACAlgorithmSHA224 = ns("KEncryptionHMACAlgorithmSHA224");
+const Ref<NSString> KEncryptionHMACAlgorithmSHA256 = ns("KEncryptionHMACAlgorithmSHA256");
+const Ref<NSString> KEncryptionHMACAlgorithmSHA384 = ns("KEncryptionHMACAlgorithmSHA384");
+const Ref<NSString> KEncryptionHMACAlgorithmSHA512 = ns("KEncryptionHMACAlgorithmSHA512");
+const Ref<NSString> KEncryptionHMACAlgorithmMD5 = ns("KEncryptionHMACAlgorithmMD5");
+
 K_DEFINE_CLASS(KEncryptionHMAC)
 
 namespace {

@@ -9,12 +9,12 @@
 
 #include "Platform/Foundation/Foundation.h"
 
-inline const Ref<NSString> KEncryptionHMACAlgorithmSHA1 = ns("KEncryptionHMACAlgorithmSHA1");
-inline const Ref<NSString> KEncryptionHMACAlgorithmSHA224 = ns("KEncryptionHMACAlgorithmSHA224");
-inline const Ref<NSString> KEncryptionHMACAlgorithmSHA256 = ns("KEncryptionHMACAlgorithmSHA256");
-inline const Ref<NSString> KEncryptionHMACAlgorithmSHA384 = ns("KEncryptionHMACAlgorithmSHA384");
-inline const Ref<NSString> KEncryptionHMACAlgorithmSHA512 = ns("KEncryptionHMACAlgorithmSHA512");
-inline const Ref<NSString> KEncryptionHMACAlgorithmMD5 = ns("KEncryptionHMACAlgorithmMD5");
+extern const Ref<NSString> KEncryptionHMACAlgorithmSHA1;
+extern const Ref<NSString> KEncryptionHMACAlgorithmSHA224;
+extern const Ref<NSString> KEncryptionHMACAlgorithmSHA256;
+extern const Ref<NSString> KEncryptionHMACAlgorithmSHA384;
+extern const Ref<NSString> KEncryptionHMACAlgorithmSHA512;
+extern const Ref<NSString> KEncryptionHMACAlgorithmMD5;
 
 class KEncryptionHMAC : public NSObject {
     K_CLASS(KEncryptionHMAC, NSObject)

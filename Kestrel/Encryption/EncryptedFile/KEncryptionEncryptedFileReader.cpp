@@ -8,6 +8,8 @@
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
 
+const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain = KErrorDomainForClassName("KEncryptionEncryptedFileReader");
+
 K_DEFINE_CLASS(KEncryptionEncryptedFileReader)
 
 // An archive open for reading, closed with the object.

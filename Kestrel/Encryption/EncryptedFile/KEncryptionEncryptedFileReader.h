@@ -15,8 +15,7 @@
 #include "Kestrel/Encryption/KEncryption.h"
 #include "Platform/Foundation/Foundation.h"
 
-inline const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain =
-    KErrorDomainForClassName("KEncryptionEncryptedFileReader");
+extern const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain;
 
 // Codes of the reader's errors. A content that does not decipher (most often a wrong passphrase) is the
 // cryptor's error instead: domain "com.kestrel.KEncryptionCryptor", code kCCDecodeError.

@@ -2,6 +2,31 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+const Ref<NSString> KBorderedViewBorderColorOption = ns("KBorderedViewBorderColorOption");
+const Ref<NSString> KBorderedViewTopBorderColorOption = ns("KBorderedViewTopBorderColorOption");
+const Ref<NSString> KBorderedViewBottomBorderColorOption = ns("KBorderedViewBottomBorderColorOption");
+const Ref<NSString> KBorderedViewLeftBorderColorOption = ns("KBorderedViewLeftBorderColorOption");
+const Ref<NSString> KBorderedViewRightBorderColorOption = ns("KBorderedViewRightBorderColorOption");
+const Ref<NSString> KBorderedViewBorderWidthOption = ns("KBorderedViewBorderWidthOption");
+const Ref<NSString> KBorderedViewTopBorderWidthOption = ns("KBorderedViewTopBorderWidthOption");
+const Ref<NSString> KBorderedViewBottomBorderWidthOption = ns("KBorderedViewBottomBorderWidthOption");
+const Ref<NSString> KBorderedViewLeftBorderWidthOption = ns("KBorderedViewLeftBorderWidthOption");
+const Ref<NSString> KBorderedViewRightBorderWidthOption = ns("KBorderedViewRightBorderWidthOption");
+const Ref<NSString> KBorderedViewBorderInsetOption = ns("KBorderedViewBorderInsetOption");
+const Ref<NSString> KBorderedViewTopBorderLeftInsetOption = ns("KBorderedViewTopBorderLeftInsetOption");
+const Ref<NSString> KBorderedViewTopBorderRightInsetOption = ns("KBorderedViewTopBorderRightInsetOption");
+const Ref<NSString> KBorderedViewBottomBorderLeftInsetOption = ns("KBorderedViewBottomBorderLeftInsetOption");
+const Ref<NSString> KBorderedViewBottomBorderRightInsetOption = ns("KBorderedViewBottomBorderRightInsetOption");
+const Ref<NSString> KBorderedViewLeftBorderTopInsetOption = ns("KBorderedViewLeftBorderTopInsetOption");
+const Ref<NSString> KBorderedViewLeftBorderBottomInsetOption = ns("KBorderedViewLeftBorderBottomInsetOption");
+const Ref<NSString> KBorderedViewRightBorderTopInsetOption = ns("KBorderedViewRightBorderTopInsetOption");
+const Ref<NSString> KBorderedViewRightBorderBottomInsetOption = ns("KBorderedViewRightBorderBottomInsetOption");
+const Ref<NSString> KBorderedViewBorderOffsetOption = ns("KBorderedViewBorderOffsetOption");
+const Ref<NSString> KBorderedViewTopBorderOffsetOption = ns("KBorderedViewTopBorderOffsetOption");
+const Ref<NSString> KBorderedViewBottomBorderOffsetOption = ns("KBorderedViewBottomBorderOffsetOption");
+const Ref<NSString> KBorderedViewLeftBorderOffsetOption = ns("KBorderedViewLeftBorderOffsetOption");
+const Ref<NSString> KBorderedViewRightBorderOffsetOption = ns("KBorderedViewRightBorderOffsetOption");
+
 K_DEFINE_CLASS(KBorderedView)
 
 Ref<KBorderedView> KBorderedView::viewWithFrame(CGRect frame) {

@@ -5,30 +5,30 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 #include "Platform/UIKit/UIView.h"
 
-inline const Ref<NSString> KBorderedViewBorderColorOption = ns("KBorderedViewBorderColorOption");
-inline const Ref<NSString> KBorderedViewTopBorderColorOption = ns("KBorderedViewTopBorderColorOption");
-inline const Ref<NSString> KBorderedViewBottomBorderColorOption = ns("KBorderedViewBottomBorderColorOption");
-inline const Ref<NSString> KBorderedViewLeftBorderColorOption = ns("KBorderedViewLeftBorderColorOption");
-inline const Ref<NSString> KBorderedViewRightBorderColorOption = ns("KBorderedViewRightBorderColorOption");
-inline const Ref<NSString> KBorderedViewBorderWidthOption = ns("KBorderedViewBorderWidthOption");
-inline const Ref<NSString> KBorderedViewTopBorderWidthOption = ns("KBorderedViewTopBorderWidthOption");
-inline const Ref<NSString> KBorderedViewBottomBorderWidthOption = ns("KBorderedViewBottomBorderWidthOption");
-inline const Ref<NSString> KBorderedViewLeftBorderWidthOption = ns("KBorderedViewLeftBorderWidthOption");
-inline const Ref<NSString> KBorderedViewRightBorderWidthOption = ns("KBorderedViewRightBorderWidthOption");
-inline const Ref<NSString> KBorderedViewBorderInsetOption = ns("KBorderedViewBorderInsetOption");
-inline const Ref<NSString> KBorderedViewTopBorderLeftInsetOption = ns("KBorderedViewTopBorderLeftInsetOption");
-inline const Ref<NSString> KBorderedViewTopBorderRightInsetOption = ns("KBorderedViewTopBorderRightInsetOption");
-inline const Ref<NSString> KBorderedViewBottomBorderLeftInsetOption = ns("KBorderedViewBottomBorderLeftInsetOption");
-inline const Ref<NSString> KBorderedViewBottomBorderRightInsetOption = ns("KBorderedViewBottomBorderRightInsetOption");
-inline const Ref<NSString> KBorderedViewLeftBorderTopInsetOption = ns("KBorderedViewLeftBorderTopInsetOption");
-inline const Ref<NSString> KBorderedViewLeftBorderBottomInsetOption = ns("KBorderedViewLeftBorderBottomInsetOption");
-inline const Ref<NSString> KBorderedViewRightBorderTopInsetOption = ns("KBorderedViewRightBorderTopInsetOption");
-inline const Ref<NSString> KBorderedViewRightBorderBottomInsetOption = ns("KBorderedViewRightBorderBottomInsetOption");
-inline const Ref<NSString> KBorderedViewBorderOffsetOption = ns("KBorderedViewBorderOffsetOption");
-inline const Ref<NSString> KBorderedViewTopBorderOffsetOption = ns("KBorderedViewTopBorderOffsetOption");
-inline const Ref<NSString> KBorderedViewBottomBorderOffsetOption = ns("KBorderedViewBottomBorderOffsetOption");
-inline const Ref<NSString> KBorderedViewLeftBorderOffsetOption = ns("KBorderedViewLeftBorderOffsetOption");
-inline const Ref<NSString> KBorderedViewRightBorderOffsetOption = ns("KBorderedViewRightBorderOffsetOption");
+extern const Ref<NSString> KBorderedViewBorderColorOption;
+extern const Ref<NSString> KBorderedViewTopBorderColorOption;
+extern const Ref<NSString> KBorderedViewBottomBorderColorOption;
+extern const Ref<NSString> KBorderedViewLeftBorderColorOption;
+extern const Ref<NSString> KBorderedViewRightBorderColorOption;
+extern const Ref<NSString> KBorderedViewBorderWidthOption;
+extern const Ref<NSString> KBorderedViewTopBorderWidthOption;
+extern const Ref<NSString> KBorderedViewBottomBorderWidthOption;
+extern const Ref<NSString> KBorderedViewLeftBorderWidthOption;
+extern const Ref<NSString> KBorderedViewRightBorderWidthOption;
+extern const Ref<NSString> KBorderedViewBorderInsetOption;
+extern const Ref<NSString> KBorderedViewTopBorderLeftInsetOption;
+extern const Ref<NSString> KBorderedViewTopBorderRightInsetOption;
+extern const Ref<NSString> KBorderedViewBottomBorderLeftInsetOption;
+extern const Ref<NSString> KBorderedViewBottomBorderRightInsetOption;
+extern const Ref<NSString> KBorderedViewLeftBorderTopInsetOption;
+extern const Ref<NSString> KBorderedViewLeftBorderBottomInsetOption;
+extern const Ref<NSString> KBorderedViewRightBorderTopInsetOption;
+extern const Ref<NSString> KBorderedViewRightBorderBottomInsetOption;
+extern const Ref<NSString> KBorderedViewBorderOffsetOption;
+extern const Ref<NSString> KBorderedViewTopBorderOffsetOption;
+extern const Ref<NSString> KBorderedViewBottomBorderOffsetOption;
+extern const Ref<NSString> KBorderedViewLeftBorderOffsetOption;
+extern const Ref<NSString> KBorderedViewRightBorderOffsetOption;
 
 class KBorderedView : public UIView, public KOptionsOwner, public KOptionsStoreDelegate {
     K_CLASS(KBorderedView, UIView)

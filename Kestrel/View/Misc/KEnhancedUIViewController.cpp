@@ -4,6 +4,11 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UINavigationController.h"
 
+const Ref<NSString> KEnhancedUIViewControllerViewWillAppearNotification = ns("KEnhancedUIViewControllerViewWillAppearNotification");
+const Ref<NSString> KEnhancedUIViewControllerViewDidAppearNotification = ns("KEnhancedUIViewControllerViewDidAppearNotification");
+const Ref<NSString> KEnhancedUIViewControllerViewWillDisappearNotification = ns("KEnhancedUIViewControllerViewWillDisappearNotification");
+const Ref<NSString> KEnhancedUIViewControllerViewDidDisappearNotification = ns("KEnhancedUIViewControllerViewDidDisappearNotification");
+
 K_DEFINE_CLASS(KEnhancedUIViewController)
 
 void KEnhancedUIViewController::initWithDefaultNibNameAndBundle() {

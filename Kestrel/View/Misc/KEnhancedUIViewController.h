@@ -24,14 +24,10 @@ protected:
     bool viewHasAlreadyDisappeared_ = false;
 };
 
-inline const Ref<NSString> KEnhancedUIViewControllerViewWillAppearNotification =
-    ns("KEnhancedUIViewControllerViewWillAppearNotification");
-inline const Ref<NSString> KEnhancedUIViewControllerViewDidAppearNotification =
-    ns("KEnhancedUIViewControllerViewDidAppearNotification");
-inline const Ref<NSString> KEnhancedUIViewControllerViewWillDisappearNotification =
-    ns("KEnhancedUIViewControllerViewWillDisappearNotification");
-inline const Ref<NSString> KEnhancedUIViewControllerViewDidDisappearNotification =
-    ns("KEnhancedUIViewControllerViewDidDisappearNotification");
+extern const Ref<NSString> KEnhancedUIViewControllerViewWillAppearNotification;
+extern const Ref<NSString> KEnhancedUIViewControllerViewDidAppearNotification;
+extern const Ref<NSString> KEnhancedUIViewControllerViewWillDisappearNotification;
+extern const Ref<NSString> KEnhancedUIViewControllerViewDidDisappearNotification;
 
 class KEnhancedUIViewController : public UIViewController, public KEnhancedUIViewControllerProtocol {
     K_CLASS(KEnhancedUIViewController, UIViewController)

@@ -1,5 +1,8 @@
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 
+const Ref<NSString> KEnhancedWindowEventMotionShakeNotification = ns("KEnhancedWindowEventMotionShakeNotification");
+const Ref<NSString> KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey = ns("KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey");
+
 K_DEFINE_CLASS(KEnhancedWindow)
 
 namespace {

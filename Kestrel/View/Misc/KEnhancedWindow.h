@@ -4,9 +4,8 @@
 
 #include "Platform/UIKit/UIWindow.h"
 
-inline const Ref<NSString> KEnhancedWindowEventMotionShakeNotification = ns("KEnhancedWindowEventMotionShakeNotification");
-inline const Ref<NSString> KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey =
-    ns("KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey");
+extern const Ref<NSString> KEnhancedWindowEventMotionShakeNotification;
+extern const Ref<NSString> KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey;
 
 class KEnhancedWindow : public UIWindow {
     K_CLASS(KEnhancedWindow, UIWindow)

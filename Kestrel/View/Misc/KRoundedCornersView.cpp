@@ -2,6 +2,14 @@
 
 #include "Platform/UIKit/UIGraphics.h"
 
+const Ref<NSString> KRoundedCornersViewCornerStrokeWidthOption = ns("KRoundedCornersViewCornerStrokeWidthOption");
+const Ref<NSString> KRoundedCornersViewCornerStrokeColorOption = ns("KRoundedCornersViewCornerStrokeColorOption");
+const Ref<NSString> KRoundedCornersViewBackgroundColorOption = ns("KRoundedCornersViewBackgroundColorOption");
+const Ref<NSString> KRoundedCornersViewTopLeftCornerRadiusOption = ns("KRoundedCornersViewTopLeftCornerRadiusOption");
+const Ref<NSString> KRoundedCornersViewTopRightCornerRadiusOption = ns("KRoundedCornersViewTopRightCornerRadiusOption");
+const Ref<NSString> KRoundedCornersViewBottomLeftCornerRadiusOption = ns("KRoundedCornersViewBottomLeftCornerRadiusOption");
+const Ref<NSString> KRoundedCornersViewBottomRightCornerRadiusOption = ns("KRoundedCornersViewBottomRightCornerRadiusOption");
+
 K_DEFINE_CLASS(KRoundedCornersView)
 
 Ref<KRoundedCornersView> KRoundedCornersView::viewWithFrame(CGRect frame) {

@@ -6,16 +6,13 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 #include "Platform/UIKit/UIView.h"
 
-inline const Ref<NSString> KRoundedCornersViewCornerStrokeWidthOption = ns("KRoundedCornersViewCornerStrokeWidthOption");
-inline const Ref<NSString> KRoundedCornersViewCornerStrokeColorOption = ns("KRoundedCornersViewCornerStrokeColorOption");
-inline const Ref<NSString> KRoundedCornersViewBackgroundColorOption = ns("KRoundedCornersViewBackgroundColorOption");
-inline const Ref<NSString> KRoundedCornersViewTopLeftCornerRadiusOption = ns("KRoundedCornersViewTopLeftCornerRadiusOption");
-inline const Ref<NSString> KRoundedCornersViewTopRightCornerRadiusOption =
-    ns("KRoundedCornersViewTopRightCornerRadiusOption");
-inline const Ref<NSString> KRoundedCornersViewBottomLeftCornerRadiusOption =
-    ns("KRoundedCornersViewBottomLeftCornerRadiusOption");
-inline const Ref<NSString> KRoundedCornersViewBottomRightCornerRadiusOption =
-    ns("KRoundedCornersViewBottomRightCornerRadiusOption");
+extern const Ref<NSString> KRoundedCornersViewCornerStrokeWidthOption;
+extern const Ref<NSString> KRoundedCornersViewCornerStrokeColorOption;
+extern const Ref<NSString> KRoundedCornersViewBackgroundColorOption;
+extern const Ref<NSString> KRoundedCornersViewTopLeftCornerRadiusOption;
+extern const Ref<NSString> KRoundedCornersViewTopRightCornerRadiusOption;
+extern const Ref<NSString> KRoundedCornersViewBottomLeftCornerRadiusOption;
+extern const Ref<NSString> KRoundedCornersViewBottomRightCornerRadiusOption;
 
 class KRoundedCornersView : public UIView, public KOptionsOwner, public KOptionsStoreDelegate {
     K_CLASS(KRoundedCornersView, UIView)

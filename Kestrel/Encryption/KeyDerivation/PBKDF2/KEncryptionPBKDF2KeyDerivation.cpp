@@ -6,6 +6,17 @@
 
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/CCKeyDerivationPBKDF.h"
 
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseOption = ns("KEncryptionPBKDF2KeyDerivationPassphraseOption");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseSaltOption = ns("KEncryptionPBKDF2KeyDerivationPassphraseSaltOption");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationKeyLengthOption = ns("KEncryptionPBKDF2KeyDerivationKeyLengthOption");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationRoundsOption = ns("KEncryptionPBKDF2KeyDerivationRoundsOption");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA224Algorithm = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA224Algorithm");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA384Algorithm = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA384Algorithm");
+const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA512Algorithm = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA512Algorithm");
+
 K_DEFINE_CLASS(KEncryptionPBKDF2KeyDerivation)
 
 namespace {

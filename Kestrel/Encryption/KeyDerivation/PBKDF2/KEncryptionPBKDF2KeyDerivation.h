@@ -16,27 +16,17 @@
 
 #include "Kestrel/Encryption/KeyDerivation/KEncryptionKeyDerivation.h"
 
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption =
-    ns("KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseOption =
-    ns("KEncryptionPBKDF2KeyDerivationPassphraseOption");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseSaltOption =
-    ns("KEncryptionPBKDF2KeyDerivationPassphraseSaltOption");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationKeyLengthOption =
-    ns("KEncryptionPBKDF2KeyDerivationKeyLengthOption");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationRoundsOption =
-    ns("KEncryptionPBKDF2KeyDerivationRoundsOption");
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseOption;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseSaltOption;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationKeyLengthOption;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationRoundsOption;
 
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm =
-    ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA224Algorithm =
-    ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA224Algorithm");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm =
-    ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA384Algorithm =
-    ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA384Algorithm");
-inline const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA512Algorithm =
-    ns("KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA512Algorithm");
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA1Algorithm;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA224Algorithm;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA384Algorithm;
+extern const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA512Algorithm;
 
 class KEncryptionPBKDF2KeyDerivation : public KEncryptionKeyDerivation {
     K_CLASS(KEncryptionPBKDF2KeyDerivation, KEncryptionKeyDerivation)
