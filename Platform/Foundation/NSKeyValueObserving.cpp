@@ -54,8 +54,8 @@ NSObject::~NSObject() {
 
 Id NSObject::valueForKey(const Ref<NSString>& key) const {
     if (!key) return nullptr;
-    const NSClass::Method* getter = getClass()->methodForSelector(SEL(key->utf8()));
-    return getter ? (*getter)(const_cast<NSObject&>(*this), nullptr) : nullptr;
+    NSClass::Method getter = getClass()->methodForSelector(SEL(key->utf8()));
+    return getter ? getter(const_cast<NSObject&>(*this), nullptr) : nullptr;
 }
 
 void NSObject::addObserverForKeyPath(const Id& observer, const Ref<NSString>& keyPath,

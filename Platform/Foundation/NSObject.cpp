@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NSObject.h"
 
 #include <mutex>
+#include <unordered_map>
 
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
@@ -24,6 +25,10 @@ const Class& NSObject::classObject() {
 }
 
 Class NSObject::getClass() const { return classObject(); }
+
+void kestrel_detail::setKind(NSObject& object, const NSClass* kind) { object.kind_ = kind; }
+
+const NSClass* NSObject::kind() const { return kind_ ? kind_ : getClass().get(); }
 
 Ref<NSString> NSObject::className() const { return NSString::stringWithUTF8String(getClass()->name()); }
 
@@ -52,40 +57,46 @@ bool NSObject::respondsToSelector(const SEL& selector) const {
 }
 
 Id NSObject::performSelector(const SEL& selector, const Id& argument) {
-    const NSClass::Method* method = getClass()->methodForSelector(selector);
+    NSClass::Method method = getClass()->methodForSelector(selector);
     if (!method) {
         throw NSException(NSInvalidArgumentException, "-[" + getClass()->name() + " " + selector.name() +
                                                           "]: unrecognized selector sent to instance");
     }
-    return (*method)(*this, argument);
+    return method(*this, argument);
 }
 
-NSClass::NSClass(std::string name, Class superclass, std::function<Id()> factory)
-    : name_(std::move(name)), superclass_(std::move(superclass)), factory_(std::move(factory)) {}
+NSClass::NSClass(std::string name, Class superclass, Factory factory)
+    : name_(std::move(name)), superclass_(std::move(superclass)), factory_(factory) {
+    if (superclass_) ancestors_ = superclass_->ancestors_;
+    ancestors_.push_back(this);
+    depth_ = ancestors_.size() - 1;
+}
 
-Class NSClass::enter(const char* name, const Class& superclass, std::function<Id()> factory) {
-    Class record = make<NSClass>(name, superclass, std::move(factory));
+Class NSClass::enter(const char* name, const Class& superclass, Factory factory) {
+    Class record = make<NSClass>(name, superclass, factory);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.classes[name] = record;
     return record;
 }
 
-bool NSClass::isSubclassOfClass(const Class& other) const {
-    for (const NSClass* c = this; c; c = c->superclass_.get()) {
-        if (c == other.get()) return true;
-    }
-    return false;
-}
-
 Id NSClass::alloc() const { return factory_ ? factory_() : nullptr; }
 
-void NSClass::addMethod(const SEL& selector, Method method) { methods_[selector.name()] = std::move(method); }
+void NSClass::addMethod(const SEL& selector, Method method) {
+    for (auto& [name, existing] : methods_) {
+        if (name == selector.name()) {
+            existing = method;
+            return;
+        }
+    }
+    methods_.emplace_back(selector.name(), method);
+}
 
-const NSClass::Method* NSClass::methodForSelector(const SEL& selector) const {
+NSClass::Method NSClass::methodForSelector(const SEL& selector) const {
     for (const NSClass* c = this; c; c = c->superclass_.get()) {
-        auto it = c->methods_.find(selector.name());
-        if (it != c->methods_.end()) return &it->second;
+        for (const auto& [name, method] : c->methods_) {
+            if (name == selector.name()) return method;
+        }
     }
     return nullptr;
 }

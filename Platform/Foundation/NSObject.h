@@ -3,13 +3,12 @@
 // a registry by name, selectors and the two-phase creation helper.
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class NSObject;
@@ -76,12 +75,6 @@ private:
     std::string name_;
 };
 
-// Dynamic cast of a reference: nil when the object is nil or not of that class.
-template <class T, class U>
-Ref<T> as(const Ref<U>& object) {
-    return std::dynamic_pointer_cast<T>(object);
-}
-
 namespace kestrel_detail {
 // Gives make<T> access to protected constructors without making them public.
 template <class T>
@@ -94,11 +87,26 @@ template <class T>
 struct DefaultProbe : T {};
 }  // namespace kestrel_detail
 
+namespace kestrel_detail {
+// True when T declares a record of its own (K_CLASS), so that its instances can be recognised by the
+// record alone; classes without one are checked by dynamic_cast.
+template <class T>
+concept HasOwnRecord = std::is_base_of_v<NSObject, T> && requires { typename T::RecordedClass; } &&
+                       std::is_same_v<typename T::RecordedClass, T>;
+void setKind(NSObject& object, const NSClass* kind);
+}  // namespace kestrel_detail
+
 // First phase of two-phase creation: allocates the object through its protected constructor. The caller
-// then calls the init... member that the class names, from which shared_from_this() works.
+// then calls the init... member that the class names, from which shared_from_this() works. The object
+// learns its class record here, so that isKindOf and as<T> need no RTTI.
 template <class T, class... A>
 Ref<T> make(A&&... args) {
-    return std::make_shared<kestrel_detail::Constructible<T>>(std::forward<A>(args)...);
+    Ref<T> object = std::make_shared<kestrel_detail::Constructible<T>>(std::forward<A>(args)...);
+    if constexpr (!std::is_same_v<T, NSClass>) {
+        // Records are made before their own class's record exists; they find theirs on first use.
+        kestrel_detail::setKind(*object, T::RecordedClass::classObject().get());
+    }
+    return object;
 }
 
 // Declares a class's record. Place it first in the class body; it leaves the access at public. The
@@ -120,6 +128,7 @@ public:                                       \
 
 class NSObject : public std::enable_shared_from_this<NSObject> {
 public:
+    using RecordedClass = NSObject;
     static const Class& classObject();
     virtual Class getClass() const;
     virtual ~NSObject();
@@ -129,10 +138,9 @@ public:
     Ref<NSString> className() const;
     bool isKindOfClass(const Class& cls) const;
     bool isMemberOfClass(const Class& cls) const;
+    // Whether this object is a T: a walk-free check of the class record when T declares one.
     template <class T>
-    bool isKindOf() const {
-        return dynamic_cast<const T*>(this) != nullptr;
-    }
+    bool isKindOf() const;
 
     // "<ClassName: 0x...>" unless a class says more.
     virtual Ref<NSString> description() const;
@@ -182,6 +190,9 @@ protected:
     virtual bool isEqualToObject(const NSObject& other) const { return &other == this; }
 
 private:
+    friend void kestrel_detail::setKind(NSObject&, const NSClass*);
+    const NSClass* kind() const;
+    const NSClass* kind_ = nullptr;    // the record of the class this object was made as
     bool observedByKeyValue_ = false;  // has entries in the key-value observing table
 };
 
@@ -189,18 +200,24 @@ private:
 // and a table of methods that can be called by selector name.
 class NSClass : public NSObject {
     K_CLASS(NSClass, NSObject)
-    using Method = std::function<Id(NSObject& receiver, const Id& argument)>;
+    // A method called by selector name: the receiver and the one optional argument.
+    using Method = Id (*)(NSObject& receiver, const Id& argument);
+    using Factory = Id (*)();
 
     const std::string& name() const { return name_; }
     const Class& superclass() const { return superclass_; }
-    bool isSubclassOfClass(const Class& other) const;
+    bool isSubclassOfClass(const Class& other) const { return other && inherits(other.get()); }
+    // Whether this class is the other or descends from it, in constant time.
+    bool inherits(const NSClass* other) const {
+        return other->depth_ <= depth_ && ancestors_[other->depth_] == other;
+    }
     // A new, uninitialised instance (first phase of creation); nil for classes that cannot be made so.
     Id alloc() const;
-    bool canAlloc() const { return static_cast<bool>(factory_); }
+    bool canAlloc() const { return factory_ != nullptr; }
 
     void addMethod(const SEL& selector, Method method);
     // The method for the selector on this class or the nearest superclass that has one; null if none.
-    const Method* methodForSelector(const SEL& selector) const;
+    Method methodForSelector(const SEL& selector) const;
     bool instancesRespondToSelector(const SEL& selector) const { return methodForSelector(selector); }
 
     Ref<NSString> description() const override;
@@ -209,24 +226,46 @@ class NSClass : public NSObject {
     // Makes the record of a class and enters it into the registry by name.
     template <class T>
     static Class declare(const char* name, const Class& superclass) {
-        std::function<Id()> factory;
+        Factory factory = nullptr;
         if constexpr (!std::is_abstract_v<T> &&
                       std::is_default_constructible_v<kestrel_detail::DefaultProbe<T>>) {
             factory = [] { return std::static_pointer_cast<NSObject>(make<T>()); };
         }
-        return enter(name, superclass, std::move(factory));
+        return enter(name, superclass, factory);
     }
 
 protected:
-    NSClass(std::string name, Class superclass, std::function<Id()> factory);
+    NSClass(std::string name, Class superclass, Factory factory);
 
 private:
-    static Class enter(const char* name, const Class& superclass, std::function<Id()> factory);
+    static Class enter(const char* name, const Class& superclass, Factory factory);
     std::string name_;
     Class superclass_;
-    std::function<Id()> factory_;
-    std::unordered_map<std::string, Method> methods_;
+    Factory factory_;
+    std::size_t depth_;                         // 0 for the root
+    std::vector<const NSClass*> ancestors_;     // from the root down to this class
+    std::vector<std::pair<std::string, Method>> methods_;
 };
+
+template <class T>
+bool NSObject::isKindOf() const {
+    if constexpr (kestrel_detail::HasOwnRecord<T>) {
+        return kind()->inherits(T::classObject().get());
+    } else {
+        return dynamic_cast<const T*>(this) != nullptr;
+    }
+}
+
+// Checked cast of a reference: nil when the object is nil or not of that class.
+template <class T, class U>
+Ref<T> as(const Ref<U>& object) {
+    if constexpr (kestrel_detail::HasOwnRecord<T> && std::is_base_of_v<NSObject, U>) {
+        if (!object || !object->template isKindOf<T>()) return nullptr;
+        return std::static_pointer_cast<T>(std::static_pointer_cast<NSObject>(object));
+    } else {
+        return std::dynamic_pointer_cast<T>(object);
+    }
+}
 
 // The registry by name. A class is found once its record exists: registerFoundationClasses() and the
 // register...Classes() function of each module make the records of their classes at start.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 

@@ -34,6 +34,12 @@ protected:
 };
 K_DEFINE_CLASS(Shape)
 
+// A subclass without a record of its own: checks against it cannot use the record.
+class Puppy : public Dog {
+protected:
+    Puppy() = default;
+};
+
 }  // namespace
 
 TEST(ObjectModel, ClassRecordsAnswerKindAndNameQuestions) {
@@ -66,6 +72,29 @@ TEST(ObjectModel, ClassesMadeByNameAreInstancesOfThatClass) {
     // Abstract classes and classes without a default constructor cannot be made by name.
     EXPECT_EQ(Shape::classObject()->alloc(), nullptr);
     EXPECT_EQ(NSClass::classObject()->alloc(), nullptr);
+}
+
+TEST(ObjectModel, CheckedCastsFollowTheClassTree) {
+    Id dog = make<Dog>();
+    Id puppy = make<Puppy>();
+    Id text = ns("Rex");
+    struct Case {
+        Id object;
+        bool animal, dog, puppy, string;
+    };
+    for (const Case& c : {Case{dog, true, true, false, false}, Case{puppy, true, true, true, false},
+                          Case{text, false, false, false, true}, Case{nullptr, false, false, false, false}}) {
+        EXPECT_EQ(bool(as<Animal>(c.object)), c.animal);
+        EXPECT_EQ(bool(as<Dog>(c.object)), c.dog);
+        EXPECT_EQ(bool(as<Puppy>(c.object)), c.puppy);
+        EXPECT_EQ(bool(as<NSString>(c.object)), c.string);
+        if (c.object) EXPECT_EQ(c.object->isKindOf<Dog>(), c.dog);
+    }
+    // A cast keeps the same object, and a record's own record is NSClass.
+    EXPECT_EQ(as<Dog>(puppy).get(), puppy.get());
+    EXPECT_TRUE(as<NSClass>(Id(Dog::classObject())));
+    // Casting between unrelated recorded classes answers nil rather than a wrong pointer.
+    EXPECT_FALSE(as<NSNumber>(as<NSString>(text)));
 }
 
 TEST(ObjectModel, ClassesAreValuesInCollections) {
