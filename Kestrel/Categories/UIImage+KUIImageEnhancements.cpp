@@ -1,5 +1,6 @@
 #include "Kestrel/Categories/UIImage+KUIImageEnhancements.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/UIKit/UIGraphics.h"
 

@@ -1,6 +1,9 @@
 #include "Kestrel/Categories/UIViewController+KUIViewControllerEnhancements.h"
 
 #include "Kestrel/Categories/UINavigationItem+KUINavigationItemEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 
 namespace {
 Ref<NSMutableArray> editableToolbarItems(const Ref<UIViewController>& controller) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/Foundation/Foundation.h"
 
 namespace {

@@ -13,24 +13,6 @@
 #include "Kestrel/Encryption/EncryptedFile/KEncryptionEncryptedFileReader.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
 
-Ref<NSString> KErrorDomainForClassName(std::string_view className) {
-    return NSString::fromUTF8(std::string(KErrorDomainPrefix) + std::string(className));
-}
-
-Ref<NSString> KEncryptionDescriptionMaskingOptions(const Ref<NSString>& inheritedDescription,
-                                                   const Ref<NSDictionary>& options,
-                                                   const std::vector<Ref<NSString>>& secretOptions) {
-    auto shown = NSMutableDictionary::dictionary();
-    if (options) {
-        for (const auto& [name, value] : *options) {
-            bool secret = false;
-            for (const Ref<NSString>& s : secretOptions) secret = secret || s->isEqual(name);
-            shown->setObjectForKey(secret ? Id(ns("<masked>")) : value, name);
-        }
-    }
-    return NSString::stringWithFormat("%@ (%@)", inheritedDescription, shown);
-}
-
 void registerEncryptionClasses() {
     registerClasses<KEncryptionDigest, KEncryptionMD2Digest, KEncryptionMD4Digest, KEncryptionMD5Digest,
                     KEncryptionSHA1Digest, KEncryptionSHA224Digest, KEncryptionSHA256Digest,

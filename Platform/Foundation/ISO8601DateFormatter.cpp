@@ -9,6 +9,10 @@
 #include <optional>
 #include <string_view>
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
+
 K_DEFINE_CLASS(ISO8601DateFormatter)
 
 namespace {

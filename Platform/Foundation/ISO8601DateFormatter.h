@@ -7,8 +7,7 @@
 // around the text, a lower-case "t" or "z", and a space between date and time are allowed too.
 // The formatter writes "2014-05-13T14:00:00+02:00" ("Z" for a zero offset).
 
-#include "Platform/Foundation/NSDate.h"
-#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSObject.h"
 
 class ISO8601DateFormatter : public NSObject {
     K_CLASS(ISO8601DateFormatter, NSObject)

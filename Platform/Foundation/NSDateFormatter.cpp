@@ -3,6 +3,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSLocale.h"
+#include "Platform/Foundation/NSTimeZone.h"
+
 K_DEFINE_CLASS(NSDateFormatter)
 
 struct NSDateFormatter::ICUFormatter {

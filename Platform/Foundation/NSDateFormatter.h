@@ -5,9 +5,7 @@
 
 #include <memory>
 
-#include "Platform/Foundation/NSDate.h"
-#include "Platform/Foundation/NSLocale.h"
-#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSString.h"
 
 class NSDateFormatter : public NSObject {
     K_CLASS(NSDateFormatter, NSObject)

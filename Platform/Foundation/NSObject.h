@@ -11,28 +11,10 @@
 #include <utility>
 #include <vector>
 
-class NSObject;
-class NSString;
-class NSClass;
+#include "Platform/Foundation/FoundationFwd.h"
 
-template <class T>
-using Ref = std::shared_ptr<T>;
-template <class T>
-using Weak = std::weak_ptr<T>;
-using Id = Ref<NSObject>;
-using Class = Ref<NSClass>;
-
-using BOOL = bool;
-inline constexpr bool YES = true;
-inline constexpr bool NO = false;
-using NSInteger = long;
-using NSUInteger = unsigned long;
-using NSTimeInterval = double;
-using unichar = char16_t;
 inline constexpr NSInteger NSIntegerMax = std::numeric_limits<NSInteger>::max();
 inline constexpr NSInteger NSNotFound = NSIntegerMax;
-
-class NSDictionary;
 
 // Key-value observing: which values the change dictionary carries, and whether the observer hears the
 // current value at once.

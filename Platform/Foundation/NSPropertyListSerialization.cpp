@@ -13,6 +13,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringUTF.h"
 
 namespace {
 

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/Foundation/PlatformClock.h"
 #include "Platform/QuartzCore/CALayer.h"
+#include "Platform/QuartzCore/CAMediaTimingFunction.h"
 #include "Platform/QuartzCore/CAValueInterpolation.h"
 
 const Ref<NSString> kCAFillModeRemoved = ns("removed");

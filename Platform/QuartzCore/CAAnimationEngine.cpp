@@ -5,6 +5,8 @@
 
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSTimer.h"
+#include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/QuartzCore/CATransaction.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/Foundation/NSTimer.h"
+#include "Platform/Foundation/FoundationFwd.h"
 
 class CALayer;
 class CAAnimation;

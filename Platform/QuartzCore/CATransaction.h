@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "Platform/QuartzCore/CAMediaTimingFunction.h"
+#include "Platform/QuartzCore/QuartzCoreFwd.h"
 
 class CAAnimation;
 

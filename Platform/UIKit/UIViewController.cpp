@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIViewController.h"
 
+#include "Platform/Foundation/NSTimer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKitLog.h"
 #include "Platform/UIKit/UINavigationController.h"

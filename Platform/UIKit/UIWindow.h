@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIView.h"
 
 class UIViewController;

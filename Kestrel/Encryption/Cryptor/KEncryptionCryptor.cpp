@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/Encryption/KEncryptionDescription.h"
+#include "Kestrel/Misc/KErrorDomain.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
 
 const Ref<NSString> KEncryptionCryptorOperationOption = ns("KEncryptionCryptorOperationOption");

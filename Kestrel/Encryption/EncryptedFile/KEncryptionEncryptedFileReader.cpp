@@ -7,6 +7,7 @@
 
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
+#include "Kestrel/Misc/KErrorDomain.h"
 
 const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain = KErrorDomainForClassName("KEncryptionEncryptedFileReader");
 

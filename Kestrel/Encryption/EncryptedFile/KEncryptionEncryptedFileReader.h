@@ -12,7 +12,6 @@
 // manifest that does not parse or holds values of the wrong type or range, and a wrong passphrase are
 // errors that data() reports, never exceptions.
 
-#include "Kestrel/Encryption/KEncryption.h"
 #include "Platform/Foundation/Foundation.h"
 
 extern const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain;

@@ -1,6 +1,6 @@
 #include "Kestrel/Encryption/KeyDerivation/KEncryptionKeyDerivation.h"
 
-#include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/Encryption/KEncryptionDescription.h"
 
 K_DEFINE_CLASS(KEncryptionKeyDerivation)
 

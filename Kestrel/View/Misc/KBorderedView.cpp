@@ -1,5 +1,6 @@
 #include "Kestrel/View/Misc/KBorderedView.h"
 
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 const Ref<NSString> KBorderedViewBorderColorOption = ns("KBorderedViewBorderColorOption");

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 
+#include "Platform/UIKit/UIColor.h"
+
 K_DEFINE_CLASS(KEnhancedUITextField)
 
 Ref<KEnhancedUITextField> KEnhancedUITextField::textFieldWithFrame(CGRect frame) {

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KEnhancedUITextView.h"
 
+#include "Platform/UIKit/UIColor.h"
+
 K_DEFINE_CLASS(KEnhancedUITextView)
 
 namespace {

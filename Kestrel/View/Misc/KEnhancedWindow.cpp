@@ -1,5 +1,10 @@
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> KEnhancedWindowEventMotionShakeNotification = ns("KEnhancedWindowEventMotionShakeNotification");
 const Ref<NSString> KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey = ns("KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey");
 

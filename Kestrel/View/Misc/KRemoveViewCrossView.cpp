@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(KRemoveViewCrossView)

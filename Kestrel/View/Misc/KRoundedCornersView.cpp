@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 const Ref<NSString> KRoundedCornersViewCornerStrokeWidthOption = ns("KRoundedCornersViewCornerStrokeWidthOption");

@@ -1,5 +1,7 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 
+#include "Platform/Foundation/NSLiterals.h"
+
 K_DEFINE_CLASS(KSegmentedControlButton)
 
 namespace {

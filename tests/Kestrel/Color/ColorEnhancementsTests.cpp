@@ -2,6 +2,7 @@
 
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGColor.h"
 
 namespace {
 
