@@ -29,6 +29,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScaleAnimation.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerAnimationClasses() {
     registerClasses<KAnimation, KNoAnimation, KMultipleAnimation, KSequentialMultipleAnimation,

@@ -1,5 +1,8 @@
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
 
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+
 Ref<NSURL> URLByAppendingQuery(const Ref<NSURL>& url, const Ref<NSString>& query) {
     if (!url) return nullptr;
     Ref<NSString> existing = url->query();

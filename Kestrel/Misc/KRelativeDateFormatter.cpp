@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDateFormatter.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(KRelativeDateFormatter)
 

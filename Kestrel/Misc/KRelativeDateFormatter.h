@@ -1,8 +1,9 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // English phrases for how long ago a date was ("a moment ago", "3 hours ago", "yesterday") and for the
 // distance between two dates ("less than an hour", "3 days", "a year").
 
-#include "Platform/Foundation/Foundation.h"
 
 class KRelativeDateFormatter : public NSObject {
     K_CLASS(KRelativeDateFormatter, NSObject)

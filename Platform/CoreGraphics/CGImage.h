@@ -9,7 +9,6 @@
 #include "Platform/System/GeometryTypes.h"
 
 typedef struct _cairo_surface cairo_surface_t;
-class NSData;
 
 class CGImage : public NSObject {
     K_CLASS(CGImage, NSObject)

@@ -4,10 +4,6 @@
 
 #include "Platform/Foundation/NSObject.h"
 
-class NSData;
-class NSError;
-class NSString;
-
 enum NSPropertyListFormat : NSUInteger {
     NSPropertyListOpenStepFormat = 1,
     NSPropertyListXMLFormat_v1_0 = 100,

@@ -12,9 +12,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-class NSDate;
-class NSTimer;
-
 extern const Ref<NSString> NSDefaultRunLoopMode;
 extern const Ref<NSString> NSRunLoopCommonModes;
 

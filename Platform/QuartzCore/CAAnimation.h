@@ -8,9 +8,6 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/QuartzCore/QuartzCoreFwd.h"
 
-class CAAnimation;
-struct CALayerState;
-
 class CAAnimationDelegate {
 public:
     virtual ~CAAnimationDelegate() = default;

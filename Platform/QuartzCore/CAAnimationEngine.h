@@ -10,8 +10,8 @@
 
 #include "Platform/Foundation/FoundationFwd.h"
 
-class CALayer;
 class CAAnimation;
+class CALayer;
 
 class CAAnimationEngine {
 public:

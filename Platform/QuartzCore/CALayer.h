@@ -14,8 +14,6 @@
 #include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/QuartzCore/QuartzCoreFwd.h"
 
-class CALayer;
-
 extern const Ref<NSString> kCAGravityResize;
 extern const Ref<NSString> kCAGravityResizeAspect;
 extern const Ref<NSString> kCAGravityResizeAspectFill;

@@ -7,8 +7,6 @@
 
 #include "Platform/QuartzCore/QuartzCoreFwd.h"
 
-class CAAnimation;
-
 class CATransaction {
 public:
     static void begin();

@@ -7,7 +7,6 @@
 #include "Platform/System/GeometryTypes.h"
 
 typedef struct _cairo cairo_t;
-class NSArray;
 
 class UIFont : public NSObject {
     K_CLASS(UIFont, NSObject)

@@ -5,8 +5,6 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/UIKit/UIKitFwd.h"
 
-class UIEvent;
-
 class UIResponder : public NSObject {
     K_CLASS(UIResponder, NSObject)
 

@@ -12,9 +12,6 @@
 #include "Platform/UIKit/UIKitFwd.h"
 #include "Platform/UIKit/UIResponder.h"
 
-class UIWindow;
-class UIViewController;
-
 enum UIViewAutoresizing : NSUInteger {
     UIViewAutoresizingNone = 0,
     UIViewAutoresizingFlexibleLeftMargin = 1 << 0,

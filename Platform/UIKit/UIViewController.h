@@ -12,11 +12,11 @@
 #include "Platform/UIKit/UIInterfaceOrientation.h"
 #include "Platform/UIKit/UIView.h"
 
+class UIBarButtonItem;
 class UINavigationController;
 class UINavigationItem;
-class UITabBarController;
-class UIBarButtonItem;
 class UIPopoverPresentationController;
+class UITabBarController;
 
 inline constexpr NSTimeInterval kUITransitionDuration = 0.35;
 

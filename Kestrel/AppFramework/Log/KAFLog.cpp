@@ -13,6 +13,16 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/PlatformClock.h"
 #include "Platform/UIKit/UIDevice.h"
 
 K_DEFINE_CLASS(KAFLog)

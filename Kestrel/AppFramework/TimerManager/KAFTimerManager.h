@@ -6,6 +6,7 @@
 // so that the call may schedule again under the same identifier), or on cancelTimer.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSString.h"
 
 class KAFTimerManager : public KAFContextComponent {
     K_CLASS(KAFTimerManager, KAFContextComponent)

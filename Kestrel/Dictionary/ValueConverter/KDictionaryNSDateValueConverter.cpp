@@ -1,5 +1,12 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDateValueConverter.h"
 
+#include "Platform/Foundation/ISO8601DateFormatter.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSScanner.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KDictionaryNSDateValueConverter)
 
 namespace {

@@ -9,7 +9,8 @@
 // the service's status) and a NO or nil answer.
 
 #include "Kestrel/Misc/KOptionsStore.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 extern const Ref<NSString> KEncryptionCryptorOperationOption;
 extern const Ref<NSString> KEncryptionCryptorOperationEncrypt;

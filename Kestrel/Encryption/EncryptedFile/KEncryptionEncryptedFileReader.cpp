@@ -5,9 +5,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
 #include "Kestrel/Misc/KErrorDomain.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 
 const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain = KErrorDomainForClassName("KEncryptionEncryptedFileReader");
 

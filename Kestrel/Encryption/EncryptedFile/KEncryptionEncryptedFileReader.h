@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // Reads the library's passphrase-protected file format: a zip archive holding "manifest.json", a JSON
 // manifest with the key-derivation and cipher parameters, and "file", the content enciphered with AES in
 // CBC mode with PKCS#7 padding under a key derived from the passphrase with PBKDF2-HMAC-SHA1:
@@ -12,7 +14,6 @@
 // manifest that does not parse or holds values of the wrong type or range, and a wrong passphrase are
 // errors that data() reports, never exceptions.
 
-#include "Platform/Foundation/Foundation.h"
 
 extern const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain;
 

@@ -1,6 +1,8 @@
 #include "Kestrel/View/Misc/KEnhancedUIViewController.h"
 
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UINavigationController.h"
 

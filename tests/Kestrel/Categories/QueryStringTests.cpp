@@ -5,6 +5,10 @@
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSURL.h"
 
 namespace {
 

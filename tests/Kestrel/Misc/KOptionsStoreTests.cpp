@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
 
 namespace {
 
