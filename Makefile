@@ -14,6 +14,7 @@ run: build
 	./build/release/kestrel-app $(ARGS)
 
 test: setup
+	scripts/check-includes
 	cmake --preset test >/dev/null
 	cmake --build --preset test
 	ctest --preset test
