@@ -9,6 +9,8 @@
 
 K_DEFINE_CLASS(KRelativeDateFormatter)
 
+Ref<KRelativeDateFormatter> KRelativeDateFormatter::formatter() { return make<KRelativeDateFormatter>(); }
+
 namespace {
 Ref<NSString> formatted(const Ref<NSDate>& date, const char* format) {
     auto formatter = NSDateFormatter::formatter();

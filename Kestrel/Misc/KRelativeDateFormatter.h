@@ -8,7 +8,7 @@
 class KRelativeDateFormatter : public NSObject {
     K_CLASS(KRelativeDateFormatter, NSObject)
 
-    static Ref<KRelativeDateFormatter> formatter() { return make<KRelativeDateFormatter>(); }
+    static Ref<KRelativeDateFormatter> formatter();
 
     // The phrase for the date relative to now. Dates two to four days back give the short weekday name
     // and older or future dates "MMM d, yyyy", both in the current locale and the default time zone.

@@ -15,6 +15,8 @@
 
 K_DEFINE_CLASS(ISO8601DateFormatter)
 
+Ref<ISO8601DateFormatter> ISO8601DateFormatter::formatter() { return make<ISO8601DateFormatter>(); }
+
 namespace {
 
 struct Fields {

@@ -12,7 +12,7 @@
 class ISO8601DateFormatter : public NSObject {
     K_CLASS(ISO8601DateFormatter, NSObject)
 
-    static Ref<ISO8601DateFormatter> formatter() { return make<ISO8601DateFormatter>(); }
+    static Ref<ISO8601DateFormatter> formatter();
 
     bool parsesStrictly() const { return parsesStrictly_; }
     void setParsesStrictly(bool strictly) { parsesStrictly_ = strictly; }

@@ -9,6 +9,8 @@
 
 K_DEFINE_CLASS(NSDateFormatter)
 
+Ref<NSDateFormatter> NSDateFormatter::formatter() { return make<NSDateFormatter>(); }
+
 struct NSDateFormatter::ICUFormatter {
     std::unique_ptr<icu::SimpleDateFormat> format;
 };

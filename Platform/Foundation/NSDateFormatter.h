@@ -10,7 +10,7 @@
 class NSDateFormatter : public NSObject {
     K_CLASS(NSDateFormatter, NSObject)
 
-    static Ref<NSDateFormatter> formatter() { return make<NSDateFormatter>(); }
+    static Ref<NSDateFormatter> formatter();
 
     const Ref<NSString>& dateFormat() const { return dateFormat_; }
     void setDateFormat(const Ref<NSString>& format);

@@ -141,7 +141,9 @@ public:
     // This object as a typed reference (valid from the init... member on).
     template <class T = NSObject>
     Ref<T> self() const {
-        return std::static_pointer_cast<T>(std::const_pointer_cast<NSObject>(shared_from_this()));
+        // One aliasing construction: fewer template instances in every file that calls it.
+        Ref<const NSObject> me = shared_from_this();
+        return Ref<T>(me, static_cast<T*>(const_cast<NSObject*>(me.get())));
     }
     template <class T = NSObject>
     Weak<T> weakSelf() const {
@@ -243,7 +245,7 @@ template <class T, class U>
 Ref<T> as(const Ref<U>& object) {
     if constexpr (kestrel_detail::HasOwnRecord<T> && std::is_base_of_v<NSObject, U>) {
         if (!object || !object->template isKindOf<T>()) return nullptr;
-        return std::static_pointer_cast<T>(std::static_pointer_cast<NSObject>(object));
+        return Ref<T>(object, static_cast<T*>(static_cast<NSObject*>(object.get())));
     } else {
         return std::dynamic_pointer_cast<T>(object);
     }

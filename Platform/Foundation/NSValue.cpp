@@ -19,6 +19,13 @@ std::string NSValueType<const void*>::describe(const void* const& v) {
     return buffer;
 }
 
+Ref<NSValue> NSValue::valueWithCGPoint(CGPoint v) { return valueWith(v); }
+Ref<NSValue> NSValue::valueWithCGSize(CGSize v) { return valueWith(v); }
+Ref<NSValue> NSValue::valueWithCGRect(CGRect v) { return valueWith(v); }
+Ref<NSValue> NSValue::valueWithRange(NSRange v) { return valueWith(v); }
+Ref<NSValue> NSValue::valueWithPointer(const void* v) { return valueWith(v); }
+Ref<NSValue> NSValue::valueWithSelector(const SEL& v) { return valueWith(v); }
+
 NSUInteger NSValue::hash() const { return box_ ? std::hash<std::string>{}(box_->describe()) : 0; }
 
 Ref<NSString> NSValue::description() const { return NSString::fromUTF8(box_ ? box_->describe() : "<>"); }

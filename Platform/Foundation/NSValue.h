@@ -50,12 +50,12 @@ class NSValue : public NSObject {
         v->box_ = std::make_shared<Box<T>>(value);
         return v;
     }
-    static Ref<NSValue> valueWithCGPoint(CGPoint v) { return valueWith(v); }
-    static Ref<NSValue> valueWithCGSize(CGSize v) { return valueWith(v); }
-    static Ref<NSValue> valueWithCGRect(CGRect v) { return valueWith(v); }
-    static Ref<NSValue> valueWithRange(NSRange v) { return valueWith(v); }
-    static Ref<NSValue> valueWithPointer(const void* v) { return valueWith(v); }
-    static Ref<NSValue> valueWithSelector(const SEL& v) { return valueWith(v); }
+    static Ref<NSValue> valueWithCGPoint(CGPoint v);
+    static Ref<NSValue> valueWithCGSize(CGSize v);
+    static Ref<NSValue> valueWithCGRect(CGRect v);
+    static Ref<NSValue> valueWithRange(NSRange v);
+    static Ref<NSValue> valueWithPointer(const void* v);
+    static Ref<NSValue> valueWithSelector(const SEL& v);
 
     template <class T>
     bool holds() const {

@@ -11,6 +11,10 @@
 K_DEFINE_CLASS(UIViewController)
 K_DEFINE_CLASS(UIPopoverPresentationController)
 
+Ref<UIPopoverPresentationController> UIPopoverPresentationController::controller() {
+    return make<UIPopoverPresentationController>();
+}
+
 void UIViewControllerAfterTransition(bool animated, std::function<void()> block) {
     if (!animated) {
         block();

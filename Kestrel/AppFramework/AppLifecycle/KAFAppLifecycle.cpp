@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIInterfaceOrientation.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification = ns("KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification");
 const Ref<NSString> KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification = ns("KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification");

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UINavigationController.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 const Ref<NSString> KEnhancedUIViewControllerViewWillAppearNotification = ns("KEnhancedUIViewControllerViewWillAppearNotification");
 const Ref<NSString> KEnhancedUIViewControllerViewDidAppearNotification = ns("KEnhancedUIViewControllerViewDidAppearNotification");

@@ -3,6 +3,7 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 namespace {
 
