@@ -14,7 +14,7 @@
 
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSTimer.h"
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 
 const Ref<NSString> NSDefaultRunLoopMode = ns("kCFRunLoopDefaultMode");
 const Ref<NSString> NSRunLoopCommonModes = ns("kCFRunLoopCommonModes");
@@ -26,13 +26,15 @@ constexpr NSTimeInterval kInfinity = std::numeric_limits<double>::infinity();
 constexpr NSTimeInterval kMinimumRepeatInterval = 0.0001;
 constexpr int kIdleRounds = 10000;
 
-// The clock's time of the date; never for nil.
-NSTimeInterval timeOf(const Ref<NSDate>& date) { return date ? date->timeIntervalSince1970() : kInfinity; }
+// The monotonic time at which the wall clock shows the date; never for nil.
+NSTimeInterval monotonicTimeOf(const Ref<NSDate>& date) {
+    return date ? PlatformClock::monotonicTimeForWallTime(date->timeIntervalSince1970()) : kInfinity;
+}
 }  // namespace
 
 struct NSRunLoop::State {
     struct Scheduled {
-        NSTimeInterval time;
+        NSTimeInterval time;  // monotonic
         uint64_t sequence;
         Ref<NSTimer> timer;
         uint64_t generation;
@@ -91,7 +93,7 @@ void NSRunLoop::addTimer(const Ref<NSTimer>& timer, const Ref<NSString>&) {
 
 void NSRunLoop::schedule(const Ref<NSTimer>& timer) {
     std::lock_guard lock(state_->mutex);
-    state_->timers.push_back({timer->date_, state_->sequence++, timer, timer->generation_});
+    state_->timers.push_back({timer->fireTime_, state_->sequence++, timer, timer->generation_});
     std::push_heap(state_->timers.begin(), state_->timers.end(), std::greater<>());
 }
 
@@ -127,7 +129,7 @@ bool NSRunLoop::fireOneTimerDueBy(NSTimeInterval time) {
         }
     }
     if (!timer) return false;
-    if (PlatformClock::isVirtual() && PlatformClock::now() < due) PlatformClock::setVirtualNow(due);
+    if (PlatformClock::isVirtual() && PlatformClock::monotonicNow() < due) PlatformClock::setVirtualMonotonicNow(due);
     NSTimer::Block block = timer->block_;  // the block may invalidate its own timer
     if (block) block(timer);
     if (!timer->valid_) return true;
@@ -135,12 +137,12 @@ bool NSRunLoop::fireOneTimerDueBy(NSTimeInterval time) {
         timer->invalidate();
         return true;
     }
-    if (timer->date_ == due) {  // not moved by the block
+    if (timer->fireTime_ == due) {  // not moved by the block
         NSTimeInterval interval = std::max(timer->interval_, kMinimumRepeatInterval);
         NSTimeInterval next = due + interval;
-        NSTimeInterval now = PlatformClock::now();
+        NSTimeInterval now = PlatformClock::monotonicNow();
         if (next <= now) next += std::ceil((now - next) / interval + 1e-9) * interval;
-        timer->date_ = next;
+        timer->fireTime_ = next;
         ++timer->generation_;
         schedule(timer);
     }
@@ -211,14 +213,14 @@ void NSRunLoop::performBlock(std::function<void()> block) {
 void NSRunLoop::runUntilIdle() {
     for (int round = 0; round < kIdleRounds; ++round) {
         bool worked = state_->runPostedBlocks();
-        while (fireOneTimerDueBy(PlatformClock::now())) worked = true;
+        while (fireOneTimerDueBy(PlatformClock::monotonicNow())) worked = true;
         state_->pollSources(0);
         if (!worked && !state_->hasPostedBlocks()) return;
     }
 }
 
 void NSRunLoop::advanceBy(NSTimeInterval interval) {
-    NSTimeInterval target = PlatformClock::now() + std::max(0.0, interval);
+    NSTimeInterval target = PlatformClock::monotonicNow() + std::max(0.0, interval);
     if (!PlatformClock::isVirtual()) {
         runUntil(target);
         return;
@@ -228,12 +230,12 @@ void NSRunLoop::advanceBy(NSTimeInterval interval) {
         if (!fireOneTimerDueBy(target)) break;
         runUntilIdle();
     }
-    PlatformClock::setVirtualNow(target);
+    PlatformClock::setVirtualMonotonicNow(target);
     runUntilIdle();
 }
 
 bool NSRunLoop::runModeBeforeDate(const Ref<NSString>&, const Ref<NSDate>& date) {
-    return runBefore(timeOf(date));
+    return runBefore(monotonicTimeOf(date));
 }
 
 bool NSRunLoop::runBefore(NSTimeInterval limit) {
@@ -245,19 +247,19 @@ bool NSRunLoop::runBefore(NSTimeInterval limit) {
     NSTimeInterval next = nextTimerTime();
     if (!hasWork && next == kInfinity) return false;
     if (state_->runPostedBlocks()) return true;
-    if (fireOneTimerDueBy(PlatformClock::now())) return true;
+    if (fireOneTimerDueBy(PlatformClock::monotonicNow())) return true;
     if (PlatformClock::isVirtual()) {
         state_->pollSources(0);
         NSTimeInterval until = std::min(limit, next);
-        if (until != kInfinity && until > PlatformClock::now()) PlatformClock::setVirtualNow(until);
-        fireOneTimerDueBy(PlatformClock::now());
+        if (until != kInfinity && until > PlatformClock::monotonicNow()) PlatformClock::setVirtualMonotonicNow(until);
+        fireOneTimerDueBy(PlatformClock::monotonicNow());
         return true;
     }
-    NSTimeInterval wait = std::min(limit, next) - PlatformClock::now();
+    NSTimeInterval wait = std::min(limit, next) - PlatformClock::monotonicNow();
     int timeout = wait == kInfinity ? -1 : static_cast<int>(std::clamp(std::ceil(wait * 1000), 0.0, 3.6e6));
     state_->pollSources(timeout);
     state_->runPostedBlocks();
-    fireOneTimerDueBy(PlatformClock::now());
+    fireOneTimerDueBy(PlatformClock::monotonicNow());
     return true;
 }
 
@@ -269,19 +271,19 @@ void NSRunLoop::run() {
 }
 
 void NSRunLoop::runUntilDate(const Ref<NSDate>& date) {
-    if (date) runUntil(timeOf(date));
+    if (date) runUntil(monotonicTimeOf(date));
 }
 
 void NSRunLoop::runUntil(NSTimeInterval limit) {
     state_->stopped = false;
     if (PlatformClock::isVirtual()) {
-        advanceBy(limit - PlatformClock::now());
+        advanceBy(limit - PlatformClock::monotonicNow());
         return;
     }
-    while (!state_->stopped && PlatformClock::now() < limit) {
+    while (!state_->stopped && PlatformClock::monotonicNow() < limit) {
         if (!runBefore(limit)) {
             // Nothing to wait for: let the time pass.
-            NSTimeInterval wait = limit - PlatformClock::now();
+            NSTimeInterval wait = limit - PlatformClock::monotonicNow();
             if (wait > 0) ::poll(nullptr, 0, static_cast<int>(std::ceil(wait * 1000)));
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The main run loop: timers, delayed performs, blocks posted from any thread, and file-descriptor
-// sources, all on the one thread that runs the loop. Time comes from PlatformClock: under the virtual
-// clock, advanceBy() moves time forward and fires every due timer in order, so tests never sleep.
+// sources, all on the one thread that runs the loop. Timers run on the monotonic clock (PlatformClock);
+// the dates the loop takes are wall times and are converted. Under the virtual clock, advanceBy() moves
+// time forward and fires every due timer in order, so tests never sleep.
 
 #include <functional>
 #include <memory>
@@ -67,13 +68,13 @@ private:
     struct State;  // the queues, sources and delayed performs, kept out of this widely included header
     // Puts the timer on the loop at its fire time (again, after the time moved).
     void schedule(const Ref<NSTimer>& timer);
-    // The fire time of the earliest valid timer; infinity when there is none.
+    // The monotonic fire time of the earliest valid timer; infinity when there is none.
     NSTimeInterval nextTimerTime();
-    // Fires the earliest timer due at or before the time; NO when none is due.
+    // Fires the earliest timer due at or before the monotonic time; NO when none is due.
     bool fireOneTimerDueBy(NSTimeInterval time);
-    // Runs until stop() or the time.
+    // Runs until stop() or the monotonic time.
     void runUntil(NSTimeInterval limit);
-    // One pass of runModeBeforeDate, waiting at most until the time.
+    // One pass of runModeBeforeDate, waiting at most until the monotonic time.
     bool runBefore(NSTimeInterval limit);
 
     std::unique_ptr<State> state_;

@@ -16,5 +16,5 @@ protected:
         PlatformClock::useRealClock();
     }
     static void advance(NSTimeInterval seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
-    static NSTimeInterval now() { return PlatformClock::now(); }
+    static NSTimeInterval now() { return PlatformClock::wallNow(); }
 };

@@ -189,7 +189,7 @@ TEST_F(UIApplicationMainTest, RunsTheMainInterfacesDelegateUntilTerminated) {
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
                                         "active", "terminate"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/home/Library/Caches"));
-    EXPECT_EQ(PlatformClock::now(), 1'400'000'003.0);
+    EXPECT_EQ(PlatformClock::wallNow(), 1'400'000'003.0);
 }
 
 TEST_F(UIApplicationMainTest, TheTabletsInterfaceNamesItsOwnDelegate) {
