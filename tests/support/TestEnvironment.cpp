@@ -7,6 +7,7 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/URLFetch.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/PlatformClock.h"
@@ -32,6 +33,7 @@ void restorePlatformDefaults() {
     NSTimeZone::setDefaultTimeZone(nullptr);
     NSLogSetOutput({});
     SystemLogSetSink(nullptr);
+    setURLFetchNetworkHandler(nullptr);
 }
 }  // namespace
 

@@ -14,17 +14,13 @@ NSTimeInterval dateNow() { return NSDate::date()->timeIntervalSince1970(); }
 
 class VirtualClock : public VirtualTimeTest {
 protected:
-    void SetUp() override {
-        VirtualTimeTest::SetUp();
-        startDate = dateNow();
-        startMediaTime = CACurrentMediaTime();
-    }
-    NSTimeInterval startDate = 0;
-    NSTimeInterval startMediaTime = 0;
+    const NSTimeInterval startDate = TestEnvironment::kStartDate;
+    const NSTimeInterval startMediaTime = TestEnvironment::kStartMediaTime;
 };
 
 TEST_F(VirtualClock, WallAndMonotonicTimeMoveTogether) {
-    EXPECT_NE(startDate, startMediaTime);  // two clocks
+    EXPECT_EQ(dateNow(), startDate);
+    EXPECT_EQ(CACurrentMediaTime(), startMediaTime);
     std::vector<std::pair<NSTimeInterval, NSTimeInterval>> fired;  // (date, media time) at each fire
     auto timer = NSTimer::scheduledTimerWithTimeInterval(
         0.75, true, [&](const Ref<NSTimer>&) { fired.emplace_back(dateNow(), CACurrentMediaTime()); });
