@@ -37,8 +37,8 @@
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/Foundation/PlatformClock.h"
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/System/PlatformClock.h"
 
 inline Ref<NSNumber> ns(bool value) { return NSNumber::numberWithBool(value); }
 inline Ref<NSNumber> ns(int value) { return NSNumber::numberWithInt(value); }

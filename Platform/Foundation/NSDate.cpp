@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 
 K_DEFINE_CLASS(NSDate)
 
-Ref<NSDate> NSDate::date() { return dateWithTimeIntervalSince1970(PlatformClock::now()); }
+Ref<NSDate> NSDate::date() { return dateWithTimeIntervalSince1970(PlatformClock::wallNow()); }
 
 Ref<NSDate> NSDate::dateWithTimeIntervalSince1970(NSTimeInterval seconds) {
     auto d = make<NSDate>();
@@ -21,14 +21,14 @@ Ref<NSDate> NSDate::dateWithTimeIntervalSinceReferenceDate(NSTimeInterval second
 }
 
 Ref<NSDate> NSDate::dateWithTimeIntervalSinceNow(NSTimeInterval seconds) {
-    return dateWithTimeIntervalSince1970(PlatformClock::now() + seconds);
+    return dateWithTimeIntervalSince1970(PlatformClock::wallNow() + seconds);
 }
 
 Ref<NSDate> NSDate::distantFuture() { return dateWithTimeIntervalSinceReferenceDate(63113904000.0); }
 
 Ref<NSDate> NSDate::distantPast() { return dateWithTimeIntervalSinceReferenceDate(-63114076800.0); }
 
-NSTimeInterval NSDate::timeIntervalSinceNow() const { return seconds_ - PlatformClock::now(); }
+NSTimeInterval NSDate::timeIntervalSinceNow() const { return seconds_ - PlatformClock::wallNow(); }
 
 Ref<NSDate> NSDate::dateByAddingTimeInterval(NSTimeInterval seconds) const {
     return dateWithTimeIntervalSince1970(seconds_ + seconds);

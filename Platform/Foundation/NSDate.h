@@ -1,5 +1,5 @@
 #pragma once
-// A point in time, in seconds since 1970. "Now" is read from the process's one clock (PlatformClock).
+// A point in time, in seconds since 1970. "Now" is read from the wall clock (PlatformClock).
 
 #include "Platform/Foundation/NSObject.h"
 

@@ -10,10 +10,10 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
-#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
+#include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 
 namespace {
 
@@ -22,23 +22,12 @@ const std::string kResources =
     (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "App" / "Resources").string();
 
 // The application as shipped: its own resources, a fresh home, the virtual clock.
-class AppTest : public VirtualTimeTest {
+class AppTest : public EnvironmentTest<FrameworkTestEnvironment> {
 protected:
     void SetUp() override {
-        VirtualTimeTest::SetUp();
         registerAppClasses();
-        KAFContext::resetSharedContext();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        NSLogSetOutput([this](const std::string& text) { console.push_back(text); });
-    }
-    void TearDown() override {
-        KAFContext::resetSharedContext();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        NSBundle::setMainBundle(nullptr);
-        NSLogSetOutput({});
-        VirtualTimeTest::TearDown();
+        // The output keeps the lines until the environment restores it, after the context is released.
+        NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
     }
     int run(std::vector<std::string> options) {
         std::vector<std::string> words = {"kestrel-app", "--no-stdin", "--bundle", kResources, "--home",
@@ -48,8 +37,9 @@ protected:
         for (auto& w : words) argv.push_back(w.data());
         return UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, nullptr);
     }
-    TemporaryHome home;
-    std::vector<std::string> console;
+    const TemporaryHome& home = environment.home();
+    std::shared_ptr<std::vector<std::string>> consoleLines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& console = *consoleLines;
 };
 
 TEST_F(AppTest, ThePhoneLaunchesItsDelegateAndTheSharedContext) {

@@ -13,6 +13,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIDevice.h"
 
 K_DEFINE_CLASS(KAFLog)
@@ -111,7 +112,7 @@ void KAFLog::openSystemLogClient() {
         Ref<KAFFileManager> fileManager = context()->fileManager();
         Ref<NSURL> documents = fileManager ? fileManager->documentDirectoryURL() : nullptr;
         if (!documents) return;
-        std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::now());
+        std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::wallNow());
         // Readable by the user only: the system log's copy is no business of other users.
         int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (file < 0) {

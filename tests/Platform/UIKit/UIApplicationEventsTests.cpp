@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIDevice.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
 
@@ -44,8 +43,6 @@ class UIApplicationEventsTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
         RecordingDelegate::calls.clear();
         application = UIApplication::sharedApplication();
         delegate = make<RecordingDelegate>();
@@ -56,7 +53,6 @@ protected:
     }
     void TearDown() override {
         NSNotificationCenter::defaultCenter()->removeObserver(observer);
-        UIApplication::resetSharedApplication();
         VirtualTimeTest::TearDown();
     }
     Ref<UIApplication> application;
@@ -151,8 +147,6 @@ class UIApplicationMainTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
         registerClasses<RecordingDelegate>();
         RecordingDelegate::calls.clear();
         std::filesystem::create_directories(folder.path() + "/bundle");
@@ -165,12 +159,6 @@ protected:
         NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "NoSuchDelegate"}}),
                                                              ns(folder.path() + "/bundle/MainPad.plist"),
                                                              NSPropertyListXMLFormat_v1_0, true);
-    }
-    void TearDown() override {
-        NSBundle::setMainBundle(nullptr);
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        VirtualTimeTest::TearDown();
     }
     int run(std::vector<std::string> options) {
         std::vector<std::string> words = {"app", "--no-stdin", "--bundle", folder.path() + "/bundle", "--home",
@@ -189,7 +177,7 @@ TEST_F(UIApplicationMainTest, RunsTheMainInterfacesDelegateUntilTerminated) {
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
                                         "active", "terminate"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/home/Library/Caches"));
-    EXPECT_EQ(PlatformClock::now(), 1'400'000'003.0);
+    EXPECT_EQ(PlatformClock::wallNow(), 1'400'000'003.0);
 }
 
 TEST_F(UIApplicationMainTest, TheTabletsInterfaceNamesItsOwnDelegate) {

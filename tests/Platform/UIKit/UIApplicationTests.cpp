@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/UIKit/UIApplication.h"
+#include "support/TestEnvironment.h"
 
 TEST(UIApplication, SharedInstanceHooksAndInteractionCounter) {
-    UIApplication::resetSharedApplication();
+    TestEnvironment environment;
     auto app = UIApplication::sharedApplication();
     EXPECT_EQ(app, UIApplication::sharedApplication());
 

@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(DateConverter, NowNumbersAndISO8601) {
-    const double now = PlatformClock::now();
+    const double now = PlatformClock::wallNow();
     expectConversions(KDictionaryValueTypeNSDate, {
         {ns("NOW"), NSDate::dateWithTimeIntervalSince1970(now)},
         {ns("now"), NSDate::dateWithTimeIntervalSince1970(now)},
