@@ -96,7 +96,7 @@ TEST_F(KAFConfigTest, DefaultsThatAreNotADictionaryFailAnAssertion) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("defaultsDictionary not a dictionary"), std::string::npos);
+        EXPECT_EQ(e.reasonText(), "defaultsDictionary not a dictionary");
     }
 }
 
@@ -210,10 +210,8 @@ TEST_F(KAFConfigTest, WithoutAConfigurationStartUpStops) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("No valid config file found- specify a file in Info.plist under "
-                                      "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle"),
-                  std::string::npos)
-            << e.reasonText();
+        EXPECT_EQ(e.reasonText(), "No valid config file found- specify a file in Info.plist under "
+                                  "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle");
     }
     EXPECT_EQ(KAFContext::existingSharedContext(), nullptr);
 }

@@ -134,7 +134,7 @@ TEST_P(AlertController, Assertions) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_TRUE(e.reasonText().starts_with("Invalid parameter not satisfying: _parentViewController != nil"));
+        EXPECT_EQ(e.reasonText(), "Invalid parameter not satisfying: _parentViewController != nil");
     }
     alert->setParentViewController(window->rootViewController());
     alert->present(false);
@@ -142,7 +142,7 @@ TEST_P(AlertController, Assertions) {
         alert->present(false);
         FAIL();
     } catch (const NSException& e) {
-        EXPECT_TRUE(e.reasonText().starts_with("Already visible"));
+        EXPECT_EQ(e.reasonText(), "Already visible");
     }
     // An alert whose delegate is gone still works.
     delegate.reset();
