@@ -62,12 +62,19 @@ enum KAFComponentIndex : size_t {
 // (succeeded, failed or not performed). The context and the file manager observe it.
 inline const Ref<NSString> KAFDeviceLoginDidEndNotification = ns("KAFDeviceLoginDidEndNotification");
 
+// Declares a subclass of the context (in place of K_CLASS): Name::sharedContext() asks through Name, so
+// that the first call makes the shared context an instance of Name.
+#define K_CONTEXT_CLASS(Name, Super) \
+    K_CLASS(Name, Super)             \
+    static const Ref<KAFContext>& sharedContext() { return KAFContext::sharedContext(classObject()); }
+
 class KAFContext : public NSObject, public KNotificationCenterOwner {
     K_CLASS(KAFContext, NSObject)
 
     // The one shared context. The first call makes it, as an instance of the given class (KAFContext
     // or a subclass), and sets the shared reference before initialising it, so that code run during the
-    // initialisation (a preloaded component, a log line) gets this same context.
+    // initialisation (a preloaded component, a log line) gets this same context. Later calls answer it
+    // whatever class they name. A subclass declared with K_CONTEXT_CLASS names itself.
     static const Ref<KAFContext>& sharedContext(const Class& receivingClass = classObject());
     // The shared context if one exists; nil otherwise. Never makes one.
     static const Ref<KAFContext>& existingSharedContext();

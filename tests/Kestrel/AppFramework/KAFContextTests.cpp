@@ -18,6 +18,13 @@ protected:
     TestLogSubclass() = default;
 };
 
+class TestContext : public KAFContext {
+    K_CONTEXT_CLASS(TestContext, KAFContext)
+
+protected:
+    TestContext() = default;
+};
+
 using KAFContextTest = FrameworkTest;
 
 TEST_F(KAFContextTest, ADisabledComponentIsNilUntilItsSwitchReadsYes) {
@@ -163,6 +170,21 @@ TEST_F(KAFContextTest, OneSharedContextThroughEverySubclass) {
     EXPECT_EQ(context->currentDevice(), UIDevice::currentDevice());
     EXPECT_NE(context->notificationCenter(), NSNotificationCenter::defaultCenter());
     EXPECT_EQ(context->notificationCenter(), context->notificationCenter());
+}
+
+TEST_F(KAFContextTest, TheSharedContextIsOfTheClassFirstAskedThrough) {
+    writeBundle();
+    // Asked first through a subclass: an instance of the subclass, answered through every class.
+    Ref<KAFContext> context = TestContext::sharedContext();
+    EXPECT_TRUE(context->isMemberOfClass(TestContext::classObject()));
+    EXPECT_EQ(KAFContext::sharedContext(), context);
+    EXPECT_EQ(TestContext::sharedContext(), context);
+
+    // Asked first through KAFContext: a KAFContext, also for later callers that ask through the subclass.
+    KAFContext::resetSharedContext();
+    context = KAFContext::sharedContext();
+    EXPECT_TRUE(context->isMemberOfClass(KAFContext::classObject()));
+    EXPECT_EQ(TestContext::sharedContext(), context);
 }
 
 }  // namespace
