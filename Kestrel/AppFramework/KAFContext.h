@@ -108,6 +108,12 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
     Ref<KAFContextComponent> component(KAFComponentIndex index);
     // The component if it has been made; never makes one.
     Ref<KAFContextComponent> existingComponent(KAFComponentIndex index) const { return components_[index].component; }
+    // The component whose initialisation is running (its accessor answers nil until that has ended); nil
+    // otherwise. For code that the making runs and that needs the instance itself: the log reaches the
+    // file manager that is making it, and lines logged while the log is being made reach the log.
+    Ref<KAFContextComponent> componentBeingMade(KAFComponentIndex index) const {
+        return index < KAFComponentCount ? components_[index].beingMade : nullptr;
+    }
     static const Ref<NSString>& componentNameAtIndex(KAFComponentIndex index);
     // The index of a table name; KAFComponentCount for a name that is not in the table.
     static KAFComponentIndex componentIndexForName(const Ref<NSString>& componentName);
@@ -141,6 +147,7 @@ private:
     struct Slot {
         Ref<KAFContextComponent> component;
         bool making = false;
+        Ref<KAFContextComponent> beingMade;
     };
     Ref<KAFContextComponent> configComponent();
 

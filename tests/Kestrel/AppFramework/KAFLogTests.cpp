@@ -148,4 +148,45 @@ TEST_F(KAFLogTest, TheLogFileIsPrivateAndNamedByTheStartTime) {
     EXPECT_EQ(contents->utf8().find("filtered"), std::string::npos);
 }
 
+TEST_F(KAFLogTest, TheLogFileIsMadeWhicheverComponentComesFirstAndNoStartLineIsLost) {
+    enable("fileManager");
+    set("KAF.context.components.log.clients.asl", nsdict({{"enabled", true}, {"logFile", nsdict({{"enabled", true}})}}));
+    for (bool fileManagerFirst : {true, false}) {
+        SCOPED_TRACE(fileManagerFirst ? "file manager first" : "log first");
+        KAFContext::resetSharedContext();
+        console.clear();
+        systemLog->records.clear();
+        Ref<KAFContext> context = start();
+        if (fileManagerFirst) {
+            ASSERT_TRUE(context->fileManager());
+        }
+        Ref<KAFLog> log = context->log();
+        ASSERT_TRUE(log);
+        ASSERT_TRUE(context->existingComponent(KAFComponentFileManager));
+
+        ASSERT_TRUE(log->logFilePath());
+        EXPECT_TRUE(log->logFilePath()->hasPrefix(ns(home.home() + "/Documents/KAF-")));
+        Ref<NSString> contents = NSString::stringWithContentsOfFile(log->logFilePath(), NSUTF8StringEncoding);
+        ASSERT_TRUE(contents);
+        EXPECT_NE(contents->utf8().find("/KAFLog/initWithContext: - Kite"), std::string::npos) << contents->utf8();
+
+        // Both components' start lines reached the console and the system log.
+        for (const char* start : {"/KAFLog/initWithContext: - Kite", "/KAFFileManager/initWithContext: #method"}) {
+            size_t onConsole = 0, inSystemLog = 0;
+            for (const auto& line : console) onConsole += line.starts_with(start);
+            for (const auto& record : systemLog->records) inSystemLog += record.message.starts_with(start);
+            EXPECT_EQ(onConsole, 1u) << start;
+            EXPECT_EQ(inSystemLog, 1u) << start;
+        }
+    }
+}
+
+TEST_F(KAFLogTest, WithoutTheFileManagerTheLogSaysWhyItOpensNoFile) {
+    set("KAF.context.components.log.clients.asl", nsdict({{"enabled", true}, {"logFile", nsdict({{"enabled", true}})}}));
+    Ref<KAFLog> log = start()->log();
+    EXPECT_EQ(log->logFilePath(), nullptr);
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console[0], "The log file is not opened: no file manager component gives the Documents folder");
+}
+
 }  // namespace
