@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSObject.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Platform/Foundation/NSException.h"
@@ -45,17 +46,22 @@ Id NSObject::mutableCopy() const {
                                                       " mutableCopyWithZone:]: unrecognized selector sent to instance");
 }
 
+size_t SEL::numberOfArguments() const { return static_cast<size_t>(std::count(name_.begin(), name_.end(), ':')); }
+
 bool NSObject::respondsToSelector(const SEL& selector) const {
     return getClass()->instancesRespondToSelector(selector);
 }
 
 Id NSObject::performSelector(const SEL& selector, const Id& argument) {
-    const NSClass::Method* method = getClass()->methodForSelector(selector);
-    if (!method) {
-        throw NSException(NSInvalidArgumentException, "-[" + getClass()->name() + " " + selector.name() +
-                                                          "]: unrecognized selector sent to instance");
+    const Class& cls = getClass();
+    if (const NSClass::Method* method = cls->methodForSelector(selector)) return (*method)(*this, argument);
+    if (const NSClass::MethodWithArguments* method = cls->methodWithArgumentsForSelector(selector)) {
+        std::vector<Id> arguments(selector.numberOfArguments());
+        if (!arguments.empty()) arguments[0] = argument;
+        return (*method)(*this, arguments);
     }
-    return (*method)(*this, argument);
+    throw NSException(NSInvalidArgumentException,
+                      "-[" + cls->name() + " " + selector.name() + "]: unrecognized selector sent to instance");
 }
 
 NSClass::NSClass(std::string name, Class superclass, std::function<Id()> factory)
@@ -78,14 +84,30 @@ bool NSClass::isSubclassOfClass(const Class& other) const {
 
 Id NSClass::alloc() const { return factory_ ? factory_() : nullptr; }
 
-void NSClass::addMethod(const SEL& selector, Method method) { methods_[selector.name()] = std::move(method); }
+void NSClass::addMethod(const SEL& selector, Method method) {
+    methods_[selector.name()] = MethodEntry{std::move(method), nullptr};
+}
 
-const NSClass::Method* NSClass::methodForSelector(const SEL& selector) const {
+void NSClass::addMethodWithArguments(const SEL& selector, MethodWithArguments method) {
+    methods_[selector.name()] = MethodEntry{nullptr, std::move(method)};
+}
+
+const NSClass::MethodEntry* NSClass::entryForSelector(const SEL& selector) const {
     for (const NSClass* c = this; c; c = c->superclass_.get()) {
         auto it = c->methods_.find(selector.name());
         if (it != c->methods_.end()) return &it->second;
     }
     return nullptr;
+}
+
+const NSClass::Method* NSClass::methodForSelector(const SEL& selector) const {
+    const MethodEntry* entry = entryForSelector(selector);
+    return entry && entry->method ? &entry->method : nullptr;
+}
+
+const NSClass::MethodWithArguments* NSClass::methodWithArgumentsForSelector(const SEL& selector) const {
+    const MethodEntry* entry = entryForSelector(selector);
+    return entry && entry->methodWithArguments ? &entry->methodWithArguments : nullptr;
 }
 
 Ref<NSString> NSClass::description() const { return NSString::stringWithUTF8String(name_); }

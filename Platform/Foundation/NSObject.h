@@ -69,6 +69,8 @@ public:
     SEL(const char* name) : name_(name ? name : "") {}
     SEL(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
+    // The number of arguments the selector takes: one per ":" ("a:b:" takes two).
+    size_t numberOfArguments() const;
     explicit operator bool() const { return !name_.empty(); }
     bool operator==(const SEL& other) const = default;
 
@@ -183,6 +185,8 @@ private:
 class NSClass : public NSObject {
     K_CLASS(NSClass, NSObject)
     using Method = std::function<Id(NSObject& receiver, const Id& argument)>;
+    // A method of any number of object arguments, given in the order of the selector's parts.
+    using MethodWithArguments = std::function<Id(NSObject& receiver, const std::vector<Id>& arguments)>;
 
     const std::string& name() const { return name_; }
     const Class& superclass() const { return superclass_; }
@@ -192,9 +196,12 @@ class NSClass : public NSObject {
     bool canAlloc() const { return static_cast<bool>(factory_); }
 
     void addMethod(const SEL& selector, Method method);
-    // The method for the selector on this class or the nearest superclass that has one; null if none.
+    void addMethodWithArguments(const SEL& selector, MethodWithArguments method);
+    // The method for the selector on this class or the nearest superclass that has one, in the form it
+    // was added in; null when the nearest one has the other form, or there is none.
     const Method* methodForSelector(const SEL& selector) const;
-    bool instancesRespondToSelector(const SEL& selector) const { return methodForSelector(selector); }
+    const MethodWithArguments* methodWithArgumentsForSelector(const SEL& selector) const;
+    bool instancesRespondToSelector(const SEL& selector) const { return entryForSelector(selector); }
 
     Ref<NSString> description() const override;
     Id copy() const override { return self(); }
@@ -214,11 +221,16 @@ protected:
     NSClass(std::string name, Class superclass, std::function<Id()> factory);
 
 private:
+    struct MethodEntry {
+        Method method;
+        MethodWithArguments methodWithArguments;
+    };
     static Class enter(const char* name, const Class& superclass, std::function<Id()> factory);
+    const MethodEntry* entryForSelector(const SEL& selector) const;
     std::string name_;
     Class superclass_;
     std::function<Id()> factory_;
-    std::unordered_map<std::string, Method> methods_;
+    std::unordered_map<std::string, MethodEntry> methods_;
 };
 
 // The registry by name. A class is found once its record exists: registerFoundationClasses() and the

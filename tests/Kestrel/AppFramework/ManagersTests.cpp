@@ -33,6 +33,12 @@ class TimerTarget : public NSObject {
             static_cast<TimerTarget&>(receiver).calls.push_back(argument->description()->utf8());
             return Id();
         });
+        classObject()->addMethodWithArguments("say:to:from:", [](NSObject& receiver, const std::vector<Id>& arguments) {
+            std::string text;
+            for (const Id& argument : arguments) text += (text.empty() ? "" : " ") + (argument ? argument->description()->utf8() : "nil");
+            static_cast<TimerTarget&>(receiver).calls.push_back(text);
+            return Id();
+        });
         classObject()->addMethod("again", [](NSObject& receiver, const Id&) {
             auto& target = static_cast<TimerTarget&>(receiver);
             target.calls.push_back("again");
@@ -154,6 +160,20 @@ TEST_F(KAFTimerManagerTest, AOneShotTimerFiresOnceAndFreesItsIdentifier) {
     EXPECT_FALSE(timers->timerIsRunning(first));
     EXPECT_EQ(timers->timers()->count(), 0u);
     EXPECT_EQ(timers->generateTimerID()->utf8(), "2");
+}
+
+TEST_F(KAFTimerManagerTest, ACallTakesAnyNumberOfObjectArguments) {
+    timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:to:from:", target, nsarray({"hello", "you", "me"}),
+                                                                  1, nullptr);
+    // Fewer than the selector takes: the others are nil.
+    timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:to:from:", target, nsarray({"hi"}), 2, nullptr);
+    advance(2);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"hello you me", "hi nil nil"}));
+    // More than it takes: refused as the platform's invocation refuses them, and nothing is scheduled.
+    EXPECT_THROW(timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:", target, nsarray({"a", "b"}), 1,
+                                                                               nullptr),
+                 NSException);
+    EXPECT_EQ(timers->timers()->count(), 0u);
 }
 
 TEST_F(KAFTimerManagerTest, ACallMayScheduleAgainUnderItsOwnIdentifier) {
