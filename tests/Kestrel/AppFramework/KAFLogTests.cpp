@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
@@ -41,6 +43,19 @@ TEST_F(KAFLogTest, LevelsAreFilteredAndClamped) {
             EXPECT_EQ(systemLog->records[0].keys["ReadUID"], "-1");
         }
     }
+    // Clamped before the level test: with a log level above 7 (8), a line of level 9 is a line of 7 and
+    // is written; with a log level below 0 (-1), a line of level -3 is a line of 0 and is dropped.
+    for (const auto& [logLevel, level, written] : {std::tuple{8, 9, true}, std::tuple{-1, -3, false}}) {
+        log->context()->config()->setObjectForKeyPath(ns(logLevel), ns("KAF.context.components.log.logLevel"));
+        systemLog->records.clear();
+        KAFLogMessage(log.get(), ns("line"), NSArray::array(), ns(level));
+        ASSERT_EQ(systemLog->records.size(), written ? 1u : 0u) << level;
+        if (written) {
+            EXPECT_EQ(systemLog->records[0].level, 7);
+        }
+    }
+    log->context()->config()->setObjectForKeyPath(ns(5), ns("KAF.context.components.log.logLevel"));
+
     // Without tags the list ends there: the level after them is not read, so the line is at 5.
     console.clear();
     KAFLogMessage(log.get(), ns("no tags"), nullptr, ns(7));
