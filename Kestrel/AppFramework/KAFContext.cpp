@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 
 #include <functional>
+#include <utility>
 
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -218,7 +219,19 @@ Ref<KAFContextComponent> KAFContext::newComponentCheckEnabledCheckDependencies(c
     Class cls = activeClassForComponent(componentName);
     auto component = as<KAFContextComponent>(cls->alloc());
     K_ASSERT(component, "The component class " + cls->name() + " cannot be made");
-    component->initWithContext(self<KAFContext>());
+    if (index >= KAFComponentCount) {
+        component->initWithContext(self<KAFContext>());
+        return component;
+    }
+    // Reachable through componentBeingMade while its initialisation runs.
+    Ref<KAFContextComponent> outer = std::exchange(components_[index].beingMade, component);
+    try {
+        component->initWithContext(self<KAFContext>());
+    } catch (...) {
+        components_[index].beingMade = outer;
+        throw;
+    }
+    components_[index].beingMade = outer;
     return component;
 }
 

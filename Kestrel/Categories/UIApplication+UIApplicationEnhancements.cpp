@@ -48,7 +48,7 @@ void quitApplication(const Ref<UIApplication>& application, bool animated) {
         try {
             if (shrinkFirstWindow(application)) return quitApplicationAfterDelay(application, 0.5);
         } catch (const std::exception& exception) {
-            NSLog("quitApplication: the closing animation failed (%s); quitting at once", exception.what());
+            NSLog("quitApplication: the closing animation failed (%s); quitting at once", KExceptionLogText(exception));
         }
     }
     // Not animated, no window to shrink, or the animation failed: at once.

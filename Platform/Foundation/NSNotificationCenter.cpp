@@ -117,7 +117,5 @@ void NSNotificationCenter::postNotificationName(const Ref<NSString>& name, const
 
 size_t NSNotificationCenter::observerCount() const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(registrations_.begin(), registrations_.end(), [](const auto& r) {
-        return r->ownedBlock || !r->weakObserver.expired();
-    }));
+    return registrations_.size();
 }

@@ -68,6 +68,8 @@ public:
     SEL(const char* name) : name_(name ? name : "") {}
     SEL(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
+    // The number of arguments the selector takes: one per ":" ("a:b:" takes two).
+    size_t numberOfArguments() const;
     explicit operator bool() const { return !name_.empty(); }
     bool operator==(const SEL& other) const = default;
 
@@ -202,6 +204,8 @@ class NSClass : public NSObject {
     K_CLASS(NSClass, NSObject)
     // A method called by selector name: the receiver and the one optional argument.
     using Method = Id (*)(NSObject& receiver, const Id& argument);
+    // A method of any number of object arguments, given in the order of the selector's parts.
+    using MethodWithArguments = Id (*)(NSObject& receiver, const std::vector<Id>& arguments);
     using Factory = Id (*)();
 
     const std::string& name() const { return name_; }
@@ -216,9 +220,12 @@ class NSClass : public NSObject {
     bool canAlloc() const { return factory_ != nullptr; }
 
     void addMethod(const SEL& selector, Method method);
-    // The method for the selector on this class or the nearest superclass that has one; null if none.
+    void addMethodWithArguments(const SEL& selector, MethodWithArguments method);
+    // The method for the selector on this class or the nearest superclass that has one, in the form it
+    // was added in; null when the nearest one has the other form, or there is none.
     Method methodForSelector(const SEL& selector) const;
-    bool instancesRespondToSelector(const SEL& selector) const { return methodForSelector(selector); }
+    MethodWithArguments methodWithArgumentsForSelector(const SEL& selector) const;
+    bool instancesRespondToSelector(const SEL& selector) const { return entryForSelector(selector); }
 
     Ref<NSString> description() const override;
     Id copy() const override { return self(); }
@@ -238,13 +245,20 @@ protected:
     NSClass(std::string name, Class superclass, Factory factory);
 
 private:
+    struct MethodEntry {
+        std::string selector;
+        Method method;
+        MethodWithArguments methodWithArguments;
+    };
     static Class enter(const char* name, const Class& superclass, Factory factory);
+    const MethodEntry* entryForSelector(const SEL& selector) const;
+    void setEntry(MethodEntry entry);
     std::string name_;
     Class superclass_;
     Factory factory_;
-    std::size_t depth_;                         // 0 for the root
-    std::vector<const NSClass*> ancestors_;     // from the root down to this class
-    std::vector<std::pair<std::string, Method>> methods_;
+    std::size_t depth_;                      // 0 for the root
+    std::vector<const NSClass*> ancestors_;  // from the root down to this class
+    std::vector<MethodEntry> methods_;       // a few entries at most: searched in order
 };
 
 template <class T>

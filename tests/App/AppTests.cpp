@@ -82,11 +82,21 @@ TEST_F(AppTest, TheTabletGetsItsOwnDelegate) {
 TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(kResources)));
     Ref<KAFContext> context = AppContext::sharedContext();
+    EXPECT_TRUE(context->isMemberOfClass(AppContext::classObject()));  // asked first through the application's class
+    // Every component the program has is made, of its table class, and is switched on; the others are not.
+    std::vector<std::string> made;
     for (size_t i = 0; i < KAFComponentCount; ++i) {
         auto index = static_cast<KAFComponentIndex>(i);
-        // Every component the program has is made when enabled; the others are not.
-        EXPECT_NO_THROW(context->component(index)) << KAFContext::componentNameAtIndex(index)->utf8();
+        Ref<NSString> name = KAFContext::componentNameAtIndex(index);
+        Ref<KAFContextComponent> component;
+        EXPECT_NO_THROW(component = context->component(index)) << name->utf8();
+        if (!component) continue;
+        made.push_back(name->utf8());
+        auto className = as<NSString>(as<NSDictionary>(context->componentClasses()->objectForKey("base"))->objectForKey(name));
+        EXPECT_TRUE(component->isMemberOfClass(NSClassFromString(className))) << name->utf8();
     }
+    EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "config", "fileManager", "log", "timerManager",
+                                              "userDefaultsManager"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);
     EXPECT_EQ(operations->maxConcurrentOperationCount(), 2);

@@ -108,10 +108,15 @@ void KAFLog::openSystemLogClient() {
     }
 
     if (config->BOOLForKeyPath(kLogFileEnabled)) {
-        // Without the file manager there is no Documents folder to put the file in.
+        // The file manager gives the Documents folder. Made first, it makes this log while it is itself
+        // being made: it is reached as such.
         Ref<KAFFileManager> fileManager = context()->fileManager();
+        if (!fileManager) fileManager = as<KAFFileManager>(context()->componentBeingMade(KAFComponentFileManager));
         Ref<NSURL> documents = fileManager ? fileManager->documentDirectoryURL() : nullptr;
-        if (!documents) return;
+        if (!documents) {
+            NSLog("The log file is not opened: no file manager component gives the Documents folder");
+            return;
+        }
         std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::wallNow());
         // Readable by the user only: the system log's copy is no business of other users.
         int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -228,7 +233,10 @@ std::string KAFLog::maskSecrets(std::string text) {
 namespace {
 Ref<KAFLog> sharedLog() {
     const Ref<KAFContext>& context = KAFContext::sharedContext();
-    return context ? context->log() : nullptr;
+    if (!context) return nullptr;
+    if (Ref<KAFLog> log = context->log()) return log;
+    // The lines of the components that the log's making makes (the file manager) reach it too.
+    return as<KAFLog>(context->componentBeingMade(KAFComponentLog));
 }
 }  // namespace
 

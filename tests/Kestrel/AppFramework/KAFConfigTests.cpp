@@ -88,6 +88,33 @@ TEST_F(KAFConfigTest, DefaultsAreInheritedWhenSwitchedOn) {
     EXPECT_TRUE(as<NSDictionary>(config->objectForKeyPath(ns("App.item")))->objectForKey("$_defaultsKeyPath"));
 }
 
+TEST_F(KAFConfigTest, TheSingleLevelFormMergesTheDefaultsWithoutDescending) {
+    set("App", nsdict({{"base", nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 2}})}})}, {"number", 5}}));
+    Ref<KAFConfig> config = startWith(false, false);
+    // The reference is an absolute path; the entries of the dictionary win, nested ones merge; a nested
+    // reference is left as it is.
+    auto inner = nsdict({{"$_defaultsKeyPath", "App.base"}});
+    auto merged = config->dictionaryByReferencingDefaults(
+        nsdict({{"$_defaultsKeyPath", "App.base"}, {"b", nsdict({{"y", 3}})}, {"c", 4}, {"inner", inner}}));
+    ASSERT_TRUE(merged);
+    EXPECT_TRUE(merged->isEqual(nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 3}})}, {"c", 4}, {"inner", inner}})))
+        << text(merged);
+    // Without a reference, the dictionary itself.
+    auto plain = nsdict({{"a", 1}});
+    EXPECT_EQ(config->dictionaryByReferencingDefaults(plain), plain);
+    // Not a dictionary, or defaults that are not one: the assertions.
+    auto reason = [&](const Id& value) -> std::string {
+        try {
+            config->dictionaryByReferencingDefaults(value);
+        } catch (const NSException& e) {
+            return e.reasonText();
+        }
+        return "(no exception)";
+    };
+    EXPECT_EQ(reason(ns("text")), "Not a dictionary");
+    EXPECT_EQ(reason(nsdict({{"$_defaultsKeyPath", "App.number"}})), "defaultsDictionary not a dictionary");
+}
+
 TEST_F(KAFConfigTest, DefaultsThatAreNotADictionaryFailAnAssertion) {
     set("App", nsdict({{"base", 5}, {"item", nsdict({{"$_defaultsKeyPath", ".base"}})}}));
     Ref<KAFConfig> config = startWith(true, false);
@@ -96,7 +123,7 @@ TEST_F(KAFConfigTest, DefaultsThatAreNotADictionaryFailAnAssertion) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("defaultsDictionary not a dictionary"), std::string::npos);
+        EXPECT_EQ(e.reasonText(), "defaultsDictionary not a dictionary");
     }
 }
 
@@ -210,10 +237,8 @@ TEST_F(KAFConfigTest, WithoutAConfigurationStartUpStops) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("No valid config file found- specify a file in Info.plist under "
-                                      "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle"),
-                  std::string::npos)
-            << e.reasonText();
+        EXPECT_EQ(e.reasonText(), "No valid config file found- specify a file in Info.plist under "
+                                  "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle");
     }
     EXPECT_EQ(KAFContext::existingSharedContext(), nullptr);
 }

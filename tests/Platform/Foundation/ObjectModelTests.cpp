@@ -125,12 +125,28 @@ TEST(ObjectModel, DefaultDescriptionNamesTheClass) {
 }
 
 TEST(ObjectModel, AssertionsRaiseInternalInconsistencyWithPlace) {
+    int line = 0;
     try {
+        line = __LINE__ + 1;
         K_ASSERT(1 + 1 == 3, "arithmetic is broken");
         FAIL() << "no exception";
     } catch (const NSException& e) {
+        // The reason is the message as written; the place is in the userInfo and in the logged text.
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("arithmetic is broken"), std::string::npos);
-        EXPECT_NE(e.reasonText().find("ObjectModelTests.cpp"), std::string::npos);
+        EXPECT_EQ(e.reasonText(), "arithmetic is broken");
+        ASSERT_TRUE(e.userInfo());
+        auto file = as<NSString>(e.userInfo()->objectForKey("NSAssertFile"));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->hasSuffix("ObjectModelTests.cpp")) << file->utf8();
+        EXPECT_TRUE(e.userInfo()->objectForKey("NSAssertLine")->isEqual(ns(line)));
+        EXPECT_EQ(KExceptionLogText(e), "arithmetic is broken (" + file->utf8() + ":" + std::to_string(line) + ")");
     }
+    try {
+        K_ASSERT(false, "");
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.reasonText(), "Assertion failed: false");
+    }
+    // Other exceptions are logged with their reason alone.
+    EXPECT_EQ(KExceptionLogText(NSException(NSGenericException, "plain")), "plain");
+    EXPECT_EQ(KExceptionLogText(std::runtime_error("standard")), "standard");
 }

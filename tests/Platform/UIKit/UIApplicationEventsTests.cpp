@@ -31,6 +31,11 @@ class RecordingDelegate : public UIResponder, public UIApplicationDelegate {
         calls.push_back("handle " + url->absoluteString()->utf8());
         return true;
     }
+    NSUInteger applicationSupportedInterfaceOrientationsForWindow(const Ref<UIApplication>&,
+                                                                  const Ref<UIWindow>& window) override {
+        calls.push_back(window ? "orientations for a window" : "orientations");
+        return UIInterfaceOrientationMaskPortrait;
+    }
     static inline std::vector<std::string> calls;
     bool didFinishAnswer = true;
 
@@ -110,6 +115,10 @@ TEST_F(UIApplicationEventsTest, EventsByNameAndTheDelegatesDefaults) {
         EXPECT_FALSE(application->sendEvent(b.name, b.argument, &message)) << b.name;
         EXPECT_FALSE(message.empty()) << b.name;
     }
+    // The delegate answers the supported orientations; without one, every orientation is supported.
+    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskPortrait);
+    EXPECT_EQ(RecordingDelegate::calls.back(), "orientations");
+    application->setDelegate({});
     EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskAll);
     EXPECT_NE(UIApplication::eventHelp().find("open-url=URL"), std::string::npos);
 }

@@ -23,6 +23,9 @@ TEST(ColorValueConverter, EveryForm) {
         {NSNumber::numberWithUnsignedInt(0xFF0000FFu), UIColor::colorWithRed(1, 0, 0, 1)},
         {ns("clear"), UIColor::clearColor()},
         {ns("red"), UIColor::redColor()},
+        {ns("viewFlipsideBackground"), UIColor::viewFlipsideBackgroundColor()},
+        {ns("scrollViewTexturedBackground"), UIColor::scrollViewTexturedBackgroundColor()},
+        {ns("underPageBackground"), UIColor::underPageBackgroundColor()},
         {ns("{1, 0, 0, 1}"), nullptr},
         {ns("{1, 0, 1}(RGBA)"), nullptr},  // fewer than four components
         {ns("chartreuse"), nullptr},
