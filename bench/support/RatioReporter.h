@@ -56,7 +56,7 @@ public:
     bool printRatios(const std::vector<RatioGoal>& goals) const {
         bool met = true;
         std::printf("\nRatios of the smallest CPU time per iteration among the repetitions:\n");
-        std::printf("%-44s %10s  %-44s %10s %7s  %s\n", "ours", "time", "reference", "time", "ratio", "goal");
+        std::printf("%-50s %10s  %-44s %10s %7s  %s\n", "ours", "time", "reference", "time", "ratio", "goal");
         for (const RatioGoal& goal : goals) {
             auto ours = figures_.find(goal.ours);
             auto reference = figures_.find(goal.reference);
@@ -64,7 +64,7 @@ public:
             double ratio = ours->second.seconds / reference->second.seconds;
             bool ok = ratio <= goal.maximumTimeRatio;
             met = met && ok;
-            std::printf("%-44s %10s  %-44s %10s %7.3f  at most %.2fx: %s\n", goal.ours.c_str(),
+            std::printf("%-50s %10s  %-44s %10s %7.3f  at most %.2fx: %s\n", goal.ours.c_str(),
                         formatSeconds(ours->second.seconds).c_str(), goal.reference.c_str(),
                         formatSeconds(reference->second.seconds).c_str(), ratio, goal.maximumTimeRatio,
                         ok ? "met" : "MISSED");
