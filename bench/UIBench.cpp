@@ -1,13 +1,11 @@
 // The user interface's two costs that matter on a screen: one frame of the animation engine with 100
-// layer animations running (goal: under 1% of a 16.7 ms frame), and rendering a phone-sized window
+// layer animations running (goal: at most 0.5% of a 16.7 ms frame), and rendering a phone-sized window
 // (640 x 1136 pixels) of about 30 views to a PNG file, beside Cairo alone filling the same rectangles
-// on a surface of that size and encoding it.
+// on a surface of that size and encoding it (goal: at most 1.15 times).
 
 #include <cairo.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "Platform/CoreGraphics/CoreGraphics.h"
@@ -16,8 +14,6 @@
 #include "support/RatioReporter.h"
 
 namespace {
-constexpr double kFrameBudgetSeconds = 1.0 / 60;
-
 std::string scratchPath() { return "/tmp/kestrel-uibench-" + std::to_string(getpid()) + ".png"; }
 
 void BM_EngineFrameWith100Animations(benchmark::State& state) {
@@ -38,11 +34,7 @@ void BM_EngineFrameWith100Animations(benchmark::State& state) {
     }
     CAAnimationEngine& engine = CAAnimationEngine::shared();
     engine.tick();  // every animation has started
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) engine.tick();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The share of a 60 Hz frame that one engine frame takes (goal: under 1).
-    state.counters["percent_of_frame"] = 100.0 * seconds / double(state.iterations()) / kFrameBudgetSeconds;
     for (auto& layer : layers) layer->removeAllAnimations();
 }
 BENCHMARK(BM_EngineFrameWith100Animations)->Unit(benchmark::kMicrosecond);
@@ -137,11 +129,13 @@ int main(int argc, char** argv) {
     registerQuartzCoreClasses();
     registerUIKitClasses();
     PlatformClock::useRealClock();
-    benchmark::Initialize(&argc, argv);
+    initializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The window's rendering draws text and views besides filling; the ratio says what that costs.
-    reporter.printRatios({RatioGoal{"BM_RenderWindowToPNG", "BM_CairoFillAndEncode", 4.0}});
+    reporter.printRatios({RatioGoal{"BM_RenderWindowToPNG", "BM_CairoFillAndEncode", 1.15}});
+    reporter.printFrameShares({FrameGoal{"BM_EngineFrameWith100Animations",
+                                         "One frame of the animation engine with 100 layer animations", 0.5}});
     benchmark::Shutdown();
     return 0;
 }

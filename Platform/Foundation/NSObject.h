@@ -281,6 +281,19 @@ Ref<T> as(const Ref<U>& object) {
     }
 }
 
+// Checked cast of a plain pointer, for reads that need no reference of their own: null when the object is
+// null or not of that class.
+template <class T, class U>
+    requires std::is_base_of_v<NSObject, U>
+const T* as(const U* object) {
+    if constexpr (kestrel_detail::HasOwnRecord<T>) {
+        if (!object || !object->template isKindOf<T>()) return nullptr;
+        return static_cast<const T*>(static_cast<const NSObject*>(object));
+    } else {
+        return dynamic_cast<const T*>(object);
+    }
+}
+
 // The registry by name. A class is found once its record exists: registerFoundationClasses() and the
 // register...Classes() function of each module make the records of their classes at start.
 Class NSClassFromString(const Ref<NSString>& name);

@@ -214,8 +214,8 @@ namespace {
 template <class R>
 R numberValue(const Id& value, R (NSNumber::*fromNumber)() const, R (NSString::*fromString)() const) {
     if (!value) return R{};
-    if (auto* number = dynamic_cast<const NSNumber*>(value.get())) return (number->*fromNumber)();
-    if (auto* string = dynamic_cast<const NSString*>(value.get())) return (string->*fromString)();
+    if (auto* number = as<NSNumber>(value.get())) return (number->*fromNumber)();
+    if (auto* string = as<NSString>(value.get())) return (string->*fromString)();
     return R{};
 }
 }  // namespace
