@@ -1,7 +1,7 @@
 // The user interface's two costs that matter on a screen: one frame of the animation engine with 100
 // layer animations running (goal: at most 0.5% of a 16.7 ms frame), and rendering a phone-sized window
-// (640 x 1136 pixels) of about 30 views to a PNG file, beside Cairo alone filling the same rectangles
-// on a surface of that size and encoding it (goal: at most 1.15 times).
+// (640 x 1136 pixels) of about 30 views to a PNG file, beside Cairo alone filling a surface of that size
+// with the same picture and encoding it (goal: at most 1.15 times).
 
 #include <cairo.h>
 #include <unistd.h>
@@ -97,26 +97,28 @@ void BM_RenderWindowToPNG(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderWindowToPNG)->Unit(benchmark::kMillisecond);
 
+// Cairo alone making the same picture: the window's pixels, rendered once beforehand, fill a new surface
+// of the same size, which is then encoded the same way. What the ratio adds on top is the cost of the
+// views drawing themselves.
 void BM_CairoFillAndEncode(benchmark::State& state) {
     std::string path = scratchPath();
+    if (!UIViewRenderToPNGFile(makeScreen(), ns(path))) {
+        state.SkipWithError("could not write the PNG file");
+        return;
+    }
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
     for (auto _ : state) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
         cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_source_surface(cr, picture, 0, 0);
         cairo_paint(cr);
-        // The same 30 rectangles as the window's views.
-        for (int i = 0; i < 30; ++i) {
-            cairo_set_source_rgb(cr, (i % 3) / 3.0, (i % 5) / 5.0, (i % 7) / 7.0);
-            cairo_rectangle(cr, 10 + (i % 10) * 30, 70 + (i / 10) * 150, 25, 60);
-            cairo_fill(cr);
-        }
         cairo_destroy(cr);
         if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
             state.SkipWithError("could not write the PNG file");
         }
         cairo_surface_destroy(surface);
     }
+    cairo_surface_destroy(picture);
     unlink(path.c_str());
 }
 BENCHMARK(BM_CairoFillAndEncode)->Unit(benchmark::kMillisecond);
