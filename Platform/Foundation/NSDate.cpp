@@ -1,7 +1,7 @@
 #include "Platform/Foundation/NSDate.h"
 
 #include <cmath>
-#include <ctime>
+#include <cstdint>
 
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/PlatformClock.h"
@@ -47,12 +47,34 @@ Ref<NSDate> NSDate::laterDate(const Ref<NSDate>& other) const {
 }
 
 Ref<NSString> NSDate::description() const {
-    std::time_t t = static_cast<std::time_t>(std::floor(seconds_));
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[64];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &parts);
-    return NSString::fromUTF8(buffer);
+    // The proleptic Gregorian calendar in 64-bit days, so that every date that whole seconds can name
+    // has a text, before year 1 and after 9999 included. Beyond that, and for an interval that is no
+    // number, the text gives the interval itself.
+    const double whole = std::floor(seconds_);
+    if (!(whole >= -9.2e18 && whole <= 9.2e18)) {
+        return NSString::stringWithFormat("%g seconds since 1970-01-01 00:00:00 +0000", seconds_);
+    }
+    const auto seconds = static_cast<int64_t>(whole);
+    int64_t days = seconds / 86400, secondOfDay = seconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    // Days since 1970 to year, month and day, in eras of 400 years from 0000-03-01.
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return NSString::stringWithFormat("%s%04lld-%02lld-%02lld %02lld:%02lld:%02lld +0000", year < 0 ? "-" : "",
+                                      static_cast<long long>(year < 0 ? -year : year), static_cast<long long>(month),
+                                      static_cast<long long>(day), static_cast<long long>(secondOfDay / 3600),
+                                      static_cast<long long>(secondOfDay / 60 % 60),
+                                      static_cast<long long>(secondOfDay % 60));
 }
 
 NSUInteger NSDate::hash() const { return std::hash<double>{}(seconds_); }
