@@ -259,8 +259,8 @@ TEST(JSON, ReadingOptionsAndErrors) {
     EXPECT_TRUE(as<NSDictionary>(containers)->objectForKey("a")->isKindOf<NSMutableArray>());
     EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(bytes("{\"a\":[1]}"))->isKindOf<NSMutableDictionary>());
 
-    const char* bad[] = {"", "{", "{\"a\" 1}", "[1,]", "nul", "{\"a\":1} trailing"};
-    for (const char* text : bad) {
+    const std::string bad[] = {"", "{", "{\"a\" 1}", "[1,]", "nul", "{\"a\":1} trailing", std::string("[1]\0]", 4)};
+    for (const std::string& text : bad) {
         Ref<NSError> error;
         EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(text), NSJSONReadingAllowFragments, &error), nullptr)
             << text;
@@ -291,7 +291,11 @@ TEST(JSON, WritingKeepsOrderEscapesAndRefusesWhatIsNotJSON) {
     EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(nsarray({NSDate::date()})));
     EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(nsarray({NAN})));
     EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(nsdict({{ns(1), "x"}})));
-    // What is written reads back equal.
+    // What is written reads back equal, negative zero with its sign.
     auto back = NSJSONSerialization::JSONObjectWithData(NSJSONSerialization::dataWithJSONObject(object));
     EXPECT_TRUE(back->isEqual(object));
+    auto zero = as<NSArray>(NSJSONSerialization::JSONObjectWithData(NSJSONSerialization::dataWithJSONObject(nsarray({-0.0}))));
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(as<NSNumber>(zero->objectAtIndex(0))->isFloatingPoint());
+    EXPECT_TRUE(std::signbit(as<NSNumber>(zero->objectAtIndex(0))->doubleValue()));
 }
