@@ -46,16 +46,11 @@ Ref<NSDate> NSDate::laterDate(const Ref<NSDate>& other) const {
     return other && other->seconds_ > seconds_ ? other : self<NSDate>();
 }
 
-Ref<NSString> NSDate::description() const {
-    // The proleptic Gregorian calendar in 64-bit days, so that every date that whole seconds can name
-    // has a text, before year 1 and after 9999 included. Beyond that, and for an interval that is no
-    // number, the text gives the interval itself.
-    const double whole = std::floor(seconds_);
-    if (!(whole >= -9.2e18 && whole <= 9.2e18)) {
-        return NSString::stringWithFormat("%g seconds since 1970-01-01 00:00:00 +0000", seconds_);
-    }
-    const auto seconds = static_cast<int64_t>(whole);
-    int64_t days = seconds / 86400, secondOfDay = seconds % 86400;
+bool NSDateFieldsFromSecondsSince1970(double seconds, NSDateFields& fields) {
+    const double whole = std::floor(seconds);
+    if (!(whole >= -9.2e18 && whole <= 9.2e18)) return false;
+    const auto count = static_cast<int64_t>(whole);
+    int64_t days = count / 86400, secondOfDay = count % 86400;
     if (secondOfDay < 0) {
         secondOfDay += 86400;
         --days;
@@ -67,14 +62,24 @@ Ref<NSString> NSDate::description() const {
     const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    return NSString::stringWithFormat("%s%04lld-%02lld-%02lld %02lld:%02lld:%02lld +0000", year < 0 ? "-" : "",
-                                      static_cast<long long>(year < 0 ? -year : year), static_cast<long long>(month),
-                                      static_cast<long long>(day), static_cast<long long>(secondOfDay / 3600),
-                                      static_cast<long long>(secondOfDay / 60 % 60),
-                                      static_cast<long long>(secondOfDay % 60));
+    fields.day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    fields.month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    fields.year = yearOfEra + era * 400 + (fields.month <= 2 ? 1 : 0);
+    fields.hour = secondOfDay / 3600;
+    fields.minute = secondOfDay / 60 % 60;
+    fields.second = secondOfDay % 60;
+    return true;
+}
+
+Ref<NSString> NSDate::description() const {
+    // Every date has a text: beyond the calendar's reach, and for an interval that is no number, the
+    // text gives the interval itself.
+    NSDateFields f{};
+    if (!NSDateFieldsFromSecondsSince1970(seconds_, f)) {
+        return NSString::stringWithFormat("%g seconds since 1970-01-01 00:00:00 +0000", seconds_);
+    }
+    return NSString::stringWithFormat("%s%04lld-%02lld-%02lld %02lld:%02lld:%02lld +0000", f.year < 0 ? "-" : "",
+                                      f.year < 0 ? -f.year : f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
 NSUInteger NSDate::hash() const { return std::hash<double>{}(seconds_); }
