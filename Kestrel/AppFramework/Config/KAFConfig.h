@@ -39,7 +39,7 @@ class KAFConfig : public KAFContextComponent {
     K_CLASS(KAFConfig, KAFContextComponent)
 
     static constexpr int kMaximumReferenceDepth = 64;
-    static constexpr NSUInteger kMaximumExpandedLength = 1 << 20;
+    static constexpr NSUInteger kMaximumExpandedLength = 1 << 18;
 
     static Ref<NSString> componentName() { return ns("config"); }
     void initWithContext(const Ref<KAFContext>& context) override;
