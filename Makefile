@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets. Each target installs what is missing first.
-.PHONY: setup build run test bench clean
+.PHONY: setup build run test bench fuzz fuzz-run clean
 
 setup:
 	@scripts/setup
@@ -21,6 +21,15 @@ test: setup
 
 bench: build
 	scripts/bench
+
+# The libFuzzer harnesses (fuzz/), built with clang under ASan and UBSan in build/fuzz. fuzz-run runs
+# each for FUZZ_SECONDS (default 60), FUZZ_JOBS at once (default 4).
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+fuzz-run: fuzz
+	scripts/fuzz
 
 clean:
 	rm -rf build

@@ -6,7 +6,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 
 class AppContext : public KAFContext {
-    K_CLASS(AppContext, KAFContext)
+    K_CONTEXT_CLASS(AppContext, KAFContext)
 
 protected:
     AppContext() = default;

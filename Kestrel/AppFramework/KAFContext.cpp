@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 
 #include <functional>
+#include <utility>
 
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -43,17 +44,20 @@ const std::array<TableEntry, KAFComponentCount>& table() {
 #undef KAF_TABLE_ENTRY
         }};
         for (TableEntry& entry : *result) {
-            entry.enabledKeyPath = NSString::stringWithFormat("KAF.context.components.%@.enabled", entry.name);
-            entry.dependenciesKeyPath = NSString::stringWithFormat("KAF.context.components.%@.dependencies", entry.name);
+            entry.enabledKeyPath = KAFContextComponent::settingKeyPath(entry.name, "enabled");
+            entry.dependenciesKeyPath = KAFContextComponent::settingKeyPath(entry.name, "dependencies");
         }
         return result;
     }();
     return *entries;
 }
 
-const Ref<NSString> kUseDefaultsReferencesKeyPath = ns("KAF.context.components.config.useDefaultsReferences");
-const Ref<NSString> kUseInternalReferencesKeyPath = ns("KAF.context.components.config.useInternalReferences");
-const Ref<NSString> kReturnNilObjectsKeyPath = ns("KAF.context.components.config.returnNilObjects");
+const Ref<NSString> kUseDefaultsReferencesKeyPath =
+    KAFConfig::settingKeyPath(KAFConfig::componentName(), "useDefaultsReferences");
+const Ref<NSString> kUseInternalReferencesKeyPath =
+    KAFConfig::settingKeyPath(KAFConfig::componentName(), "useInternalReferences");
+const Ref<NSString> kReturnNilObjectsKeyPath =
+    KAFConfig::settingKeyPath(KAFConfig::componentName(), "returnNilObjects");
 const Ref<NSString> kPreloadEnabledKeyPath = ns("KAF.context.preloadComponents.enabled");
 const Ref<NSString> kPreloadOnInitKeyPath = ns("KAF.context.preloadComponents.occasions.init");
 const Ref<NSString> kPreloadOnDeviceLoginDidEndKeyPath = ns("KAF.context.preloadComponents.occasions.deviceLoginDidEnd");
@@ -190,16 +194,17 @@ void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentNam
     KAFComponentIndex index = componentIndexForName(componentName);
     Ref<NSString> keyPath = index < KAFComponentCount
                                 ? table()[index].dependenciesKeyPath
-                                : NSString::stringWithFormat("KAF.context.components.%@.dependencies", componentName);
+                                : KAFContextComponent::settingKeyPath(componentName, "dependencies");
     Ref<KAFConfig> configuration = config();
     Ref<NSSet> dependencies = configuration->NSSetForKeyPath(keyPath);
     if (!dependencies) return;
     for (const Id& dependency : *dependencies) {
         KAFComponentIndex dependencyIndex = componentIndexForName(as<NSString>(dependency));
+        // A dependency that is not a string names its component by its text.
         Ref<NSString> enabledKeyPath =
             dependencyIndex < KAFComponentCount
                 ? table()[dependencyIndex].enabledKeyPath
-                : NSString::stringWithFormat("KAF.context.components.%@.enabled", dependency);
+                : KAFContextComponent::settingKeyPath(dependency->description(), "enabled");
         if (!configuration->BOOLForKeyPath(enabledKeyPath)) {
             KLogicException::exceptionWithReason(
                 NSString::stringWithFormat("Component %@ requires component %@ to be enabled", componentName, dependency),
@@ -218,7 +223,7 @@ Ref<KAFContextComponent> KAFContext::newComponentCheckEnabledCheckDependencies(c
         if (!configuration) return nullptr;
         Ref<NSString> keyPath = index < KAFComponentCount
                                     ? table()[index].enabledKeyPath
-                                    : NSString::stringWithFormat("KAF.context.components.%@.enabled", componentName);
+                                    : KAFContextComponent::settingKeyPath(componentName, "enabled");
         if (!configuration->BOOLForKeyPath(keyPath)) return nullptr;
     }
     if (checkDependencies) checkDependenciesForComponent(componentName);
@@ -230,7 +235,19 @@ Ref<KAFContextComponent> KAFContext::newComponentCheckEnabledCheckDependencies(c
     Class cls = activeClassForComponent(componentName);
     auto component = as<KAFContextComponent>(cls->alloc());
     K_ASSERT(component, "The component class " + cls->name() + " cannot be made");
-    component->initWithContext(self<KAFContext>());
+    if (index >= KAFComponentCount) {
+        component->initWithContext(self<KAFContext>());
+        return component;
+    }
+    // Reachable through componentBeingMade while its initialisation runs.
+    Ref<KAFContextComponent> outer = std::exchange(components_[index].beingMade, component);
+    try {
+        component->initWithContext(self<KAFContext>());
+    } catch (...) {
+        components_[index].beingMade = outer;
+        throw;
+    }
+    components_[index].beingMade = outer;
     return component;
 }
 

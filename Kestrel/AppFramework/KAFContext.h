@@ -67,12 +67,19 @@ enum KAFComponentIndex : size_t {
 // (succeeded, failed or not performed). The context and the file manager observe it.
 extern const Ref<NSString> KAFDeviceLoginDidEndNotification;
 
+// Declares a subclass of the context (in place of K_CLASS): Name::sharedContext() asks through Name, so
+// that the first call makes the shared context an instance of Name.
+#define K_CONTEXT_CLASS(Name, Super) \
+    K_CLASS(Name, Super)             \
+    static const Ref<KAFContext>& sharedContext() { return KAFContext::sharedContext(classObject()); }
+
 class KAFContext : public NSObject, public KNotificationCenterOwner {
     K_CLASS(KAFContext, NSObject)
 
     // The one shared context. The first call makes it, as an instance of the given class (KAFContext
     // or a subclass), and sets the shared reference before initialising it, so that code run during the
-    // initialisation (a preloaded component, a log line) gets this same context.
+    // initialisation (a preloaded component, a log line) gets this same context. Later calls answer it
+    // whatever class they name. A subclass declared with K_CONTEXT_CLASS names itself.
     static const Ref<KAFContext>& sharedContext(const Class& receivingClass = classObject());
     // The shared context if one exists; nil otherwise. Never makes one.
     static const Ref<KAFContext>& existingSharedContext();
@@ -106,6 +113,12 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
     Ref<KAFContextComponent> component(KAFComponentIndex index);
     // The component if it has been made; never makes one.
     Ref<KAFContextComponent> existingComponent(KAFComponentIndex index) const { return components_[index].component; }
+    // The component whose initialisation is running (its accessor answers nil until that has ended); nil
+    // otherwise. For code that the making runs and that needs the instance itself: the log reaches the
+    // file manager that is making it, and lines logged while the log is being made reach the log.
+    Ref<KAFContextComponent> componentBeingMade(KAFComponentIndex index) const {
+        return index < KAFComponentCount ? components_[index].beingMade : nullptr;
+    }
     static const Ref<NSString>& componentNameAtIndex(KAFComponentIndex index);
     // The index of a table name; KAFComponentCount for a name that is not in the table.
     static KAFComponentIndex componentIndexForName(const Ref<NSString>& componentName);
@@ -139,6 +152,7 @@ private:
     struct Slot {
         Ref<KAFContextComponent> component;
         bool making = false;
+        Ref<KAFContextComponent> beingMade;
     };
     Ref<KAFContextComponent> configComponent();
 

@@ -4,6 +4,7 @@
 
 #include "Kestrel/Categories/UIView+KUIViewEnhancements.h"
 #include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -56,7 +57,7 @@ void quitApplication(const Ref<UIApplication>& application, bool animated) {
         try {
             if (shrinkFirstWindow(application)) return quitApplicationAfterDelay(application, 0.5);
         } catch (const std::exception& exception) {
-            NSLog("quitApplication: the closing animation failed (%s); quitting at once", exception.what());
+            NSLog("quitApplication: the closing animation failed (%s); quitting at once", KExceptionLogText(exception));
         }
     }
     // Not animated, no window to shrink, or the animation failed: at once.

@@ -118,6 +118,12 @@ Ref<CGImage> CGImage::imageWithCopyOfSurface(cairo_surface_t* surface) {
     return imageWithSurface(copy);
 }
 
+Ref<CGImage> CGImage::imageSharingFinishedSurface(cairo_surface_t* surface) {
+    if (!surface) return nullptr;
+    cairo_surface_flush(surface);
+    return imageWithSurface(cairo_surface_reference(surface));
+}
+
 Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {
     if (!data || data->length() < 4) return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(data->bytes());

@@ -18,6 +18,9 @@ class CGImage : public NSObject {
     static Ref<CGImage> imageWithSurface(cairo_surface_t* surface);
     // A copy of the pixels of another image surface.
     static Ref<CGImage> imageWithCopyOfSurface(cairo_surface_t* surface);
+    // The pixels of an image surface that nothing draws into any more, shared rather than copied (takes
+    // a reference of its own); nil when the surface is null or failed.
+    static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
     // Decodes PNG or JPEG data; nil when the data holds neither.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
 

@@ -39,5 +39,5 @@
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/Foundation/PlatformClock.h"
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/System/PlatformClock.h"

@@ -34,7 +34,7 @@
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 #include "Platform/Foundation/URLFetch.h"
 
 void registerFoundationClasses() {

@@ -23,7 +23,8 @@ class ISO8601DateFormatter : public NSObject {
     // nil when the text is nil or not an ISO 8601 date as described above.
     Ref<NSDate> dateFromString(const Ref<NSString>& text) const;
     Ref<NSString> stringFromDate(const Ref<NSDate>& date) const { return stringFromDateInTimeZone(date, nullptr); }
-    // The date's text in that zone (the default time zone when nil); nil for a nil date.
+    // The date's text in that zone (the default time zone when nil); nil for a nil date and for one
+    // beyond what 64-bit days hold.
     Ref<NSString> stringFromDateInTimeZone(const Ref<NSDate>& date, const Ref<NSTimeZone>& zone) const;
 
 protected:

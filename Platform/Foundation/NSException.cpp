@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NSException.h"
 
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> NSGenericException = ns("NSGenericException");
@@ -23,6 +24,17 @@ Ref<NSString> NSException::reason() const { return NSString::stringWithUTF8Strin
 
 void KAssertionFailed(const char* condition, const std::string& message, const char* file, int line) {
     std::string reason = message.empty() ? std::string("Assertion failed: ") + condition : message;
-    reason += " (" + std::string(file) + ":" + std::to_string(line) + ")";
-    throw NSException(NSInternalInconsistencyException, reason);
+    throw NSException(NSInternalInconsistencyException, reason,
+                      NSDictionary::dictionaryWithEntries({{ns("NSAssertFile"), ns(file)},
+                                                           {ns("NSAssertLine"), NSNumber::numberWithInt(line)}}));
+}
+
+std::string KExceptionLogText(const std::exception& exception) {
+    std::string text = exception.what();
+    const auto* raised = dynamic_cast<const NSException*>(&exception);
+    Ref<NSDictionary> userInfo = raised ? raised->userInfo() : nullptr;
+    auto file = userInfo ? as<NSString>(userInfo->objectForKey("NSAssertFile")) : nullptr;
+    auto line = userInfo ? as<NSNumber>(userInfo->objectForKey("NSAssertLine")) : nullptr;
+    if (file && line) text += " (" + file->utf8() + ":" + std::to_string(line->intValue()) + ")";
+    return text;
 }

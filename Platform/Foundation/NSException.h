@@ -40,8 +40,13 @@ extern const Ref<NSString> NSRangeException;
 extern const Ref<NSString> NSInternalInconsistencyException;
 
 // Consistency check that stays active in every build type: raises NSInternalInconsistencyException
-// with the message, the file and the line.
+// whose reason is exactly the message (the condition's text when the message is empty) and whose
+// userInfo holds the place: "NSAssertFile" (the file) and "NSAssertLine" (the line, a number).
 [[noreturn]] void KAssertionFailed(const char* condition, const std::string& message, const char* file, int line);
+
+// The text under which a caught exception is logged: its reason (what()), followed by " (file:line)"
+// when it is an assertion's exception that carries its place.
+std::string KExceptionLogText(const std::exception& exception);
 
 #define K_ASSERT(condition, message)                                          \
     do {                                                                      \

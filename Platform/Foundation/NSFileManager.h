@@ -35,9 +35,9 @@ class NSFileManager : public NSObject {
     Ref<NSArray> contentsOfDirectoryAtPath(const Ref<NSString>& path, Ref<NSError>* error = nullptr) const;
     // The same as file URLs.
     Ref<NSArray> contentsOfDirectoryAtURL(const Ref<NSURL>& url, Ref<NSError>* error = nullptr) const;
-    // Removes a file or a folder with everything in it.
-    bool removeItemAtPath(const Ref<NSString>& path, Ref<NSError>* error = nullptr) const;
-    bool removeItemAtURL(const Ref<NSURL>& url, Ref<NSError>* error = nullptr) const;
+    // Removes a file or a folder with everything in it. A subclass may refuse items.
+    virtual bool removeItemAtPath(const Ref<NSString>& path, Ref<NSError>* error = nullptr) const;
+    virtual bool removeItemAtURL(const Ref<NSURL>& url, Ref<NSError>* error = nullptr) const;
     // The standard folder as directory URLs (see NSSearchPathForDirectoriesInDomains).
     Ref<NSArray> URLsForDirectoryInDomains(NSSearchPathDirectory directory, NSSearchPathDomainMask domains) const;
 

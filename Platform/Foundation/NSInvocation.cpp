@@ -13,16 +13,33 @@ Ref<NSInvocation> NSInvocation::invocationWithTargetSelector(const Id& target, c
     auto invocation = make<NSInvocation>();
     invocation->target_ = target;
     invocation->selector_ = selector;
+    invocation->arguments_.resize(selector.numberOfArguments());
     return invocation;
 }
 
-void NSInvocation::setArgumentAtIndex(const Id& argument, NSInteger index) {
-    if (index != 2) {
-        throw NSException(NSInvalidArgumentException, "-[NSInvocation setArgument:atIndex:]: index " +
+void NSInvocation::checkIndex(NSInteger index, const char* method) const {
+    if (index < 2 || static_cast<size_t>(index - 2) >= arguments_.size()) {
+        throw NSException(NSInvalidArgumentException, std::string("-[NSInvocation ") + method + "]: index " +
                                                           std::to_string(index) + " is out of bounds for " +
                                                           selector_.name());
     }
-    argument_ = argument;
 }
 
-Id NSInvocation::invoke() { return target_ ? target_->performSelector(selector_, argument_) : nullptr; }
+void NSInvocation::setArgumentAtIndex(const Id& argument, NSInteger index) {
+    checkIndex(index, "setArgument:atIndex:");
+    arguments_[static_cast<size_t>(index - 2)] = argument;
+}
+
+Id NSInvocation::argumentAtIndex(NSInteger index) const {
+    checkIndex(index, "getArgument:atIndex:");
+    return arguments_[static_cast<size_t>(index - 2)];
+}
+
+Id NSInvocation::invoke() {
+    if (!target_) return nullptr;
+    if (NSClass::MethodWithArguments method = target_->getClass()->methodWithArgumentsForSelector(selector_)) {
+        return method(*target_, arguments_);
+    }
+    // A method of the one-argument form.
+    return target_->performSelector(selector_, arguments_.empty() ? nullptr : arguments_[0]);
+}

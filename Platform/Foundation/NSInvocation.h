@@ -1,7 +1,10 @@
 #pragma once
 // A call of a method by its selector on a target, kept to be made later. The method is the one that
-// the target's class table holds for the selector (NSClass::addMethod); such methods take at most one
-// object argument, the one at index 2 (after the receiver and the selector).
+// the target's class table holds for the selector (NSClass::addMethod, addMethodWithArguments). The
+// selector's signature gives the arguments: one object per ":", at the indices from 2 on (after the
+// receiver and the selector); an argument that is not set is nil.
+
+#include <vector>
 
 #include "Platform/Foundation/NSObject.h"
 
@@ -13,9 +16,10 @@ class NSInvocation : public NSObject {
 
     const Id& target() const { return target_; }
     const SEL& selector() const { return selector_; }
-    // Raises NSInvalidArgumentException for an index other than 2.
+    // Raises NSInvalidArgumentException for an index outside 2 to 1 + the selector's number of arguments.
     void setArgumentAtIndex(const Id& argument, NSInteger index);
-    const Id& argument() const { return argument_; }
+    // The argument at the index (nil when not set); raises as setArgumentAtIndex for other indices.
+    Id argumentAtIndex(NSInteger index) const;
     // Makes the call and answers the method's result.
     Id invoke();
 
@@ -23,7 +27,8 @@ protected:
     NSInvocation() = default;
 
 private:
+    void checkIndex(NSInteger index, const char* method) const;
     Id target_;
     SEL selector_;
-    Id argument_;
+    std::vector<Id> arguments_;
 };

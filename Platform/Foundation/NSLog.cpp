@@ -9,7 +9,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ Output& output() {
 }
 
 void writeToStandardError(const std::string& text) {
-    double now = PlatformClock::now();
+    double now = PlatformClock::wallNow();
     time_t seconds = static_cast<time_t>(std::floor(now));
     int milliseconds = static_cast<int>((now - std::floor(now)) * 1000);
     struct tm local {};

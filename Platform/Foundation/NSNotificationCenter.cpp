@@ -142,7 +142,5 @@ void NSNotificationCenter::postNotificationName(const Ref<NSString>& name, const
 
 size_t NSNotificationCenter::observerCount() const {
     std::lock_guard lock(registry_->mutex);
-    return static_cast<size_t>(std::count_if(registry_->registrations.begin(), registry_->registrations.end(), [](const auto& r) {
-        return r->ownedBlock || !r->weakObserver.expired();
-    }));
+    return registry_->registrations.size();
 }

@@ -65,7 +65,8 @@ class NSNotificationCenter : public NSObject {
     void postNotification(const Ref<NSNotification>& notification);
     void postNotificationName(const Ref<NSString>& name, const Id& object, const Ref<NSDictionary>& userInfo = nullptr);
 
-    // The number of registrations (for tests and diagnostics).
+    // The number of registrations the centre holds (for tests and diagnostics). Those of target observers
+    // that have gone without being removed count until the next post drops them.
     size_t observerCount() const;
 
 protected:

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSObject.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -52,17 +53,22 @@ Id NSObject::mutableCopy() const {
                                                       " mutableCopyWithZone:]: unrecognized selector sent to instance");
 }
 
+size_t SEL::numberOfArguments() const { return static_cast<size_t>(std::count(name_.begin(), name_.end(), ':')); }
+
 bool NSObject::respondsToSelector(const SEL& selector) const {
     return getClass()->instancesRespondToSelector(selector);
 }
 
 Id NSObject::performSelector(const SEL& selector, const Id& argument) {
-    NSClass::Method method = getClass()->methodForSelector(selector);
-    if (!method) {
-        throw NSException(NSInvalidArgumentException, "-[" + getClass()->name() + " " + selector.name() +
-                                                          "]: unrecognized selector sent to instance");
+    const Class& cls = getClass();
+    if (NSClass::Method method = cls->methodForSelector(selector)) return method(*this, argument);
+    if (NSClass::MethodWithArguments method = cls->methodWithArgumentsForSelector(selector)) {
+        std::vector<Id> arguments(selector.numberOfArguments());
+        if (!arguments.empty()) arguments[0] = argument;
+        return method(*this, arguments);
     }
-    return method(*this, argument);
+    throw NSException(NSInvalidArgumentException,
+                      "-[" + cls->name() + " " + selector.name() + "]: unrecognized selector sent to instance");
 }
 
 NSClass::NSClass(std::string name, Class superclass, Factory factory)
@@ -82,23 +88,39 @@ Class NSClass::enter(const char* name, const Class& superclass, Factory factory)
 
 Id NSClass::alloc() const { return factory_ ? factory_() : nullptr; }
 
-void NSClass::addMethod(const SEL& selector, Method method) {
-    for (auto& [name, existing] : methods_) {
-        if (name == selector.name()) {
-            existing = method;
+void NSClass::setEntry(MethodEntry entry) {
+    for (MethodEntry& existing : methods_) {
+        if (existing.selector == entry.selector) {
+            existing = std::move(entry);
             return;
         }
     }
-    methods_.emplace_back(selector.name(), method);
+    methods_.push_back(std::move(entry));
 }
 
-NSClass::Method NSClass::methodForSelector(const SEL& selector) const {
+void NSClass::addMethod(const SEL& selector, Method method) { setEntry({selector.name(), method, nullptr}); }
+
+void NSClass::addMethodWithArguments(const SEL& selector, MethodWithArguments method) {
+    setEntry({selector.name(), nullptr, method});
+}
+
+const NSClass::MethodEntry* NSClass::entryForSelector(const SEL& selector) const {
     for (const NSClass* c = this; c; c = c->superclass_.get()) {
-        for (const auto& [name, method] : c->methods_) {
-            if (name == selector.name()) return method;
+        for (const MethodEntry& entry : c->methods_) {
+            if (entry.selector == selector.name()) return &entry;
         }
     }
     return nullptr;
+}
+
+NSClass::Method NSClass::methodForSelector(const SEL& selector) const {
+    const MethodEntry* entry = entryForSelector(selector);
+    return entry ? entry->method : nullptr;
+}
+
+NSClass::MethodWithArguments NSClass::methodWithArgumentsForSelector(const SEL& selector) const {
+    const MethodEntry* entry = entryForSelector(selector);
+    return entry ? entry->methodWithArguments : nullptr;
 }
 
 Ref<NSString> NSClass::description() const { return NSString::stringWithUTF8String(name_); }

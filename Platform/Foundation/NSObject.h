@@ -50,6 +50,8 @@ public:
     SEL(const char* name) : name_(name ? name : "") {}
     SEL(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
+    // The number of arguments the selector takes: one per ":" ("a:b:" takes two).
+    size_t numberOfArguments() const;
     explicit operator bool() const { return !name_.empty(); }
     bool operator==(const SEL& other) const = default;
 
@@ -186,6 +188,8 @@ class NSClass : public NSObject {
     K_CLASS(NSClass, NSObject)
     // A method called by selector name: the receiver and the one optional argument.
     using Method = Id (*)(NSObject& receiver, const Id& argument);
+    // A method of any number of object arguments, given in the order of the selector's parts.
+    using MethodWithArguments = Id (*)(NSObject& receiver, const std::vector<Id>& arguments);
     using Factory = Id (*)();
 
     const std::string& name() const { return name_; }
@@ -200,9 +204,12 @@ class NSClass : public NSObject {
     bool canAlloc() const { return factory_ != nullptr; }
 
     void addMethod(const SEL& selector, Method method);
-    // The method for the selector on this class or the nearest superclass that has one; null if none.
+    void addMethodWithArguments(const SEL& selector, MethodWithArguments method);
+    // The method for the selector on this class or the nearest superclass that has one, in the form it
+    // was added in; null when the nearest one has the other form, or there is none.
     Method methodForSelector(const SEL& selector) const;
-    bool instancesRespondToSelector(const SEL& selector) const { return methodForSelector(selector); }
+    MethodWithArguments methodWithArgumentsForSelector(const SEL& selector) const;
+    bool instancesRespondToSelector(const SEL& selector) const { return entryForSelector(selector); }
 
     Ref<NSString> description() const override;
     Id copy() const override { return self(); }
@@ -222,13 +229,20 @@ protected:
     NSClass(std::string name, Class superclass, Factory factory);
 
 private:
+    struct MethodEntry {
+        std::string selector;
+        Method method;
+        MethodWithArguments methodWithArguments;
+    };
     static Class enter(const char* name, const Class& superclass, Factory factory);
+    const MethodEntry* entryForSelector(const SEL& selector) const;
+    void setEntry(MethodEntry entry);
     std::string name_;
     Class superclass_;
     Factory factory_;
-    std::size_t depth_;                         // 0 for the root
-    std::vector<const NSClass*> ancestors_;     // from the root down to this class
-    std::vector<std::pair<std::string, Method>> methods_;
+    std::size_t depth_;                      // 0 for the root
+    std::vector<const NSClass*> ancestors_;  // from the root down to this class
+    std::vector<MethodEntry> methods_;       // a few entries at most: searched in order
 };
 
 template <class T>
@@ -248,6 +262,19 @@ Ref<T> as(const Ref<U>& object) {
         return Ref<T>(object, static_cast<T*>(static_cast<NSObject*>(object.get())));
     } else {
         return std::dynamic_pointer_cast<T>(object);
+    }
+}
+
+// Checked cast of a plain pointer, for reads that need no reference of their own: null when the object is
+// null or not of that class.
+template <class T, class U>
+    requires std::is_base_of_v<NSObject, U>
+const T* as(const U* object) {
+    if constexpr (kestrel_detail::HasOwnRecord<T>) {
+        if (!object || !object->template isKindOf<T>()) return nullptr;
+        return static_cast<const T*>(static_cast<const NSObject*>(object));
+    } else {
+        return dynamic_cast<const T*>(object);
     }
 }
 

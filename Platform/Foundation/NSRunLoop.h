@@ -1,14 +1,11 @@
 #pragma once
 // The main run loop: timers, delayed performs, blocks posted from any thread, and file-descriptor
-// sources, all on the one thread that runs the loop. Time comes from PlatformClock: under the virtual
-// clock, advanceBy() moves time forward and fires every due timer in order, so tests never sleep.
+// sources, all on the one thread that runs the loop. Timers run on the monotonic clock (PlatformClock);
+// the dates the loop takes are wall times and are converted. Under the virtual clock, advanceBy() moves
+// time forward and fires every due timer in order, so tests never sleep.
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
-#include <vector>
+#include <memory>
 
 #include "Platform/Foundation/NSString.h"
 
@@ -21,6 +18,7 @@ class NSRunLoop : public NSObject {
     static const Ref<NSRunLoop>& mainRunLoop();
     // There is one loop: the main one.
     static const Ref<NSRunLoop>& currentRunLoop() { return mainRunLoop(); }
+    ~NSRunLoop() override;
 
     // Timers run in every mode; the mode is accepted for the platform's signature.
     void addTimer(const Ref<NSTimer>& timer, const Ref<NSString>& mode = NSDefaultRunLoopMode);
@@ -56,8 +54,6 @@ class NSRunLoop : public NSObject {
     // Virtual clock: moves time forward by the interval, firing every timer that falls due on the way at
     // its own time. Real clock: runs the loop for that long.
     void advanceBy(NSTimeInterval interval);
-    // The fire date of the earliest valid timer; infinity when there is none.
-    NSTimeInterval nextTimerDate();
     // Invalidates every timer and drops posted blocks and sources (a fresh loop for each test).
     void reset();
 
@@ -66,41 +62,17 @@ protected:
 
 private:
     friend class NSTimer;
-    struct Scheduled {
-        NSTimeInterval date;
-        uint64_t sequence;
-        Ref<NSTimer> timer;
-        uint64_t generation;
-        bool operator>(const Scheduled& other) const {
-            return date != other.date ? date > other.date : sequence > other.sequence;
-        }
-    };
-    struct Source {
-        int fd;
-        short events;
-        FileDescriptorHandler handler;
-    };
-    struct Perform {
-        const NSObject* target;
-        std::string selector;
-        Id argument;
-        Ref<NSTimer> timer;
-    };
+    struct State;  // the queues, sources and delayed performs, kept out of this widely included header
+    // Puts the timer on the loop at its fire time (again, after the time moved).
     void schedule(const Ref<NSTimer>& timer);
-    bool runPostedBlocks();
-    // Fires the earliest timer due at or before the date; NO when none is due.
-    bool fireOneTimerDueBy(NSTimeInterval date);
-    void pollSources(int timeoutMilliseconds);
-    void cancelPerformsMatching(const std::function<bool(const Perform&)>& matches);
-    void wake();
+    // The monotonic fire time of the earliest valid timer; infinity when there is none.
+    NSTimeInterval nextTimerTime();
+    // Fires the earliest timer due at or before the monotonic time; NO when none is due.
+    bool fireOneTimerDueBy(NSTimeInterval time);
+    // Runs until stop() or the monotonic time.
+    void runUntil(NSTimeInterval limit);
+    // One pass of runModeBeforeDate, waiting at most until the monotonic time.
+    bool runBefore(NSTimeInterval limit);
 
-    std::mutex mutex_;
-    std::vector<Scheduled> timers_;  // a heap ordered by date
-    uint64_t sequence_ = 0;
-    std::deque<std::function<void()>> posted_;
-    std::map<int, Source> sources_;
-    int nextSourceToken_ = 1;
-    std::vector<Perform> performs_;
-    int wakeFd_ = -1;
-    bool stopped_ = false;
+    std::unique_ptr<State> state_;
 };

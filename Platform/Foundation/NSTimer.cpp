@@ -2,13 +2,13 @@
 
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSRunLoop.h"
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 
 K_DEFINE_CLASS(NSTimer)
 
 Ref<NSTimer> NSTimer::timerWithTimeInterval(NSTimeInterval interval, bool repeats, Block block, const Id& userInfo) {
-    return timerWithFireDate(NSDate::dateWithTimeIntervalSinceNow(std::max(0.0, interval)), interval, repeats,
-                             std::move(block), userInfo);
+    return timerWithMonotonicFireTime(PlatformClock::monotonicNow() + std::max(0.0, interval), interval, repeats,
+                                      std::move(block), userInfo);
 }
 
 Ref<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval, bool repeats, Block block,
@@ -20,8 +20,15 @@ Ref<NSTimer> NSTimer::scheduledTimerWithTimeInterval(NSTimeInterval interval, bo
 
 Ref<NSTimer> NSTimer::timerWithFireDate(const Ref<NSDate>& date, NSTimeInterval interval, bool repeats, Block block,
                                         const Id& userInfo) {
+    NSTimeInterval time = date ? PlatformClock::monotonicTimeForWallTime(date->timeIntervalSince1970())
+                               : PlatformClock::monotonicNow();
+    return timerWithMonotonicFireTime(time, interval, repeats, std::move(block), userInfo);
+}
+
+Ref<NSTimer> NSTimer::timerWithMonotonicFireTime(NSTimeInterval time, NSTimeInterval interval, bool repeats,
+                                                 Block block, const Id& userInfo) {
     auto timer = make<NSTimer>();
-    timer->date_ = date ? date->timeIntervalSince1970() : PlatformClock::now();
+    timer->fireTime_ = time;
     timer->interval_ = interval;
     timer->repeats_ = repeats;
     timer->block_ = std::move(block);
@@ -43,11 +50,13 @@ void NSTimer::invalidate() {
     userInfo_ = nullptr;
 }
 
-Ref<NSDate> NSTimer::fireDate() const { return NSDate::dateWithTimeIntervalSince1970(date_); }
+Ref<NSDate> NSTimer::fireDate() const {
+    return NSDate::dateWithTimeIntervalSince1970(PlatformClock::wallTimeForMonotonicTime(fireTime_));
+}
 
 void NSTimer::setFireDate(const Ref<NSDate>& date) {
     if (!date) return;
-    date_ = date->timeIntervalSince1970();
+    fireTime_ = PlatformClock::monotonicTimeForWallTime(date->timeIntervalSince1970());
     ++generation_;
     if (valid_ && scheduled_) NSRunLoop::mainRunLoop()->schedule(self<NSTimer>());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Timers of the main run loop. A scheduled timer is kept by the loop until it is invalidated (a
 // one-shot timer invalidates itself after firing). The target form keeps its target, as the platform's
-// timers do, until invalidation.
+// timers do, until invalidation. Timers run on the monotonic clock; their fire dates, as NSDate, are
+// wall times converted at the present difference between the clocks.
 
 #include <functional>
 
@@ -25,6 +26,10 @@ class NSTimer : public NSObject {
     }
     static Ref<NSTimer> timerWithFireDate(const Ref<NSDate>& date, NSTimeInterval interval, bool repeats, Block block,
                                           const Id& userInfo = nullptr);
+    // A timer that fires when the monotonic clock (the media time, CACurrentMediaTime) reaches the time,
+    // exactly: animation frames are timed on that clock.
+    static Ref<NSTimer> timerWithMonotonicFireTime(NSTimeInterval time, NSTimeInterval interval, bool repeats,
+                                                   Block block, const Id& userInfo = nullptr);
 
     // Calls the block now; a one-shot timer is then invalidated.
     void fire();
@@ -41,7 +46,9 @@ protected:
 
 private:
     friend class NSRunLoop;
-    NSTimeInterval date_ = 0;
+    // The fire date on the monotonic clock: the run loop's timers keep their intervals when the wall clock
+    // is set.
+    NSTimeInterval fireTime_ = 0;
     NSTimeInterval interval_ = 0;
     bool repeats_ = false;
     bool valid_ = true;

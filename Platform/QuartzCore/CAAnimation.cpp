@@ -8,10 +8,10 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/Foundation/PlatformClock.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/QuartzCore/CAMediaTimingFunction.h"
 #include "Platform/QuartzCore/CAValueInterpolation.h"
+#include "Platform/System/PlatformClock.h"
 
 const Ref<NSString> kCAFillModeRemoved = ns("removed");
 const Ref<NSString> kCAFillModeForwards = ns("forwards");
@@ -43,7 +43,7 @@ bool fillsBackwards(const Ref<NSString>& mode) {
 void CAAnimationDelegate::animationDidStart(const Ref<CAAnimation>&) {}
 void CAAnimationDelegate::animationDidStop(const Ref<CAAnimation>&, bool) {}
 
-NSTimeInterval CACurrentMediaTime() { return PlatformClock::now(); }
+NSTimeInterval CACurrentMediaTime() { return PlatformClock::monotonicNow(); }
 
 Ref<CAAnimation> CAAnimation::animation() { return make<CAAnimation>(); }
 

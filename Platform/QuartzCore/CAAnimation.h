@@ -26,7 +26,7 @@ extern const Ref<NSString> kCAAnimationPaced;
 extern const Ref<NSString> kCAAnimationCubic;
 extern const Ref<NSString> kCAAnimationCubicPaced;
 
-// Seconds on the clock that animations run on (the process's one clock).
+// Seconds on the monotonic clock that animations and the run loop's timers run on (PlatformClock).
 NSTimeInterval CACurrentMediaTime();
 
 class CAAnimation : public NSObject {

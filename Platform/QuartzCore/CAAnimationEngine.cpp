@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/QuartzCore/CAAnimation.h"
@@ -77,11 +76,10 @@ void CAAnimationEngine::schedule() {
     if (hasScheduledFrame() && timerDate_ <= next) return;
     if (timer_) timer_->invalidate();
     timerDate_ = next;
-    timer_ = NSTimer::timerWithFireDate(NSDate::dateWithTimeIntervalSince1970(next), 0, false,
-                                        [this](const Ref<NSTimer>&) {
-                                            timer_ = nullptr;
-                                            tick();
-                                        });
+    timer_ = NSTimer::timerWithMonotonicFireTime(next, 0, false, [this](const Ref<NSTimer>&) {
+        timer_ = nullptr;
+        tick();
+    });
     NSRunLoop::mainRunLoop()->addTimer(timer_);
 }
 

@@ -389,8 +389,8 @@ void CALayer::display() {
     bool drew = false;
     if (auto d = delegate()) drew = d->drawLayerInContext(self<CALayer>(), context);
     if (!drew) return;
-    cairo_surface_flush(context->surface());
-    backingImage_ = CGImage::imageWithCopyOfSurface(context->surface());
+    // The context ends here, so the backing image takes its pixels without a copy.
+    backingImage_ = CGImage::imageSharingFinishedSurface(context->surface());
 }
 
 void CALayer::drawInContext(const CGContextRef& context) {

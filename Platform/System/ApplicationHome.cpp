@@ -70,3 +70,15 @@ bool ApplicationHome::setPath(const std::string& path) {
     s.path = home;
     return true;
 }
+
+std::string ApplicationHome::chosenPath() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.path;
+}
+
+void ApplicationHome::restoreChosenPath(const std::string& path) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.path = path;
+}

@@ -14,6 +14,10 @@ public:
     // Makes the home and its standard folders (missing parents included) and uses it from now on.
     // Answers false, keeping the previous home, when the folders cannot be made.
     static bool setPath(const std::string& path);
+    // The home that setPath chose; empty while none was (path() then makes the default one).
+    static std::string chosenPath();
+    // Goes back to a home that chosenPath answered, empty for none, without making folders (tests).
+    static void restoreChosenPath(const std::string& path);
     // "$XDG_DATA_HOME/kestrel/<name>", or "$HOME/.local/share/kestrel/<name>" without XDG_DATA_HOME.
     // A name that could leave that folder ("", ".", "..", or one holding "/") becomes "application".
     static std::string defaultPath(std::string_view name);

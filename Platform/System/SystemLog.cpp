@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 
 struct asl_client_s {
     std::mutex mutex;
@@ -195,7 +195,7 @@ int asl_log(aslclient client, aslmsg message, int level, const char* format, ...
     }
     sink->write(record);
     if (!files.empty()) {
-        std::string line = SystemLogFormatLine(record, PlatformClock::now());
+        std::string line = SystemLogFormatLine(record, PlatformClock::wallNow());
         for (int descriptor : files) writeAll(descriptor, line);
     }
     return 0;

@@ -88,6 +88,7 @@ void UIAlertContentView::buttonTapped(NSInteger index) {
 
 void UIAlertContentView::presentOver(const Ref<UIView>& view) {
     if (visible_) return;
+    presentedSelf_ = self<UIAlertContentView>();
     alertWillPresent();
     showOver(view);
     Ref<UIAlertContentView> keep = self<UIAlertContentView>();
@@ -102,6 +103,8 @@ void UIAlertContentView::dismissWithButtonIndex(NSInteger index) {
     visible_ = false;
     NSRunLoop::mainRunLoop()->performBlock([keep, index] {
         keep->hide();
+        // A delegate that shows the alert again while told makes it keep itself anew.
+        keep->presentedSelf_ = nullptr;
         keep->alertDidDismiss(index);
     });
 }

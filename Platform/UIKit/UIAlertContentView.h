@@ -58,7 +58,8 @@ protected:
     // The life of an alert view or action sheet: presenting tells will-present at once and did-present on
     // the run loop's next pass; a tapped button is reported, then the alert dismisses itself with that
     // index; dismissing tells will-dismiss at once, and takes the alert off screen and tells
-    // did-dismiss on the next pass. Subclasses tell their delegates in the hooks.
+    // did-dismiss on the next pass. Subclasses tell their delegates in the hooks. As the platform's
+    // alerts do, a presented alert keeps itself alive until it has told did-dismiss.
     void presentOver(const Ref<UIView>& view);
     void dismissWithButtonIndex(NSInteger index);
     virtual void alertWillPresent() {}
@@ -79,4 +80,5 @@ private:
     NSInteger destructiveButtonIndex_ = -1;
     bool visible_ = false;
     std::function<void(NSInteger)> tapHandler_;
+    Ref<UIAlertContentView> presentedSelf_;
 };

@@ -35,6 +35,9 @@ const std::unordered_map<std::string, Factory>& namedColors() {
         {"lightTextColor", &UIColor::lightTextColor},
         {"darkTextColor", &UIColor::darkTextColor},
         {"groupTableViewBackgroundColor", &UIColor::groupTableViewBackgroundColor},
+        {"viewFlipsideBackgroundColor", &UIColor::viewFlipsideBackgroundColor},
+        {"scrollViewTexturedBackgroundColor", &UIColor::scrollViewTexturedBackgroundColor},
+        {"underPageBackgroundColor", &UIColor::underPageBackgroundColor},
     };
     return table;
 }
@@ -109,6 +112,9 @@ Ref<UIColor> UIColor::clearColor() { return colorWithWhite(0, 0); }
 Ref<UIColor> UIColor::lightTextColor() { return colorWithWhite(1, 0.6f); }
 Ref<UIColor> UIColor::darkTextColor() { return colorWithWhite(0, 1); }
 Ref<UIColor> UIColor::groupTableViewBackgroundColor() { return colorWithRed(0.937f, 0.937f, 0.957f, 1); }
+Ref<UIColor> UIColor::viewFlipsideBackgroundColor() { return colorWithRed(0.122f, 0.129f, 0.141f, 1); }
+Ref<UIColor> UIColor::scrollViewTexturedBackgroundColor() { return colorWithRed(0.435f, 0.443f, 0.476f, 1); }
+Ref<UIColor> UIColor::underPageBackgroundColor() { return colorWithRed(0.710f, 0.741f, 0.776f, 1); }
 
 Ref<UIColor> UIColor::colorWithClassMethodName(const Ref<NSString>& selector) {
     if (!selector) return nullptr;

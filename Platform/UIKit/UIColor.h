@@ -35,6 +35,10 @@ class UIColor : public NSObject {
     static Ref<UIColor> lightTextColor();
     static Ref<UIColor> darkTextColor();
     static Ref<UIColor> groupTableViewBackgroundColor();
+    // The older background colours, plain since the platform dropped their textures.
+    static Ref<UIColor> viewFlipsideBackgroundColor();
+    static Ref<UIColor> scrollViewTexturedBackgroundColor();
+    static Ref<UIColor> underPageBackgroundColor();
     // The colour of the class method with that selector ("redColor"); nil when there is none.
     static Ref<UIColor> colorWithClassMethodName(const Ref<NSString>& selector);
 

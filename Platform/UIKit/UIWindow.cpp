@@ -178,8 +178,8 @@ Ref<UIImage> UIViewRenderImage(const Ref<UIView>& view, CGFloat scale) {
     auto context = UIGraphicsCreateBitmapContext(size, scale);
     if (!context) return nullptr;
     view->layer()->renderInContext(context);
-    CGContextFlush(context);
-    return UIImage::imageWithCGImage(CGImage::imageWithCopyOfSurface(context->surface()), scale);
+    // The context ends here, so the image takes its pixels without a copy.
+    return UIImage::imageWithCGImage(CGImage::imageSharingFinishedSurface(context->surface()), scale);
 }
 
 bool UIViewRenderToPNGFile(const Ref<UIView>& view, const Ref<NSString>& path, CGFloat scale) {

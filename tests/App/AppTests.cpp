@@ -15,6 +15,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
+#include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 
 namespace {
 
@@ -23,23 +24,12 @@ const std::string kResources =
     (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "App" / "Resources").string();
 
 // The application as shipped: its own resources, a fresh home, the virtual clock.
-class AppTest : public VirtualTimeTest {
+class AppTest : public EnvironmentTest<FrameworkTestEnvironment> {
 protected:
     void SetUp() override {
-        VirtualTimeTest::SetUp();
         registerAppClasses();
-        KAFContext::resetSharedContext();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        NSLogSetOutput([this](const std::string& text) { console.push_back(text); });
-    }
-    void TearDown() override {
-        KAFContext::resetSharedContext();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        NSBundle::setMainBundle(nullptr);
-        NSLogSetOutput({});
-        VirtualTimeTest::TearDown();
+        // The output keeps the lines until the environment restores it, after the context is released.
+        NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
     }
     int run(std::vector<std::string> options) {
         std::vector<std::string> words = {"kestrel-app", "--no-stdin", "--bundle", kResources, "--home",
@@ -49,8 +39,9 @@ protected:
         for (auto& w : words) argv.push_back(w.data());
         return UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, nullptr);
     }
-    TemporaryHome home;
-    std::vector<std::string> console;
+    const TemporaryHome& home = environment.home();
+    std::shared_ptr<std::vector<std::string>> consoleLines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& console = *consoleLines;
 };
 
 TEST_F(AppTest, ThePhoneLaunchesItsDelegateAndTheSharedContext) {
@@ -93,11 +84,21 @@ TEST_F(AppTest, TheTabletGetsItsOwnDelegate) {
 TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(kResources)));
     Ref<KAFContext> context = AppContext::sharedContext();
+    EXPECT_TRUE(context->isMemberOfClass(AppContext::classObject()));  // asked first through the application's class
+    // Every component the program has is made, of its table class, and is switched on; the others are not.
+    std::vector<std::string> made;
     for (size_t i = 0; i < KAFComponentCount; ++i) {
         auto index = static_cast<KAFComponentIndex>(i);
-        // Every component the program has is made when enabled; the others are not.
-        EXPECT_NO_THROW(context->component(index)) << KAFContext::componentNameAtIndex(index)->utf8();
+        Ref<NSString> name = KAFContext::componentNameAtIndex(index);
+        Ref<KAFContextComponent> component;
+        EXPECT_NO_THROW(component = context->component(index)) << name->utf8();
+        if (!component) continue;
+        made.push_back(name->utf8());
+        auto className = as<NSString>(as<NSDictionary>(context->componentClasses()->objectForKey("base"))->objectForKey(name));
+        EXPECT_TRUE(component->isMemberOfClass(NSClassFromString(className))) << name->utf8();
     }
+    EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "config", "fileManager", "log", "timerManager",
+                                              "userDefaultsManager"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);
     EXPECT_EQ(operations->maxConcurrentOperationCount(), 2);

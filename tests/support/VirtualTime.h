@@ -1,20 +1,23 @@
 #pragma once
-// A test fixture on the virtual clock with a fresh main run loop.
+// Test fixtures that hold the test's environment (support/TestEnvironment.h): the virtual clock, a fresh
+// run loop, home and shared platform objects, all restored when the test ends. Time moves only through
+// advance().
 
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/System/PlatformClock.h"
+#include "support/TestEnvironment.h"
 
-class VirtualTimeTest : public ::testing::Test {
+// A fixture on an environment of the given kind (a library's tests may extend the environment).
+template <class Environment>
+class EnvironmentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlatformClock::useVirtualClock(1'400'000'000.0);
-        NSRunLoop::mainRunLoop()->reset();
-    }
-    void TearDown() override {
-        NSRunLoop::mainRunLoop()->reset();
-        PlatformClock::useRealClock();
-    }
-    static void advance(NSTimeInterval seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
-    static NSTimeInterval now() { return PlatformClock::now(); }
+    static void advance(NSTimeInterval seconds) { Environment::advance(seconds); }
+    // The wall clock's time (NSDate's); it moves with the monotonic clock of the timers.
+    static NSTimeInterval now() { return PlatformClock::wallNow(); }
+
+    Environment environment;
 };
+
+using VirtualTimeTest = EnvironmentTest<TestEnvironment>;

@@ -42,8 +42,10 @@ const Ref<NSString> KAFAppLifecycleApplicationProtectedDataDidBecomeAvailableNot
 K_DEFINE_CLASS(KAFAppLifecycle)
 
 namespace {
-const Ref<NSString> kBadgeEnabled = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled");
-const Ref<NSString> kBadgeValue = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.value");
+const Ref<NSString> kBadgeEnabled = KAFAppLifecycle::settingKeyPath(
+    KAFAppLifecycle::componentName(), "resetApplicationIconBadgeNumber.enabled");
+const Ref<NSString> kBadgeValue = KAFAppLifecycle::settingKeyPath(KAFAppLifecycle::componentName(),
+                                                                  "resetApplicationIconBadgeNumber.value");
 const Ref<NSString> kReturn = ns("return");
 
 // A mutable dictionary of the one entry, empty when the value is nil.

@@ -20,8 +20,8 @@
 K_DEFINE_CLASS(KAFFileManager)
 
 namespace {
-const Ref<NSString> kDeleteOnDeviceLoginDidEnd =
-    ns("KAF.context.components.fileManager.deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd");
+const Ref<NSString> kDeleteOnDeviceLoginDidEnd = KAFFileManager::settingKeyPath(
+    KAFFileManager::componentName(), "deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd");
 }  // namespace
 
 void KAFFileManager::initWithContext(const Ref<KAFContext>& context) {

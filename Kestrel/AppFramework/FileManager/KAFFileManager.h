@@ -35,7 +35,8 @@ class KAFFileManager : public KAFContextComponent {
     void deleteContentsOfTemporaryDirectory();
     // Empties the temporary folder when the configuration asks for it.
     void checkDeleteContentsOfTemporaryDirectory();
-    Ref<NSFileManager> systemFileManager() { return NSFileManager::defaultManager(); }
+    // The platform's file manager through which files are removed; a subclass may give another.
+    virtual Ref<NSFileManager> systemFileManager() { return NSFileManager::defaultManager(); }
 
     // Observer of KAFDeviceLoginDidEndNotification: the clean-up, when the sender is the context's
     // device login component.

@@ -22,25 +22,31 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
-#include "Platform/Foundation/PlatformClock.h"
+#include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIDevice.h"
 
 K_DEFINE_CLASS(KAFLog)
 
 namespace {
 
-const Ref<NSString> kLogLevel = ns("KAF.context.components.log.logLevel");
-const Ref<NSString> kObjectClasses = ns("KAF.context.components.log.objectClasses.enabled");
-const Ref<NSString> kConsoleEnabled = ns("KAF.context.components.log.clients.NSLog.enabled");
-const Ref<NSString> kSystemLogEnabled = ns("KAF.context.components.log.clients.asl.enabled");
-const Ref<NSString> kIdent = ns("KAF.context.components.log.clients.asl.ident");
-const Ref<NSString> kFacility = ns("KAF.context.components.log.clients.asl.facility");
-const Ref<NSString> kOptions = ns("KAF.context.components.log.clients.asl.opts");
-const Ref<NSString> kFilter = ns("KAF.context.components.log.clients.asl.filter");
-const Ref<NSString> kFilterValue = ns("KAF.context.components.log.clients.asl.filter.value");
-const Ref<NSString> kFilterMaskValue = ns("KAF.context.components.log.clients.asl.filter.maskValue");
-const Ref<NSString> kFilterMaskUpToValue = ns("KAF.context.components.log.clients.asl.filter.maskUpToValue");
-const Ref<NSString> kLogFileEnabled = ns("KAF.context.components.log.clients.asl.logFile.enabled");
+const Ref<NSString> kLogLevel = KAFLog::settingKeyPath(KAFLog::componentName(), "logLevel");
+const Ref<NSString> kObjectClasses = KAFLog::settingKeyPath(KAFLog::componentName(), "objectClasses.enabled");
+const Ref<NSString> kConsoleEnabled =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.NSLog.enabled");
+const Ref<NSString> kSystemLogEnabled =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.enabled");
+const Ref<NSString> kIdent = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.ident");
+const Ref<NSString> kFacility = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.facility");
+const Ref<NSString> kOptions = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.opts");
+const Ref<NSString> kFilter = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter");
+const Ref<NSString> kFilterValue =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter.value");
+const Ref<NSString> kFilterMaskValue =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter.maskValue");
+const Ref<NSString> kFilterMaskUpToValue =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter.maskUpToValue");
+const Ref<NSString> kLogFileEnabled =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.logFile.enabled");
 const Ref<NSString> kApplicationIdentifier = ns("KAF.application.identifier");
 
 constexpr int kDefaultLevel = 5;
@@ -117,11 +123,16 @@ void KAFLog::openSystemLogClient() {
     }
 
     if (config->BOOLForKeyPath(kLogFileEnabled)) {
-        // Without the file manager there is no Documents folder to put the file in.
+        // The file manager gives the Documents folder. Made first, it makes this log while it is itself
+        // being made: it is reached as such.
         Ref<KAFFileManager> fileManager = context()->fileManager();
+        if (!fileManager) fileManager = as<KAFFileManager>(context()->componentBeingMade(KAFComponentFileManager));
         Ref<NSURL> documents = fileManager ? fileManager->documentDirectoryURL() : nullptr;
-        if (!documents) return;
-        std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::now());
+        if (!documents) {
+            NSLog("The log file is not opened: no file manager component gives the Documents folder");
+            return;
+        }
+        std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::wallNow());
         // Readable by the user only: the system log's copy is no business of other users.
         int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (file < 0) {
@@ -237,7 +248,10 @@ std::string KAFLog::maskSecrets(std::string text) {
 namespace {
 Ref<KAFLog> sharedLog() {
     const Ref<KAFContext>& context = KAFContext::sharedContext();
-    return context ? context->log() : nullptr;
+    if (!context) return nullptr;
+    if (Ref<KAFLog> log = context->log()) return log;
+    // The lines of the components that the log's making makes (the file manager) reach it too.
+    return as<KAFLog>(context->componentBeingMade(KAFComponentLog));
 }
 }  // namespace
 

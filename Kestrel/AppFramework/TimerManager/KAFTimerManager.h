@@ -1,9 +1,10 @@
 #pragma once
 // The timer manager component ("timerManager"): one-shot delayed calls and repeating timers on the main
 // run loop, kept in a table under timer identifiers so that they can be queried and cancelled. A call is
-// a method of the target's class table (NSClass::addMethod) named by its selector. An entry keeps its
-// target and arguments alive until it is removed: when a one-shot timer fires (before its call runs,
-// so that the call may schedule again under the same identifier), or on cancelTimer.
+// a method of the target's class table (NSClass::addMethod, addMethodWithArguments) named by its
+// selector. An entry keeps its target and arguments alive until it is removed: when a one-shot timer
+// fires (before its call runs, so that the call may schedule again under the same identifier), or on
+// cancelTimer.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/Foundation/NSString.h"
@@ -19,7 +20,7 @@ class KAFTimerManager : public KAFContextComponent {
     // identifier that has an entry fails the assertion "Timer ID already in use".
     Id performSelectorOnTargetAfterDelayTimerID(const SEL& selector, const Id& target, NSTimeInterval delay,
                                                 const Id& timerID);
-    // The same with object arguments (the table's methods take at most one).
+    // The same with object arguments, one per ":" of the selector, in order.
     Id performSelectorOnTargetWithArgumentsAfterDelayTimerID(const SEL& selector, const Id& target,
                                                              const Ref<NSArray>& arguments, NSTimeInterval delay,
                                                              const Id& timerID);
@@ -29,6 +30,7 @@ class KAFTimerManager : public KAFContextComponent {
     bool timerIsRunning(const Id& timerID);
     void cancelTimer(const Id& timerID);
 
+    // The arguments fill the positions from 2 on; more than the selector takes raise NSInvalidArgumentException.
     Ref<NSInvocation> invocationWithTargetSelectorArguments(const Id& target, const SEL& selector,
                                                            const Ref<NSArray>& arguments);
     // "1", "2", "3", ...

@@ -131,15 +131,25 @@ void KAlertController::present(bool animated) {
         popover->setSourceRect(sourceRect_);
         popover->setBarButtonItem(barButtonItem_.lock());
         Weak<KAlertController> weak = weakSelf<KAlertController>();
+        presentedSelf_ = self<KAlertController>();
         parent->presentViewController(controller, animated, [weak] {
             if (auto me = weak.lock()) me->didPresent();
         });
+        // A parent that is already presenting refuses: nothing is shown, nothing will be dismissed.
+        if (!controller->presentingViewController()) presentedSelf_ = nullptr;
         return;
     }
-    // The older alerts report their own presentation through their delegate methods.
+    // The older alerts report their own presentation through their delegate methods. Any other style
+    // shows nothing.
     switch (prefrerredStyle_) {
-        case KAlertControllerStyleActionSheet: actionSheet()->showInView(parent->view()); break;
-        case KAlertControllerStyleAlert: alertView()->show(); break;
+        case KAlertControllerStyleActionSheet:
+            presentedSelf_ = self<KAlertController>();
+            actionSheet()->showInView(parent->view());
+            break;
+        case KAlertControllerStyleAlert:
+            presentedSelf_ = self<KAlertController>();
+            alertView()->show();
+            break;
         default: break;
     }
 }
@@ -187,7 +197,11 @@ void KAlertController::willDismissWithAction(const Ref<KAlertAction>& action) {
 }
 
 void KAlertController::didDismissWithAction(const Ref<KAlertAction>& action) {
-    if (auto d = delegate()) d->alertControllerDidDismissWithAction(self<KAlertController>(), action);
+    // Gone: the controller stops keeping itself (after this call, so that it lives through it). A delegate
+    // that presents it again here makes it keep itself anew.
+    Ref<KAlertController> me = std::move(presentedSelf_);
+    if (!me) me = self<KAlertController>();
+    if (auto d = delegate()) d->alertControllerDidDismissWithAction(me, action);
 }
 
 void KAlertController::willPresentAlertView(const Ref<UIAlertView>&) { willPresent(); }

@@ -4,6 +4,8 @@
 // sheet (style 0) or an alert view (style 1) built from the same title, message and actions. A
 // delegate, held without being owned, hears of presentation and dismissal and may take over the
 // handling of the chosen action; without a delegate nothing is told and every action's own handler runs.
+// A presented controller keeps itself alive until it has been dismissed, so its maker may let go of it
+// after present(); once it is gone, nothing but its maker's references keep it.
 
 #include <vector>
 
@@ -118,4 +120,6 @@ private:
     Weak<UIBarButtonItem> barButtonItem_;
     Weak<UIView> sourceView_;
     CGRect sourceRect_ = CGRectZero;
+    // Set from present() until the did-dismiss report.
+    Ref<KAlertController> presentedSelf_;
 };

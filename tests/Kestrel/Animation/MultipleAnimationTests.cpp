@@ -247,8 +247,7 @@ TEST_F(MultipleAnimation, ChildrenAreSetOnlyWhileNotStarted) {
     advance(0.5);
     sequence->setAnimations(nullptr);  // a group without children
     EXPECT_DOUBLE_EQ(sequence->duration(), 0);
-    EXPECT_THAT(reasonRaised<NSException>([&] { sequence->start(); }),
-                ::testing::HasSubstr("You must set some animations before starting"));
+    EXPECT_EQ(reasonRaised<NSException>([&] { sequence->start(); }), "You must set some animations before starting");
     // The old child no longer reports to the group.
     EventLog log;
     log.watchChildren(sequence, "g");

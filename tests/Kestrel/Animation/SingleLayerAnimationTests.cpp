@@ -297,8 +297,7 @@ TEST_F(SingleLayerAnimation, CallerSuppliedCoreAnimationKeepsItsSettingsAndWrite
 
 TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
     auto fade = KSingleLayerOpacityAnimation::animation();
-    EXPECT_THAT(reasonRaised<NSException>([&] { fade->start(); }),
-                ::testing::HasSubstr("Layer must be set before starting"));
+    EXPECT_EQ(reasonRaised<NSException>([&] { fade->start(); }), "Layer must be set before starting");
     EXPECT_FALSE(ignoringTouches());
     EXPECT_TRUE(fade->isInitialized());  // it can be fixed and started
 

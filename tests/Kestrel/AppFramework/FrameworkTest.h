@@ -1,7 +1,8 @@
 #pragma once
-// A test of the framework: virtual clock, a fresh home, a bundle folder whose Info.plist and
-// configuration.plist the test fills before start() makes the shared context, the console's lines and
-// the system log's messages recorded, and every shared platform object new.
+// A test of the framework: the framework's test environment (virtual clock, a fresh home, every shared
+// platform object new, no shared context), a bundle folder whose Info.plist and configuration.plist the
+// test fills before start() makes the shared context, and the console's lines and the system log's
+// messages recorded.
 
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
+#include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 
 class RecordingSystemLog : public SystemLogSink {
 public:
@@ -22,15 +24,11 @@ public:
     std::vector<SystemLogRecord> records;
 };
 
-class FrameworkTest : public VirtualTimeTest {
+class FrameworkTest : public EnvironmentTest<FrameworkTestEnvironment> {
 protected:
     void SetUp() override {
-        VirtualTimeTest::SetUp();
-        registerAppFrameworkClasses();
-        KAFContext::resetSharedContext();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        NSLogSetOutput([this](const std::string& text) { console.push_back(text); });
+        // The output keeps the lines until the environment restores it, after the context is released.
+        NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
         SystemLogSetSink(systemLog);
         bundlePath = home.root() + "/bundle";
         std::filesystem::create_directories(bundlePath);
@@ -38,14 +36,7 @@ protected:
         configuration = baseConfiguration();
     }
 
-    void TearDown() override {
-        KAFContext::resetSharedContext();
-        NSBundle::setMainBundle(nullptr);
-        NSLogSetOutput({});
-        SystemLogSetSink(nullptr);
-        NSNotificationCenter::defaultCenter()->removeObserver(observer_.get());
-        VirtualTimeTest::TearDown();
-    }
+    void TearDown() override { NSNotificationCenter::defaultCenter()->removeObserver(observer_.get()); }
 
     // Every component off, without dependencies; the configuration's three flags off; no preload; the
     // log (once switched on) writes every line of every object to the console only.
@@ -101,11 +92,12 @@ protected:
         center->addObserver(observer_, [&into](const Ref<NSNotification>& n) { into.push_back(n); }, nullptr, nullptr);
     }
 
-    TemporaryHome home;
+    const TemporaryHome& home = environment.home();
     std::string bundlePath;
     Ref<NSMutableDictionary> info;
     Ref<NSMutableDictionary> configuration;
-    std::vector<std::string> console;
+    std::shared_ptr<std::vector<std::string>> consoleLines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& console = *consoleLines;
     std::shared_ptr<RecordingSystemLog> systemLog = std::make_shared<RecordingSystemLog>();
 
 private:

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
@@ -15,6 +16,22 @@ protected:
     TestApplicationDelegate() = default;
 };
 K_DEFINE_CLASS(TestApplicationDelegate)
+
+// Takes the view component's place (its own class is not part of this program): it answers the
+// supported orientations of a window.
+class TestView : public KAFContextComponent {
+    K_CLASS(TestView, KAFContextComponent)
+    static void registerMethods() {
+        classObject()->addMethod("windowSupportedInterfaceOrientations:", [](NSObject&, const Id& window) {
+            return Id(ns(static_cast<unsigned long>(window ? UIInterfaceOrientationMaskLandscape
+                                                           : UIInterfaceOrientationMaskPortrait)));
+        });
+    }
+
+protected:
+    TestView() = default;
+};
+K_DEFINE_CLASS(TestView)
 
 class KAFAppLifecycleTest : public FrameworkTest {
 protected:
@@ -139,13 +156,21 @@ TEST_F(KAFAppLifecycleTest, EveryEventPostsItsNotification) {
                                                "KAFAppLifecycleApplicationDidBecomeActiveNotification"}));
 
     posted.clear();
+    CGRect oldFrame = application->statusBarFrame();
+    ASSERT_NE(oldFrame, CGRectMake(0, 0, 480, 20));
     application->changeStatusBarOrientation(UIInterfaceOrientationLandscapeLeft, 0.25);
     application->changeStatusBarFrame(CGRectMake(0, 0, 480, 20));
     ASSERT_EQ(posted.size(), 4u);
+    EXPECT_EQ(posted[0]->name(), KAFAppLifecycleApplicationWillChangeStatusBarOrientationNotification);
     EXPECT_TRUE(posted[0]->userInfo()->isEqual(nsdict({{"newStatusBarOrientation", 4}, {"duration", 0.25}})));
+    EXPECT_EQ(posted[1]->name(), KAFAppLifecycleApplicationDidChangeStatusBarOrientationNotification);
     EXPECT_TRUE(posted[1]->userInfo()->isEqual(nsdict({{"oldStatusBarOrientation", 1}})));
+    EXPECT_EQ(posted[2]->name(), KAFAppLifecycleApplicationWillChangeStatusBarFrameNotification);
     EXPECT_TRUE(posted[2]->userInfo()->isEqual(nsdict({{"newStatusBarFrame", NSValue::valueWithCGRect(CGRectMake(0, 0, 480, 20))}})));
-    EXPECT_TRUE(posted[3]->userInfo()->isKindOf<NSMutableDictionary>());
+    EXPECT_EQ(posted[3]->name(), KAFAppLifecycleApplicationDidChangeStatusBarFrameNotification);
+    EXPECT_TRUE(posted[3]->userInfo()->isEqual(nsdict({{"oldStatusBarFrame", NSValue::valueWithCGRect(oldFrame)}})))
+        << posted[3]->userInfo()->description()->utf8();
+    for (const auto& note : posted) EXPECT_TRUE(note->userInfo()->isKindOf<NSMutableDictionary>());
 }
 
 TEST_F(KAFAppLifecycleTest, TheBadgeIsResetBeforeLaunchAndForegroundNotifications) {
@@ -204,6 +229,21 @@ TEST_F(KAFAppLifecycleTest, QuittingTerminatesAndEndsTheProcess) {
     EXPECT_EQ(posted[0]->name(), KAFAppLifecycleApplicationWillTerminateNotification);
     ASSERT_EQ(platform.size(), 1u);
     EXPECT_EQ(platform[0]->name(), UIApplicationWillTerminateNotification);
+}
+
+TEST_F(KAFAppLifecycleTest, TheViewComponentAnswersTheSupportedOrientations) {
+    ASSERT_TRUE(launch());
+    // Without a view component no orientation is supported.
+    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), 0u);
+
+    registerClasses<TestView>();
+    TestView::registerMethods();
+    Ref<KAFContext> context = KAFContext::sharedContext();
+    context->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.view.enabled"));
+    as<NSMutableDictionary>(context->componentClasses()->objectForKey("active"))->setObjectForKey(ns("TestView"), "view");
+    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), NSUInteger(UIInterfaceOrientationMaskPortrait));
+    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(delegate->window()),
+              NSUInteger(UIInterfaceOrientationMaskLandscape));
 }
 
 }  // namespace

@@ -88,6 +88,33 @@ TEST_F(KAFConfigTest, DefaultsAreInheritedWhenSwitchedOn) {
     EXPECT_TRUE(as<NSDictionary>(config->objectForKeyPath(ns("App.item")))->objectForKey("$_defaultsKeyPath"));
 }
 
+TEST_F(KAFConfigTest, TheSingleLevelFormMergesTheDefaultsWithoutDescending) {
+    set("App", nsdict({{"base", nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 2}})}})}, {"number", 5}}));
+    Ref<KAFConfig> config = startWith(false, false);
+    // The reference is an absolute path; the entries of the dictionary win, nested ones merge; a nested
+    // reference is left as it is.
+    auto inner = nsdict({{"$_defaultsKeyPath", "App.base"}});
+    auto merged = config->dictionaryByReferencingDefaults(
+        nsdict({{"$_defaultsKeyPath", "App.base"}, {"b", nsdict({{"y", 3}})}, {"c", 4}, {"inner", inner}}));
+    ASSERT_TRUE(merged);
+    EXPECT_TRUE(merged->isEqual(nsdict({{"a", 1}, {"b", nsdict({{"x", 1}, {"y", 3}})}, {"c", 4}, {"inner", inner}})))
+        << text(merged);
+    // Without a reference, the dictionary itself.
+    auto plain = nsdict({{"a", 1}});
+    EXPECT_EQ(config->dictionaryByReferencingDefaults(plain), plain);
+    // Not a dictionary, or defaults that are not one: the assertions.
+    auto reason = [&](const Id& value) -> std::string {
+        try {
+            config->dictionaryByReferencingDefaults(value);
+        } catch (const NSException& e) {
+            return e.reasonText();
+        }
+        return "(no exception)";
+    };
+    EXPECT_EQ(reason(ns("text")), "Not a dictionary");
+    EXPECT_EQ(reason(nsdict({{"$_defaultsKeyPath", "App.number"}})), "defaultsDictionary not a dictionary");
+}
+
 TEST_F(KAFConfigTest, DefaultsThatAreNotADictionaryFailAnAssertion) {
     set("App", nsdict({{"base", 5}, {"item", nsdict({{"$_defaultsKeyPath", ".base"}})}}));
     Ref<KAFConfig> config = startWith(true, false);
@@ -96,7 +123,7 @@ TEST_F(KAFConfigTest, DefaultsThatAreNotADictionaryFailAnAssertion) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("defaultsDictionary not a dictionary"), std::string::npos);
+        EXPECT_EQ(e.reasonText(), "defaultsDictionary not a dictionary");
     }
 }
 
@@ -144,6 +171,38 @@ TEST_F(KAFConfigTest, BrokenReferencesAreReportedAndReadAsNil) {
     EXPECT_THROW(config->objectForKeyPath(ns("App.toMissing")), KInvalidArgumentException);
     config->setReturnNilObjects(true);
     EXPECT_EQ(config->objectForKeyPath(ns("App.toMissing")), nullptr);
+}
+
+TEST_F(KAFConfigTest, ReferencesThatExpandWithoutBoundAreReportedAndReadAsNil) {
+    // Each level refers to the one below twice: 41 levels would make 2^40 copies of the bottom one.
+    auto levels = NSMutableDictionary::dictionary();
+    levels->setObjectForKey(ns("x"), ns("text0"));
+    levels->setObjectForKey(nsdict({{"v", "x"}}), ns("tree0"));
+    levels->setObjectForKey(nsdict({{"v", "x"}}), ns("inherited0"));
+    for (int level = 1; level <= 40; ++level) {
+        auto below = [&](const char* name) { return NSString::stringWithFormat("%s%d", name, level - 1); };
+        levels->setObjectForKey(NSString::stringWithFormat("${App.%@}${App.%@}", below("text"), below("text")),
+                                NSString::stringWithFormat("text%d", level));
+        levels->setObjectForKey(nsdict({{"a", NSString::stringWithFormat("${App.%@}", below("tree"))},
+                                        {"b", NSString::stringWithFormat("${App.%@}", below("tree"))}}),
+                                NSString::stringWithFormat("tree%d", level));
+        auto inherit = nsdict({{"$_defaultsKeyPath", NSString::stringWithFormat("App.%@", below("inherited"))}});
+        levels->setObjectForKey(nsdict({{"a", inherit}, {"b", inherit}}), NSString::stringWithFormat("inherited%d", level));
+    }
+    levels->setObjectForKey(ns("fine"), ns("ok"));
+    set("App", levels);
+    Ref<KAFConfig> config = startWith(true, true);
+    for (const char* path : {"App.text40", "App.tree40", "App.inherited40"}) {
+        console.clear();
+        EXPECT_EQ(config->objectForKeyPath(ns(path)), nullptr) << path;
+        ASSERT_EQ(console.size(), 1u) << path;
+        EXPECT_NE(console[0].find("Configuration error"), std::string::npos) << console[0];
+        EXPECT_NE(console[0].find("expand beyond"), std::string::npos) << console[0];
+    }
+    // Levels that stay within bounds read as before, and so does the rest.
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.text10"))), std::string(1024, 'x'));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree3"))->isKindOf<NSDictionary>());
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.ok"))), "fine");
 }
 
 TEST_F(KAFConfigTest, MergeReplacesCachedValuesAndKeepsTheRest) {
@@ -210,10 +269,8 @@ TEST_F(KAFConfigTest, WithoutAConfigurationStartUpStops) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("No valid config file found- specify a file in Info.plist under "
-                                      "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle"),
-                  std::string::npos)
-            << e.reasonText();
+        EXPECT_EQ(e.reasonText(), "No valid config file found- specify a file in Info.plist under "
+                                  "'KAFConfigInfoDictionaryFileName' or create 'configuration.plist' in your bundle");
     }
     EXPECT_EQ(KAFContext::existingSharedContext(), nullptr);
 }

@@ -19,6 +19,14 @@ protected:
 };
 K_DEFINE_CLASS(TestLogSubclass)
 
+class TestContext : public KAFContext {
+    K_CONTEXT_CLASS(TestContext, KAFContext)
+
+protected:
+    TestContext() = default;
+};
+K_DEFINE_CLASS(TestContext)
+
 using KAFContextTest = FrameworkTest;
 
 TEST_F(KAFContextTest, ADisabledComponentIsNilUntilItsSwitchReadsYes) {
@@ -164,6 +172,21 @@ TEST_F(KAFContextTest, OneSharedContextThroughEverySubclass) {
     EXPECT_EQ(context->currentDevice(), UIDevice::currentDevice());
     EXPECT_NE(context->notificationCenter(), NSNotificationCenter::defaultCenter());
     EXPECT_EQ(context->notificationCenter(), context->notificationCenter());
+}
+
+TEST_F(KAFContextTest, TheSharedContextIsOfTheClassFirstAskedThrough) {
+    writeBundle();
+    // Asked first through a subclass: an instance of the subclass, answered through every class.
+    Ref<KAFContext> context = TestContext::sharedContext();
+    EXPECT_TRUE(context->isMemberOfClass(TestContext::classObject()));
+    EXPECT_EQ(KAFContext::sharedContext(), context);
+    EXPECT_EQ(TestContext::sharedContext(), context);
+
+    // Asked first through KAFContext: a KAFContext, also for later callers that ask through the subclass.
+    KAFContext::resetSharedContext();
+    context = KAFContext::sharedContext();
+    EXPECT_TRUE(context->isMemberOfClass(KAFContext::classObject()));
+    EXPECT_EQ(TestContext::sharedContext(), context);
 }
 
 }  // namespace

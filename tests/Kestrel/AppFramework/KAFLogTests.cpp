@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <tuple>
+
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
@@ -41,6 +43,19 @@ TEST_F(KAFLogTest, LevelsAreFilteredAndClamped) {
             EXPECT_EQ(systemLog->records[0].keys["ReadUID"], "-1");
         }
     }
+    // Clamped before the level test: with a log level above 7 (8), a line of level 9 is a line of 7 and
+    // is written; with a log level below 0 (-1), a line of level -3 is a line of 0 and is dropped.
+    for (const auto& [logLevel, level, written] : {std::tuple{8, 9, true}, std::tuple{-1, -3, false}}) {
+        log->context()->config()->setObjectForKeyPath(ns(logLevel), ns("KAF.context.components.log.logLevel"));
+        systemLog->records.clear();
+        KAFLogMessage(log.get(), ns("line"), NSArray::array(), ns(level));
+        ASSERT_EQ(systemLog->records.size(), written ? 1u : 0u) << level;
+        if (written) {
+            EXPECT_EQ(systemLog->records[0].level, 7);
+        }
+    }
+    log->context()->config()->setObjectForKeyPath(ns(5), ns("KAF.context.components.log.logLevel"));
+
     // Without tags the list ends there: the level after them is not read, so the line is at 5.
     console.clear();
     KAFLogMessage(log.get(), ns("no tags"), nullptr, ns(7));
@@ -146,6 +161,47 @@ TEST_F(KAFLogTest, TheLogFileIsPrivateAndNamedByTheStartTime) {
     Ref<NSString> contents = NSString::stringWithContentsOfFile(log->logFilePath(), NSUTF8StringEncoding);
     EXPECT_NE(contents->utf8().find("<Error>: to the file #KAFLog"), std::string::npos) << contents->utf8();
     EXPECT_EQ(contents->utf8().find("filtered"), std::string::npos);
+}
+
+TEST_F(KAFLogTest, TheLogFileIsMadeWhicheverComponentComesFirstAndNoStartLineIsLost) {
+    enable("fileManager");
+    set("KAF.context.components.log.clients.asl", nsdict({{"enabled", true}, {"logFile", nsdict({{"enabled", true}})}}));
+    for (bool fileManagerFirst : {true, false}) {
+        SCOPED_TRACE(fileManagerFirst ? "file manager first" : "log first");
+        KAFContext::resetSharedContext();
+        console.clear();
+        systemLog->records.clear();
+        Ref<KAFContext> context = start();
+        if (fileManagerFirst) {
+            ASSERT_TRUE(context->fileManager());
+        }
+        Ref<KAFLog> log = context->log();
+        ASSERT_TRUE(log);
+        ASSERT_TRUE(context->existingComponent(KAFComponentFileManager));
+
+        ASSERT_TRUE(log->logFilePath());
+        EXPECT_TRUE(log->logFilePath()->hasPrefix(ns(home.home() + "/Documents/KAF-")));
+        Ref<NSString> contents = NSString::stringWithContentsOfFile(log->logFilePath(), NSUTF8StringEncoding);
+        ASSERT_TRUE(contents);
+        EXPECT_NE(contents->utf8().find("/KAFLog/initWithContext: - Kite"), std::string::npos) << contents->utf8();
+
+        // Both components' start lines reached the console and the system log.
+        for (const char* start : {"/KAFLog/initWithContext: - Kite", "/KAFFileManager/initWithContext: #method"}) {
+            size_t onConsole = 0, inSystemLog = 0;
+            for (const auto& line : console) onConsole += line.starts_with(start);
+            for (const auto& record : systemLog->records) inSystemLog += record.message.starts_with(start);
+            EXPECT_EQ(onConsole, 1u) << start;
+            EXPECT_EQ(inSystemLog, 1u) << start;
+        }
+    }
+}
+
+TEST_F(KAFLogTest, WithoutTheFileManagerTheLogSaysWhyItOpensNoFile) {
+    set("KAF.context.components.log.clients.asl", nsdict({{"enabled", true}, {"logFile", nsdict({{"enabled", true}})}}));
+    Ref<KAFLog> log = start()->log();
+    EXPECT_EQ(log->logFilePath(), nullptr);
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console[0], "The log file is not opened: no file manager component gives the Documents folder");
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ class TimerTarget : public NSObject {
             static_cast<TimerTarget&>(receiver).calls.push_back(argument->description()->utf8());
             return Id();
         });
+        classObject()->addMethodWithArguments("say:to:from:", [](NSObject& receiver, const std::vector<Id>& arguments) {
+            std::string text;
+            for (const Id& argument : arguments) text += (text.empty() ? "" : " ") + (argument ? argument->description()->utf8() : "nil");
+            static_cast<TimerTarget&>(receiver).calls.push_back(text);
+            return Id();
+        });
         classObject()->addMethod("again", [](NSObject& receiver, const Id&) {
             auto& target = static_cast<TimerTarget&>(receiver);
             target.calls.push_back("again");
@@ -50,6 +56,32 @@ protected:
     TimerTarget() = default;
 };
 K_DEFINE_CLASS(TimerTarget)
+
+// A platform file manager that refuses to remove items named "kept", as one without the rights would,
+// whoever runs the tests.
+class RefusingFileManager : public NSFileManager {
+    K_CLASS(RefusingFileManager, NSFileManager)
+    bool removeItemAtURL(const Ref<NSURL>& url, Ref<NSError>* error) const override {
+        if (url && url->lastPathComponent()->isEqualToString(ns("kept"))) {
+            if (error) *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSFileWriteNoPermissionError, nullptr);
+            return false;
+        }
+        return NSFileManager::removeItemAtURL(url, error);
+    }
+
+protected:
+    RefusingFileManager() = default;
+};
+K_DEFINE_CLASS(RefusingFileManager)
+
+class RefusingFileManagerComponent : public KAFFileManager {
+    K_CLASS(RefusingFileManagerComponent, KAFFileManager)
+    Ref<NSFileManager> systemFileManager() override { return make<RefusingFileManager>(); }
+
+protected:
+    RefusingFileManagerComponent() = default;
+};
+K_DEFINE_CLASS(RefusingFileManagerComponent)
 
 using KAFFileManagerTest = FrameworkTest;
 
@@ -73,21 +105,31 @@ TEST_F(KAFFileManagerTest, StandardFoldersAreTheHomesAndTemporaryFilesAreNew) {
 }
 
 TEST_F(KAFFileManagerTest, DeletingContentsStopsAtTheFirstFailure) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     enable("fileManager");
-    Ref<KAFFileManager> files = start()->fileManager();
+    Ref<KAFContext> context = start();
+    context->setActiveClassForComponent(RefusingFileManagerComponent::classObject(), ns("fileManager"));
+    Ref<KAFFileManager> files = context->fileManager();
+    ASSERT_TRUE(files->isKindOf<RefusingFileManagerComponent>());
     std::string folder = home.root() + "/folder";
     std::filesystem::create_directories(folder + "/a");
-    std::filesystem::create_directories(folder + "/b/locked");
-    std::ofstream(folder + "/b/locked/file") << "x";
-    std::ofstream(folder + "/c") << "x";
-    std::filesystem::permissions(folder + "/b/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::create_directories(folder + "/kept");  // removal refused
+    std::ofstream(folder + "/kept/file") << "x";
+    std::ofstream(folder + "/z") << "x";
     Ref<NSError> error;
     EXPECT_FALSE(files->deleteContentsOfDirectoryAtURLError(NSURL::fileURLWithPath(ns(folder)), &error));
     ASSERT_TRUE(error);
-    EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/c"));
+    EXPECT_EQ(error->code(), NSFileWriteNoPermissionError);  // the error of the refused removal
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a"));     // before it: gone
+    EXPECT_TRUE(std::filesystem::exists(folder + "/kept/file"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/z"));      // after it: not tried
+    // A folder that cannot be listed: NO with the listing's error.
+    error = nullptr;
     EXPECT_FALSE(files->deleteContentsOfDirectoryAtURLError(NSURL::fileURLWithPath(ns(folder + "/none")), &error));
+    EXPECT_TRUE(error);
+    // Once nothing is refused, everything goes.
+    std::filesystem::rename(folder + "/kept", folder + "/free");
+    EXPECT_TRUE(files->deleteContentsOfDirectoryAtURLError(NSURL::fileURLWithPath(ns(folder)), &error));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(KAFFileManagerTest, TheTemporaryFolderIsEmptiedWhenTheDeviceLoginEnds) {
@@ -156,6 +198,20 @@ TEST_F(KAFTimerManagerTest, AOneShotTimerFiresOnceAndFreesItsIdentifier) {
     EXPECT_FALSE(timers->timerIsRunning(first));
     EXPECT_EQ(timers->timers()->count(), 0u);
     EXPECT_EQ(timers->generateTimerID()->utf8(), "2");
+}
+
+TEST_F(KAFTimerManagerTest, ACallTakesAnyNumberOfObjectArguments) {
+    timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:to:from:", target, nsarray({"hello", "you", "me"}),
+                                                                  1, nullptr);
+    // Fewer than the selector takes: the others are nil.
+    timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:to:from:", target, nsarray({"hi"}), 2, nullptr);
+    advance(2);
+    EXPECT_EQ(target->calls, (std::vector<std::string>{"hello you me", "hi nil nil"}));
+    // More than it takes: refused as the platform's invocation refuses them, and nothing is scheduled.
+    EXPECT_THROW(timers->performSelectorOnTargetWithArgumentsAfterDelayTimerID("say:", target, nsarray({"a", "b"}), 1,
+                                                                               nullptr),
+                 NSException);
+    EXPECT_EQ(timers->timers()->count(), 0u);
 }
 
 TEST_F(KAFTimerManagerTest, ACallMayScheduleAgainUnderItsOwnIdentifier) {

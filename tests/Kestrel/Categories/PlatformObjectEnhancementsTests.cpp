@@ -9,6 +9,7 @@
 #include "Kestrel/Categories/UIBezierPath+KUIBezierPathEnhancements.h"
 #include "Kestrel/Categories/UIDevice+KUIDeviceEnhancements.h"
 #include "support/TemporaryHome.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -121,8 +122,7 @@ TEST(FoundationObjectEnhancements, DefaultsBundleURLsAndOperations) {
 }
 
 TEST(DeviceEnhancements, TheInstallationsIdentifierStaysAcrossLaunches) {
-    TemporaryHome home;
-    UIDevice::resetCurrentDevice();
+    TestEnvironment environment;
     Ref<NSString> first = KUIDeviceEnhancements_UUIDString(UIDevice::currentDevice());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->length(), 36u);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CoreGraphics/CGColor.h"
+#include "support/ImageFixtures.h"
 
 namespace {
 
@@ -36,15 +39,29 @@ TEST(ColorEnhancements, ModelsAndComponents) {
     EXPECT_EQ(colorSpaceModel(UIColor::redColor()), kCGColorSpaceModelRGB);
     EXPECT_TRUE(canProvideRGBComponents(UIColor::colorWithWhite(0.2f, 1)));
     expectRGBA(UIColor::colorWithWhite(0.25f, 0.5f), 0.25f, 0.25f, 0.25f, 0.5f);
-    auto pattern = UIColor::colorWithPatternImage(nullptr);
-    CGFloat untouched = 7;
-    if (pattern) {
-        EXPECT_FALSE(canProvideRGBComponents(pattern));
-        EXPECT_FALSE(redGreenBlueAlpha(pattern, &untouched, nullptr, nullptr, nullptr));
-        EXPECT_EQ(untouched, 7);
-        EXPECT_THROW(RGBAHex(pattern), NSException);
-        EXPECT_THROW(colorByMultiplyingBy(pattern, 0.5f), NSException);
-    }
+    // A pattern colour gives no components: NO, the pointers untouched, and the assertions' texts.
+    auto pattern = UIColor::colorWithPatternImage(plainImage(2, 2, 1, 0xFF0000FF));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(colorSpaceModel(pattern), kCGColorSpaceModelPattern);
+    EXPECT_FALSE(canProvideRGBComponents(pattern));
+    CGFloat untouched[4] = {7, 7, 7, 7};
+    EXPECT_FALSE(redGreenBlueAlpha(pattern, &untouched[0], &untouched[1], &untouched[2], &untouched[3]));
+    EXPECT_EQ(untouched[0], 7);
+    EXPECT_EQ(untouched[3], 7);
+    auto assertion = [](const std::function<void()>& action) -> std::string {
+        try {
+            action();
+        } catch (const NSException& e) {
+            return e.nameText() + ": " + e.reasonText();
+        }
+        return "(no exception)";
+    };
+    const std::string arithmetic = "NSInternalInconsistencyException: Must be a RGB color to use arithmatic operations";
+    EXPECT_EQ(assertion([&] { RGBAHex(pattern); }), "NSInternalInconsistencyException: Must be a RGB color to use rgbHex");
+    EXPECT_EQ(assertion([&] { colorByMultiplyingBy(pattern, 0.5f); }), arithmetic);
+    EXPECT_EQ(assertion([&] { colorByLuminanceMapping(pattern); }), arithmetic);
+    EXPECT_EQ(assertion([&] { colorByDarkeningToRedGreenBlueAlpha(pattern, 0, 0, 0, 0); }), arithmetic);
+    EXPECT_EQ(assertion([&] { colorByAddingColor(UIColor::redColor(), pattern); }), arithmetic);  // the argument
     CGFloat green = 0;
     EXPECT_TRUE(redGreenBlueAlpha(UIColor::greenColor(), nullptr, &green, nullptr, nullptr));
     EXPECT_FLOAT_EQ(green, 1);

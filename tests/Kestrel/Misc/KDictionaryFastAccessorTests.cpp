@@ -73,16 +73,17 @@ TEST(KDictionaryFastAccessor, WritesInvalidateLeadingAndLongerPaths) {
     accessor->objectForKeyPath(ns("a.bc"));
     Id other = accessor->objectForKeyPath(ns("a.other"));
 
-    // Change a.bc and a.other behind the accessor's back, then write a.b through it.
-    auto a = as<NSMutableDictionary>(root->objectForKey("a"));
-    a->setObjectForKey(ns(20), "bc");
-    a->setObjectForKey(ns(30), "other");
+    // Behind the accessor's back, a becomes another dictionary with new values under bc and other; then
+    // a.b is written through the accessor, into the new a.
+    auto newA = nsdict({{"b", nsdict({{"c", 1}})}, {"bc", 20}, {"other", 30}});
+    root->setObjectForKey(newA, "a");
     accessor->setObjectForKeyPath(nsdict({{"c", 10}}), ns("a.b"));
 
     EXPECT_TRUE(accessor->objectForKeyPath(ns("a.b.c"))->isEqual(ns(10)));
     EXPECT_TRUE(accessor->objectForKeyPath(ns("a.bc"))->isEqual(ns(20)));  // dropped: begins with "a.b"
     EXPECT_EQ(accessor->objectForKeyPath(ns("a.other")), other);            // kept: unrelated
-    EXPECT_EQ(accessor->objectForKeyPath(ns("a")), oldA);  // re-read, and still the same dictionary object
+    EXPECT_EQ(accessor->objectForKeyPath(ns("a")), newA);  // the leading path a was dropped: read again
+    EXPECT_NE(newA, oldA);
 }
 
 TEST(KDictionaryFastAccessor, SetDictionaryRules) {

@@ -119,12 +119,16 @@ TEST(Cache, EmptiesOnAMemoryWarningWithoutADelegate) {
     cache->setObjectForKey(ns("v"), ns("k"));
     cache->removeObjectForKey(ns("k"));
     EXPECT_EQ(cache->objectForKey(ns("k")), nullptr);
-    Weak<KCache> weak = cache;
-    cache.reset();
+
+    // A destroyed cache has left the centre itself, before any post could drop its registration.
+    const Ref<NSNotificationCenter>& center = NSNotificationCenter::defaultCenter();
+    size_t before = center->observerCount();
+    auto other = KCache::cache();
+    EXPECT_EQ(center->observerCount(), before + 1);
+    Weak<KCache> weak = other;
+    other.reset();
     EXPECT_TRUE(weak.expired());
-    // A destroyed cache has left the centre.
-    NSNotificationCenter::defaultCenter()->postNotificationName(UIApplicationDidReceiveMemoryWarningNotification,
-                                                                nullptr, nullptr);
+    EXPECT_EQ(center->observerCount(), before);
 }
 
 }  // namespace

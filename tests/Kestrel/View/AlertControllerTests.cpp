@@ -135,7 +135,7 @@ TEST_P(AlertController, Assertions) {
         FAIL();
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_TRUE(e.reasonText().starts_with("Invalid parameter not satisfying: _parentViewController != nil"));
+        EXPECT_EQ(e.reasonText(), "Invalid parameter not satisfying: _parentViewController != nil");
     }
     alert->setParentViewController(window->rootViewController());
     alert->present(false);
@@ -143,7 +143,7 @@ TEST_P(AlertController, Assertions) {
         alert->present(false);
         FAIL();
     } catch (const NSException& e) {
-        EXPECT_TRUE(e.reasonText().starts_with("Already visible"));
+        EXPECT_EQ(e.reasonText(), "Already visible");
     }
     // An alert whose delegate is gone still works.
     delegate.reset();
@@ -153,6 +153,48 @@ TEST_P(AlertController, Assertions) {
     EXPECT_EQ(handled, std::vector<std::string>{"OK"});
     EXPECT_EQ(alert->actionAtIndex(-1), nullptr);
     EXPECT_EQ(alert->actionAtIndex(3), nullptr);
+}
+
+TEST_P(AlertController, APresentedAlertKeepsItselfUntilItIsGone) {
+    for (int32_t style : {KAlertControllerStyleAlert, KAlertControllerStyleActionSheet}) {
+        for (bool tapped : {true, false}) {
+            SCOPED_TRACE((style == KAlertControllerStyleAlert ? "alert, " : "action sheet, ") +
+                         std::string(tapped ? "tapped" : "dismissed in code"));
+            int handled = 0;
+            Weak<KAlertController> weak;
+            Weak<NSObject> native;
+            {
+                // The maker presents it and lets go.
+                auto alert = KAlertController::alertControllerWithTitle(ns("Title"), ns("Message"), style);
+                alert->addAction(KAlertAction::actionWithTitle(ns("OK"), KAlertActionStyleDefault,
+                                                               [&handled](const Ref<KAlertAction>&) { ++handled; }));
+                alert->setParentViewController(window->rootViewController());
+                alert->present(true);
+                weak = alert;
+                if (GetParam()) {
+                    native = alert->alertController();
+                } else if (style == KAlertControllerStyleAlert) {
+                    native = alert->alertView();
+                } else {
+                    native = alert->actionSheet();
+                }
+            }
+            settle();
+            ASSERT_FALSE(weak.expired());
+            ASSERT_TRUE(window->topAlert());
+            if (tapped) {
+                EXPECT_TRUE(window->topAlert()->tapButtonWithTitle(ns("OK")));
+            } else {
+                weak.lock()->dismiss(true);
+            }
+            settle();
+            EXPECT_EQ(handled, tapped ? 1 : 0);
+            EXPECT_TRUE(window->visibleAlerts().empty());
+            // Gone from the screen, the controller and its native alert are freed: no cycle is left.
+            EXPECT_TRUE(weak.expired());
+            EXPECT_TRUE(native.expired());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, AlertController, ::testing::Values(true, false),

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
 #include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
+#include "Kestrel/View/Misc/KEnhancedUITabBarController.h"
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 #include "Kestrel/View/Misc/KEnhancedUITextView.h"
 #include "Kestrel/View/Misc/KEnhancedUIViewController.h"
@@ -10,13 +13,16 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKit.h"
+#include "support/TemporaryHome.h"
 #include "support/UITestCase.h"
 
 namespace {
 using Calls = std::vector<std::string>;
 
-class AppViewUIResultViewController : public KEnhancedUIViewController {
-    K_CLASS(AppViewUIResultViewController, KEnhancedUIViewController)
+// An enhanced controller that records its first-time hooks.
+template <class Controller>
+class RecordingFirstTimes : public Controller {
+public:
     Calls firstTimes;
     void viewWillAppearFirstTime(bool) override { firstTimes.push_back("willAppear"); }
     void viewDidAppearFirstTime(bool) override { firstTimes.push_back("didAppear"); }
@@ -24,9 +30,24 @@ class AppViewUIResultViewController : public KEnhancedUIViewController {
     void viewDidDisappearFirstTime(bool) override { firstTimes.push_back("didDisappear"); }
 
 protected:
+    RecordingFirstTimes() = default;
+};
+
+class AppViewUIResultViewController : public RecordingFirstTimes<KEnhancedUIViewController> {
+    K_CLASS(AppViewUIResultViewController, KEnhancedUIViewController)
+
+protected:
     AppViewUIResultViewController() = default;
 };
 K_DEFINE_CLASS(AppViewUIResultViewController)
+
+class RecordingTabBarController : public RecordingFirstTimes<KEnhancedUITabBarController> {
+    K_CLASS(RecordingTabBarController, KEnhancedUITabBarController)
+
+protected:
+    RecordingTabBarController() = default;
+};
+K_DEFINE_CLASS(RecordingTabBarController)
 
 class TextDelegate : public NSObject, public UITextViewDelegate {
     K_CLASS(TextDelegate, NSObject)
@@ -53,14 +74,30 @@ protected:
 };
 
 TEST_F(EnhancedControllers, DefaultNibNameComesFromTheClassName) {
-    auto controller = make<AppViewUIResultViewController>();
-    controller->initWithDefaultNibNameAndBundle();
-    EXPECT_EQ(controller->nibName()->utf8(), "AppViewUIResultView");
-    // On an iPad the "~ipad" variant is used only when the bundle has it.
+    // A main bundle that has the iPad variant of the interface file, and another bundle that has not.
+    TemporaryFolder withVariant, without;
+    std::ofstream(withVariant.path() + "/AppViewUIResultView~ipad.nib") << "nib";
+    std::ofstream(withVariant.path() + "/AppViewUIResultView.nib") << "nib";
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(withVariant.path())));
+    auto nibNameOf = [](const Ref<NSString>& name, const Id& bundle) {
+        auto controller = make<AppViewUIResultViewController>();
+        if (name) {
+            controller->initWithNibName(name, bundle);
+        } else {
+            controller->initWithDefaultNibNameAndBundle();
+        }
+        return controller->nibName() ? controller->nibName()->utf8() : std::string("nil");
+    };
+    // On an iPhone always the plain name.
+    EXPECT_EQ(nibNameOf(nullptr, nullptr), "AppViewUIResultView");
+    // On an iPad the "~ipad" variant, when the bundle (the main one when none is given) has it.
     UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
-    auto onPad = make<AppViewUIResultViewController>();
-    onPad->initWithDefaultNibNameAndBundle();
-    EXPECT_EQ(onPad->nibName()->utf8(), "AppViewUIResultView");
+    EXPECT_EQ(nibNameOf(nullptr, nullptr), "AppViewUIResultView~ipad");
+    EXPECT_EQ(nibNameOf(ns("AppViewUIResultView"), nullptr), "AppViewUIResultView~ipad");
+    EXPECT_EQ(nibNameOf(ns("AppViewUIResultView"), NSBundle::bundleWithPath(ns(without.path()))), "AppViewUIResultView");
+    EXPECT_EQ(nibNameOf(ns("AppViewUIResultView~ipad"), nullptr), "AppViewUIResultView~ipad");
+    EXPECT_EQ(nibNameOf(ns("Other"), nullptr), "Other");
+    NSBundle::setMainBundle(nullptr);
 }
 
 TEST_F(EnhancedControllers, FirstTimeHooksNotificationsAndManagedBars) {
@@ -90,6 +127,25 @@ TEST_F(EnhancedControllers, FirstTimeHooksNotificationsAndManagedBars) {
     EXPECT_EQ(posted.size(), 8u);  // every appearance is posted
     EXPECT_EQ(posted.front(), "KEnhancedUIViewControllerViewWillAppearNotification");
     EXPECT_TRUE(second->viewHasAlreadyDisappeared());
+}
+
+TEST_F(EnhancedControllers, TabBarControllerHooksRunAtTheFirstAppearanceAndDisappearanceOnly) {
+    auto tabs = make<RecordingTabBarController>();
+    tabs->init();
+    tabs->setViewControllers(NSArray::arrayWithObjects({UIViewController::controller()}));
+    EXPECT_TRUE(tabs->notificationCenter());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(tabs->firstTimes, (Calls{"willAppear", "didAppear"}));
+    EXPECT_TRUE(tabs->viewHasAlreadyAppeared());
+    EXPECT_FALSE(tabs->viewHasAlreadyDisappeared());
+    // Covered by a full-screen controller and uncovered again, twice.
+    for (int i = 0; i < 2; ++i) {
+        tabs->presentViewController(UIViewController::controller(), false);
+        tabs->dismissViewControllerAnimated(false);
+    }
+    EXPECT_EQ(tabs->firstTimes, (Calls{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_TRUE(tabs->viewHasAlreadyDisappeared());
 }
 
 TEST_F(EnhancedControllers, ShakesAreReportedAtMostEveryFifthOfASecond) {

@@ -88,10 +88,15 @@ TEST(ObjectModel, CheckedCastsFollowTheClassTree) {
         EXPECT_EQ(bool(as<Dog>(c.object)), c.dog);
         EXPECT_EQ(bool(as<Puppy>(c.object)), c.puppy);
         EXPECT_EQ(bool(as<NSString>(c.object)), c.string);
+        // The same answers for plain pointers.
+        EXPECT_EQ(as<Dog>(c.object.get()) != nullptr, c.dog);
+        EXPECT_EQ(as<Puppy>(c.object.get()) != nullptr, c.puppy);
+        EXPECT_EQ(as<NSString>(c.object.get()) != nullptr, c.string);
         if (c.object) EXPECT_EQ(c.object->isKindOf<Dog>(), c.dog);
     }
     // A cast keeps the same object, and a record's own record is NSClass.
     EXPECT_EQ(as<Dog>(puppy).get(), puppy.get());
+    EXPECT_EQ(as<Animal>(puppy.get()), static_cast<const NSObject*>(puppy.get()));
     EXPECT_TRUE(as<NSClass>(Id(Dog::classObject())));
     // Casting between unrelated recorded classes answers nil rather than a wrong pointer.
     EXPECT_FALSE(as<NSNumber>(as<NSString>(text)));
@@ -125,12 +130,28 @@ TEST(ObjectModel, DefaultDescriptionNamesTheClass) {
 }
 
 TEST(ObjectModel, AssertionsRaiseInternalInconsistencyWithPlace) {
+    int line = 0;
     try {
+        line = __LINE__ + 1;
         K_ASSERT(1 + 1 == 3, "arithmetic is broken");
         FAIL() << "no exception";
     } catch (const NSException& e) {
+        // The reason is the message as written; the place is in the userInfo and in the logged text.
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
-        EXPECT_NE(e.reasonText().find("arithmetic is broken"), std::string::npos);
-        EXPECT_NE(e.reasonText().find("ObjectModelTests.cpp"), std::string::npos);
+        EXPECT_EQ(e.reasonText(), "arithmetic is broken");
+        ASSERT_TRUE(e.userInfo());
+        auto file = as<NSString>(e.userInfo()->objectForKey("NSAssertFile"));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->hasSuffix("ObjectModelTests.cpp")) << file->utf8();
+        EXPECT_TRUE(e.userInfo()->objectForKey("NSAssertLine")->isEqual(ns(line)));
+        EXPECT_EQ(KExceptionLogText(e), "arithmetic is broken (" + file->utf8() + ":" + std::to_string(line) + ")");
     }
+    try {
+        K_ASSERT(false, "");
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.reasonText(), "Assertion failed: false");
+    }
+    // Other exceptions are logged with their reason alone.
+    EXPECT_EQ(KExceptionLogText(NSException(NSGenericException, "plain")), "plain");
+    EXPECT_EQ(KExceptionLogText(std::runtime_error("standard")), "standard");
 }

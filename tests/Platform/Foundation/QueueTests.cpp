@@ -111,6 +111,27 @@ TEST(NSInvocation, CallsTheClassTableMethod) {
     invocation->invoke();
     EXPECT_EQ(calls, std::vector<std::string>{"first"});
     EXPECT_THROW(NSInvocation::invocationWithTargetSelector(target, "unknown"), NSException);
+
+    // A method of several arguments: one per ":" of the selector, from index 2 on; unset ones are nil.
+    InvocationTarget::classObject()->addMethodWithArguments("note:and:", [](NSObject&, const std::vector<Id>& arguments) {
+        for (const Id& argument : arguments) calls.push_back(argument ? argument->description()->utf8() : "nil");
+        return Id();
+    });
+    calls.clear();
+    invocation = NSInvocation::invocationWithTargetSelector(target, "note:and:");
+    invocation->setArgumentAtIndex(ns("b"), 3);
+    EXPECT_EQ(invocation->argumentAtIndex(2), nullptr);
+    invocation->invoke();
+    invocation->setArgumentAtIndex(ns("a"), 2);
+    EXPECT_THROW(invocation->setArgumentAtIndex(ns("c"), 4), NSException);
+    EXPECT_THROW(invocation->setArgumentAtIndex(ns("self"), 1), NSException);
+    invocation->invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"nil", "b", "a", "b"}));
+    // performSelector reaches it too, with its one argument first.
+    calls.clear();
+    target->performSelector("note:and:", ns("only"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"only", "nil"}));
+    EXPECT_TRUE(target->respondsToSelector("note:and:"));
 }
 
 }  // namespace

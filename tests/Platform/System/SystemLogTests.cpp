@@ -7,6 +7,7 @@
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/SystemLog.h"
 #include "support/TemporaryHome.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_F(SystemLogTest, AddedFilesReceiveTheClientsMessagesInTheLogsFormat) {
 }
 
 TEST(ApplicationHome, SettingAHomeMakesItsFolders) {
+    TestEnvironment environment;  // gives the previous home back
     TemporaryFolder folder;
     ASSERT_TRUE(ApplicationHome::setPath(folder.path() + "/a/../home/"));
     EXPECT_EQ(ApplicationHome::path(), folder.path() + "/home");

@@ -89,6 +89,33 @@ TEST_F(Alerts, ActionSheetOrdersItsButtons) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// As the platform's, a shown alert or sheet lives until it has gone, without a window or a maker holding it.
+using AlertsWithoutAWindow = UITestCase;
+
+TEST_F(AlertsWithoutAWindow, AShownAlertKeepsItselfUntilItHasGone) {
+    auto delegate = make<AlertDelegate>();
+    Weak<UIAlertView> alert;
+    Weak<UIActionSheet> sheet;
+    {
+        auto shownAlert = UIAlertView::alertViewWithTitle(ns("Title"), nullptr, delegate, ns("OK"));
+        auto shownSheet = UIActionSheet::actionSheetWithTitle(ns("Pick"), delegate, ns("Cancel"), nullptr);
+        shownAlert->show();
+        shownSheet->showInView(nullptr);
+        alert = shownAlert;
+        sheet = shownSheet;
+    }
+    advance(0);
+    ASSERT_FALSE(alert.expired());
+    ASSERT_FALSE(sheet.expired());
+    EXPECT_TRUE(alert.lock()->tapButtonAtIndex(0));
+    sheet.lock()->dismissWithClickedButtonIndex(-1, false);
+    advance(0);
+    EXPECT_EQ(delegate->calls, (Calls{"willPresent", "willPresent", "didPresent", "didPresent", "clicked 0",
+                                      "willDismiss 0", "willDismiss -1", "didDismiss 0", "didDismiss -1"}));
+    EXPECT_TRUE(alert.expired());
+    EXPECT_TRUE(sheet.expired());
+}
+
 TEST_F(Alerts, AlertControllerDismissesThenRunsTheHandler) {
     auto root = window->rootViewController();
     auto controller = UIAlertController::alertControllerWithTitle(ns("Title"), ns("Message"), UIAlertControllerStyleAlert);

@@ -32,6 +32,11 @@ class RecordingDelegate : public UIResponder, public UIApplicationDelegate {
         calls.push_back("handle " + url->absoluteString()->utf8());
         return true;
     }
+    NSUInteger applicationSupportedInterfaceOrientationsForWindow(const Ref<UIApplication>&,
+                                                                  const Ref<UIWindow>& window) override {
+        calls.push_back(window ? "orientations for a window" : "orientations");
+        return UIInterfaceOrientationMaskPortrait;
+    }
     static inline std::vector<std::string> calls;
     bool didFinishAnswer = true;
 
@@ -44,8 +49,6 @@ class UIApplicationEventsTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
         RecordingDelegate::calls.clear();
         application = UIApplication::sharedApplication();
         delegate = make<RecordingDelegate>();
@@ -56,7 +59,6 @@ protected:
     }
     void TearDown() override {
         NSNotificationCenter::defaultCenter()->removeObserver(observer);
-        UIApplication::resetSharedApplication();
         VirtualTimeTest::TearDown();
     }
     Ref<UIApplication> application;
@@ -114,6 +116,10 @@ TEST_F(UIApplicationEventsTest, EventsByNameAndTheDelegatesDefaults) {
         EXPECT_FALSE(application->sendEvent(b.name, b.argument, &message)) << b.name;
         EXPECT_FALSE(message.empty()) << b.name;
     }
+    // The delegate answers the supported orientations; without one, every orientation is supported.
+    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskPortrait);
+    EXPECT_EQ(RecordingDelegate::calls.back(), "orientations");
+    application->setDelegate({});
     EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskAll);
     EXPECT_NE(UIApplication::eventHelp().find("open-url=URL"), std::string::npos);
 }
@@ -151,8 +157,6 @@ class UIApplicationMainTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
         registerClasses<RecordingDelegate>();
         RecordingDelegate::calls.clear();
         std::filesystem::create_directories(folder.path() + "/bundle");
@@ -165,12 +169,6 @@ protected:
         NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "NoSuchDelegate"}}),
                                                              ns(folder.path() + "/bundle/MainPad.plist"),
                                                              NSPropertyListXMLFormat_v1_0, true);
-    }
-    void TearDown() override {
-        NSBundle::setMainBundle(nullptr);
-        UIApplication::resetSharedApplication();
-        UIDevice::resetCurrentDevice();
-        VirtualTimeTest::TearDown();
     }
     int run(std::vector<std::string> options) {
         std::vector<std::string> words = {"app", "--no-stdin", "--bundle", folder.path() + "/bundle", "--home",
@@ -189,7 +187,7 @@ TEST_F(UIApplicationMainTest, RunsTheMainInterfacesDelegateUntilTerminated) {
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
                                         "active", "terminate"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/home/Library/Caches"));
-    EXPECT_EQ(PlatformClock::now(), 1'400'000'003.0);
+    EXPECT_EQ(PlatformClock::wallNow(), 1'400'000'003.0);
 }
 
 TEST_F(UIApplicationMainTest, TheTabletsInterfaceNamesItsOwnDelegate) {

@@ -3,9 +3,10 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "support/TestEnvironment.h"
 
 TEST(UIApplication, SharedInstanceHooksAndInteractionCounter) {
-    UIApplication::resetSharedApplication();
+    TestEnvironment environment;
     auto app = UIApplication::sharedApplication();
     EXPECT_EQ(app, UIApplication::sharedApplication());
 

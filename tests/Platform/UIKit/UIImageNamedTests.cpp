@@ -5,19 +5,15 @@
 #include "Platform/UIKit/UIKit.h"
 #include "support/ImageFixtures.h"
 #include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
-class ImageNamed : public ::testing::Test {
+class ImageNamed : public VirtualTimeTest {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(bundle());
-        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundle())));
-        UIScreen::resetMainScreen();  // scale 2
-    }
-    void TearDown() override {
-        NSBundle::setMainBundle(nullptr);
-        UIScreen::resetMainScreen();
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundle())));  // the screen's scale is 2
     }
     std::string bundle() const { return folder.path() + "/bundle"; }
     TemporaryFolder folder;

@@ -4,10 +4,10 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSOperationQueue.h"
-#include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIKit.h"
 #include "support/ImageFixtures.h"
 #include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -23,6 +23,9 @@ TEST(ColorValueConverter, EveryForm) {
         {NSNumber::numberWithUnsignedInt(0xFF0000FFu), UIColor::colorWithRed(1, 0, 0, 1)},
         {ns("clear"), UIColor::clearColor()},
         {ns("red"), UIColor::redColor()},
+        {ns("viewFlipsideBackground"), UIColor::viewFlipsideBackgroundColor()},
+        {ns("scrollViewTexturedBackground"), UIColor::scrollViewTexturedBackgroundColor()},
+        {ns("underPageBackground"), UIColor::underPageBackgroundColor()},
         {ns("{1, 0, 0, 1}"), nullptr},
         {ns("{1, 0, 1}(RGBA)"), nullptr},  // fewer than four components
         {ns("chartreuse"), nullptr},
@@ -138,20 +141,10 @@ TEST(OperationQueueConverter, SharedAndNewQueues) {
     EXPECT_EQ(convert(ns("otherQueue"), KDictionaryValueTypeNSOperationQueue), nullptr);
 }
 
-class HomeURLs : public ::testing::Test {
+class HomeURLs : public VirtualTimeTest {
 protected:
-    void SetUp() override {
-        home = ::testing::TempDir() + "/home-" + NSUUID::UUID()->UUIDString()->utf8();
-        previous = ApplicationHome::path();
-        ASSERT_TRUE(ApplicationHome::setPath(home));
-        home = ApplicationHome::path();
-    }
-    void TearDown() override {
-        ApplicationHome::setPath(previous);
-        NSFileManager::defaultManager()->removeItemAtPath(ns(home));
-    }
     Ref<NSURL> url(const char* text) { return as<NSURL>(convert(ns(text), KDictionaryValueTypeNSURL)); }
-    std::string home, previous;
+    const std::string home = environment.home().home();
 };
 
 TEST_F(HomeURLs, LocationsInsideTheApplicationsFolders) {

@@ -124,17 +124,17 @@ TEST_F(KEncryptionSymmetricCryptorTest, KeyAndVectorLengthsAreThoseOfTheCipher) 
     }
     auto aes = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
                        bytesOf(20), kAESVector);
-    EXPECT_THAT(reasonOf<NSException>([&] { crypt(aes, bytesOf(1)); }),
-                StartsWith("Key should be 16, 24 or 32 bytes long, (20 bytes given)"));
+    EXPECT_EQ(reasonOf<NSException>([&] { crypt(aes, bytesOf(1)); }),
+              "Key should be 16, 24 or 32 bytes long, (20 bytes given)");
     EXPECT_TRUE(aes->keyLength()->isEqual(nsarray({16, 24, 32})));
     auto cast = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmCAST,
                         bytesOf(4), bytesOf(8));
-    EXPECT_THAT(reasonOf<NSException>([&] { crypt(cast, bytesOf(1)); }),
-                StartsWith("Key should be 5 to 16 bytes long, (4 bytes given)"));
+    EXPECT_EQ(reasonOf<NSException>([&] { crypt(cast, bytesOf(1)); }),
+              "Key should be 5 to 16 bytes long, (4 bytes given)");
     auto shortVector = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
                                kAESKey, bytesOf(8));
-    EXPECT_THAT(reasonOf<NSException>([&] { crypt(shortVector, bytesOf(1)); }),
-                HasSubstr("should be 16 bytes long, (8 bytes gven)"));
+    EXPECT_EQ(reasonOf<NSException>([&] { crypt(shortVector, bytesOf(1)); }),
+              "Initialization vector: " + bytesOf(8)->description()->utf8() + " should be 16 bytes long, (8 bytes gven)");
 }
 
 TEST_F(KEncryptionSymmetricCryptorTest, OptionsAreCheckedBeforeCrypting) {
@@ -158,11 +158,11 @@ TEST_F(KEncryptionSymmetricCryptorTest, OptionsAreCheckedBeforeCrypting) {
     auto output = NSOutputStream::outputStreamToMemory();
     auto ready = cryptor(KEncryptionCryptorOperationEncrypt, KEncryptionSymmetricCryptorAlgorithmAES128,
                          kAESKey, kAESVector);
-    EXPECT_THAT(reasonOf<NSException>([&] { ready->cryptInputStreamToOutputStream(input, output); }),
-                StartsWith("Input stream is not open"));
+    EXPECT_EQ(reasonOf<NSException>([&] { ready->cryptInputStreamToOutputStream(input, output); }),
+              "Input stream is not open");
     input->open();
-    EXPECT_THAT(reasonOf<NSException>([&] { ready->cryptInputStreamToOutputStream(input, output); }),
-                StartsWith("Output stream is not open"));
+    EXPECT_EQ(reasonOf<NSException>([&] { ready->cryptInputStreamToOutputStream(input, output); }),
+              "Output stream is not open");
     output->open();
     EXPECT_TRUE(ready->cryptInputStreamToOutputStream(input, output));
     EXPECT_EQ(as<NSData>(output->propertyForKey(NSStreamDataWrittenToMemoryStreamKey))->length(), 16u);

@@ -11,7 +11,6 @@
 #include "Kestrel/Encryption/EncryptionTestSupport.h"
 
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 namespace {
 
@@ -97,8 +96,8 @@ TEST_F(KEncryptionDigestTest, StringsDigestAllTheirUTF8Bytes) {
 }
 
 TEST_F(KEncryptionDigestTest, MisuseFailsClearly) {
-    EXPECT_THAT(reasonOf<NSException>([] { KEncryptionDigest::newDigestWithClass(NSObject::classObject()); }),
-                StartsWith("NSObject is not a subclass of KEncryptionDigest"));
+    EXPECT_EQ(reasonOf<NSException>([] { KEncryptionDigest::newDigestWithClass(NSObject::classObject()); }),
+              "NSObject is not a subclass of KEncryptionDigest");
     auto abstract = make<KEncryptionDigest>();
     abstract->init();
     EXPECT_EQ(reasonOf<KAbstractMethodException>([&] { abstract->digestForData(NSData::data()); }),
@@ -106,11 +105,10 @@ TEST_F(KEncryptionDigestTest, MisuseFailsClearly) {
     auto digest = KEncryptionDigest::newDigestWithClass(KEncryptionSHA256Digest::classObject());
     EXPECT_THAT(reasonOf<KInvalidArgumentException>([&] { digest->setFileReadDataChunkSize(0); }),
                 HasSubstr("The argument size"));
-    EXPECT_THAT(reasonOf<NSException>([&] { digest->digestForFile(url("missing")); }),
-                StartsWith("Invalid parameter not satisfying: didSucceed"));
-    EXPECT_THAT(
-        reasonOf<NSException>([&] { digest->digestForFile(NSURL::URLWithString(ns("http://host/f"))); }),
-        StartsWith("Invalid parameter not satisfying: readStream"));
+    EXPECT_EQ(reasonOf<NSException>([&] { digest->digestForFile(url("missing")); }),
+              "Invalid parameter not satisfying: didSucceed");
+    EXPECT_EQ(reasonOf<NSException>([&] { digest->digestForFile(NSURL::URLWithString(ns("http://host/f"))); }),
+              "Invalid parameter not satisfying: readStream");
 }
 
 // The test program registers the module's classes at start.

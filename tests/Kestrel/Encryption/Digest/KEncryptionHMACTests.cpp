@@ -91,7 +91,6 @@ TEST(KEncryptionHMAC, EveryByteOfMessageAndKeyIsAuthenticated) {
 
 TEST(KEncryptionHMAC, AnUnknownAlgorithmFailsTheAssertion) {
     auto h = hmac(ns("key"), dataOf("m"), ns("KEncryptionHMACAlgorithmSHA3"));
-    EXPECT_THAT(reasonOf<NSException>([&] { h->algorithmConstant(); }),
-                ::testing::StartsWith("Unknown algorithm"));
-    EXPECT_THAT(reasonOf<NSException>([&] { h->HMAC(); }), ::testing::StartsWith("Unknown algorithm"));
+    EXPECT_EQ(reasonOf<NSException>([&] { h->algorithmConstant(); }), "Unknown algorithm");
+    EXPECT_EQ(reasonOf<NSException>([&] { h->HMAC(); }), "Unknown algorithm");
 }

@@ -8,7 +8,6 @@
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-using ::testing::StartsWith;
 using namespace crypto_test;
 
 namespace {
@@ -151,25 +150,24 @@ TEST(KEncryptionPBKDF2KeyDerivation, BadOptionsAreRefused) {
                 }),
                 HasSubstr("must be a NSNumber"));
 
-    EXPECT_THAT(reasonOf<NSException>(
-                    [] { derivation(ns("pw"), dataOf(std::string(129, 's')), 16, 1)->derivedKey(); }),
-                StartsWith("Passphrase salt is too long: <73737373"));
-    EXPECT_THAT(reasonOf<NSException>([] {
-                    derivation(ns("pw"), dataOf("salt"), 16, 1,
-                               ns("KEncryptionPBKDF2KeyDerivationPseudoRandomMD5"))
-                        ->derivedKey();
-                }),
-                StartsWith("Unknown algorithm: KEncryptionPBKDF2KeyDerivationPseudoRandomMD5"));
+    Ref<NSData> longSalt = dataOf(std::string(129, 's'));
+    EXPECT_EQ(reasonOf<NSException>([&] { derivation(ns("pw"), longSalt, 16, 1)->derivedKey(); }),
+              "Passphrase salt is too long: " + longSalt->description()->utf8());
+    EXPECT_EQ(reasonOf<NSException>([] {
+                  derivation(ns("pw"), dataOf("salt"), 16, 1, ns("KEncryptionPBKDF2KeyDerivationPseudoRandomMD5"))
+                      ->derivedKey();
+              }),
+              "Unknown algorithm: KEncryptionPBKDF2KeyDerivationPseudoRandomMD5");
     const std::pair<int, int> refused[] = {{16, 0}, {0, 1}, {16, -1}, {-16, 1}};  // key length, rounds
     for (const auto& [length, count] : refused) {
         int keyLength = length, rounds = count;  // captured by the lambda below
-        EXPECT_THAT(reasonOf<NSException>(
-                        [&] { derivation(ns("pw"), dataOf("salt"), keyLength, rounds)->derivedKey(); }),
-                    StartsWith("Error deriving key"))
+        EXPECT_EQ(reasonOf<NSException>(
+                      [&] { derivation(ns("pw"), dataOf("salt"), keyLength, rounds)->derivedKey(); }),
+                  "Error deriving key")
             << keyLength << " bytes, " << rounds << " rounds";
     }
-    EXPECT_THAT(reasonOf<NSException>([] { derivation(ns("pw"), NSData::data(), 16, 1)->derivedKey(); }),
-                StartsWith("Error deriving key"));
+    EXPECT_EQ(reasonOf<NSException>([] { derivation(ns("pw"), NSData::data(), 16, 1)->derivedKey(); }),
+              "Error deriving key");
 
     auto abstract = make<KEncryptionKeyDerivation>();
     abstract->init();

@@ -1,0 +1,17 @@
+#pragma once
+// The test environment of the framework and what stands on it: the platform's (support/TestEnvironment.h)
+// and no shared context. The context of a test is released when the test ends, before the platform
+// objects it holds are restored.
+
+#include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "support/TestEnvironment.h"
+
+class FrameworkTestEnvironment : public TestEnvironment {
+public:
+    FrameworkTestEnvironment() {
+        registerAppFrameworkClasses();
+        KAFContext::resetSharedContext();
+    }
+    ~FrameworkTestEnvironment() override { KAFContext::resetSharedContext(); }
+};

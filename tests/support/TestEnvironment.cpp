@@ -1,0 +1,56 @@
+#include "support/TestEnvironment.h"
+
+#include <stdexcept>
+
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSLocale.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/URLFetch.h"
+#include "Platform/QuartzCore/CAAnimationEngine.h"
+#include "Platform/QuartzCore/CATransaction.h"
+#include "Platform/System/PlatformClock.h"
+#include "Platform/System/SystemLog.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "support/TemporaryHome.h"
+
+namespace {
+bool active = false;
+
+// The platform objects a test may have changed, back to what a new process has.
+void restorePlatformDefaults() {
+    CAAnimationEngine::shared().reset();
+    CATransaction::reset();
+    UIApplication::resetSharedApplication();
+    UIScreen::resetMainScreen();
+    UIDevice::resetCurrentDevice();
+    NSRunLoop::mainRunLoop()->reset();
+    NSBundle::setMainBundle(nullptr);
+    NSLocale::setCurrentLocale(nullptr);
+    NSTimeZone::setDefaultTimeZone(nullptr);
+    NSLogSetOutput({});
+    SystemLogSetSink(nullptr);
+    setURLFetchNetworkHandler(nullptr);
+}
+}  // namespace
+
+TestEnvironment::TestEnvironment() {
+    // A second one would restore the first's state under it.
+    if (active) throw std::logic_error("a test environment exists already");
+    active = true;
+    PlatformClock::useVirtualClock(kStartDate, kStartMediaTime);
+    restorePlatformDefaults();
+    home_ = std::make_unique<TemporaryHome>();
+}
+
+TestEnvironment::~TestEnvironment() {
+    restorePlatformDefaults();
+    home_.reset();
+    PlatformClock::useRealClock();
+    active = false;
+}
+
+void TestEnvironment::advance(NSTimeInterval seconds) { NSRunLoop::mainRunLoop()->advanceBy(seconds); }
