@@ -3,6 +3,7 @@
 #include "App/Context/AppContext.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/Animation/Animation.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
@@ -26,5 +27,6 @@ void registerAppClasses() {
     registerAnimationClasses();
     registerDictionaryValueConverterClasses();
     registerAppFrameworkClasses();
-    registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext>();
+    registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,
+                    AppViewUIMainNavigationController>();
 }

@@ -16,6 +16,7 @@
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIWindow.h"
 
 const Ref<NSString> UIApplicationDidFinishLaunchingNotification = ns("UIApplicationDidFinishLaunchingNotification");
 const Ref<NSString> UIApplicationDidBecomeActiveNotification = ns("UIApplicationDidBecomeActiveNotification");
@@ -329,6 +330,7 @@ const EventName kEvents[] = {
     {"protected-data-unavailable", nullptr, "the device locks its protected data"},
     {"protected-data-available", nullptr, "the device unlocks its protected data"},
     {"terminate", nullptr, "the application terminates"},
+    {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
 };
 
 bool parseRect(const std::string& text, CGRect& rect) {
@@ -422,6 +424,10 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         protectedDataDidBecomeAvailable();
     } else if (name == "terminate") {
         terminate();
+    } else if (name == "render") {
+        Ref<UIWindow> window = keyWindow();
+        if (!window) return fail("there is no key window to render");
+        if (!UIViewRenderToPNGFile(window, ns(argument))) return fail("cannot write " + argument);
     }
     return true;
 }

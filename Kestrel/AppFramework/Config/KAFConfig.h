@@ -24,6 +24,11 @@
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
 
+class KAnimation;
+class KSegmentedControlButton;
+class UIBarButtonItem;
+class UIView;
+
 // The Info.plist keys of the configuration's file name and of its cipher settings.
 extern const Ref<NSString> KAFConfigInfoDictionaryFileName;
 extern const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey;
@@ -81,6 +86,11 @@ class KAFConfig : public KAFContextComponent {
     Ref<NSTimeZone> NSTimeZoneForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSError> NSErrorForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSDictionary> textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath);
+    Ref<KSegmentedControlButton> KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIBarButtonItem> UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIView> UIViewForKeyPath(const Ref<NSString>& keyPath);
+    // A new animation built from the description at the path (not started).
+    Ref<KAnimation> KAnimationForKeyPath(const Ref<NSString>& keyPath);
     // The value converted to the type of the name ("KDictionaryValueTypeUIColor"), for the types whose
     // getters join when their classes are part of the program.
     Id objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath);
