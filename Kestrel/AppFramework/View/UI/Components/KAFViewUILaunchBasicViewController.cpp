@@ -44,6 +44,8 @@ void KAFViewUILaunchBasicViewController::loadView() {
 }
 
 const Ref<UIImageView>& KAFViewUILaunchBasicViewController::centerImageView() {
+    // The view first: loading it makes the image view and the label in their places.
+    Ref<UIView> view = this->view();
     if (!centerImageView_) {
         CGRect screen = UIScreen::mainScreen()->bounds();
         CGFloat side = 0.7375 * std::min(screen.size.width, screen.size.height);
@@ -52,7 +54,7 @@ const Ref<UIImageView>& KAFViewUILaunchBasicViewController::centerImageView() {
         centerImageView_->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
                                               UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
         if (Ref<KAFConfig> configuration = config()) centerImageView_->setImage(configuration->UIImageForKeyPath(kImageKeyPath));
-        CGRect bounds = view()->bounds();
+        CGRect bounds = view->bounds();
         centerImageView_->setCenter(CGPointMake(bounds.size.width / 2, bounds.size.height / 2));
     }
     return centerImageView_;
@@ -63,6 +65,7 @@ CGRect KAFViewUILaunchBasicViewController::informationLabelFrame() {
 }
 
 const Ref<UILabel>& KAFViewUILaunchBasicViewController::informationLabel() {
+    view();
     if (!informationLabel_) {
         informationLabel_ = UILabel::labelWithFrame(informationLabelFrame());
         informationLabel_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
