@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/View/KAFView.h"
 
 #include <cstdint>
+#include <string>
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -15,7 +16,7 @@
 K_DEFINE_CLASS(KAFView)
 
 namespace {
-const Ref<NSString> kSkipLaunchKeyPath = ns("KAF.context.components.view.UI.skipLaunch");
+const Ref<NSString> kSkipLaunchKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.skipLaunch");
 
 // An element of a configured array read as the platform's intValue reads a number or a numeric text.
 int intValueOfElement(const Id& element) {
@@ -50,8 +51,8 @@ Ref<KAFViewHelper> KAFView::helper() {
 NSInteger KAFView::deviceKind() const { return UIDevice::currentDevice()->userInterfaceIdiom(); }
 
 Ref<NSArray> KAFView::supportedInterfaceOrientations() {
-    return context()->config()->NSArrayForKeyPath(NSString::stringWithFormat(
-        "KAF.context.components.view.autorotation.supportedInterfaceOrientations.%ld", deviceKind()));
+    return context()->config()->NSArrayForKeyPath(settingKeyPath(
+        componentName(), "autorotation.supportedInterfaceOrientations." + std::to_string(deviceKind())));
 }
 
 NSUInteger KAFView::supportedInterfaceOrientationMask() {
@@ -79,7 +80,7 @@ bool KAFView::viewControllerShouldAutorotateToInterfaceOrientation(const Ref<UIV
 
 bool KAFView::viewControllerShouldAutorotate(const Ref<UIViewController>&) {
     return context()->config()->BOOLForKeyPath(
-        NSString::stringWithFormat("KAF.context.components.view.autorotation.shouldAutorotate.%ld", deviceKind()));
+        settingKeyPath(componentName(), "autorotation.shouldAutorotate." + std::to_string(deviceKind())));
 }
 
 NSUInteger KAFView::viewControllerSupportedInterfaceOrientations(const Ref<UIViewController>&) {

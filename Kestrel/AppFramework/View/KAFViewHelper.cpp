@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/View/KAFViewHelper.h"
 
 #include <optional>
+#include <string>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -17,7 +18,7 @@ K_DEFINE_CLASS(KAFViewHelper)
 
 namespace {
 Ref<NSString> keyPath(const char* viewClass, const char* setting) {
-    return NSString::stringWithFormat("KAF.context.components.view.helper.%s.%s", viewClass, setting);
+    return KAFView::settingKeyPath(KAFView::componentName(), std::string("helper.") + viewClass + "." + setting);
 }
 
 // The integer of a setting read directly (a missing one raises unless nil objects are allowed); none

@@ -21,8 +21,8 @@ const Ref<NSString> KAFViewUIMainDidHideNotification = ns("KAFViewUIMainDidHideN
 K_DEFINE_CLASS(KAFViewUI)
 
 namespace {
-const Ref<NSString> kLaunchClassKeyPath = ns("KAF.context.components.view.UI.launch.class");
-const Ref<NSString> kMainClassKeyPath = ns("KAF.context.components.view.UI.main.class");
+const Ref<NSString> kLaunchClassKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.launch.class");
+const Ref<NSString> kMainClassKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.main.class");
 }  // namespace
 
 Ref<KAFViewUI> KAFViewUI::UIWithView(const Ref<KAFView>& view) {

@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasic.h"
 
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasicViewController.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
@@ -8,8 +9,8 @@
 K_DEFINE_CLASS(KAFViewUILaunchBasic)
 
 namespace {
-const Ref<NSString> kShowAnimationKeyPath = ns("KAF.context.components.view.UI.launch.showAnimation");
-const Ref<NSString> kHideAnimationKeyPath = ns("KAF.context.components.view.UI.launch.hideAnimation");
+const Ref<NSString> kShowAnimationKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.launch.showAnimation");
+const Ref<NSString> kHideAnimationKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.launch.hideAnimation");
 }  // namespace
 
 Ref<UIViewController> KAFViewUILaunchBasic::loadViewController() {

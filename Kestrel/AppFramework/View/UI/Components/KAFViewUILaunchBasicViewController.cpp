@@ -4,6 +4,7 @@
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasic.h"
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -14,8 +15,10 @@
 K_DEFINE_CLASS(KAFViewUILaunchBasicViewController)
 
 namespace {
-const Ref<NSString> kImageKeyPath = ns("KAF.context.components.view.UI.launch.viewController.centerImageView.image");
-const Ref<NSString> kTextKeyPath = ns("KAF.context.components.view.UI.launch.viewController.informationLabel.text");
+const Ref<NSString> kImageKeyPath =
+    KAFView::settingKeyPath(KAFView::componentName(), "UI.launch.viewController.centerImageView.image");
+const Ref<NSString> kTextKeyPath =
+    KAFView::settingKeyPath(KAFView::componentName(), "UI.launch.viewController.informationLabel.text");
 
 // The configuration of the shared context; nil while there is none.
 Ref<KAFConfig> config() {

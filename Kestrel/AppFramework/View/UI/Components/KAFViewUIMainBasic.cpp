@@ -12,8 +12,9 @@
 K_DEFINE_CLASS(KAFViewUIMainBasic)
 
 namespace {
-const Ref<NSString> kViewControllerClassKeyPath = ns("KAF.context.components.view.UI.main.viewController.class");
-const Ref<NSString> kShowAnimationKeyPath = ns("KAF.context.components.view.UI.main.showAnimation");
+const Ref<NSString> kViewControllerClassKeyPath =
+    KAFView::settingKeyPath(KAFView::componentName(), "UI.main.viewController.class");
+const Ref<NSString> kShowAnimationKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.main.showAnimation");
 }  // namespace
 
 Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
