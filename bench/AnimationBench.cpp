@@ -8,9 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "Kestrel/Animation/Animation.h"
-#include "Platform/Foundation/Foundation.h"
-#include "Platform/QuartzCore/QuartzCore.h"
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerBoundsAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/PlatformClock.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/CAAnimationEngine.h"
+#include "Platform/QuartzCore/CALayer.h"
+#include "Platform/QuartzCore/CATransform3D.h"
+#include "Platform/System/GeometryTypes.h"
 #include "support/RatioReporter.h"
 
 namespace {

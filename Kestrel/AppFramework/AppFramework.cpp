@@ -6,6 +6,7 @@
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
@@ -19,6 +20,7 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBlankViewController.h"
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUIMainBasic.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerAppFrameworkClasses() {
     registerClasses<KAFContext, KAFContextComponent, KAFConfig, KAFLog,

@@ -4,6 +4,7 @@
 
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(KAFContextComponent)
 

@@ -1,11 +1,12 @@
 #pragma once
+#include <string_view>
+
+#include "Platform/Foundation/NSObject.h"
+
 // The base of every component of the framework's context. A component is made by the context's
 // accessor with initWithContext, keeps its context without owning it (the context owns its components
 // and outlives them), and answers its name in the context's table from the class method componentName.
 
-#include <string_view>
-
-#include "Platform/Foundation/Foundation.h"
 
 class KAFContext;
 

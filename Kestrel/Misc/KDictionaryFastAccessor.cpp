@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+
 K_DEFINE_CLASS(KDictionaryFastAccessor)
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSData.h"
 
 K_DEFINE_CLASS(CGImage)

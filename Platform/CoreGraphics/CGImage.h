@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 typedef struct _cairo_surface cairo_surface_t;
-class NSData;
 
 class CGImage : public NSObject {
     K_CLASS(CGImage, NSObject)
@@ -41,7 +41,6 @@ protected:
 private:
     cairo_surface_t* surface_ = nullptr;
 };
-using CGImageRef = Ref<CGImage>;
 
 inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
 inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }

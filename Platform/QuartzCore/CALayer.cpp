@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
+#include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 

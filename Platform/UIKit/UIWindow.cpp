@@ -1,7 +1,11 @@
 #include "Platform/UIKit/UIWindow.h"
 
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSSet.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIScreen.h"

@@ -4,6 +4,18 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIInterfaceOrientation.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification = ns("KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification");
 const Ref<NSString> KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification = ns("KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification");

@@ -25,6 +25,8 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUILabelValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIViewValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerDictionaryValueConverterClasses() {
     registerClasses<KDictionaryValueConverter, KDictionaryNSArrayValueConverter, KDictionaryNSDateValueConverter,
