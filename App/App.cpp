@@ -9,6 +9,7 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/View/KestrelView.h"
 #include "Platform/CoreGraphics/CoreGraphicsClasses.h"
 #include "Platform/Foundation/FoundationClasses.h"
 #include "Platform/Foundation/NSObject.h"
@@ -27,6 +28,7 @@ void registerAppClasses() {
     registerUIKitClasses();
     registerEncryptionClasses();
     registerAnimationClasses();
+    registerKestrelViewClasses();
     registerDictionaryValueConverterClasses();
     registerAppFrameworkClasses();
     registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,

@@ -100,6 +100,16 @@ TEST_F(AppTest, TheProgramShowsTheLaunchInterfaceThenTheConfiguredMainInterface)
                                                "/KAFViewUIMainBasic/willShow", "/KAFViewUIMainBasic/didShow"}));
 }
 
+TEST_F(AppTest, ConfigurationFindsTheClassesOfEveryModuleByName) {
+    // This program registers only through registerAppClasses, as the application's main does.
+    for (const char* name : {"NSDictionary", "CALayer", "UILabel", "KEncryptionCryptor", "KSingleLayerOpacityAnimation",
+                             "KAlertController", "KEnhancedUIViewController", "KSegmentedControlButton",
+                             "KRoundedCornersView", "KDictionaryKAnimationValueConverter", "KAFViewUILaunchBasic",
+                             "AppViewUIMainNavigationController"}) {
+        EXPECT_TRUE(NSClassFromString(name)) << name;
+    }
+}
+
 TEST_F(AppTest, TheTabletGetsItsOwnDelegate) {
     EXPECT_EQ(run({"--idiom", "pad", "--event", "terminate"}), 0);
     EXPECT_TRUE(as<AppDelegate_iPad>(std::dynamic_pointer_cast<NSObject>(UIApplication::sharedApplication()->delegate())));
