@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/Foundation/NSArray.h"
+
 K_DEFINE_CLASS(UIImagePickerController)
 
 namespace {

@@ -4,8 +4,6 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
 
-class NSArray;
-
 class UIScreen : public NSObject {
     K_CLASS(UIScreen, NSObject)
     static Ref<UIScreen> mainScreen();

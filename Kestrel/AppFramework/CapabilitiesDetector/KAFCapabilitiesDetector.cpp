@@ -2,6 +2,9 @@
 
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/MessageUI/MFMailComposeViewController.h"
 #include "Platform/MobileCoreServices/UTCoreTypes.h"
 #include "Platform/System/SystemInformation.h"

@@ -6,8 +6,8 @@
 // methods that older systems lacked), so no answer falls back to a default.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
-
-class CLLocationManager;
+#include "Platform/CoreLocation/CoreLocationFwd.h"
+#include "Platform/Foundation/NSString.h"
 
 class KAFCapabilitiesDetector : public KAFContextComponent {
     K_CLASS(KAFCapabilitiesDetector, KAFContextComponent)

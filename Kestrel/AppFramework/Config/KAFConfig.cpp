@@ -34,6 +34,7 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIView.h"
 
 const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
 const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");

@@ -25,14 +25,14 @@
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class KAnimation;
 class KSegmentedControlButton;
-class UIBarButtonItem;
-class UIView;
 
 // The Info.plist keys of the configuration's file name and of its cipher settings.
 extern const Ref<NSString> KAFConfigInfoDictionaryFileName;

@@ -9,8 +9,14 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/View/KAFViewHelper.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 
 K_DEFINE_CLASS(KAFView)

@@ -15,13 +15,12 @@
 // for.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIInterfaceOrientation.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class KAFViewHelper;
 class KAFViewUI;
-class UIScreen;
-class UIViewController;
-class UIWindow;
 
 class KAFView : public KAFContextComponent {
     K_CLASS(KAFView, KAFContextComponent)

@@ -3,6 +3,8 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/UIViewController.h"
 
 namespace {
 // The shared context's view component; nil while there is none.

@@ -17,22 +17,10 @@
 // left alone.
 
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class KAFConfig;
 class KAFView;
-class UIBarButtonItem;
-class UINavigationBar;
-class UINavigationController;
-class UINavigationItem;
-class UIProgressView;
-class UIScrollView;
-class UISearchBar;
-class UISegmentedControl;
-class UITableView;
-class UIToolbar;
-class UIView;
-class UIViewController;
-class UIWindow;
 
 class KAFViewHelper : public NSObject {
     K_CLASS(KAFViewHelper, NSObject)

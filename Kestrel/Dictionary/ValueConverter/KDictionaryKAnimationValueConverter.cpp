@@ -1,8 +1,13 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKAnimationValueConverter.h"
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/Multiple/KMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CALayer.h"
 
 K_DEFINE_CLASS(KDictionaryKAnimationValueConverter)
 

@@ -1,6 +1,10 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKSegmentedControlButtonValueConverter.h"
 
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_CLASS(KDictionaryKSegmentedControlButtonValueConverter)
 

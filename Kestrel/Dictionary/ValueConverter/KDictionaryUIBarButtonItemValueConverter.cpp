@@ -1,6 +1,12 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIBarButtonItemValueConverter.h"
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIGeometry.h"
+#include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIView.h"
 
 K_DEFINE_CLASS(KDictionaryUIBarButtonItemValueConverter)
 

@@ -1,5 +1,10 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUILabelValueConverter.h"
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UILabel.h"
 
 K_DEFINE_CLASS(KDictionaryUILabelValueConverter)

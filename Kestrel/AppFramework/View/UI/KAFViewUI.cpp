@@ -6,6 +6,9 @@
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUIComponent.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 

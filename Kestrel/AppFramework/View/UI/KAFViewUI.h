@@ -10,10 +10,10 @@
 // that order.
 
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class KAFView;
 class KAFViewUIComponent;
-class UIViewController;
 
 extern const Ref<NSString> KAFViewUILaunchWillShowNotification;
 extern const Ref<NSString> KAFViewUILaunchDidShowNotification;

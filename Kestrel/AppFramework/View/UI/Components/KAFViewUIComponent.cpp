@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUIComponent.h"
 
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerNoAnimation.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -9,6 +10,9 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Categories/UIScreen+KUIScreenEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CALayer.h"
+#include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 
 const Ref<NSString> KAFViewUIComponentWillShowNotification = ns("KAFViewUIComponentWillShowNotification");

@@ -11,12 +11,11 @@
 // falls back to the default one, so that an interface always shows and hides.
 
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
-class CALayer;
 class KAFContext;
 class KAFViewUI;
 class KAnimation;
-class UIViewController;
 
 extern const Ref<NSString> KAFViewUIComponentWillShowNotification;
 extern const Ref<NSString> KAFViewUIComponentDidShowNotification;

@@ -5,6 +5,7 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasicViewController.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UIViewController.h"
 
 K_DEFINE_CLASS(KAFViewUILaunchBasic)
 

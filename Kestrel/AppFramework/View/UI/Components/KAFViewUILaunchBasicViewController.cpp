@@ -7,10 +7,15 @@
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasic.h"
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIView.h"
 
 K_DEFINE_CLASS(KAFViewUILaunchBasicViewController)
 

@@ -6,10 +6,9 @@
 // placed again and shown on a tablet, and on a phone only in the portrait orientations.
 
 #include "Kestrel/AppFramework/View/KAFViewBasicViewController.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class KAFViewUILaunchBasic;
-class UIImageView;
-class UILabel;
 
 class KAFViewUILaunchBasicViewController : public KAFViewBasicViewController {
     K_CLASS(KAFViewUILaunchBasicViewController, KAFViewBasicViewController)

@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBlank.h"
 
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBlankViewController.h"
+#include "Platform/UIKit/UIViewController.h"
 
 K_DEFINE_CLASS(KAFViewUILaunchBlank)
 

@@ -7,6 +7,9 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUIMainBasicViewController.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 
 K_DEFINE_CLASS(KAFViewUIMainBasic)
