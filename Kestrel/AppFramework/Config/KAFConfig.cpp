@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <functional>
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
@@ -31,6 +34,7 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIView.h"
 
 const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
 const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");
@@ -302,6 +306,22 @@ Ref<NSError> KAFConfig::NSErrorForKeyPath(const Ref<NSString>& keyPath) {
 
 Ref<NSDictionary> KAFConfig::textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath) {
     return as<NSDictionary>(objectOfValueTypeForKeyPath(KDictionaryValueTypeTextAttributesNSDictionary, keyPath));
+}
+
+Ref<KSegmentedControlButton> KAFConfig::KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath) {
+    return as<KSegmentedControlButton>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKSegmentedControlButton, keyPath));
+}
+
+Ref<UIBarButtonItem> KAFConfig::UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIBarButtonItem>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIBarButtonItem, keyPath));
+}
+
+Ref<UIView> KAFConfig::UIViewForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIView>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIView, keyPath));
+}
+
+Ref<KAnimation> KAFConfig::KAnimationForKeyPath(const Ref<NSString>& keyPath) {
+    return as<KAnimation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKAnimation, keyPath));
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {
