@@ -95,29 +95,31 @@ Ref<NSURL> KAFConfig::fileURL() {
 }
 
 Ref<NSMutableDictionary> KAFConfig::fileDictionary() {
-    const std::string missing = NSString::stringWithFormat(
-                                    "No valid config file found- specify a file in Info.plist under '%@' or "
-                                    "create '%@.%@' in your bundle",
-                                    KAFConfigInfoDictionaryFileName, "configuration", "plist")
-                                    ->utf8();
+    // Made only when an assertion fails (K_ASSERT evaluates its message then).
+    auto missing = [] {
+        return NSString::stringWithFormat("No valid config file found- specify a file in Info.plist under '%@' or "
+                                          "create '%@.%@' in your bundle",
+                                          KAFConfigInfoDictionaryFileName, "configuration", "plist")
+            ->utf8();
+    };
     Ref<NSURL> url = fileURL();
-    K_ASSERT(url, missing);
+    K_ASSERT(url, missing());
     Ref<NSString> path = url->path();
     Ref<NSMutableDictionary> root;
     if (path->hasSuffix("png")) {
         Ref<NSError> error;
         Ref<NSData> enciphered = NSData::dataWithContentsOfFile(path, &error);
         Ref<NSData> plain = enciphered ? decipherConfiguration(enciphered, &error) : nullptr;
-        K_ASSERT(plain, error ? error->localizedDescription()->utf8() : missing);
+        K_ASSERT(plain, error ? error->localizedDescription()->utf8() : missing());
         Id list = NSPropertyListSerialization::propertyListWithData(plain, NSPropertyListImmutable, nullptr, &error);
-        K_ASSERT(list, error ? error->localizedDescription()->utf8() : missing);
+        K_ASSERT(list, error ? error->localizedDescription()->utf8() : missing());
         if (auto dictionary = as<NSDictionary>(list)) root = copyDeepMutable(dictionary);
     } else {
         // Read with mutable containers and leaves: the deep mutable copy that the reader works on.
         root = as<NSMutableDictionary>(
             NSPropertyListSerialization::propertyListWithContentsOfFile(path, NSPropertyListMutableContainersAndLeaves));
     }
-    K_ASSERT(root, missing);
+    K_ASSERT(root, missing());
     return root;
 }
 
