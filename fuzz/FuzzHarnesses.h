@@ -43,3 +43,6 @@ int fuzzURL(const uint8_t* data, size_t size);
 int fuzzValueConverter(const uint8_t* data, size_t size);
 int fuzzConfigReferences(const uint8_t* data, size_t size);
 int fuzzCryptorStreaming(const uint8_t* data, size_t size);
+int fuzzHTTPResponseHead(const uint8_t* data, size_t size);
+int fuzzHTTPCacheEntry(const uint8_t* data, size_t size);
+int fuzzAppServerSettings(const uint8_t* data, size_t size);

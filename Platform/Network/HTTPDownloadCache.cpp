@@ -98,7 +98,7 @@ std::optional<HTTPCacheEntryInfo> HTTPCacheEntryInfo::fromText(std::string_view 
         size_t end = text.find('\n');
         std::string line(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     };
     if (nextLine() != kMagic) return std::nullopt;

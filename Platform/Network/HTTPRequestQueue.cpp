@@ -66,7 +66,7 @@ void HTTPRequestQueue::addOperation(const Ref<HTTPRequest>& request) {
     request->setQueue(self<HTTPRequestQueue>());
     waiting_.push_back(request);
     ++requestsAdded_;
-    if (showAccurateProgress_) bytesToUpload_ += request->postBody()->length();
+    bytesToUpload_ += request->postBody()->length();
     startWaitingRequests();
 }
 
@@ -111,11 +111,9 @@ void HTTPRequestQueue::requestStarted(const Ref<HTTPRequest>& request) {
 }
 
 void HTTPRequestQueue::requestReceivedResponseHeaders(const Ref<HTTPRequest>& request) {
-    if (showAccurateProgress_) {
-        unsigned long long expected = request->contentLength();
-        unsigned long long received = request->totalBytesRead();
-        if (expected > received) bytesToDownload_ += expected - received;
-    }
+    unsigned long long expected = request->contentLength();
+    unsigned long long received = request->totalBytesRead();
+    if (expected > received) bytesToDownload_ += expected - received;
     HTTPCallDelegate(delegate_.lock(), requestDidReceiveResponseHeadersSelector_, request, request->responseHeaders());
 }
 
@@ -152,14 +150,24 @@ void HTTPRequestQueue::requestEnded(const Ref<HTTPRequest>& request, bool succee
 void HTTPRequestQueue::reportProgress() {
     Id download = downloadProgressDelegate_.lock();
     Id upload = uploadProgressDelegate_.lock();
-    if (!download && !upload) return;
-    auto share = [](double done, double total) { return total > 0 ? std::min(1.0, done / total) : 0.0; };
-    double byCount = share(requestsEnded_, requestsAdded_);
-    double downloaded = showAccurateProgress_ ? share(bytesDownloaded_, bytesToDownload_) : byCount;
-    double uploaded = showAccurateProgress_ ? share(bytesUploaded_, bytesToUpload_) : byCount;
-    if (requestsAdded_ > 0 && requestsEnded_ == requestsAdded_) downloaded = uploaded = 1.0;
-    HTTPCallDelegate(download, SEL("setProgress:"), NSNumber::numberWithDouble(downloaded), nullptr);
-    HTTPCallDelegate(upload, SEL("setProgress:"), NSNumber::numberWithDouble(uploaded), nullptr);
+    if ((!download && !upload) || requestsAdded_ == 0) return;
+    // Each request counts as one part; with accurate progress a running request counts the share of its
+    // bytes that have moved.
+    double downloaded = static_cast<double>(requestsEnded_);
+    double uploaded = downloaded;
+    if (showAccurateProgress_) {
+        for (const Ref<HTTPRequest>& request : running_) {
+            if (request->contentLength() > 0) {
+                downloaded += std::min(1.0, double(request->totalBytesRead()) / double(request->contentLength()));
+            }
+            if (request->postLength() > 0) {
+                uploaded += std::min(1.0, double(request->totalBytesSent()) / double(request->postLength()));
+            }
+        }
+    }
+    double total = static_cast<double>(requestsAdded_);
+    HTTPCallDelegate(download, SEL("setProgress:"), NSNumber::numberWithDouble(std::min(1.0, downloaded / total)), nullptr);
+    HTTPCallDelegate(upload, SEL("setProgress:"), NSNumber::numberWithDouble(std::min(1.0, uploaded / total)), nullptr);
 }
 
 void HTTPRequestQueue::resetProgress() {

@@ -18,9 +18,10 @@
 // others; each of them fails with HTTPRequestCancelledErrorType, those that had not started too, so that
 // every request's delegate hears of its end.
 //
-// The progress delegates (not owned) are given "setProgress:" with a number from 0 to 1: the share of the
-// queue's requests that have ended, or, with accurate progress, the share of the bytes to download (of
-// the answers whose length is known) and to upload that have moved.
+// The progress delegates (not owned) are given "setProgress:" with a number from 0 to 1 whenever a request
+// ends: the share of the queue's requests that have ended. With accurate progress they are also told as
+// bytes move, and a running request counts the share of its body (of an answer whose length is known, or
+// of the body it sends) that has moved.
 
 #include <deque>
 #include <vector>

@@ -28,6 +28,9 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"value_converter", fuzzValueConverter},
     FuzzHarness{"config_references", fuzzConfigReferences},
     FuzzHarness{"cryptor_streaming", fuzzCryptorStreaming},
+    FuzzHarness{"http_response_head", fuzzHTTPResponseHead},
+    FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
+    FuzzHarness{"app_server_settings", fuzzAppServerSettings},
 };
 
 void removeFolder() {
