@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
@@ -33,12 +34,13 @@ class LocalServer {
 public:
     LocalServer() {
         server_.set_keep_alive_max_count(1000000);
+        server_.set_tcp_nodelay(true);
         server_.Get("/small", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"ok": true, "n": 1})", "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
+        // Bound, the socket already listens: connections wait in its backlog until the thread accepts them.
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        server_.wait_until_ready();
     }
     ~LocalServer() {
         server_.stop();
@@ -169,8 +171,8 @@ int main(int argc, char** argv) {
     initializeBenchmarks(&argc, argv);
     WallTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = reporter.minimumSeconds("BM_HTTPRequestQueue_1000Gets");
-    double reference = reporter.minimumSeconds("BM_CurlMulti_1000Gets");
+    double ours = reporter.minimumSeconds("BM_HTTPRequestQueue_1000Gets/real_time");
+    double reference = reporter.minimumSeconds("BM_CurlMulti_1000Gets/real_time");
     if (ours > 0 && reference > 0) {
         double oursPerSecond = kRequests / ours, referencePerSecond = kRequests / reference;
         double ratio = oursPerSecond / referencePerSecond;

@@ -55,10 +55,18 @@ void HTTPTransferEngine::end(HTTPRequest& request) {
 
 void HTTPTransferEngine::socketAction(int socket, int events) {
     int running = 0;
+    ++handling_;
     ++inside_;
     curl_multi_socket_action(multi_, socket, events, &running);
     --inside_;
     drain();
+    --handling_;
+    // libcurl asked to be called at once while the engine was at work (transfers that delegates started
+    // meanwhile): now, rather than on the loop's next turn.
+    while (handling_ == 0 && timeoutNow_) {
+        timeoutNow_ = false;
+        socketAction(CURL_SOCKET_TIMEOUT, 0);
+    }
 }
 
 void HTTPTransferEngine::drain() {
@@ -137,8 +145,13 @@ void HTTPTransferEngine::scheduleTimer(long milliseconds) {
     if (!timerArmed_) return;
     timerDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     if (milliseconds == 0) {
-        // libcurl wants to be called at once, but not from inside its own call: soon, on the loop.
-        NSRunLoop::mainRunLoop()->performBlock([this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
+        // libcurl wants to be called at once, but not from inside its own call: when the engine's work
+        // is done, or soon, on the loop, when a caller outside the engine started a transfer.
+        if (handling_ > 0) {
+            timeoutNow_ = true;
+        } else {
+            NSRunLoop::mainRunLoop()->performBlock([this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
+        }
         return;
     }
     timer_ = NSTimer::scheduledTimerWithTimeInterval(milliseconds / 1000.0, false, [this](const Ref<NSTimer>&) {
@@ -180,6 +193,7 @@ void HTTPTransferEngine::reset() {
     if (timer_) timer_->invalidate();
     timer_ = nullptr;
     timerArmed_ = false;
+    timeoutNow_ = false;
     pending_.clear();
     for (auto& [easy, running] : transfers) running.request->transferDidEnd(-1);
 }

@@ -71,6 +71,8 @@ private:
     Ref<NSTimer> timer_;
     bool timerArmed_ = false;
     std::chrono::steady_clock::time_point timerDue_;
-    int inside_ = 0;  // depth of calls into libcurl
+    int inside_ = 0;    // depth of calls into libcurl
+    int handling_ = 0;  // depth of socket actions, with the callbacks they lead to
+    bool timeoutNow_ = false;
     std::vector<Pending> pending_;
 };

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     // "none" answers hold a thread each until the server stops.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_keep_alive_max_count(100000);
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_timeout(60);
     server.set_payload_max_length(64 * 1024 * 1024);
 
