@@ -37,19 +37,25 @@ std::pair<size_t, size_t> userInfoRange(const std::string& text) {
     return {start, at + 1 - start};
 }
 
+// Header bytes that are not UTF-8 are read as ISO Latin 1, as HTTP's older texts are.
+Ref<NSString> fieldText(const std::string& bytes) {
+    if (Ref<NSString> text = NSString::stringWithUTF8String(bytes)) return text;
+    return NSString::stringWithBytes(bytes.data(), bytes.size(), NSISOLatin1StringEncoding);
+}
+
 }  // namespace
 
 Ref<HTTPHeaders> HTTPHeaders::headersWithFields(const std::vector<Field>& fields) {
     auto headers = make<HTTPHeaders>();
     for (const auto& [name, value] : fields) {
-        Id key = NSString::stringWithUTF8String(name);
+        Id key = fieldText(name);
         for (const Entry& entry : headers->entries_) {
-            if (equalsIgnoringCase(*entry.first->stringStorage(), name)) {
+            if (equalsIgnoringCase(*entry.first->stringStorage(), *key->stringStorage())) {
                 key = entry.first;
                 break;
             }
         }
-        headers->store(key, NSString::stringWithUTF8String(value), "headersWithFields");
+        headers->store(key, fieldText(value), "headersWithFields");
     }
     return headers;
 }

@@ -20,7 +20,7 @@ class HTTPHeaders : public NSDictionary {
 
     using Field = std::pair<std::string, std::string>;
     // Later fields of a name (compared without case) replace earlier ones, keeping the first one's place
-    // and spelling.
+    // and spelling. Bytes that are not UTF-8 are read as ISO Latin 1.
     static Ref<HTTPHeaders> headersWithFields(const std::vector<Field>& fields);
 
     // The value of the field, its name compared without case; nil when there is none.
