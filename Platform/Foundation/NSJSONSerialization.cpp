@@ -116,7 +116,7 @@ public:
     Parser(std::string_view text, Builder& builder) : text_(text), builder_(builder) {}
 
     bool parse() {
-        if (!value(0)) return false;
+        if (!value()) return false;
         skipSpace();
         return at_ == text_.size() || fail("unexpected text after the value");
     }
@@ -138,12 +138,12 @@ private:
         return true;
     }
     // Depth is bounded by the builder, which refuses to open more than kMaximumDepth containers.
-    bool value(size_t depth) {
+    bool value() {
         skipSpace();
         if (at_ == text_.size()) return fail("unexpected end of input");
         switch (text_[at_]) {
-            case '{': return object(depth);
-            case '[': return array(depth);
+            case '{': return object();
+            case '[': return array();
             case '"': {
                 std::string text;
                 return readString(text) && builder_.string(text);
@@ -154,7 +154,7 @@ private:
             default: return number();
         }
     }
-    bool object(size_t depth) {
+    bool object() {
         ++at_;
         if (!builder_.startObject()) return false;
         skipSpace();
@@ -171,7 +171,7 @@ private:
             skipSpace();
             if (at_ == text_.size() || text_[at_] != ':') return fail("expected ':' after a key");
             ++at_;
-            if (!value(depth + 1)) return false;
+            if (!value()) return false;
             skipSpace();
             if (at_ < text_.size() && text_[at_] == ',') {
                 ++at_;
@@ -184,7 +184,7 @@ private:
             return fail("expected ',' or '}'");
         }
     }
-    bool array(size_t depth) {
+    bool array() {
         ++at_;
         if (!builder_.startArray()) return false;
         skipSpace();
@@ -193,7 +193,7 @@ private:
             return builder_.end();
         }
         while (true) {
-            if (!value(depth + 1)) return false;
+            if (!value()) return false;
             skipSpace();
             if (at_ < text_.size() && text_[at_] == ',') {
                 ++at_;
