@@ -26,6 +26,14 @@ void jpegFail(j_common_ptr info) {
 
 void jpegQuiet(j_common_ptr, int) {}
 
+// Pictures larger than this are refused: a few bytes of outside data may claim any size, and decoding
+// such a claim would take gigabytes. 64 megapixels is five times a camera photograph.
+constexpr uint64_t kMaximumPixels = uint64_t(1) << 26;
+
+bool acceptableSize(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaximumPixels;
+}
+
 cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_decompress_struct info;
     JpegError error;
@@ -42,6 +50,10 @@ cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
+    if (!acceptableSize(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width),
                                          static_cast<int>(info.output_height));
@@ -122,6 +134,11 @@ Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {
     const auto* bytes = static_cast<const uint8_t*>(data->bytes());
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data->length() >= 8 && std::memcmp(bytes, pngSignature, 8) == 0) {
+        // The header chunk comes first: its width and height are big-endian words at 16 and 20.
+        auto word = [&](size_t at) {
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        if (data->length() < 24 || !acceptableSize(word(16), word(20))) return nullptr;
         ReadCursor cursor{bytes, data->length(), 0};
         return imageWithSurface(cairo_image_surface_create_from_png_stream(readPNG, &cursor));
     }

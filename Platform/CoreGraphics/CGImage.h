@@ -18,7 +18,7 @@ class CGImage : public NSObject {
     static Ref<CGImage> imageWithSurface(cairo_surface_t* surface);
     // A copy of the pixels of another image surface.
     static Ref<CGImage> imageWithCopyOfSurface(cairo_surface_t* surface);
-    // Decodes PNG or JPEG data; nil when the data holds neither.
+    // Decodes PNG or JPEG data; nil when the data holds neither, or a picture of more than 2^26 pixels.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
 
     size_t width() const;

@@ -1,5 +1,5 @@
 #include "Platform/CoreGraphics/CoreGraphics.h"
 
 void registerCoreGraphicsClasses() {
-    registerClasses<CGColorSpace, CGColor, CGPath, CGMutablePath, CGImage, CGContext>();
+    registerClasses<CGColorSpace, CGColor, CGPath, CGMutablePath, CGImage, CGContext, CGPattern, CGGradient>();
 }

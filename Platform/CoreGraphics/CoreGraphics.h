@@ -5,8 +5,10 @@
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGGradient.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/CoreGraphics/CGPattern.h"
 
 // Makes the records of the Core Graphics classes so that NSClassFromString finds them.
 void registerCoreGraphicsClasses();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLocale.h"
 #include "Platform/Foundation/NSLog.h"
@@ -11,6 +12,7 @@
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/PlatformClock.h"
+#include "Platform/System/PlatformRandom.h"
 #include "Platform/System/SystemLog.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -34,6 +36,8 @@ void restorePlatformDefaults() {
     NSLogSetOutput({});
     SystemLogSetSink(nullptr);
     setURLFetchNetworkHandler(nullptr);
+    CGContext::setCreationObserver(nullptr);
+    PlatformRandom::seed(PlatformRandom::kInitialSeed);
 }
 }  // namespace
 

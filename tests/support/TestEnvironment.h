@@ -3,7 +3,8 @@
 // fresh main run loop, a fresh home (a new folder under /tmp, with the standard user defaults read from
 // it), new shared application, main screen (the phone's) and device, a fresh animation engine and
 // transaction state, and the platform's defaults for the main bundle, locale, time zone, NSLog output,
-// system log sink and network handler of URL reads. Destroyed, it drops whatever the test left in all of
+// system log sink, network handler of URL reads and watcher of new drawing contexts, with the random
+// numbers restarted from the seed a new process has. Destroyed, it drops whatever the test left in all of
 // them, puts back the previous home and the real clock, and removes the folder, so no shared state
 // outlives the test.
 //

@@ -93,3 +93,91 @@ TEST(CGContext, RecordingContextLogsOperationsWithTheirState) {
     EXPECT_EQ(ops[2].lineCap, kCGLineCapRound);
     EXPECT_EQ(ops[2].path, "M 1 1 L 3 1 L 3 3 L 1 3 Z");
 }
+
+TEST(CGContext, BitmapLayoutsReadBackInTheirByteOrder) {
+    struct Case {
+        uint32_t info;
+        uint8_t bytes[4];
+    } cases[] = {
+        {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big, {0xFF, 0x66, 0x33, 0xFF}},  // R G B A
+        {kCGImageAlphaPremultipliedFirst, {0xFF, 0xFF, 0x66, 0x33}},                            // A R G B
+        {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, {0x33, 0x66, 0xFF, 0xFF}},
+        {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Little, {0xFF, 0x33, 0x66, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        auto context = CGBitmapContextCreate(nullptr, 3, 2, 8, 12, CGColorSpaceCreateDeviceRGB(), c.info);
+        ASSERT_TRUE(context);
+        CGContextSetRGBFillColor(context, 1, 0.4f, 0.2f, 1);
+        CGContextFillRect(context, CGRectMake(0, 0, 1, 1));  // the bottom row's first pixel
+        const auto* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+        EXPECT_EQ(CGBitmapContextGetBytesPerRow(context), 12u);
+        EXPECT_EQ(CGBitmapContextGetBitmapInfo(context), c.info);
+        EXPECT_EQ(std::vector<uint8_t>(bytes + 12, bytes + 16), std::vector<uint8_t>(c.bytes, c.bytes + 4)) << c.info;
+        EXPECT_EQ(bytes[0], 0);  // the top row is untouched
+    }
+
+    // A caller's buffer: the context starts from its pixels and writes its drawing back.
+    std::vector<uint8_t> buffer(4 * 4 * 2, 0);
+    buffer[0] = 0x00, buffer[1] = 0x00, buffer[2] = 0xFF, buffer[3] = 0xFF;  // top left: opaque blue
+    auto context = CGBitmapContextCreate(buffer.data(), 4, 2, 8, 16, nullptr,
+                                         kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big);
+    EXPECT_EQ(CGBitmapContextCreateImage(context)->pixelAt(0, 0), kBlue);
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(3, 1, 1, 1));  // top right
+    CGContextFlush(context);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 12, buffer.begin() + 16), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+}
+
+TEST(CGContext, RadialGradientsExtendOnlyWhereAsked) {
+    const CGFloat components[] = {0, 0, 1, 1, 0, 1, 0, 1};  // blue to green
+    auto gradient = CGGradientCreateWithColorComponents(CGColorSpaceCreateDeviceRGB(), components, nullptr, 2);
+    struct Case {
+        uint32_t options;
+        uint32_t centre, ring, outside;  // inside the start circle, between the circles, beyond the end
+    } cases[] = {
+        {0, kClear, 0, kClear},
+        {kCGGradientDrawsBeforeStartLocation, kBlue, 0, kClear},
+        {kCGGradientDrawsAfterEndLocation, kClear, 0, 0x00FF00FF},
+        {kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation, kBlue, 0, 0x00FF00FF},
+    };
+    for (const Case& c : cases) {
+        auto context = CGBitmapContextCreate(nullptr, 60, 60, 8, 0, nullptr, 0);
+        CGContextDrawRadialGradient(context, gradient, CGPointMake(30, 30), 8, CGPointMake(30, 30), 20, c.options);
+        EXPECT_EQ(pixel(context, 30, 30), c.centre) << c.options;
+        EXPECT_EQ(pixel(context, 57, 57), c.outside) << c.options;
+        EXPECT_EQ(pixel(context, 44, 30) >> 24, 0u);  // no red anywhere
+        EXPECT_EQ(pixel(context, 44, 30) & 0xFF, 0xFFu) << c.options;  // the ring is always painted
+    }
+}
+
+namespace {
+// A cell 4 wide whose left half is green, counting how often it is drawn.
+void drawHalfGreenCell(void* info, const CGContextRef& context) {
+    ++*static_cast<int*>(info);
+    CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 2, 4));
+}
+}  // namespace
+
+TEST(CGContext, PatternStrokesDrawANewCellForEachStroke) {
+    int cells = 0;
+    CGPatternCallbacks callbacks;
+    callbacks.drawPattern = drawHalfGreenCell;
+    auto pattern = CGPatternCreate(&cells, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
+                                   kCGPatternTilingConstantSpacing, true, &callbacks);
+    auto context = CGBitmapContextCreate(nullptr, 16, 16, 8, 0, nullptr, 0);
+    CGContextSetStrokeColorSpace(context, CGColorSpaceCreatePattern(nullptr));
+    const CGFloat alpha[] = {1};
+    CGContextSetStrokePattern(context, pattern, alpha);
+    CGContextSetLineWidth(context, 8);
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        CGContextMoveToPoint(context, 0, 8);
+        CGContextAddLineToPoint(context, 16, 8);
+        CGContextStrokePath(context);
+    }
+    EXPECT_EQ(cells, 2);
+    EXPECT_EQ(pixel(context, 1, 8), 0x00FF00FFu);
+    EXPECT_EQ(pixel(context, 3, 8), kClear);
+    EXPECT_EQ(pixel(context, 13, 8), 0x00FF00FFu);
+    EXPECT_EQ(pixel(context, 1, 1), kClear);  // outside the line
+}
