@@ -11,6 +11,9 @@
 #include "Kestrel/Animation/Animation.h"
 #include "Kestrel/View/KestrelView.h"
 #endif
+#ifdef KESTREL_MEDIA_KIT
+#include "Kestrel/Image/KMedia.h"
+#endif
 
 // Every test program shares this main but links only its own library and those below it; each library
 // target defines its KESTREL_..._KIT for the code that links it, so exactly the linked modules register.
@@ -25,6 +28,9 @@ int main(int argc, char** argv) {
 #ifdef KESTREL_UI_KIT
     registerAnimationClasses();
     registerKestrelViewClasses();
+#endif
+#ifdef KESTREL_MEDIA_KIT
+    registerMediaClasses();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,34 @@
+#include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+
+#include "Kestrel/Image/Command/Internal/KRotateToOrientationUpImageCommand.h"
+#include "Platform/UIKit/UIImage.h"
+
+CGImageRef KUprightBitmapOfImage(const Ref<UIImage>& image) {
+    if (!image || !image->CGImage()) return nullptr;
+    if (image->imageOrientation() == UIImageOrientationUp) return image->CGImage();
+    auto rotate = KRotateToOrientationUpImageCommand::command();
+    rotate->setBeforeImage(image);
+    Ref<UIImage> upright = rotate->afterImage();
+    return upright ? upright->CGImage() : nullptr;
+}
+
+CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo) {
+    if (!(size.width >= 1 && size.height >= 1)) return nullptr;
+    auto width = static_cast<size_t>(size.width), height = static_cast<size_t>(size.height);
+    return CGBitmapContextCreate(nullptr, width, height, 8, 4 * width, CGColorSpaceCreateDeviceRGB(), bitmapInfo);
+}
+
+CGContextRef KImageCommandEffectContext(CGSize size) {
+    CGContextRef context = KImageCommandBitmapContext(size, kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big);
+    if (context) CGContextSetInterpolationQuality(context, kCGInterpolationHigh);
+    return context;
+}
+
+Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context) {
+    return context ? UIImage::imageWithCGImage(CGBitmapContextCreateImage(context)) : nullptr;
+}
+
+CGRect KImagePixelRectForPointRect(const Ref<UIImage>& image, CGRect rect) {
+    CGFloat scale = image ? image->scale() : 1;
+    return CGRectMake(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale, rect.size.height * scale);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What the concrete image commands share: the before image's bitmap turned upright, bitmap contexts of
+// an image's point size in the two pixel layouts the commands use, and the image made from a context.
+
+#include <cstdint>
+
+#include "Platform/CoreGraphics/CGContext.h"
+
+class UIImage;
+
+// The image's bitmap with its orientation applied (the bitmap itself for an upright image); nil for an
+// image without a bitmap.
+CGImageRef KUprightBitmapOfImage(const Ref<UIImage>& image);
+// A bitmap context of the size's whole pixels (truncated), 8 bits per component, 4 x width bytes per
+// row, device RGB, in the layout of the bitmap information; nil when that leaves no pixel.
+CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo);
+// The effects' context: premultiplied alpha last, 32-bit big-endian (red, green, blue, alpha bytes),
+// high interpolation quality.
+CGContextRef KImageCommandEffectContext(CGSize size);
+// The context's drawing as an image of scale 1, orientation up; nil for a nil context.
+Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context);
+// The rectangle of points of the image in its pixels (the rectangle times the image's scale).
+CGRect KImagePixelRectForPointRect(const Ref<UIImage>& image, CGRect rect);

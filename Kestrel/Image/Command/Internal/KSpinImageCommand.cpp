@@ -1,0 +1,38 @@
+#include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/UIKit/UIImage.h"
+
+K_DEFINE_IMAGE_COMMAND_CLASS(KSpinImageCommand)
+
+void KSpinImageCommand::applyCommand() {
+    CGSize size = beforeImage()->size();
+    CGContextRef context = KImageCommandEffectContext(size);
+    if (!context) {
+        setAfterImage(nullptr);
+        return;
+    }
+    CGImageRef bitmap = KUprightBitmapOfImage(beforeImage());
+    CGFloat w = size.width, h = size.height, m = std::min(w, h);
+    CGRect rect = CGRectMake(0, 0, w, h);
+    CGContextDrawImage(context, rect, bitmap);
+    constexpr CGFloat pi = std::numbers::pi_v<CGFloat>;
+    // In float, as the ring count depends on its rounding (150 rings for m = 300, 151 for m = 320).
+    CGFloat radius = m * 0.5f, step = m * 0.0033333334f, angle = 0;
+    while (radius > 0) {
+        CGContextSaveGState(context);
+        CGContextAddArc(context, w * 0.5f, h * 0.5f, radius, 0, 2 * pi, 0);
+        CGContextClip(context);
+        CGContextTranslateCTM(context, w * 0.5f, h * 0.5f);
+        CGContextRotateCTM(context, angle);
+        CGContextTranslateCTM(context, -w * 0.5f, -h * 0.5f);
+        CGContextDrawImage(context, rect, bitmap);
+        CGContextRestoreGState(context);
+        radius = radius - step;
+        angle = angle - step * 0.002f * pi;
+    }
+    setAfterImage(KImageFromBitmapContext(context));
+}
