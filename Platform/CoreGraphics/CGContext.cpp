@@ -251,16 +251,15 @@ void CGContext::applyColor(const CGColorRef& color) {
         cairo_pattern_destroy(pattern);
         return;
     }
-    if (c->pattern()) {
-        // A new cell for every painting operation; a cell without area paints nothing.
-        cairo_pattern_t* pattern = c->pattern()->makeSource(CTM(), base_, c->alpha() * state().alpha);
-        if (!pattern) {
-            cairo_set_source_rgba(cairo_, 0, 0, 0, 0);
-            return;
-        }
+    // A new cell for every painting operation.
+    if (cairo_pattern_t* pattern = c->pattern() ? c->pattern()->makeSource(CTM(), base_, c->alpha() * state().alpha)
+                                                : nullptr) {
         cairo_set_source(cairo_, pattern);
         cairo_pattern_destroy(pattern);
+        return;
     }
+    // A pattern colour without a pattern yet, or whose cell has no area, paints nothing.
+    cairo_set_source_rgba(cairo_, 0, 0, 0, 0);
 }
 
 void CGContext::applyBlendMode() { cairo_set_operator(cairo_, cairoOperator(state().blendMode)); }

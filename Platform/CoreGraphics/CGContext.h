@@ -47,24 +47,6 @@ enum CGBlendMode : int {
     kCGBlendModeSourceIn = 18,
     kCGBlendModeDestinationOut = 23,
 };
-// Pixel layouts of bitmap contexts. Every bitmap context draws premultiplied 32-bit pixels; the alpha
-// information (alpha first or last) and the byte order (32-bit big-endian, the default, or little-endian)
-// say how its bytes lie in memory, as CGBitmapContextGetData gives them: premultiplied last with the
-// big-endian order (0x4001) is red, green, blue, alpha; premultiplied first with the default order (2) is
-// alpha, red, green, blue. The alpha information None and the skip values read as first or last.
-enum CGBitmapInfo : uint32_t {
-    kCGImageAlphaNone = 0,
-    kCGImageAlphaPremultipliedLast = 1,
-    kCGImageAlphaPremultipliedFirst = 2,
-    kCGImageAlphaNoneSkipLast = 5,
-    kCGImageAlphaNoneSkipFirst = 6,
-    kCGBitmapAlphaInfoMask = 0x1F,
-    kCGBitmapByteOrderDefault = 0,
-    kCGBitmapByteOrder32Little = 2 << 12,
-    kCGBitmapByteOrder32Big = 4 << 12,
-    kCGBitmapByteOrderMask = 0x7000,
-};
-
 // One drawing operation of a recording: what was drawn ("fillPath", "strokePath", "clearRect",
 // "drawImage", "clip"), the path in device space as text ("M 0 0 L 10 0 ... Z"), and the state used.
 struct CGContextOperation {

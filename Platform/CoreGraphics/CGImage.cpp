@@ -149,6 +149,11 @@ Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {
 size_t CGImage::width() const { return static_cast<size_t>(cairo_image_surface_get_width(surface_)); }
 size_t CGImage::height() const { return static_cast<size_t>(cairo_image_surface_get_height(surface_)); }
 
+CGBitmapInfo CGImage::alphaInfo() const {
+    return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24 ? kCGImageAlphaNoneSkipFirst
+                                                                         : kCGImageAlphaPremultipliedFirst;
+}
+
 uint32_t CGImage::pixelAt(size_t x, size_t y) const {
     if (x >= width() || y >= height()) return 0;
     cairo_surface_flush(surface_);

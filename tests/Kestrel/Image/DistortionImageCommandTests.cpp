@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,6 +139,29 @@ TEST_F(DistortionImageCommand, RingsSquaresAndCirclesLeaveTheRestAsItWas) {
         // Inside, the picture moved: a point right of the middle shows less or more red.
         int x = c.width / 2 + 40, y = c.height / 2;
         EXPECT_GT(std::abs(red(pixel(result, x, y)) - red(pixel(image, x, y))), 3) << c.name;
+    }
+}
+
+TEST_F(DistortionImageCommand, LeavingOutWhatTheNextDrawCoversChangesNothing) {
+    // The same picture with and without an alpha channel: only the second lets the nested effects
+    // leave out of each draw what the next one covers.
+    Ref<UIImage> withAlpha = gradientImage(200, 150);
+    cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 150);
+    cairo_t* cr = cairo_create(opaque);
+    cairo_set_source_surface(cr, withAlpha->CGImage()->surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Ref<UIImage> withoutAlpha = UIImage::imageWithCGImage(CGImage::imageWithSurface(opaque));
+    ASSERT_EQ(CGImageGetAlphaInfo(withoutAlpha->CGImage()), kCGImageAlphaNoneSkipFirst);
+    for (auto make : {std::function<Ref<KImageCommand>()>([] { return KSpinImageCommand::command(); }),
+                      std::function<Ref<KImageCommand>()>([] { return KSquarePinchImageCommand::command(); }),
+                      std::function<Ref<KImageCommand>()>([] { return KBulgeImageCommand::command(); })}) {
+        Ref<UIImage> all = run(make(), withAlpha), some = run(make(), withoutAlpha);
+        int differing = 0;
+        for (int y = 0; y < 150; ++y) {
+            for (int x = 0; x < 200; ++x) differing += !near(pixel(all, x, y), pixel(some, x, y));
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 

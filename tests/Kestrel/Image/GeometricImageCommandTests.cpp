@@ -34,6 +34,16 @@ Ref<UIImage> crop(const Ref<UIImage>& image, CGRect rect) {
     return run(command, image);
 }
 
+// An image of one colour, filled at once (points at the scale).
+Ref<UIImage> filled(CGFloat width, CGFloat height, CGFloat scale, const Ref<UIColor>& colour) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(width, height), false, scale);
+    colour->setFill();
+    UIRectFill(CGRectMake(0, 0, width, height));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
 // Red left quarter, blue middle half, green right quarter.
 uint32_t bands(int x, int width) { return x < width / 4 ? 0xFF0000FF : x < 3 * width / 4 ? 0x0000FFFF : 0x00FF00FF; }
 }  // namespace
@@ -117,7 +127,7 @@ TEST_F(GeometricImageCommand, RoundCornersClipQuarterEllipses) {
         if (corner) command->setValueForOption(corner, KRoundCornersImageCommandCornerSizeOption);
         return run(command, image);
     };
-    Ref<UIImage> square = plainImage(40, 40, 1, 0x0000FFFF);
+    Ref<UIImage> square = filled(40, 40, 1, UIColor::blueColor());
     Ref<UIImage> rounded = round(square, nullptr);  // 5 x 5
     EXPECT_EQ(rounded->CGImage()->pixelAt(0, 0) & 0xFF, 0u);
     EXPECT_EQ(rounded->CGImage()->pixelAt(39, 39) & 0xFF, 0u);
@@ -132,7 +142,7 @@ TEST_F(GeometricImageCommand, RoundCornersClipQuarterEllipses) {
     EXPECT_EQ(round(square, NSValue::valueWithCGSize(CGSizeMake(0, 5)))->CGImage()->pixelAt(0, 0), 0x0000FFFFu);
 
     // Sizes are points: an image of scale 2 is rounded at its point size.
-    EXPECT_EQ(round(plainImage(200, 200, 2, 0x0000FFFF), nullptr)->CGImage()->width(), 100u);
+    EXPECT_EQ(round(filled(100, 100, 2, UIColor::blueColor()), nullptr)->CGImage()->width(), 100u);
     // A turned photograph is rounded as it is shown, not stretched across its stored bitmap.
     Ref<UIImage> right = UIImage::imageWithCGImage(paintedImage(60, 20, 1, [](int x, int) { return bands(x, 60); })->CGImage(),
                                                    1, UIImageOrientationRight);

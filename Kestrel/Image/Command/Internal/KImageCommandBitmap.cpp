@@ -1,5 +1,7 @@
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
 
+#include <numbers>
+
 #include "Kestrel/Image/Command/Internal/KRotateToOrientationUpImageCommand.h"
 #include "Platform/UIKit/UIImage.h"
 
@@ -31,4 +33,19 @@ Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context) {
 CGRect KImagePixelRectForPointRect(const Ref<UIImage>& image, CGRect rect) {
     CGFloat scale = image ? image->scale() : 1;
     return CGRectMake(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale, rect.size.height * scale);
+}
+
+bool KImageCommandDrawsOpaquely(const CGContextRef& context, const CGImageRef& bitmap) {
+    uint32_t alpha = CGImageGetAlphaInfo(bitmap);
+    return (alpha == kCGImageAlphaNoneSkipFirst || alpha == kCGImageAlphaNoneSkipLast) &&
+           context->state().alpha == 1 && context->state().blendMode == kCGBlendModeNormal;
+}
+
+void KImageCommandAddRing(const CGContextRef& context, CGPoint centre, CGFloat radius, CGFloat innerRadius) {
+    constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
+    CGContextAddArc(context, centre.x, centre.y, radius, 0, turn, 0);
+    if (innerRadius <= 0) return;
+    CGContextClosePath(context);
+    CGContextMoveToPoint(context, centre.x + innerRadius, centre.y);
+    CGContextAddArc(context, centre.x, centre.y, innerRadius, 0, turn, 0);
 }

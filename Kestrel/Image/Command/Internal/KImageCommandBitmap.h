@@ -19,5 +19,17 @@ CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo);
 CGContextRef KImageCommandEffectContext(CGSize size);
 // The context's drawing as an image of scale 1, orientation up; nil for a nil context.
 Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context);
+// Whether a draw of the bitmap into the context replaces every pixel it covers wholly: the bitmap has no
+// alpha, and the context paints unfaded in the normal blend mode. The nested effects (spin, pinch,
+// bulge) then leave out of each draw the middle that the next, smaller draw covers wholly; the picture
+// is the same, and each pixel is painted about once instead of once per ring.
+bool KImageCommandDrawsOpaquely(const CGContextRef& context, const CGImageRef& bitmap);
+// How far inside the next draw's edge the part left out begins (pixels of the effects' bitmaps), so
+// that the pixels its antialiased edge touches are still painted underneath.
+inline constexpr CGFloat kImageCommandCoveredMargin = 1.5f;
+// Adds to the context's path a circle about the centre, less the circle of the inner radius when that
+// is positive (clip with CGContextEOClip).
+void KImageCommandAddRing(const CGContextRef& context, CGPoint centre, CGFloat radius, CGFloat innerRadius);
+
 // The rectangle of points of the image in its pixels (the rectangle times the image's scale).
 CGRect KImagePixelRectForPointRect(const Ref<UIImage>& image, CGRect rect);

@@ -18,14 +18,25 @@ void KSpinImageCommand::applyCommand() {
     CGImageRef bitmap = KUprightBitmapOfImage(beforeImage());
     CGFloat w = size.width, h = size.height, m = std::min(w, h);
     CGRect rect = CGRectMake(0, 0, w, h);
-    CGContextDrawImage(context, rect, bitmap);
     constexpr CGFloat pi = std::numbers::pi_v<CGFloat>;
     // In float, as the ring count depends on its rounding (150 rings for m = 300, 151 for m = 320).
     CGFloat radius = m * 0.5f, step = m * 0.0033333334f, angle = 0;
+    CGPoint centre = CGPointMake(w * 0.5f, h * 0.5f);
+    const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
+    // Each ring's draw may leave out what the next ring covers wholly.
+    auto covered = [&](CGFloat next) { return opaque ? next - kImageCommandCoveredMargin : 0; };
+    CGContextSaveGState(context);
+    if (opaque) {
+        CGContextAddRect(context, rect);
+        KImageCommandAddRing(context, centre, covered(radius), 0);
+        CGContextEOClip(context);
+    }
+    CGContextDrawImage(context, rect, bitmap);
+    CGContextRestoreGState(context);
     while (radius > 0) {
         CGContextSaveGState(context);
-        CGContextAddArc(context, w * 0.5f, h * 0.5f, radius, 0, 2 * pi, 0);
-        CGContextClip(context);
+        KImageCommandAddRing(context, centre, radius, covered(radius - step));
+        CGContextEOClip(context);
         CGContextTranslateCTM(context, w * 0.5f, h * 0.5f);
         CGContextRotateCTM(context, angle);
         CGContextTranslateCTM(context, -w * 0.5f, -h * 0.5f);
