@@ -50,21 +50,24 @@ void KDrawingDrawTouchView::touchesMoved(const Ref<NSSet>& touches, const Ref<UI
 }
 
 void KDrawingDrawTouchView::touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>& event) {
-    if (!addLocation(touches, event)) {
-        ignoringSequence_ = false;
-        return;
-    }
-    Ref<KDrawingDrawStroke> stroke = std::move(currentStroke_);
-    stroke->setState(KDrawingDrawStrokeStateEnded);
-    if (auto delegate = delegate_.lock()) delegate->touchViewDidEndStroke(self<KDrawingDrawTouchView>(), stroke);
+    Ref<KDrawingDrawStroke> stroke = finishStroke(touches, event, KDrawingDrawStrokeStateEnded);
+    auto delegate = delegate_.lock();
+    if (stroke && delegate) delegate->touchViewDidEndStroke(self<KDrawingDrawTouchView>(), stroke);
 }
 
 void KDrawingDrawTouchView::touchesCancelled(const Ref<NSSet>& touches, const Ref<UIEvent>& event) {
+    Ref<KDrawingDrawStroke> stroke = finishStroke(touches, event, KDrawingDrawStrokeStateCancelled);
+    auto delegate = delegate_.lock();
+    if (stroke && delegate) delegate->touchViewDidCancelStroke(self<KDrawingDrawTouchView>(), stroke);
+}
+
+Ref<KDrawingDrawStroke> KDrawingDrawTouchView::finishStroke(const Ref<NSSet>& touches, const Ref<UIEvent>& event,
+                                                            const Ref<NSString>& state) {
     if (!addLocation(touches, event)) {
         ignoringSequence_ = false;
-        return;
+        return nullptr;
     }
     Ref<KDrawingDrawStroke> stroke = std::move(currentStroke_);
-    stroke->setState(KDrawingDrawStrokeStateCancelled);
-    if (auto delegate = delegate_.lock()) delegate->touchViewDidCancelStroke(self<KDrawingDrawTouchView>(), stroke);
+    stroke->setState(state);
+    return stroke;
 }

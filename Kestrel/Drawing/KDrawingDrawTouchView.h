@@ -49,6 +49,9 @@ private:
     CGPoint locationOf(const Ref<NSSet>& touches, const Ref<UIEvent>& event);
     // Adds the location to the stroke in progress; false when the sequence is ignored.
     bool addLocation(const Ref<NSSet>& touches, const Ref<UIEvent>& event);
+    // Adds the last location and lets the stroke go in the new state; nil when the sequence is ignored.
+    Ref<KDrawingDrawStroke> finishStroke(const Ref<NSSet>& touches, const Ref<UIEvent>& event,
+                                         const Ref<NSString>& state);
     Ref<KDrawingDrawStroke> currentStroke_;
     Weak<KDrawingDrawTouchViewDelegate> delegate_;
     bool ignoringSequence_ = false;

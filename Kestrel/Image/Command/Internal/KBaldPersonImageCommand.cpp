@@ -105,16 +105,10 @@ void KBaldPersonImageCommand::removeHairNotOnSkull(const CGContextRef& context) 
 }
 
 void KBaldPersonImageCommand::applyCommand() {
-    CGSize size = beforeImage()->size();
-    CGContextRef context = KImageCommandEffectContext(size);
-    if (!context) {
-        setAfterImage(nullptr);
-        return;
-    }
-    if (CGImageRef bitmap = KUprightBitmapOfImage(beforeImage())) {
-        CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), bitmap);
-    }
-    replaceHairOnSkullWithSkin(context);
-    removeHairNotOnSkull(context);
-    setAfterImage(KImageFromBitmapContext(context));
+    setAfterImage(KImageCommandDrawEffect(beforeImage(), [&](const CGContextRef& context, const CGImageRef& bitmap,
+                                                             CGSize size) {
+        if (bitmap) CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), bitmap);
+        replaceHairOnSkullWithSkin(context);
+        removeHairNotOnSkull(context);
+    }));
 }

@@ -25,29 +25,24 @@ void KDrawImageScaledInRing(const CGContextRef& context, CGRect rect, const CGIm
 }
 
 void KBulgeImageCommand::applyCommand() {
-    CGSize size = beforeImage()->size();
-    CGContextRef context = KImageCommandEffectContext(size);
-    if (!context) {
-        setAfterImage(nullptr);
-        return;
-    }
-    CGImageRef bitmap = KUprightBitmapOfImage(beforeImage());
-    CGFloat m = std::min(size.width, size.height);
-    CGRect rect = CGRectMake(0, 0, size.width, size.height);
-    auto radius = [&](int i) { return m * 0.5f - (m * 0.5f / 150) * CGFloat(i); };
-    // Each draw may leave out what the next circle covers wholly.
-    const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
-    auto covered = [&](int next) { return opaque && next < 150 ? radius(next) - kImageCommandCoveredMargin : 0; };
-    CGContextSaveGState(context);
-    if (opaque) {
-        CGContextAddRect(context, rect);
-        KImageCommandAddRing(context, CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), covered(0), 0);
-        CGContextEOClip(context);
-    }
-    CGContextDrawImage(context, rect, bitmap);
-    CGContextRestoreGState(context);
-    for (int i = 0; i < 150; ++i) {
-        KDrawImageScaledInRing(context, rect, bitmap, radius(i), covered(i + 1), 1 + CGFloat(i) * 0.013333334f);
-    }
-    setAfterImage(KImageFromBitmapContext(context));
+    setAfterImage(KImageCommandDrawEffect(beforeImage(), [&](const CGContextRef& context, const CGImageRef& bitmap,
+                                                             CGSize size) {
+        CGFloat m = std::min(size.width, size.height);
+        CGRect rect = CGRectMake(0, 0, size.width, size.height);
+        auto radius = [&](int i) { return m * 0.5f - (m * 0.5f / 150) * CGFloat(i); };
+        // Each draw may leave out what the next circle covers wholly.
+        const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
+        auto covered = [&](int next) { return opaque && next < 150 ? radius(next) - kImageCommandCoveredMargin : 0; };
+        CGContextSaveGState(context);
+        if (opaque) {
+            CGContextAddRect(context, rect);
+            KImageCommandAddRing(context, CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), covered(0), 0);
+            CGContextEOClip(context);
+        }
+        CGContextDrawImage(context, rect, bitmap);
+        CGContextRestoreGState(context);
+        for (int i = 0; i < 150; ++i) {
+            KDrawImageScaledInRing(context, rect, bitmap, radius(i), covered(i + 1), 1 + CGFloat(i) * 0.013333334f);
+        }
+    }));
 }

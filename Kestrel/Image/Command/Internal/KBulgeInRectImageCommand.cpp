@@ -23,14 +23,10 @@ void KBulgeInRectImageCommand::applyCommand() {
                             KCropToRectImageCommandRectOption);
     Ref<UIImage> bulged = afterImageOfCommand(KBulgeImageCommand::command(), afterImageOfCommand(crop, beforeImage()));
 
-    CGSize size = beforeImage()->size();
-    CGContextRef context = KImageCommandEffectContext(size);
-    if (!context) {
-        setAfterImage(nullptr);
-        return;
-    }
-    CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), KUprightBitmapOfImage(beforeImage()));
-    CGAffineTransform flip = CGAffineTransformScale(CGAffineTransformMakeTranslation(0, size.height), 1, -1);
-    if (bulged) CGContextDrawImage(context, CGRectApplyAffineTransform(part, flip), bulged->CGImage());
-    setAfterImage(KImageFromBitmapContext(context));
+    setAfterImage(KImageCommandDrawEffect(beforeImage(), [&](const CGContextRef& context, const CGImageRef& bitmap,
+                                                             CGSize size) {
+        CGContextDrawImage(context, CGRectMake(0, 0, size.width, size.height), bitmap);
+        CGAffineTransform flip = CGAffineTransformScale(CGAffineTransformMakeTranslation(0, size.height), 1, -1);
+        if (bulged) CGContextDrawImage(context, CGRectApplyAffineTransform(part, flip), bulged->CGImage());
+    }));
 }

@@ -26,6 +26,15 @@ CGContextRef KImageCommandEffectContext(CGSize size) {
     return context;
 }
 
+Ref<UIImage> KImageCommandDrawEffect(
+    const Ref<UIImage>& image, const std::function<void(const CGContextRef& context, const CGImageRef& bitmap, CGSize size)>& draw) {
+    CGSize size = image->size();
+    CGContextRef context = KImageCommandEffectContext(size);
+    if (!context) return nullptr;
+    draw(context, KUprightBitmapOfImage(image), size);
+    return KImageFromBitmapContext(context);
+}
+
 Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context) {
     return context ? UIImage::imageWithCGImage(CGBitmapContextCreateImage(context)) : nullptr;
 }

@@ -3,6 +3,7 @@
 // an image's point size in the two pixel layouts the commands use, and the image made from a context.
 
 #include <cstdint>
+#include <functional>
 
 #include "Platform/CoreGraphics/CGContext.h"
 
@@ -19,6 +20,11 @@ CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo);
 CGContextRef KImageCommandEffectContext(CGSize size);
 // The context's drawing as an image of scale 1, orientation up; nil for a nil context.
 Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context);
+// The effects' common frame: makes the effects' context of the image's point size, lets draw paint
+// into it with the image's upright bitmap, and answers the drawing as an image of scale 1; nil, without
+// drawing, for an image of less than a pixel.
+Ref<UIImage> KImageCommandDrawEffect(
+    const Ref<UIImage>& image, const std::function<void(const CGContextRef& context, const CGImageRef& bitmap, CGSize size)>& draw);
 // Whether a draw of the bitmap into the context replaces every pixel it covers wholly: the bitmap has no
 // alpha, and the context paints unfaded in the normal blend mode. The nested effects (spin, pinch,
 // bulge) then leave out of each draw the middle that the next, smaller draw covers wholly; the picture

@@ -38,34 +38,29 @@ void KSimpleBlurImageCommand::optionsStoreValidate(const Ref<KOptionsStore>& sto
 void KSimpleBlurImageCommand::applyCommand() {
     double factor = doubleOption(KSimpleBlurImageCommandBlurFactorOption);
     auto threshold = static_cast<float>(doubleOption(KSimpleBlurImageCommandOptionBlurThresholdOption));
-    CGSize size = beforeImage()->size();
-    CGContextRef context = KImageCommandEffectContext(size);
-    if (!context) {
-        setAfterImage(nullptr);
-        return;
-    }
-    CGImageRef bitmap = KUprightBitmapOfImage(beforeImage());
-    CGRect rect = CGRectMake(0, 0, size.width, size.height);
-    // Copies shifted by the larger side or more lie wholly outside the bitmap: the steps end there too.
-    const int lastVisibleStep = static_cast<int>(std::ceil(std::max(size.width, size.height)));
-    if (threshold <= 1) {
-        for (int g = 1;; ++g) {
-            // The unshifted distance has the full weight for every factor (also 0, where the formula
-            // divides 0 by 0).
-            double alpha = g == 1 ? 1.0 : std::exp(-double(g - 1) * (g - 1) / (2 * factor));
-            CGContextSetAlpha(context, static_cast<CGFloat>(alpha));
-            const CGFloat shifts[4][2] = {{CGFloat(g), CGFloat(g)},
-                                          {CGFloat(-g), CGFloat(-g)},
-                                          {CGFloat(g), CGFloat(-g)},
-                                          {CGFloat(-g), CGFloat(g)}};
-            for (const auto& shift : shifts) {
-                CGContextSaveGState(context);
-                CGContextTranslateCTM(context, shift[0], shift[1]);
-                CGContextDrawImage(context, rect, bitmap);
-                CGContextRestoreGState(context);
+    setAfterImage(KImageCommandDrawEffect(beforeImage(), [&](const CGContextRef& context, const CGImageRef& bitmap,
+                                                             CGSize size) {
+        CGRect rect = CGRectMake(0, 0, size.width, size.height);
+        // Copies shifted by the larger side or more lie wholly outside the bitmap: the steps end there too.
+        const int lastVisibleStep = static_cast<int>(std::ceil(std::max(size.width, size.height)));
+        if (threshold <= 1) {
+            for (int g = 1;; ++g) {
+                // The unshifted distance has the full weight for every factor (also 0, where the formula
+                // divides 0 by 0).
+                double alpha = g == 1 ? 1.0 : std::exp(-double(g - 1) * (g - 1) / (2 * factor));
+                CGContextSetAlpha(context, static_cast<CGFloat>(alpha));
+                const CGFloat shifts[4][2] = {{CGFloat(g), CGFloat(g)},
+                                              {CGFloat(-g), CGFloat(-g)},
+                                              {CGFloat(g), CGFloat(-g)},
+                                              {CGFloat(-g), CGFloat(g)}};
+                for (const auto& shift : shifts) {
+                    CGContextSaveGState(context);
+                    CGContextTranslateCTM(context, shift[0], shift[1]);
+                    CGContextDrawImage(context, rect, bitmap);
+                    CGContextRestoreGState(context);
+                }
+                if (alpha < threshold || g >= lastVisibleStep) break;
             }
-            if (alpha < threshold || g >= lastVisibleStep) break;
         }
-    }
-    setAfterImage(KImageFromBitmapContext(context));
+    }));
 }
