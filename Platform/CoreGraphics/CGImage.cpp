@@ -40,7 +40,9 @@ cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
     error.manager.emit_message = jpegQuiet;
-    cairo_surface_t* surface = nullptr;
+    // A failure jumps back here: what is changed after setjmp is volatile, and nothing with a destructor
+    // lives across it (the row comes from libjpeg's own pool, which jpeg_destroy_decompress frees).
+    cairo_surface_t* volatile surface = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
@@ -57,17 +59,22 @@ cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width),
                                          static_cast<int>(info.output_height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        jpeg_destroy_decompress(&info);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
     cairo_surface_flush(surface);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    std::vector<JSAMPLE> row(info.output_width * info.output_components);
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * info.output_components, 1);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
         unsigned y = info.output_scanline;
         jpeg_read_scanlines(&info, rows, 1);
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * stride);
         for (unsigned x = 0; x < info.output_width; ++x) {
-            const JSAMPLE* p = &row[x * info.output_components];
+            const JSAMPLE* p = &rows[0][x * info.output_components];
             out[x] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
         }
     }
