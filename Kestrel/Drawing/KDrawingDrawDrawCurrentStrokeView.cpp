@@ -1,7 +1,9 @@
 #include "Kestrel/Drawing/KDrawingDrawDrawCurrentStrokeView.h"
 
 #include "Kestrel/Drawing/KDrawingDrawStroke.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/Foundation/NSException.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(KDrawingDrawDrawCurrentStrokeView)

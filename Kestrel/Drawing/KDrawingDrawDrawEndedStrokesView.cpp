@@ -1,7 +1,10 @@
 #include "Kestrel/Drawing/KDrawingDrawDrawEndedStrokesView.h"
 
 #include "Kestrel/Drawing/KDrawingDrawStroke.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(KDrawingDrawDrawEndedStrokesView)

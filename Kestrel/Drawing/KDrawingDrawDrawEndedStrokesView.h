@@ -1,10 +1,10 @@
 #pragma once
 // Draws the finished strokes in the order they ended; a new one marks only its area for redrawing.
 
+#include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/UIKit/UIView.h"
 
 class KDrawingDrawStroke;
-class NSMutableArray;
 
 class KDrawingDrawDrawEndedStrokesView : public UIView {
     K_CLASS(KDrawingDrawDrawEndedStrokesView, UIView)

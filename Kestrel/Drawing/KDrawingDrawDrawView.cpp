@@ -4,6 +4,7 @@
 #include "Kestrel/Drawing/KDrawingDrawDrawEndedStrokesView.h"
 #include "Kestrel/Drawing/KDrawingDrawStroke.h"
 #include "Platform/Foundation/NSException.h"
+#include "Platform/UIKit/UIColor.h"
 
 K_DEFINE_CLASS(KDrawingDrawDrawView)
 

@@ -1,6 +1,9 @@
 #include "Kestrel/Drawing/KDrawingDrawStroke.h"
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGPath.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"

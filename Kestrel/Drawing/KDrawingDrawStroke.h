@@ -4,10 +4,9 @@
 // Points can be added only while the stroke is begun.
 
 #include "Kestrel/Misc/KOptionsStore.h"
-#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSMutableArray;
 
 extern const Ref<NSString> KDrawingDrawStrokeStateInitialized;
 extern const Ref<NSString> KDrawingDrawStrokeStateBegun;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGPattern.h"
 #include "Platform/Foundation/NSArray.h"
 

@@ -1,5 +1,8 @@
 #include "Kestrel/Drawing/KDrawingDrawStrokePatternChalk.h"
 
+#include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGPath.h"
 #include "Platform/System/PlatformRandom.h"
 
 K_DEFINE_CLASS(KDrawingDrawStrokePatternChalk)

@@ -1,5 +1,6 @@
 #include "Kestrel/Drawing/KDrawingDrawStrokePlain.h"
 
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/Foundation/NSArray.h"
 
 K_DEFINE_CLASS(KDrawingDrawStrokePlain)

@@ -3,6 +3,7 @@
 #include "Kestrel/Drawing/KDrawingDrawStroke.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSSet.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIEvent.h"
 
 K_DEFINE_CLASS(KDrawingDrawTouchView)

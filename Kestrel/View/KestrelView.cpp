@@ -1,5 +1,6 @@
 #include "Kestrel/View/KestrelView.h"
 
+#include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
@@ -13,6 +14,7 @@
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
     registerClasses<KAlertAction, KAlertController, KEnhancedUIViewController, KEnhancedUINavigationController,

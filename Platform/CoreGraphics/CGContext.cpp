@@ -7,6 +7,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/CoreGraphics/CGPattern.h"
 #include "Platform/Foundation/NSString.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Platform/CoreGraphics/CGAffineTransform.h"
-#include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 
 typedef struct _cairo cairo_t;
 
@@ -152,7 +152,6 @@ private:
     size_t layoutBytesPerRow_ = 0;
     std::vector<unsigned char> ownLayoutData_;
 };
-using CGContextRef = Ref<CGContext>;
 
 // State.
 void CGContextSaveGState(const CGContextRef& c);

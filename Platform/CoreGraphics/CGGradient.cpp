@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGContext.h"
 
 K_DEFINE_CLASS(CGGradient)

@@ -4,10 +4,8 @@
 
 #include <vector>
 
-#include "Platform/CoreGraphics/CGColor.h"
-
-class CGContext;
-using CGContextRef = Ref<CGContext>;
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
+#include "Platform/Foundation/NSObject.h"
 
 enum CGGradientDrawingOptions : uint32_t {
     kCGGradientDrawsBeforeStartLocation = 1 << 0,
@@ -33,7 +31,6 @@ protected:
 private:
     std::vector<Stop> stops_;
 };
-using CGGradientRef = Ref<CGGradient>;
 
 CGGradientRef CGGradientCreateWithColorComponents(const CGColorSpaceRef& space, const CGFloat* components,
                                                   const CGFloat* locations, size_t count);

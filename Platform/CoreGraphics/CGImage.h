@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 // Pixel layouts of bitmap contexts. Every bitmap context draws premultiplied 32-bit pixels; the alpha
 // information (alpha first or last) and the byte order (32-bit big-endian, the default, or little-endian)
@@ -26,7 +27,6 @@ enum CGBitmapInfo : uint32_t {
 };
 
 typedef struct _cairo_surface cairo_surface_t;
-class NSData;
 
 class CGImage : public NSObject {
     K_CLASS(CGImage, NSObject)
@@ -36,6 +36,9 @@ class CGImage : public NSObject {
     static Ref<CGImage> imageWithSurface(cairo_surface_t* surface);
     // A copy of the pixels of another image surface.
     static Ref<CGImage> imageWithCopyOfSurface(cairo_surface_t* surface);
+    // The pixels of an image surface that nothing draws into any more, shared rather than copied (takes
+    // a reference of its own); nil when the surface is null or failed.
+    static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
     // Decodes PNG or JPEG data; nil when the data holds neither, or a picture of more than 2^26 pixels.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
 
@@ -59,7 +62,6 @@ protected:
 private:
     cairo_surface_t* surface_ = nullptr;
 };
-using CGImageRef = Ref<CGImage>;
 
 inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
 inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 
 K_DEFINE_CLASS(CGPattern)
 

@@ -6,10 +6,9 @@
 // (whose cell sets its own colours) exist here.
 
 #include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
 
-class CGContext;
-using CGContextRef = Ref<CGContext>;
 typedef struct _cairo_pattern cairo_pattern_t;
 
 enum CGPatternTiling : int {
@@ -56,7 +55,6 @@ private:
     bool colored_ = true;
     CGPatternCallbacks callbacks_;
 };
-using CGPatternRef = Ref<CGPattern>;
 
 CGPatternRef CGPatternCreate(void* info, CGRect bounds, CGAffineTransform matrix, CGFloat xStep, CGFloat yStep,
                              CGPatternTiling tiling, bool isColored, const CGPatternCallbacks* callbacks);

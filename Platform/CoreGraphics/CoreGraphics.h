@@ -9,6 +9,4 @@
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
 #include "Platform/CoreGraphics/CGPattern.h"
-
-// Makes the records of the Core Graphics classes so that NSClassFromString finds them.
-void registerCoreGraphicsClasses();
+#include "Platform/CoreGraphics/CoreGraphicsClasses.h"

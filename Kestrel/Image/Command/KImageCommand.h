@@ -11,11 +11,11 @@
 
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
 #include "Kestrel/Misc/KOptionsStore.h"
-#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class KImageCommand;
-class UIImage;
 
 extern const Ref<NSString> KImageCommandWillApplyCommandNotification;
 extern const Ref<NSString> KImageCommandDidApplyCommandNotification;

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "Kestrel/Image/Command/KImageCommand.h"
-
-class NSArray;
+#include "Platform/Foundation/FoundationFwd.h"
 
 class KMultipleImageCommand : public KImageCommand {
     K_IMAGE_COMMAND_CLASS(KMultipleImageCommand, KImageCommand)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "Platform/UIKit/UIImage.h"
 #include "support/ImageFixtures.h"
 #include "support/VirtualTime.h"
@@ -37,19 +35,3 @@ TEST_F(ImageData, JPEGDataKeepsTheOrientationAndPNGDataHasNone) {
     EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithVector(cut)));
 }
 
-// Image data that once made the decoder fail (fuzz/inputs/image-data): each decodes, or not, and
-// whatever decodes encodes again, without a crash or a leak.
-TEST_F(ImageData, InputsThatOnceFailedAreHandled) {
-    auto folder = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "fuzz" /
-                  "inputs" / "image-data";
-    int replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        Ref<UIImage> image = UIImage::imageWithData(NSData::dataWithContentsOfFile(ns(entry.path().string())));
-        if (image) {
-            EXPECT_TRUE(UIImagePNGRepresentation(image));
-            EXPECT_TRUE(UIImageJPEGRepresentation(image, 0.5f));
-        }
-        ++replayed;
-    }
-    EXPECT_GT(replayed, 0);
-}

@@ -5,7 +5,8 @@
 // and a band outside the curve is painted in the background colour, fading out at its edge.
 
 #include "Kestrel/Image/Command/KImageCommand.h"
-#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 extern const Ref<NSString> KBaldPersonImageCommandBackgroundColorOption;
 extern const Ref<NSString> KBaldPersonImageCommandLeftTemplePointOption;

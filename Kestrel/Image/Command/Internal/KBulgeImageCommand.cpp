@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_IMAGE_COMMAND_CLASS(KBulgeImageCommand)

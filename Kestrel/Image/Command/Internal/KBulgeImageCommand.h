@@ -3,7 +3,7 @@
 // middle a little more (2.9867 times in the innermost).
 
 #include "Kestrel/Image/Command/KImageCommand.h"
-#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 
 class KBulgeImageCommand : public KImageCommand {
     K_IMAGE_COMMAND_CLASS(KBulgeImageCommand, KImageCommand)

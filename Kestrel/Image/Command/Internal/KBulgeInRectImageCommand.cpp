@@ -3,6 +3,9 @@
 #include "Kestrel/Image/Command/Internal/KBulgeImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KCropToRectImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIImage.h"
 

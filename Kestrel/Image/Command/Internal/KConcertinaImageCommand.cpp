@@ -1,6 +1,8 @@
 #include "Kestrel/Image/Command/Internal/KConcertinaImageCommand.h"
 
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_IMAGE_COMMAND_CLASS(KConcertinaImageCommand)

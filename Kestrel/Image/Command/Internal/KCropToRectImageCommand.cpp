@@ -1,6 +1,8 @@
 #include "Kestrel/Image/Command/Internal/KCropToRectImageCommand.h"
 
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIImage.h"
 

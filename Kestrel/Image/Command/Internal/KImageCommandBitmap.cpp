@@ -3,6 +3,8 @@
 #include <numbers>
 
 #include "Kestrel/Image/Command/Internal/KRotateToOrientationUpImageCommand.h"
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/UIKit/UIImage.h"
 
 CGImageRef KUprightBitmapOfImage(const Ref<UIImage>& image) {

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "Platform/CoreGraphics/CGContext.h"
-
-class UIImage;
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 // The image's bitmap with its orientation applied (the bitmap itself for an upright image); nil for an
 // image without a bitmap.

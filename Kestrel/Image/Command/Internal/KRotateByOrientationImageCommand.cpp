@@ -2,6 +2,9 @@
 
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/UIKit/UIGraphics.h"

@@ -1,6 +1,8 @@
 #include "Kestrel/Image/Command/Internal/KRoundCornersImageCommand.h"
 
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIImage.h"
 

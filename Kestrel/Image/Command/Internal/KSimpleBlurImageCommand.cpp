@@ -5,6 +5,7 @@
 
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/UIKit/UIImage.h"
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_IMAGE_COMMAND_CLASS(KSpinImageCommand)

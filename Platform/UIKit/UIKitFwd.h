@@ -1,0 +1,55 @@
+#pragma once
+// The names of the UIKit stand-in without its definitions, for headers that only hold or pass views,
+// controllers and the other objects of the user interface.
+
+#include "Platform/QuartzCore/QuartzCoreFwd.h"
+
+class UIActionSheetDelegate;
+class UIActionSheet;
+class UIActivityIndicatorView;
+class UIAlertContentView;
+class UIAlertAction;
+class UIAlertController;
+class UIAlertViewDelegate;
+class UIAlertView;
+class UIApplicationDelegate;
+class UIApplication;
+struct UIApplicationArguments;
+class UIBarButtonItem;
+class UIBezierPath;
+class UIButton;
+class UIColor;
+class UIControl;
+class UIDevice;
+class UITouch;
+class UIEvent;
+class UIFont;
+struct UIEdgeInsets;
+struct UIOffset;
+class UIImage;
+class UIImageView;
+class UILabel;
+class UINavigationBar;
+class UINavigationControllerDelegate;
+class UINavigationController;
+class UINavigationItem;
+class UIResponder;
+class UIScreen;
+class UISegmentedControl;
+struct UITextLayout;
+class UITabBar;
+class UITabBarController;
+class UITableViewDelegate;
+class UITableViewDataSource;
+class UITableView;
+class UITextFieldDelegate;
+class UITextField;
+class UITextInputTraits;
+class UITextViewDelegate;
+class UITextView;
+class UIToolbar;
+class UIViewAnimationDelegate;
+class UIView;
+class UIViewController;
+class UIPopoverPresentationController;
+class UIWindow;
