@@ -188,16 +188,22 @@ TEST_F(DistortionImageCommand, BulgeInARectangleStaysInItsPlace) {
     for (auto [x, y] : {std::pair{0, 0}, {100, 100}, {150, 30}}) EXPECT_EQ(pixel(same, x, y), pixel(image, x, y));
 
     // A rectangle at the top is bulged at the top; the bottom is as it was. At scale 2 the rectangle
-    // is still in points.
-    for (CGFloat scale : {1.0f, 2.0f}) {
-        Ref<UIImage> picture = UIImage::imageWithCGImage(gradientImage(int(200 * scale), int(200 * scale))->CGImage(), scale);
+    // is still in points, and on a turned photograph it is the top of the picture as it is shown.
+    struct Case {
+        CGFloat scale;
+        UIImageOrientation orientation;
+    } cases[] = {{1, UIImageOrientationUp}, {2, UIImageOrientationUp}, {1, UIImageOrientationRight}};
+    for (const Case& c : cases) {
+        Ref<UIImage> picture = UIImage::imageWithCGImage(
+            gradientImage(int(200 * c.scale), int(200 * c.scale))->CGImage(), c.scale, c.orientation);
         bulge->setValueForOption(NSValue::valueWithCGRect(CGRectMake(50, 0, 100, 60)), KBulgeInRectImageCommandRectOption);
         Ref<UIImage> result = run(bulge, picture);
         ASSERT_EQ(result->size(), CGSizeMake(200, 200));
         Ref<UIImage> plain = drawnImage(picture, 200, 200);
-        EXPECT_GT(std::abs(red(pixel(result, 85, 30)) - red(pixel(plain, 85, 30))), 3) << scale;
-        EXPECT_TRUE(near(pixel(result, 85, 170), pixel(plain, 85, 170))) << scale;
-        EXPECT_TRUE(near(pixel(result, 10, 30), pixel(plain, 10, 30))) << scale;
+        EXPECT_FALSE(near(pixel(result, 85, 30), pixel(plain, 85, 30))) << c.scale << " " << c.orientation;
+        for (auto [x, y] : {std::pair{85, 170}, {10, 30}, {170, 120}}) {
+            EXPECT_TRUE(near(pixel(result, x, y), pixel(plain, x, y))) << c.scale << " " << c.orientation << " at " << x;
+        }
     }
 }
 

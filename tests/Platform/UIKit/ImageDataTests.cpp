@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIImage.h"
 #include "support/ImageFixtures.h"
 #include "support/VirtualTime.h"
@@ -35,3 +38,23 @@ TEST_F(ImageData, JPEGDataKeepsTheOrientationAndPNGDataHasNone) {
     EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithVector(cut)));
 }
 
+TEST_F(ImageData, PicturesTellTheirAlphaAndOnesClaimingOver64MegapixelsAreRefused) {
+    Ref<UIImage> image = paintedImage(4, 4, 1, [](int x, int) { return x < 2 ? 0xFF0000FFu : 0x00000000u; });
+    Ref<NSData> jpegData = UIImageJPEGRepresentation(image, 0.9f);
+    EXPECT_EQ(CGImageGetAlphaInfo(UIImage::imageWithData(UIImagePNGRepresentation(image))->CGImage()),
+              kCGImageAlphaPremultipliedFirst);
+    EXPECT_EQ(CGImageGetAlphaInfo(UIImage::imageWithData(jpegData)->CGImage()), kCGImageAlphaNoneSkipFirst);
+
+    // A frame header that claims 9000 x 9000 pixels is refused before anything is decoded (libjpeg would
+    // otherwise make up the missing rows of such a picture).
+    const auto* start = static_cast<const uint8_t*>(jpegData->bytes());
+    std::vector<uint8_t> jpeg(start, start + jpegData->length());
+    size_t frame = 2;
+    while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+    ASSERT_LT(frame + 9, jpeg.size());
+    for (size_t field : {frame + 5, frame + 7}) {  // the height, then the width
+        jpeg[field] = 9000 >> 8;
+        jpeg[field + 1] = 9000 & 0xFF;
+    }
+    EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithVector(jpeg)));
+}
