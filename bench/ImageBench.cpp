@@ -6,9 +6,15 @@
 //
 // The photograph is made here (smooth light, edges and fine texture) and goes through JPEG, so that it
 // is decoded as a camera's would be.
+//
+// Freed pictures stay in the process's heap, as they do in a program that keeps working, for both sides
+// alike: OpenCV writes into the same result each iteration, while every command makes new pictures, and
+// on this machine a fault on a fresh page costs tens of microseconds, so that otherwise each command's
+// figure would swing twentyfold with the heap's state (which the other benchmarks in the run change).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <malloc.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -263,6 +269,9 @@ int main(int argc, char** argv) {
     registerMediaClasses();
     PlatformClock::useRealClock();
     cv::setNumThreads(1);
+    // Pictures of a few megabytes come from the heap, which keeps what is freed (see the top).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     initializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 #include "Kestrel/Image/Command/Internal/KRotateToOrientationUpImageCommand.h"
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIImage.h"
 
 CGImageRef KUprightBitmapOfImage(const Ref<UIImage>& image) {
@@ -38,7 +39,8 @@ Ref<UIImage> KImageCommandDrawEffect(
 }
 
 Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context) {
-    return context ? UIImage::imageWithCGImage(CGBitmapContextCreateImage(context)) : nullptr;
+    // The command draws no more into its context, so the image takes the pixels without a copy.
+    return context ? UIImage::imageWithCGImage(CGImage::imageSharingFinishedSurface(context->surface())) : nullptr;
 }
 
 CGRect KImagePixelRectForPointRect(const Ref<UIImage>& image, CGRect rect) {

@@ -17,7 +17,8 @@ CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo);
 // The effects' context: premultiplied alpha last, 32-bit big-endian (red, green, blue, alpha bytes),
 // high interpolation quality.
 CGContextRef KImageCommandEffectContext(CGSize size);
-// The context's drawing as an image of scale 1, orientation up; nil for a nil context.
+// The drawing of a context that is drawn into no more, as an image of scale 1, orientation up (sharing
+// the context's pixels); nil for a nil context.
 Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context);
 // The effects' common frame: makes the effects' context of the image's point size, lets draw paint
 // into it with the image's upright bitmap, and answers the drawing as an image of scale 1; nil, without
