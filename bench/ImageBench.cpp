@@ -40,8 +40,8 @@
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
-#include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIKit.h"
+#include "support/BenchmarkPlatform.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -262,12 +262,8 @@ BENCHMARK(BM_BaldPerson)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerFoundationClasses();
-    registerCoreGraphicsClasses();
-    registerQuartzCoreClasses();
-    registerUIKitClasses();
+    setUpPlatformForBenchmarks();
     registerMediaClasses();
-    PlatformClock::useRealClock();
     cv::setNumThreads(1);
     // Pictures of a few megabytes come from the heap, which keeps what is freed (see the top).
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
