@@ -43,6 +43,7 @@ const EventName kEvents[] = {
     {"touch-end", "X,Y", "the finger lifts at the point"},
     {"touch-cancel", nullptr, "the system cancels the finger's touch"},
     {"terminate", nullptr, "the application terminates"},
+    {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
 };
 
 bool parseRect(const std::string& text, CGRect& rect) {
@@ -147,6 +148,10 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         return sendTouchEvent(name, argument, message);
     } else if (name == "terminate") {
         terminate();
+    } else if (name == "render") {
+        Ref<UIWindow> window = keyWindow();
+        if (!window) return fail("there is no key window to render");
+        if (!UIViewRenderToPNGFile(window, ns(argument))) return fail("cannot write " + argument);
     }
     return true;
 }

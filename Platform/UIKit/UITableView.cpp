@@ -13,6 +13,17 @@ void UITableView::initWithFrameStyle(CGRect frame, UITableViewStyle style) {
     style_ = style;
 }
 
+void UITableView::setBackgroundView(const Ref<UIView>& view) {
+    if (view == backgroundView_) return;
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = view;
+    if (view) {
+        view->setFrame(bounds());
+        view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        insertSubviewAtIndex(view, 0);
+    }
+}
+
 void UITableView::selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool, UITableViewScrollPosition) {
     selectedRow_ = indexPath;
 }

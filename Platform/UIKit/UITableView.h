@@ -1,9 +1,9 @@
 #pragma once
-// A table view as far as the library uses one yet: its delegate and data source (not owned) and the
-// selection of one row.
+// A table view as far as the library uses one yet: a scroll view with a background view, its delegate
+// and data source (not owned) and the selection of one row.
 
 #include "Platform/Foundation/NSIndexPath.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/UIScrollView.h"
 
 class UITableView;
 
@@ -27,8 +27,8 @@ enum UITableViewScrollPosition : NSInteger {
     UITableViewScrollPositionBottom = 3,
 };
 
-class UITableView : public UIView {
-    K_CLASS(UITableView, UIView)
+class UITableView : public UIScrollView {
+    K_CLASS(UITableView, UIScrollView)
     static Ref<UITableView> tableViewWithFrame(CGRect frame, UITableViewStyle style);
     void initWithFrameStyle(CGRect frame, UITableViewStyle style);
 
@@ -37,6 +37,10 @@ class UITableView : public UIView {
     void setDelegate(const Weak<UITableViewDelegate>& delegate) { delegate_ = delegate; }
     Ref<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(const Weak<UITableViewDataSource>& dataSource) { dataSource_ = dataSource; }
+
+    // Shown behind the rows, over the background colour; nil for none.
+    const Ref<UIView>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(const Ref<UIView>& view);
 
     // The selected row; nil when none is.
     const Ref<NSIndexPath>& indexPathForSelectedRow() const { return selectedRow_; }
@@ -52,4 +56,5 @@ private:
     Weak<UITableViewDelegate> delegate_;
     Weak<UITableViewDataSource> dataSource_;
     Ref<NSIndexPath> selectedRow_;
+    Ref<UIView> backgroundView_;
 };
