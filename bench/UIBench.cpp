@@ -9,17 +9,13 @@
 #include <string>
 
 #include "Platform/CoreGraphics/CGImage.h"
-#include "Platform/CoreGraphics/CoreGraphicsClasses.h"
-#include "Platform/Foundation/FoundationClasses.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/System/PlatformClock.h"
 #include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CALayer.h"
-#include "Platform/QuartzCore/QuartzCoreClasses.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIButton.h"
@@ -27,7 +23,6 @@
 #include "Platform/UIKit/UIControl.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImageView.h"
-#include "Platform/UIKit/UIKitClasses.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UINavigationItem.h"
@@ -35,6 +30,7 @@
 #include "Platform/UIKit/UIToolbar.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "support/BenchmarkPlatform.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -150,11 +146,7 @@ BENCHMARK(BM_CairoFillAndEncode)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerFoundationClasses();
-    registerCoreGraphicsClasses();
-    registerQuartzCoreClasses();
-    registerUIKitClasses();
-    PlatformClock::useRealClock();
+    setUpPlatformForBenchmarks();
     initializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

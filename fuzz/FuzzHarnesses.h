@@ -48,3 +48,4 @@ int fuzzNetlinkRoute(const uint8_t* data, size_t size);
 int fuzzHTTPResponseHead(const uint8_t* data, size_t size);
 int fuzzHTTPCacheEntry(const uint8_t* data, size_t size);
 int fuzzAppServerSettings(const uint8_t* data, size_t size);
+int fuzzImageData(const uint8_t* data, size_t size);

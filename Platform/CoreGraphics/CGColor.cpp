@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGPattern.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(CGColorSpace)
@@ -59,6 +60,12 @@ Ref<CGColor> CGColor::colorWithPatternImage(const CGImageRef& image, CGFloat alp
     return color;
 }
 
+Ref<CGColor> CGColor::colorWithPattern(const CGPatternRef& pattern, CGFloat alpha) {
+    auto color = colorWithSpace(CGColorSpace::pattern(), {alpha});
+    color->cellPattern_ = pattern;
+    return color;
+}
+
 bool CGColor::getRGBA(CGFloat rgba[4]) const {
     switch (space_->model()) {
         case kCGColorSpaceModelRGB:
@@ -91,7 +98,7 @@ NSUInteger CGColor::hash() const {
 bool CGColor::isEqualToObject(const NSObject& other) const {
     auto* color = dynamic_cast<const CGColor*>(&other);
     return color && color->space_->model() == space_->model() && color->components_ == components_ &&
-           color->pattern_ == pattern_;
+           color->pattern_ == pattern_ && color->cellPattern_ == cellPattern_;
 }
 
 CGColorRef CGColorCreate(const CGColorSpaceRef& space, const CGFloat* components) {
@@ -111,6 +118,7 @@ CGColorRef CGColorCreateGenericGray(CGFloat gray, CGFloat alpha) {
 CGColorRef CGColorCreateCopyWithAlpha(const CGColorRef& color, CGFloat alpha) {
     if (!color) return nullptr;
     if (color->patternImage()) return CGColor::colorWithPatternImage(color->patternImage(), alpha);
+    if (color->pattern()) return CGColor::colorWithPattern(color->pattern(), alpha);
     auto components = color->components();
     components.back() = alpha;
     return CGColor::colorWithSpace(color->colorSpace(), components);
@@ -125,3 +133,10 @@ size_t CGColorGetNumberOfComponents(const CGColorRef& color) { return color ? co
 const CGFloat* CGColorGetComponents(const CGColorRef& color) { return color ? color->components().data() : nullptr; }
 CGFloat CGColorGetAlpha(const CGColorRef& color) { return color ? color->alpha() : 0; }
 CGColorSpaceRef CGColorGetColorSpace(const CGColorRef& color) { return color ? color->colorSpace() : nullptr; }
+
+CGColorRef CGColorCreateWithPattern(const CGColorSpaceRef& space, const CGPatternRef& pattern, const CGFloat* components) {
+    if (!pattern || CGColorSpaceGetModel(space) != kCGColorSpaceModelPattern) return nullptr;
+    return CGColor::colorWithPattern(pattern, components ? components[0] : 1);
+}
+
+CGPatternRef CGColorGetPattern(const CGColorRef& color) { return color ? color->pattern() : nullptr; }

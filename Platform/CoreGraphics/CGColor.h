@@ -1,7 +1,7 @@
 #pragma once
 // Colour spaces and colours. A colour is an object (it sits in dictionaries and animation values) with
 // its space's components followed by alpha. Three models exist: RGB, monochrome (white) and pattern,
-// whose colour repeats an image.
+// whose colour repeats an image or the cell of a CGPattern.
 
 #include <vector>
 
@@ -36,6 +36,8 @@ private:
 
 inline CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return CGColorSpace::deviceRGB(); }
 inline CGColorSpaceRef CGColorSpaceCreateDeviceGray() { return CGColorSpace::deviceGray(); }
+// The space of coloured patterns (the base space of uncoloured ones is not used here).
+inline CGColorSpaceRef CGColorSpaceCreatePattern(const CGColorSpaceRef&) { return CGColorSpace::pattern(); }
 inline CGColorSpaceModel CGColorSpaceGetModel(const CGColorSpaceRef& space) {
     return space ? space->model() : kCGColorSpaceModelUnknown;
 }
@@ -46,11 +48,13 @@ class CGColor : public NSObject {
     // components holds the space's components followed by alpha; missing ones read as 0 (alpha 1).
     static Ref<CGColor> colorWithSpace(const CGColorSpaceRef& space, std::vector<CGFloat> components);
     static Ref<CGColor> colorWithPatternImage(const CGImageRef& image, CGFloat alpha = 1);
+    static Ref<CGColor> colorWithPattern(const CGPatternRef& pattern, CGFloat alpha = 1);
 
     const CGColorSpaceRef& colorSpace() const { return space_; }
     const std::vector<CGFloat>& components() const { return components_; }
     CGFloat alpha() const { return components_.empty() ? 1 : components_.back(); }
     const CGImageRef& patternImage() const { return pattern_; }
+    const CGPatternRef& pattern() const { return cellPattern_; }
     // Red, green, blue and alpha for the RGB and monochrome models; false for a pattern.
     bool getRGBA(CGFloat rgba[4]) const;
 
@@ -66,12 +70,16 @@ private:
     CGColorSpaceRef space_;
     std::vector<CGFloat> components_;
     CGImageRef pattern_;
+    CGPatternRef cellPattern_;
 };
 
 CGColorRef CGColorCreate(const CGColorSpaceRef& space, const CGFloat* components);
 CGColorRef CGColorCreateGenericRGB(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
 CGColorRef CGColorCreateGenericGray(CGFloat gray, CGFloat alpha);
 CGColorRef CGColorCreateCopyWithAlpha(const CGColorRef& color, CGFloat alpha);
+// A colour of the pattern space painting the pattern; components holds its alpha.
+CGColorRef CGColorCreateWithPattern(const CGColorSpaceRef& space, const CGPatternRef& pattern, const CGFloat* components);
+CGPatternRef CGColorGetPattern(const CGColorRef& color);
 // Same space and same components; nil equals only nil.
 bool CGColorEqualToColor(const CGColorRef& a, const CGColorRef& b);
 size_t CGColorGetNumberOfComponents(const CGColorRef& color);

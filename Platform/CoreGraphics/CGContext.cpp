@@ -3,10 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <mutex>
 
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGPattern.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(CGContext)
@@ -32,13 +35,37 @@ cairo_operator_t cairoOperator(CGBlendMode mode) {
     }
 }
 
+// High quality takes Cairo's good filter (bilinear, box-filtered when shrinking): its best one, a Lanczos
+// kernel, costs twenty times as much for a shrink, which effects that draw an image a hundred times
+// cannot afford.
 cairo_filter_t cairoFilter(CGInterpolationQuality quality) {
     switch (quality) {
         case kCGInterpolationNone: return CAIRO_FILTER_NEAREST;
         case kCGInterpolationLow: return CAIRO_FILTER_FAST;
-        case kCGInterpolationHigh: return CAIRO_FILTER_BEST;
         default: return CAIRO_FILTER_GOOD;
     }
+}
+
+struct CreationObserver {
+    std::mutex mutex;
+    std::function<void(const Ref<CGContext>&)> observer;
+};
+
+CreationObserver& creationObserver() {
+    static auto* shared = new CreationObserver;
+    return *shared;
+}
+
+bool alphaLast(uint32_t info) {
+    uint32_t alpha = info & kCGBitmapAlphaInfoMask;
+    return alpha == kCGImageAlphaPremultipliedLast || alpha == kCGImageAlphaNoneSkipLast;
+}
+
+bool littleEndian(uint32_t info) { return (info & kCGBitmapByteOrderMask) == kCGBitmapByteOrder32Little; }
+
+// Cairo keeps premultiplied alpha-first pixels as native 32-bit words.
+bool isNativeLayout(uint32_t info) {
+    return !alphaLast(info) && littleEndian(info) == (std::endian::native == std::endian::little);
 }
 
 const CGColorRef& black() {
@@ -51,6 +78,8 @@ CGAffineTransform ctmOf(const CGContextRef& c) { return c->CTM(); }
 }  // namespace
 
 CGContext::~CGContext() {
+    // The caller's buffer gets the last drawing.
+    synchronizeBitmapData();
     if (cairo_) cairo_destroy(cairo_);
     if (surface_) cairo_surface_destroy(surface_);
 }
@@ -69,7 +98,118 @@ Ref<CGContext> CGContext::contextWithSurface(cairo_surface_t* surface, CGAffineT
     }
     cairo_matrix_t m = toCairo(base);
     cairo_set_matrix(context->cairo_, &m);
+    context->base_ = base;
+    std::function<void(const Ref<CGContext>&)> observer;
+    {
+        CreationObserver& shared = creationObserver();
+        std::lock_guard lock(shared.mutex);
+        observer = shared.observer;
+    }
+    if (observer) observer(context);
     return context;
+}
+
+void CGContext::setCreationObserver(std::function<void(const Ref<CGContext>&)> observer) {
+    CreationObserver& shared = creationObserver();
+    std::lock_guard lock(shared.mutex);
+    shared.observer = std::move(observer);
+}
+
+Ref<CGContext> CGContext::bitmapContext(void* data, size_t width, size_t height, size_t bytesPerRow,
+                                        uint32_t bitmapInfo) {
+    if (width == 0 || height == 0 || width > 32767 || height > 32767) return nullptr;
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    size_t minimumRow = 4 * width;
+    if (bytesPerRow == 0) bytesPerRow = minimumRow;
+    if (bytesPerRow < minimumRow) return nullptr;
+    bool native = isNativeLayout(bitmapInfo);
+    cairo_surface_t* surface = nullptr;
+    if (data && native) {
+        if (bytesPerRow % 4 != 0) return nullptr;
+        surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, w, h,
+                                                      static_cast<int>(bytesPerRow));
+    } else {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    // The platform's bitmap contexts have their origin at the bottom left.
+    auto context = contextWithSurface(surface, CGAffineTransformMake(1, 0, 0, -1, 0, CGFloat(height)));
+    if (!context) return nullptr;
+    context->bitmapInfo_ = bitmapInfo;
+    context->nativeLayout_ = native;
+    if (!native) {
+        context->layoutBytesPerRow_ = bytesPerRow;
+        // The context's own pixels are laid out only when somebody asks for them.
+        if (data) {
+            context->layoutData_ = static_cast<unsigned char*>(data);
+            context->copyPixelsFromLayout();
+        }
+    }
+    return context;
+}
+
+size_t CGContext::bytesPerRow() const {
+    if (!nativeLayout_) return layoutBytesPerRow_;
+    if (!surface_ || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
+    return static_cast<size_t>(cairo_image_surface_get_stride(surface_));
+}
+
+void* CGContext::bitmapData() {
+    if (!surface_ || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    cairo_surface_flush(surface_);
+    if (nativeLayout_) return cairo_image_surface_get_data(surface_);
+    if (!layoutData_) {
+        ownLayoutData_.assign(layoutBytesPerRow_ * height_, 0);
+        layoutData_ = ownLayoutData_.data();
+    }
+    copyPixelsToLayout();
+    return layoutData_;
+}
+
+void CGContext::synchronizeBitmapData() {
+    if (!surface_) return;
+    cairo_surface_flush(surface_);
+    if (!nativeLayout_ && layoutData_ && ownLayoutData_.empty()) copyPixelsToLayout();
+}
+
+// A pixel as the layout's 32-bit word: alpha first (A R G B from the high byte down) or last (R G B A),
+// stored with the layout's byte order.
+void CGContext::copyPixelsToLayout() {
+    if (!layoutData_ || !surface_) return;
+    cairo_surface_flush(surface_);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    bool last = alphaLast(bitmapInfo_), little = littleEndian(bitmapInfo_);
+    for (size_t y = 0; y < height_; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(pixels + y * stride);
+        unsigned char* out = layoutData_ + y * layoutBytesPerRow_;
+        for (size_t x = 0; x < width_; ++x, out += 4) {
+            uint32_t argb = in[x];
+            uint32_t word = last ? (argb << 8) | (argb >> 24) : argb;
+            if (little) word = __builtin_bswap32(word);
+            out[0] = static_cast<unsigned char>(word >> 24);
+            out[1] = static_cast<unsigned char>(word >> 16);
+            out[2] = static_cast<unsigned char>(word >> 8);
+            out[3] = static_cast<unsigned char>(word);
+        }
+    }
+}
+
+void CGContext::copyPixelsFromLayout() {
+    if (!layoutData_ || !surface_) return;
+    cairo_surface_flush(surface_);
+    unsigned char* pixels = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    bool last = alphaLast(bitmapInfo_), little = littleEndian(bitmapInfo_);
+    for (size_t y = 0; y < height_; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(pixels + y * stride);
+        const unsigned char* in = layoutData_ + y * layoutBytesPerRow_;
+        for (size_t x = 0; x < width_; ++x, in += 4) {
+            uint32_t word = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+            if (little) word = __builtin_bswap32(word);
+            out[x] = last ? (word >> 8) | (word << 24) : word;
+        }
+    }
+    cairo_surface_mark_dirty(surface_);
 }
 
 Ref<CGContext> CGContext::recordingContext(CGSize size) {
@@ -111,8 +251,20 @@ void CGContext::applyColor(const CGColorRef& color) {
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
         cairo_set_source(cairo_, pattern);
         cairo_pattern_destroy(pattern);
+        return;
     }
+    // A new cell for every painting operation.
+    if (cairo_pattern_t* pattern = c->pattern() ? c->pattern()->makeSource(CTM(), base_, c->alpha() * state().alpha)
+                                                : nullptr) {
+        cairo_set_source(cairo_, pattern);
+        cairo_pattern_destroy(pattern);
+        return;
+    }
+    // A pattern colour without a pattern yet, or whose cell has no area, paints nothing.
+    cairo_set_source_rgba(cairo_, 0, 0, 0, 0);
 }
+
+void CGContext::applyBlendMode() { cairo_set_operator(cairo_, cairoOperator(state().blendMode)); }
 
 void CGContext::replayPath() {
     cairo_matrix_t saved;
@@ -210,6 +362,15 @@ void CGContextSetFillColorWithColor(const CGContextRef& c, const CGColorRef& col
 }
 void CGContextSetStrokeColorWithColor(const CGContextRef& c, const CGColorRef& color) {
     if (c) c->state().strokeColor = color;
+}
+void CGContextSetStrokeColorSpace(const CGContextRef& c, const CGColorSpaceRef& space) {
+    if (!c || !space) return;
+    c->state().strokeColor = space->model() == kCGColorSpaceModelPattern
+                                 ? CGColor::colorWithPattern(nullptr, 1)
+                                 : CGColor::colorWithSpace(space, {});
+}
+void CGContextSetStrokePattern(const CGContextRef& c, const CGPatternRef& pattern, const CGFloat* components) {
+    if (c) c->state().strokeColor = CGColor::colorWithPattern(pattern, components ? components[0] : 1);
 }
 void CGContextSetRGBFillColor(const CGContextRef& c, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
     CGContextSetFillColorWithColor(c, CGColorCreateGenericRGB(r, g, b, a));
@@ -439,39 +600,21 @@ CGRect CGContextGetClipBoundingBox(const CGContextRef& c) {
     return CGRectStandardize(CGRectMake(CGFloat(x1), CGFloat(y1), CGFloat(x2 - x1), CGFloat(y2 - y1)));
 }
 void CGContextFlush(const CGContextRef& c) {
-    if (c) cairo_surface_flush(c->surface());
+    if (c) c->synchronizeBitmapData();
 }
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t, size_t bytesPerRow,
-                                   const CGColorSpaceRef&, uint32_t) {
-    if (width == 0 || height == 0) return nullptr;
-    int w = static_cast<int>(width), h = static_cast<int>(height);
-    cairo_surface_t* surface = nullptr;
-    if (data) {
-        int stride = bytesPerRow ? static_cast<int>(bytesPerRow) : cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-        if (stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w)) return nullptr;
-        surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, w, h,
-                                                      stride);
-    } else {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    }
-    // The platform's bitmap contexts have their origin at the bottom left.
-    return CGContext::contextWithSurface(surface, CGAffineTransformMake(1, 0, 0, -1, 0, CGFloat(height)));
+                                   const CGColorSpaceRef&, uint32_t bitmapInfo) {
+    return CGContext::bitmapContext(data, width, height, bytesPerRow, bitmapInfo);
 }
 
 CGImageRef CGBitmapContextCreateImage(const CGContextRef& c) {
     if (!c || !c->surface() || cairo_surface_get_type(c->surface()) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
-    cairo_surface_flush(c->surface());
+    c->synchronizeBitmapData();
     return CGImage::imageWithCopyOfSurface(c->surface());
 }
 size_t CGBitmapContextGetWidth(const CGContextRef& c) { return c ? c->width() : 0; }
 size_t CGBitmapContextGetHeight(const CGContextRef& c) { return c ? c->height() : 0; }
-void* CGBitmapContextGetData(const CGContextRef& c) {
-    if (!c || !c->surface() || cairo_surface_get_type(c->surface()) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
-    cairo_surface_flush(c->surface());
-    return cairo_image_surface_get_data(c->surface());
-}
-size_t CGBitmapContextGetBytesPerRow(const CGContextRef& c) {
-    if (!c || !c->surface() || cairo_surface_get_type(c->surface()) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
-    return static_cast<size_t>(cairo_image_surface_get_stride(c->surface()));
-}
+void* CGBitmapContextGetData(const CGContextRef& c) { return c ? c->bitmapData() : nullptr; }
+size_t CGBitmapContextGetBytesPerRow(const CGContextRef& c) { return c ? c->bytesPerRow() : 0; }
+uint32_t CGBitmapContextGetBitmapInfo(const CGContextRef& c) { return c ? c->bitmapInfo() : 0; }

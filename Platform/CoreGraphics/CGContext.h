@@ -8,6 +8,7 @@
 // drawing operation with the state it used, so that tests can check what a view drew. Any context can
 // also keep that log (setRecording).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,17 +47,6 @@ enum CGBlendMode : int {
     kCGBlendModeSourceIn = 18,
     kCGBlendModeDestinationOut = 23,
 };
-// Pixel layouts of bitmap contexts. Every bitmap context here holds premultiplied 32-bit pixels, alpha
-// first, in the machine's byte order; the values are accepted for the platform's signature.
-enum CGBitmapInfo : uint32_t {
-    kCGImageAlphaNone = 0,
-    kCGImageAlphaPremultipliedLast = 1,
-    kCGImageAlphaPremultipliedFirst = 2,
-    kCGImageAlphaNoneSkipLast = 5,
-    kCGImageAlphaNoneSkipFirst = 6,
-    kCGBitmapByteOrder32Little = 2 << 12,
-};
-
 // One drawing operation of a recording: what was drawn ("fillPath", "strokePath", "clearRect",
 // "drawImage", "clip"), the path in device space as text ("M 0 0 L 10 0 ... Z"), and the state used.
 struct CGContextOperation {
@@ -81,6 +71,14 @@ class CGContext : public NSObject {
     // A context over an image surface (takes one reference) whose user space is mapped to the surface by
     // the base transform.
     static Ref<CGContext> contextWithSurface(cairo_surface_t* surface, CGAffineTransform base);
+    // A bitmap context of width x height pixels, y up, in the layout of the bitmap information. data may be
+    // null (the context keeps its own pixels) or the caller's buffer of bytesPerRow x height bytes (0 means
+    // 4 x width), whose pixels the context starts from and writes back to when its data is asked for, an
+    // image is made of it, it is flushed, and when it goes.
+    static Ref<CGContext> bitmapContext(void* data, size_t width, size_t height, size_t bytesPerRow, uint32_t bitmapInfo);
+    // Tests watch the contexts that code makes for itself (to switch their recording on): the observer
+    // hears every new context; nil stops it.
+    static void setCreationObserver(std::function<void(const Ref<CGContext>&)> observer);
     // A context of the size (points) that draws nothing and records every operation.
     static Ref<CGContext> recordingContext(CGSize size);
 
@@ -93,6 +91,14 @@ class CGContext : public NSObject {
     void setRecording(bool recording) { recording_ = recording; }
     const std::vector<CGContextOperation>& operations() const { return operations_; }
     void clearOperations() { operations_.clear(); }
+    // The transform from user space to the surface when the context was made: the space of patterns.
+    CGAffineTransform baseTransform() const { return base_; }
+    // Bitmap contexts: the pixel layout, and the pixels in it (written out from the surface first).
+    uint32_t bitmapInfo() const { return bitmapInfo_; }
+    size_t bytesPerRow() const;
+    void* bitmapData();
+    // Finishes the drawing on the surface and writes it to the caller's buffer of a foreign layout.
+    void synchronizeBitmapData();
 
     // Graphics state not kept by Cairo itself.
     struct State {
@@ -119,12 +125,17 @@ class CGContext : public NSObject {
     void clip(bool evenOdd);
     void record(CGContextOperation operation);
     void applyColor(const CGColorRef& color);
+    // Cairo's operator for the state's blend mode.
+    void applyBlendMode();
 
 protected:
     CGContext() = default;
 
 private:
     void replayPath();
+    // Moves the pixels between the surface and a bitmap of a foreign layout.
+    void copyPixelsToLayout();
+    void copyPixelsFromLayout();
     cairo_t* cairo_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
     size_t width_ = 0;
@@ -133,6 +144,13 @@ private:
     std::vector<State> states_{State{}};
     Ref<CGMutablePath> path_ = CGMutablePath::path();
     std::vector<CGContextOperation> operations_;
+    CGAffineTransform base_ = CGAffineTransformIdentity;
+    uint32_t bitmapInfo_ = 0;
+    bool nativeLayout_ = true;
+    // A bitmap of a foreign layout: the caller's buffer, or storage of the context's own.
+    unsigned char* layoutData_ = nullptr;
+    size_t layoutBytesPerRow_ = 0;
+    std::vector<unsigned char> ownLayoutData_;
 };
 
 // State.
@@ -140,6 +158,10 @@ void CGContextSaveGState(const CGContextRef& c);
 void CGContextRestoreGState(const CGContextRef& c);
 void CGContextSetFillColorWithColor(const CGContextRef& c, const CGColorRef& color);
 void CGContextSetStrokeColorWithColor(const CGContextRef& c, const CGColorRef& color);
+// The stroke colour becomes the space's default (black for RGB and grey, no pattern yet for patterns).
+void CGContextSetStrokeColorSpace(const CGContextRef& c, const CGColorSpaceRef& space);
+// With a pattern stroke space: strokes paint the pattern; components holds its alpha.
+void CGContextSetStrokePattern(const CGContextRef& c, const CGPatternRef& pattern, const CGFloat* components);
 void CGContextSetRGBFillColor(const CGContextRef& c, CGFloat r, CGFloat g, CGFloat b, CGFloat a);
 void CGContextSetRGBStrokeColor(const CGContextRef& c, CGFloat r, CGFloat g, CGFloat b, CGFloat a);
 void CGContextSetGrayFillColor(const CGContextRef& c, CGFloat gray, CGFloat a);
@@ -210,3 +232,4 @@ size_t CGBitmapContextGetWidth(const CGContextRef& c);
 size_t CGBitmapContextGetHeight(const CGContextRef& c);
 void* CGBitmapContextGetData(const CGContextRef& c);
 size_t CGBitmapContextGetBytesPerRow(const CGContextRef& c);
+uint32_t CGBitmapContextGetBitmapInfo(const CGContextRef& c);

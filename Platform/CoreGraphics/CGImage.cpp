@@ -27,13 +27,23 @@ void jpegFail(j_common_ptr info) {
 
 void jpegQuiet(j_common_ptr, int) {}
 
+// Pictures larger than this are refused: a few bytes of outside data may claim any size, and decoding
+// such a claim would take gigabytes. 64 megapixels is five times a camera photograph.
+constexpr uint64_t kMaximumPixels = uint64_t(1) << 26;
+
+bool acceptableSize(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaximumPixels;
+}
+
 cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
     error.manager.emit_message = jpegQuiet;
-    cairo_surface_t* surface = nullptr;
+    // A failure jumps back here: what is changed after setjmp is volatile, and nothing with a destructor
+    // lives across it (the row comes from libjpeg's own pool, which jpeg_destroy_decompress frees).
+    cairo_surface_t* volatile surface = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
@@ -43,20 +53,29 @@ cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
+    if (!acceptableSize(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(info.output_width),
                                          static_cast<int>(info.output_height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        jpeg_destroy_decompress(&info);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
     cairo_surface_flush(surface);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    std::vector<JSAMPLE> row(info.output_width * info.output_components);
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * info.output_components, 1);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
         unsigned y = info.output_scanline;
         jpeg_read_scanlines(&info, rows, 1);
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * stride);
         for (unsigned x = 0; x < info.output_width; ++x) {
-            const JSAMPLE* p = &row[x * info.output_components];
+            const JSAMPLE* p = &rows[0][x * info.output_components];
             out[x] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
         }
     }
@@ -129,6 +148,11 @@ Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {
     const auto* bytes = static_cast<const uint8_t*>(data->bytes());
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data->length() >= 8 && std::memcmp(bytes, pngSignature, 8) == 0) {
+        // The header chunk comes first: its width and height are big-endian words at 16 and 20.
+        auto word = [&](size_t at) {
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        if (data->length() < 24 || !acceptableSize(word(16), word(20))) return nullptr;
         ReadCursor cursor{bytes, data->length(), 0};
         return imageWithSurface(cairo_image_surface_create_from_png_stream(readPNG, &cursor));
     }
@@ -138,6 +162,11 @@ Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {
 
 size_t CGImage::width() const { return static_cast<size_t>(cairo_image_surface_get_width(surface_)); }
 size_t CGImage::height() const { return static_cast<size_t>(cairo_image_surface_get_height(surface_)); }
+
+CGBitmapInfo CGImage::alphaInfo() const {
+    return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24 ? kCGImageAlphaNoneSkipFirst
+                                                                         : kCGImageAlphaPremultipliedFirst;
+}
 
 uint32_t CGImage::pixelAt(size_t x, size_t y) const {
     if (x >= width() || y >= height()) return 0;

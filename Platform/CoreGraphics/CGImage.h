@@ -8,6 +8,24 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
 
+// Pixel layouts of bitmap contexts. Every bitmap context draws premultiplied 32-bit pixels; the alpha
+// information (alpha first or last) and the byte order (32-bit big-endian, the default, or little-endian)
+// say how its bytes lie in memory, as CGBitmapContextGetData gives them: premultiplied last with the
+// big-endian order (0x4001) is red, green, blue, alpha; premultiplied first with the default order (2) is
+// alpha, red, green, blue. The alpha information None and the skip values read as first or last.
+enum CGBitmapInfo : uint32_t {
+    kCGImageAlphaNone = 0,
+    kCGImageAlphaPremultipliedLast = 1,
+    kCGImageAlphaPremultipliedFirst = 2,
+    kCGImageAlphaNoneSkipLast = 5,
+    kCGImageAlphaNoneSkipFirst = 6,
+    kCGBitmapAlphaInfoMask = 0x1F,
+    kCGBitmapByteOrderDefault = 0,
+    kCGBitmapByteOrder32Little = 2 << 12,
+    kCGBitmapByteOrder32Big = 4 << 12,
+    kCGBitmapByteOrderMask = 0x7000,
+};
+
 typedef struct _cairo_surface cairo_surface_t;
 
 class CGImage : public NSObject {
@@ -21,11 +39,14 @@ class CGImage : public NSObject {
     // The pixels of an image surface that nothing draws into any more, shared rather than copied (takes
     // a reference of its own); nil when the surface is null or failed.
     static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
-    // Decodes PNG or JPEG data; nil when the data holds neither.
+    // Decodes PNG or JPEG data; nil when the data holds neither, or a picture of more than 2^26 pixels.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
 
     size_t width() const;
     size_t height() const;
+    // kCGImageAlphaNoneSkipFirst for a bitmap without alpha (decoded JPEG data, PNG data without
+    // alpha), kCGImageAlphaPremultipliedFirst otherwise.
+    CGBitmapInfo alphaInfo() const;
     cairo_surface_t* surface() const { return surface_; }
     // The straight (not premultiplied) colour of one pixel as 0xRRGGBBAA; 0 outside the image.
     uint32_t pixelAt(size_t x, size_t y) const;
@@ -44,6 +65,9 @@ private:
 
 inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
 inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }
+inline CGBitmapInfo CGImageGetAlphaInfo(const CGImageRef& image) {
+    return image ? image->alphaInfo() : kCGImageAlphaNone;
+}
 inline CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect) {
     return image ? image->imageInRect(rect) : nullptr;
 }

@@ -5,6 +5,8 @@
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGGradient.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/CoreGraphics/CGPattern.h"
 #include "Platform/CoreGraphics/CoreGraphicsClasses.h"

@@ -4,9 +4,11 @@
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGGradient.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/CoreGraphics/CGPattern.h"
 
 void registerCoreGraphicsClasses() {
-    registerClasses<CGColorSpace, CGColor, CGPath, CGMutablePath, CGImage, CGContext>();
+    registerClasses<CGColorSpace, CGColor, CGPath, CGMutablePath, CGImage, CGContext, CGPattern, CGGradient>();
 }

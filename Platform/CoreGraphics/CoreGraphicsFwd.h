@@ -11,6 +11,8 @@ class CGImage;
 class CGPath;
 class CGMutablePath;
 class CGContext;
+class CGGradient;
+class CGPattern;
 struct CGAffineTransform;
 
 using CGColorSpaceRef = Ref<CGColorSpace>;
@@ -19,5 +21,7 @@ using CGImageRef = Ref<CGImage>;
 using CGPathRef = Ref<CGPath>;
 using CGMutablePathRef = Ref<CGMutablePath>;
 using CGContextRef = Ref<CGContext>;
+using CGGradientRef = Ref<CGGradient>;
+using CGPatternRef = Ref<CGPattern>;
 
 enum CGBlendMode : int;

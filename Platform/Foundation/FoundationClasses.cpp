@@ -44,6 +44,7 @@ void registerFoundationClasses() {
     registerClasses<NSStream, NSInputStream, NSOutputStream, NSIndexPath>();
     registerClasses<NSScanner, NSLocale, NSTimeZone, NSDateFormatter, ISO8601DateFormatter, NSIndexSet,
                     NSMutableIndexSet, NSUUID>();
-    registerClasses<NSBundle, NSFileManager, NSUserDefaults, NSOperation, NSBlockOperation, NSOperationQueue,
+    registerClasses<NSBundle, NSFileManager, NSUserDefaults, NSOperation, NSBlockOperation, NSInvocationOperation,
+                    NSOperationQueue,
                     NSInvocation, DispatchQueue>();
 }

@@ -8,6 +8,7 @@
 
 K_DEFINE_CLASS(NSOperation)
 K_DEFINE_CLASS(NSBlockOperation)
+K_DEFINE_CLASS(NSInvocationOperation)
 K_DEFINE_CLASS(NSOperationQueue)
 
 namespace {
@@ -33,6 +34,18 @@ Ref<NSBlockOperation> NSBlockOperation::blockOperationWithBlock(std::function<vo
 void NSBlockOperation::main() {
     if (block_) block_();
 }
+
+void NSInvocationOperation::initWithTargetSelectorObject(const Id& target, const SEL& selector, const Id& argument) {
+    target_ = target;
+    selector_ = selector;
+    argument_ = argument;
+}
+
+void NSInvocationOperation::main() {
+    if (target_) result_ = target_->performSelector(selector_, argument_);
+}
+
+Id NSInvocationOperation::result() const { return result_; }
 
 Ref<NSOperationQueue> NSOperationQueue::queue() {
     auto queue = make<NSOperationQueue>();

@@ -45,6 +45,27 @@ private:
     std::function<void()> block_;
 };
 
+// An operation that makes one call by selector (the target's class table holds the method) and keeps
+// what the call answers.
+class NSInvocationOperation : public NSOperation {
+    K_CLASS(NSInvocationOperation, NSOperation)
+
+    // The call of the selector on the target with the argument (nil for a selector without one).
+    void initWithTargetSelectorObject(const Id& target, const SEL& selector, const Id& argument);
+    void main() override;
+    // What the call answered; nil until the operation has run.
+    Id result() const;
+
+protected:
+    NSInvocationOperation() = default;
+
+private:
+    Id target_;
+    SEL selector_;
+    Id argument_;
+    Id result_;
+};
+
 inline constexpr NSInteger NSOperationQueueDefaultMaxConcurrentOperationCount = -1;
 
 class NSOperationQueue : public NSObject {

@@ -369,13 +369,24 @@ void CALayer::removeFromSuperlayer() {
     if (auto parent = superlayer()) parent->detachSublayer(self<CALayer>());
 }
 
+void CALayer::setNeedsDisplayInRect(CGRect rect) {
+    if (CGRectIsEmpty(rect)) return;
+    dirtyRect_ = CGRectUnion(dirtyRect_, rect);
+}
+
 void CALayer::displayIfNeeded() {
     bool resized = backingImage_ && !(backingSize_ == model_.bounds.size);
-    if (needsDisplay_ || resized) display();
+    if (needsDisplay() || resized) display();
 }
 
 void CALayer::display() {
+    CGRect dirty = dirtyRect_;
+    bool whole = needsDisplay_ || !backingImage_ || !(backingSize_ == model_.bounds.size);
     needsDisplay_ = false;
+    dirtyRect_ = CGRectNull;
+    // Marked parts outside the bounds leave the drawing as it is.
+    if (!whole && CGRectIsEmpty(CGRectIntersection(dirty, model_.bounds))) return;
+    CGImageRef previous = backingImage_;
     backingImage_ = nullptr;
     backingSize_ = model_.bounds.size;
     if (model_.bounds.size.width <= 0 || model_.bounds.size.height <= 0) return;
@@ -385,10 +396,33 @@ void CALayer::display() {
     auto context = CGContext::contextWithSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h),
                                                  CGAffineTransformMakeScale(scale, scale));
     if (!context) return;
+    if (!whole) {
+        // The last drawing stays outside the dirty pixels, which start transparent under a clip.
+        CGRect inLayer = CGRectOffset(CGRectIntersection(dirty, model_.bounds), -model_.bounds.origin.x,
+                                      -model_.bounds.origin.y);
+        CGRect pixels = CGRectIntegral(CGRectMake(inLayer.origin.x * scale, inLayer.origin.y * scale,
+                                                  inLayer.size.width * scale, inLayer.size.height * scale));
+        cairo_t* cr = context->cairo();
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, previous->surface(), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_matrix_t base;
+        cairo_get_matrix(cr, &base);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, pixels.origin.x, pixels.origin.y, pixels.size.width, pixels.size.height);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_set_matrix(cr, &base);
+    }
     CGContextTranslateCTM(context, -model_.bounds.origin.x, -model_.bounds.origin.y);
     bool drew = false;
     if (auto d = delegate()) drew = d->drawLayerInContext(self<CALayer>(), context);
-    if (!drew) return;
+    if (!drew && whole) return;
     // The context ends here, so the backing image takes its pixels without a copy.
     backingImage_ = CGImage::imageSharingFinishedSurface(context->surface());
 }

@@ -10,6 +10,7 @@
 
 #include "Platform/CoreGraphics/CGAffineTransform.h"
 #include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/QuartzCore/QuartzCoreFwd.h"
@@ -200,9 +201,12 @@ class CALayer : public NSObject {
     Ref<CALayerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const Weak<CALayerDelegate>& delegate) { delegate_ = delegate; }
 
-    // Display and layout.
+    // Display and layout. The whole content, or rectangles of it (the layer's coordinates), can be marked
+    // for redrawing; a display then redraws the union of those rectangles, rounded out to whole pixels,
+    // under a clip to it, and keeps the rest of the last drawing.
     void setNeedsDisplay() { needsDisplay_ = true; }
-    bool needsDisplay() const { return needsDisplay_; }
+    void setNeedsDisplayInRect(CGRect rect);
+    bool needsDisplay() const { return needsDisplay_ || !CGRectIsNull(dirtyRect_); }
     void displayIfNeeded();
     // Redraws the backing bitmap: the delegate draws, or drawInContext does.
     virtual void display();
@@ -285,6 +289,7 @@ private:
     bool shouldRasterize_ = false;
     CGFloat rasterizationScale_ = 1;
     bool needsDisplay_ = true;
+    CGRect dirtyRect_ = CGRectNull;  // the part to redraw when not the whole
     bool needsLayout_ = false;
     CGImageRef backingImage_;
     CGSize backingSize_{};

@@ -15,6 +15,7 @@
 #include "Platform/UIKit/UIResponder.h"
 
 class UIApplication;
+class UITouch;
 class UIWindow;
 
 enum UIApplicationState : NSInteger {
@@ -193,6 +194,8 @@ protected:
 
 private:
     void post(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo = nullptr);
+    // The touch-begin, touch-move, touch-end and touch-cancel events: one finger on the key window.
+    bool sendTouchEvent(const std::string& name, const std::string& argument, std::string* message);
 
     Weak<UIApplicationDelegate> delegate_;
     Ref<UIApplicationDelegate> ownedDelegate_;
@@ -206,4 +209,6 @@ private:
     int ignoringInteraction_ = 0;
     OpenURLHook openURLHook_;
     ExitHook exitHook_;
+    // The finger of the touch events, from its touch-begin to its touch-end or touch-cancel.
+    Ref<UITouch> eventTouch_;
 };

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIApplication.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace {
@@ -36,6 +38,10 @@ const EventName kEvents[] = {
     {"local-notification", "TEXT", "a local notification fires"},
     {"protected-data-unavailable", nullptr, "the device locks its protected data"},
     {"protected-data-available", nullptr, "the device unlocks its protected data"},
+    {"touch-begin", "X,Y", "a finger touches the key window at the point (points)"},
+    {"touch-move", "X,Y", "the finger moves to the point"},
+    {"touch-end", "X,Y", "the finger lifts at the point"},
+    {"touch-cancel", nullptr, "the system cancels the finger's touch"},
     {"terminate", nullptr, "the application terminates"},
     {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
 };
@@ -45,6 +51,15 @@ bool parseRect(const std::string& text, CGRect& rect) {
     if (std::sscanf(text.c_str(), " {{%lf , %lf} , {%lf , %lf}}", &x, &y, &w, &h) != 4) return false;
     rect = CGRectMake(static_cast<CGFloat>(x), static_cast<CGFloat>(y), static_cast<CGFloat>(w),
                       static_cast<CGFloat>(h));
+    return true;
+}
+
+bool parsePoint(const std::string& text, CGPoint& point) {
+    double x, y;
+    int used = 0;
+    if (std::sscanf(text.c_str(), " %lf , %lf %n", &x, &y, &used) != 2 || size_t(used) != text.size()) return false;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    point = CGPointMake(static_cast<CGFloat>(x), static_cast<CGFloat>(y));
     return true;
 }
 
@@ -129,12 +144,48 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         protectedDataWillBecomeUnavailable();
     } else if (name == "protected-data-available") {
         protectedDataDidBecomeAvailable();
+    } else if (name.starts_with("touch-")) {
+        return sendTouchEvent(name, argument, message);
     } else if (name == "terminate") {
         terminate();
     } else if (name == "render") {
         Ref<UIWindow> window = keyWindow();
         if (!window) return fail("there is no key window to render");
         if (!UIViewRenderToPNGFile(window, ns(argument))) return fail("cannot write " + argument);
+    }
+    return true;
+}
+
+bool UIApplication::sendTouchEvent(const std::string& name, const std::string& argument, std::string* message) {
+    auto fail = [&](const std::string& text) {
+        if (message) *message = text;
+        return false;
+    };
+    CGPoint point{};
+    if (name != "touch-cancel" && !parsePoint(argument, point)) return fail("not a point: " + argument);
+    if (name == "touch-begin") {
+        if (eventTouch_) return fail("a finger is down already");
+        auto window = keyWindow();
+        if (!window) return fail("there is no key window");
+        eventTouch_ = window->beginTouch(point);
+        if (!eventTouch_) return fail("the application ignores touches");
+        return true;
+    }
+    if (!eventTouch_) return fail("no finger is down");
+    auto window = eventTouch_->window();
+    if (!window) {
+        eventTouch_ = nullptr;
+        return fail("the finger's window is gone");
+    }
+    if (name == "touch-move") {
+        window->moveTouch(eventTouch_, point);
+        return true;
+    }
+    Ref<UITouch> touch = std::move(eventTouch_);
+    if (name == "touch-end") {
+        window->endTouch(touch, point);
+    } else {
+        window->cancelTouch(touch);
     }
     return true;
 }

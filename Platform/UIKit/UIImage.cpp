@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <numbers>
 #include <unordered_map>
@@ -27,10 +28,84 @@ NamedImageCache& namedImageCache() {
     static auto* cache = new NamedImageCache;
     return *cache;
 }
+
+// Exif orientations 1 to 8 and the image orientations they stand for.
+constexpr UIImageOrientation kExifOrientations[] = {
+    UIImageOrientationUp,           UIImageOrientationUpMirrored,   UIImageOrientationDown,
+    UIImageOrientationDownMirrored, UIImageOrientationLeftMirrored, UIImageOrientationRight,
+    UIImageOrientationRightMirrored, UIImageOrientationLeft,
+};
+
+uint16_t exifOrientationOf(UIImageOrientation orientation) {
+    for (uint16_t i = 0; i < 8; ++i) {
+        if (kExifOrientations[i] == orientation) return i + 1;
+    }
+    return 1;
+}
+
+// The orientation tag of the first Exif segment of JPEG data, found by walking the segments before the
+// image data; up when there is none or it cannot be read.
+UIImageOrientation exifOrientation(const uint8_t* bytes, size_t length) {
+    size_t at = 2;  // after the start-of-image marker
+    while (at + 4 <= length && bytes[at] == 0xFF) {
+        uint8_t marker = bytes[at + 1];
+        if (marker == 0xDA || marker == 0xD9) break;  // the image data, or the end
+        size_t segment = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (segment < 2 || at + 2 + segment > length) break;
+        const uint8_t* body = bytes + at + 4;
+        size_t size = segment - 2;
+        if (marker == 0xE1 && size >= 14 && std::memcmp(body, "Exif\0\0", 6) == 0) {
+            const uint8_t* tiff = body + 6;
+            size_t tiffSize = size - 6;
+            bool little = tiff[0] == 'I' && tiff[1] == 'I';
+            if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) break;
+            auto read16 = [&](size_t o) -> uint32_t {
+                return little ? tiff[o] | tiff[o + 1] << 8 : tiff[o] << 8 | tiff[o + 1];
+            };
+            auto read32 = [&](size_t o) -> uint32_t { return little ? read16(o) | read16(o + 2) << 16 : read16(o) << 16 | read16(o + 2); };
+            size_t directory = read32(4);
+            if (directory > tiffSize || tiffSize - directory < 2) break;
+            size_t entries = read16(directory);
+            for (size_t i = 0; i < entries; ++i) {
+                size_t entry = directory + 2 + 12 * i;
+                if (entry > tiffSize || tiffSize - entry < 12) break;
+                if (read16(entry) != 0x0112) continue;
+                uint32_t value = read16(entry + 8);
+                return value >= 1 && value <= 8 ? kExifOrientations[value - 1] : UIImageOrientationUp;
+            }
+            break;
+        }
+        at += 2 + segment;
+    }
+    return UIImageOrientationUp;
+}
+
+// JPEG data with an Exif segment holding only the orientation tag, placed after the start-of-image marker.
+Ref<NSData> withExifOrientation(const Ref<NSData>& jpeg, UIImageOrientation orientation) {
+    if (!jpeg || jpeg->length() < 2 || orientation == UIImageOrientationUp) return jpeg;
+    uint16_t value = exifOrientationOf(orientation);
+    const uint8_t segment[] = {
+        0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,        // APP1, 34 bytes with the length
+        'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,             // big-endian TIFF, directory at 8
+        0x00, 0x01,                                               // one entry:
+        0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,           // orientation, one short,
+        static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value), 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00,                                   // no next directory
+    };
+    const auto* bytes = static_cast<const uint8_t*>(jpeg->bytes());
+    std::vector<uint8_t> result(bytes, bytes + 2);
+    result.insert(result.end(), segment, segment + sizeof segment);
+    result.insert(result.end(), bytes + 2, bytes + jpeg->length());
+    return NSData::dataWithVector(std::move(result));
+}
 }  // namespace
 
 Ref<UIImage> UIImage::imageWithData(const Ref<NSData>& data, CGFloat scale) {
-    return imageWithCGImage(CGImage::imageWithData(data), scale);
+    CGImageRef bitmap = CGImage::imageWithData(data);
+    if (!bitmap) return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(data->bytes());
+    bool jpeg = data->length() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    return imageWithCGImage(bitmap, scale, jpeg ? exifOrientation(bytes, data->length()) : UIImageOrientationUp);
 }
 
 Ref<UIImage> UIImage::imageWithContentsOfFile(const Ref<NSString>& path) {
@@ -216,5 +291,6 @@ Ref<NSData> UIImagePNGRepresentation(const Ref<UIImage>& image) {
 }
 
 Ref<NSData> UIImageJPEGRepresentation(const Ref<UIImage>& image, CGFloat quality) {
-    return image && image->CGImage() ? image->CGImage()->JPEGRepresentation(quality) : nullptr;
+    if (!image || !image->CGImage()) return nullptr;
+    return withExifOrientation(image->CGImage()->JPEGRepresentation(quality), image->imageOrientation());
 }

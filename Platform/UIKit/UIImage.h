@@ -21,7 +21,8 @@ enum UIImageOrientation : NSInteger {
 class UIImage : public NSObject {
     K_CLASS(UIImage, NSObject)
 
-    // nil when the data is no PNG or JPEG image.
+    // nil when the data is no PNG or JPEG image. A JPEG image takes its orientation from the Exif
+    // orientation tag when it has one.
     static Ref<UIImage> imageWithData(const Ref<NSData>& data, CGFloat scale = 1);
     // The scale comes from a "@2x" or "@3x" before the extension.
     static Ref<UIImage> imageWithContentsOfFile(const Ref<NSString>& path);
@@ -76,6 +77,7 @@ private:
     NSInteger topCapHeight_ = 0;
 };
 
-// Encoded data of the image's bitmap; nil for an image without one.
+// Encoded data of the image's bitmap; nil for an image without one. JPEG data of a turned or mirrored
+// image carries its orientation as an Exif orientation tag; PNG data has none.
 Ref<NSData> UIImagePNGRepresentation(const Ref<UIImage>& image);
 Ref<NSData> UIImageJPEGRepresentation(const Ref<UIImage>& image, CGFloat quality);

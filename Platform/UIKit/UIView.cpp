@@ -506,7 +506,9 @@ void UIView::drawRect(CGRect) { drewNothing_ = true; }
 bool UIView::drawLayerInContext(const Ref<CALayer>&, const CGContextRef& context) {
     drewNothing_ = false;
     UIGraphicsPushContext(context);
-    drawRect(bounds());
+    // The part to redraw is what the clip leaves of the bounds.
+    CGRect part = CGRectIntersection(CGContextGetClipBoundingBox(context), bounds());
+    drawRect(CGRectIsNull(part) ? bounds() : part);
     UIGraphicsPopContext();
     return !drewNothing_;
 }

@@ -150,9 +150,10 @@ class UIView : public UIResponder, public CALayerDelegate {
     virtual CGSize sizeThatFits(CGSize size) const { return size.width == 0 && size.height == 0 ? bounds().size : size; }
     void sizeToFit();
 
-    // Drawing.
+    // Drawing. A display redraws what was marked: drawRect gets the part to redraw (the bounds, or the
+    // union of the rectangles marked since the last display), and the context is clipped to it.
     void setNeedsDisplay() { layer_->setNeedsDisplay(); }
-    void setNeedsDisplayInRect(CGRect) { layer_->setNeedsDisplay(); }
+    void setNeedsDisplayInRect(CGRect rect) { layer_->setNeedsDisplayInRect(rect); }
     // Draws the view's content into the current context; the default draws nothing.
     virtual void drawRect(CGRect rect);
     bool drawLayerInContext(const Ref<CALayer>& layer, const CGContextRef& context) override;

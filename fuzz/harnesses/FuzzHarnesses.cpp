@@ -33,6 +33,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"http_response_head", fuzzHTTPResponseHead},
     FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
     FuzzHarness{"app_server_settings", fuzzAppServerSettings},
+    FuzzHarness{"image_data", fuzzImageData},
 };
 
 void removeFolder() {

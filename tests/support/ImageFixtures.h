@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/AVFoundation/AVAudioSession.h"
+#include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLocale.h"
@@ -14,6 +15,7 @@
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/PlatformClock.h"
+#include "Platform/System/PlatformRandom.h"
 #include "Platform/System/SystemInformation.h"
 #include "Platform/System/SystemLog.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -46,6 +48,8 @@ void restorePlatformDefaults() {
     MFMailComposeViewController::setCanSendMail(false);
     UIImagePickerController::resetAvailability();
     SystemSetHardwareMachine("");
+    CGContext::setCreationObserver(nullptr);
+    PlatformRandom::seed(PlatformRandom::kInitialSeed);
 }
 }  // namespace
 

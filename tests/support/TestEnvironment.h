@@ -4,7 +4,8 @@
 // it), new shared application, main screen (the phone's), device and audio session, the services a new
 // headless device offers (no location services, mail account, camera or photo library; the host's
 // hardware name), a fresh animation engine and transaction state, and the platform's defaults for the
-// main bundle, locale, time zone, NSLog output, system log sink and network handler of URL reads.
+// main bundle, locale, time zone, NSLog output, system log sink, network handler of URL reads and
+// watcher of new drawing contexts, with the random numbers restarted from the seed a new process has.
 // Destroyed, it drops whatever the test left in all of them, puts back the previous home and the real
 // clock, and removes the folder, so no shared state outlives the test.
 //

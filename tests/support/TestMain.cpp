@@ -11,6 +11,9 @@
 #include "Kestrel/Animation/Animation.h"
 #include "Kestrel/View/KestrelView.h"
 #endif
+#ifdef KESTREL_MEDIA_KIT
+#include "Kestrel/Image/KMedia.h"
+#endif
 #ifdef KESTREL_APP_KIT
 #include "App/App.h"
 #endif
@@ -32,6 +35,9 @@ int main(int argc, char** argv) {
 #ifdef KESTREL_UI_KIT
     registerAnimationClasses();
     registerKestrelViewClasses();
+#endif
+#ifdef KESTREL_MEDIA_KIT
+    registerMediaClasses();
 #endif
 #endif
     ::testing::InitGoogleTest(&argc, argv);

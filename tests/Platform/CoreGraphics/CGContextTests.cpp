@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/Foundation/Foundation.h"
@@ -9,6 +14,17 @@ namespace {
 constexpr uint32_t kRed = 0xFF0000FF, kBlue = 0x0000FFFF, kClear = 0x00000000;
 
 uint32_t pixel(const CGContextRef& c, size_t x, size_t y) { return CGBitmapContextCreateImage(c)->pixelAt(x, y); }
+
+// An image of width x height pixels with rectangles (of the y-up bitmap) filled in colours 0xRRGGBBAA.
+CGImageRef paintedBitmap(size_t width, size_t height, std::initializer_list<std::pair<CGRect, uint32_t>> fills) {
+    auto context = CGBitmapContextCreate(nullptr, width, height, 8, 0, nullptr, 0);
+    for (const auto& [rect, colour] : fills) {
+        CGContextSetRGBFillColor(context, CGFloat(colour >> 24) / 255, CGFloat((colour >> 16) & 0xFF) / 255,
+                                 CGFloat((colour >> 8) & 0xFF) / 255, CGFloat(colour & 0xFF) / 255);
+        CGContextFillRect(context, rect);
+    }
+    return CGBitmapContextCreateImage(context);
+}
 }  // namespace
 
 TEST(CGContext, BitmapContextFillsStrokesAndClips) {
@@ -45,12 +61,7 @@ TEST(CGContext, BitmapContextFillsStrokesAndClips) {
 
 TEST(CGContext, DrawImageIsUprightInBitmapContexts) {
     // A 2 x 2 source whose top row is red and bottom row blue.
-    auto source = CGBitmapContextCreate(nullptr, 2, 2, 8, 0, nullptr, 0);
-    CGContextSetRGBFillColor(source, 0, 0, 1, 1);
-    CGContextFillRect(source, CGRectMake(0, 0, 2, 1));
-    CGContextSetRGBFillColor(source, 1, 0, 0, 1);
-    CGContextFillRect(source, CGRectMake(0, 1, 2, 1));
-    auto image = CGBitmapContextCreateImage(source);
+    auto image = paintedBitmap(2, 2, {{CGRectMake(0, 0, 2, 1), kBlue}, {CGRectMake(0, 1, 2, 1), kRed}});
     EXPECT_EQ(image->pixelAt(0, 0), kRed);
     EXPECT_EQ(image->pixelAt(0, 1), kBlue);
 
@@ -92,4 +103,210 @@ TEST(CGContext, RecordingContextLogsOperationsWithTheirState) {
     EXPECT_EQ(ops[2].lineWidth, 2);
     EXPECT_EQ(ops[2].lineCap, kCGLineCapRound);
     EXPECT_EQ(ops[2].path, "M 1 1 L 3 1 L 3 3 L 1 3 Z");
+}
+
+TEST(CGContext, BitmapLayoutsReadBackInTheirByteOrder) {
+    struct Case {
+        uint32_t info;
+        uint8_t bytes[4];
+    } cases[] = {
+        {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big, {0xFF, 0x66, 0x33, 0xFF}},  // R G B A
+        {kCGImageAlphaPremultipliedFirst, {0xFF, 0xFF, 0x66, 0x33}},                            // A R G B
+        {kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, {0x33, 0x66, 0xFF, 0xFF}},
+        {kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Little, {0xFF, 0x33, 0x66, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        auto context = CGBitmapContextCreate(nullptr, 3, 2, 8, 12, CGColorSpaceCreateDeviceRGB(), c.info);
+        ASSERT_TRUE(context);
+        CGContextSetRGBFillColor(context, 1, 0.4f, 0.2f, 1);
+        CGContextFillRect(context, CGRectMake(0, 0, 1, 1));  // the bottom row's first pixel
+        const auto* bytes = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+        EXPECT_EQ(CGBitmapContextGetBytesPerRow(context), 12u);
+        EXPECT_EQ(CGBitmapContextGetBitmapInfo(context), c.info);
+        EXPECT_EQ(std::vector<uint8_t>(bytes + 12, bytes + 16), std::vector<uint8_t>(c.bytes, c.bytes + 4)) << c.info;
+        EXPECT_EQ(bytes[0], 0);  // the top row is untouched
+    }
+
+    // A caller's buffer: the context starts from its pixels and writes its drawing back.
+    std::vector<uint8_t> buffer(4 * 4 * 2, 0);
+    buffer[0] = 0x00, buffer[1] = 0x00, buffer[2] = 0xFF, buffer[3] = 0xFF;  // top left: opaque blue
+    auto context = CGBitmapContextCreate(buffer.data(), 4, 2, 8, 16, nullptr,
+                                         kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big);
+    EXPECT_EQ(CGBitmapContextCreateImage(context)->pixelAt(0, 0), kBlue);
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(3, 1, 1, 1));  // top right
+    CGContextFlush(context);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 12, buffer.begin() + 16), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+}
+
+TEST(CGContext, RadialGradientsExtendOnlyWhereAsked) {
+    const CGFloat components[] = {0, 0, 1, 1, 0, 1, 0, 1};  // blue to green
+    auto gradient = CGGradientCreateWithColorComponents(CGColorSpaceCreateDeviceRGB(), components, nullptr, 2);
+    struct Case {
+        uint32_t options;
+        uint32_t centre, ring, outside;  // inside the start circle, between the circles, beyond the end
+    } cases[] = {
+        {0, kClear, 0, kClear},
+        {kCGGradientDrawsBeforeStartLocation, kBlue, 0, kClear},
+        {kCGGradientDrawsAfterEndLocation, kClear, 0, 0x00FF00FF},
+        {kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation, kBlue, 0, 0x00FF00FF},
+    };
+    for (const Case& c : cases) {
+        auto context = CGBitmapContextCreate(nullptr, 60, 60, 8, 0, nullptr, 0);
+        CGContextDrawRadialGradient(context, gradient, CGPointMake(30, 30), 8, CGPointMake(30, 30), 20, c.options);
+        EXPECT_EQ(pixel(context, 30, 30), c.centre) << c.options;
+        EXPECT_EQ(pixel(context, 57, 57), c.outside) << c.options;
+        EXPECT_EQ(pixel(context, 44, 30) >> 24, 0u);  // no red anywhere
+        EXPECT_EQ(pixel(context, 44, 30) & 0xFF, 0xFFu) << c.options;  // the ring is always painted
+    }
+}
+
+namespace {
+// A cell 4 wide whose left half is green, counting how often it is drawn.
+void drawHalfGreenCell(void* info, const CGContextRef& context) {
+    ++*static_cast<int*>(info);
+    CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 2, 4));
+}
+}  // namespace
+
+TEST(CGContext, PatternStrokesDrawANewCellForEachStroke) {
+    int cells = 0;
+    CGPatternCallbacks callbacks;
+    callbacks.drawPattern = drawHalfGreenCell;
+    auto pattern = CGPatternCreate(&cells, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
+                                   kCGPatternTilingConstantSpacing, true, &callbacks);
+    auto context = CGBitmapContextCreate(nullptr, 16, 16, 8, 0, nullptr, 0);
+    CGContextSetStrokeColorSpace(context, CGColorSpaceCreatePattern(nullptr));
+    const CGFloat alpha[] = {1};
+    CGContextSetStrokePattern(context, pattern, alpha);
+    CGContextSetLineWidth(context, 8);
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        CGContextMoveToPoint(context, 0, 8);
+        CGContextAddLineToPoint(context, 16, 8);
+        CGContextStrokePath(context);
+    }
+    EXPECT_EQ(cells, 2);
+    EXPECT_EQ(pixel(context, 1, 8), 0x00FF00FFu);
+    EXPECT_EQ(pixel(context, 3, 8), kClear);
+    EXPECT_EQ(pixel(context, 13, 8), 0x00FF00FFu);
+    EXPECT_EQ(pixel(context, 1, 1), kClear);  // outside the line
+}
+
+namespace {
+// The pixel under a point of a y-up bitmap context 40 pixels high.
+uint32_t under(const CGContextRef& c, CGFloat x, CGFloat y) {
+    return pixel(c, size_t(x), size_t(39 - std::floor(y)));
+}
+}  // namespace
+
+TEST(CGContext, ImagesDrawWithTheirInterpolationAndAlpha) {
+    // Two pixels, red then blue, stretched over 20 x 10.
+    auto image = paintedBitmap(2, 1, {{CGRectMake(0, 0, 1, 1), kRed}, {CGRectMake(1, 0, 1, 1), kBlue}});
+    struct Case {
+        CGInterpolationQuality quality;
+        CGFloat alpha;
+        bool blended;  // the pixels beside the middle mix the two colours
+    } cases[] = {
+        {kCGInterpolationLow, 1, false},
+        {kCGInterpolationHigh, 1, true},
+        {kCGInterpolationLow, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        auto context = CGBitmapContextCreate(nullptr, 20, 10, 8, 0, nullptr, 0);
+        CGContextSetInterpolationQuality(context, c.quality);
+        CGContextSetAlpha(context, c.alpha);
+        CGContextDrawImage(context, CGRectMake(0, 0, 20, 10), image);
+        uint32_t left = pixel(context, 9, 5), right = pixel(context, 10, 5);
+        EXPECT_NEAR(double(left & 0xFF), 255 * c.alpha, 1) << c.quality;
+        if (c.blended) {
+            EXPECT_GT(left & 0xFF00, 0x2000u);
+            EXPECT_GT(right >> 24, 0x20u);
+        } else {
+            EXPECT_EQ(left & 0xFFFFFF00, 0xFF000000u) << c.quality;
+            EXPECT_EQ(right & 0xFFFFFF00, 0x0000FF00u) << c.quality;
+        }
+        EXPECT_EQ(pixel(context, 0, 0) & 0xFFFFFF00, 0xFF000000u);
+    }
+}
+
+TEST(CGContext, PathsFillAndClipUnderShearsRotationsAndCurves) {
+    constexpr CGFloat pi = std::numbers::pi_v<CGFloat>;
+    struct Case {
+        const char* what;
+        std::function<void(const CGContextRef&)> draw;
+        std::vector<CGPoint> inside, outside;  // points of the y-up context
+    } cases[] = {
+        {"a clip to a circle",
+         [](const CGContextRef& c) {
+             CGContextAddArc(c, 20, 20, 10, 0, 2 * pi, 0);
+             CGContextClip(c);
+             CGContextFillRect(c, CGRectMake(0, 0, 40, 40));
+         },
+         {{20, 20}, {28, 20}},
+         {{2, 2}, {20, 32}, {28, 28}}},
+        {"a vertical shear",
+         [](const CGContextRef& c) {
+             CGContextConcatCTM(c, CGAffineTransformMake(1, 0.5f, 0, 1, 0, 0));
+             CGContextFillRect(c, CGRectMake(0, 0, 10, 10));
+         },
+         {{9.5f, 12}, {0.5f, 5}},
+         {{9.5f, 2}, {0.5f, 12}}},
+        {"a quarter turn",
+         [pi](const CGContextRef& c) {
+             CGContextTranslateCTM(c, 30, 0);
+             CGContextRotateCTM(c, pi / 2);
+             CGContextFillRect(c, CGRectMake(0, 0, 20, 5));
+         },
+         {{27, 10}, {29, 19}},
+         {{22, 10}, {27, 25}}},
+        {"a quadratic curve",
+         [](const CGContextRef& c) {
+             CGContextMoveToPoint(c, 0, 0);
+             CGContextAddQuadCurveToPoint(c, 20, 40, 40, 0);
+             CGContextClosePath(c);
+             CGContextFillPath(c);
+         },
+         {{20, 18}, {5, 2}},
+         {{20, 22}, {5, 12}}},
+    };
+    for (const Case& c : cases) {
+        auto context = CGBitmapContextCreate(nullptr, 40, 40, 8, 0, nullptr, 0);
+        CGContextSetRGBFillColor(context, 0, 0, 1, 1);
+        c.draw(context);
+        for (CGPoint p : c.inside) EXPECT_EQ(under(context, p.x, p.y), kBlue) << c.what << " at " << p.x << "," << p.y;
+        for (CGPoint p : c.outside) EXPECT_EQ(under(context, p.x, p.y), kClear) << c.what << " at " << p.x << "," << p.y;
+    }
+
+    // The bounding box of a path holds its control points; the path's own box only the curve.
+    auto arch = CGPathCreateMutable();
+    CGPathMoveToPoint(arch, nullptr, 0, 0);
+    CGPathAddQuadCurveToPoint(arch, nullptr, 20, 40, 40, 0);
+    EXPECT_EQ(CGPathGetBoundingBox(arch), CGRectMake(0, 0, 40, 40));
+    CGRect curve = CGPathGetPathBoundingBox(arch);
+    EXPECT_NEAR(curve.size.height, 20, 0.01);
+    EXPECT_NEAR(curve.size.width, 40, 0.01);
+}
+
+TEST(CGContext, ImagesInRectanglesAreWholePixelsOfTheImage) {
+    // 4 x 3 pixels: a red column, a green row and a blue corner make the parts tell apart.
+    auto image = paintedBitmap(4, 3, {{CGRectMake(1, 0, 1, 3), kRed}, {CGRectMake(0, 1, 4, 1), 0x00FF00FF},
+                                      {CGRectMake(3, 0, 1, 1), kBlue}});
+    struct Case {
+        CGRect rect;
+        size_t width, height;
+        size_t fromX, fromY;  // the image's pixel at the part's top left
+    } cases[] = {
+        {CGRectMake(1, 1, 2, 2), 2, 2, 1, 1},
+        {CGRectMake(1.5f, 0.5f, 1, 1), 2, 2, 1, 0},  // widened to whole pixels
+        {CGRectMake(3, 2, 5, 5), 1, 1, 3, 2},        // cut to the image
+    };
+    for (const Case& c : cases) {
+        auto part = CGImageCreateWithImageInRect(image, c.rect);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(CGImageGetWidth(part), c.width);
+        EXPECT_EQ(CGImageGetHeight(part), c.height);
+        EXPECT_EQ(part->pixelAt(0, 0), image->pixelAt(c.fromX, c.fromY));
+    }
+    EXPECT_FALSE(CGImageCreateWithImageInRect(image, CGRectMake(10, 10, 2, 2)));
 }

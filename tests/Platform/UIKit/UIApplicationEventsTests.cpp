@@ -7,6 +7,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIApplicationMain.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIEvent.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
 
@@ -110,7 +112,11 @@ TEST_F(UIApplicationEventsTest, EventsByNameAndTheDelegatesDefaults) {
                {"status-bar-orientation", "9"},
                {"status-bar-frame", "wide"},
                {"device-token", "xyz"},
-               {"remote-notification", "[1]"}};
+               {"remote-notification", "[1]"},
+               {"touch-begin", "1,2"},  // no key window
+               {"touch-move", "3,4"},   // no finger down
+               {"touch-end", "3,4"},
+               {"touch-cancel", ""}};
     for (const Bad& b : bad) {
         message.clear();
         EXPECT_FALSE(application->sendEvent(b.name, b.argument, &message)) << b.name;
@@ -203,3 +209,43 @@ TEST_F(UIApplicationMainTest, AnInterruptTerminates) {
 }
 
 }  // namespace
+
+namespace {
+// Keeps each touch phase with the location in the view.
+class TouchLog : public UIView {
+    K_CLASS(TouchLog, UIView)
+    void touchesBegan(const Ref<NSSet>& touches, const Ref<UIEvent>&) override { add("began", touches); }
+    void touchesMoved(const Ref<NSSet>& touches, const Ref<UIEvent>&) override { add("moved", touches); }
+    void touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>&) override { add("ended", touches); }
+    void touchesCancelled(const Ref<NSSet>& touches, const Ref<UIEvent>&) override { add("cancelled", touches); }
+    void add(const char* phase, const Ref<NSSet>& touches) {
+        CGPoint p = as<UITouch>(touches->anyObject())->locationInView(self<UIView>());
+        log.push_back(std::string(phase) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    }
+    std::vector<std::string> log;
+
+protected:
+    TouchLog() = default;
+};
+K_DEFINE_CLASS(TouchLog)
+}  // namespace
+
+TEST_F(UIApplicationEventsTest, TouchEventsMoveOneFingerOverTheKeyWindow) {
+    auto window = UIWindow::windowWithFrame(CGRectMake(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto view = make<TouchLog>();
+    view->initWithFrame(CGRectMake(100, 100, 100, 100));
+    window->addSubview(view);
+
+    std::string message;
+    EXPECT_TRUE(application->sendEvent("touch-begin", "110, 120"));
+    EXPECT_FALSE(application->sendEvent("touch-begin", "110,120", &message));  // one finger at a time
+    EXPECT_FALSE(application->sendEvent("touch-move", "1,2,3", &message));
+    EXPECT_TRUE(application->sendEvent("touch-move", "150.5,160"));
+    EXPECT_TRUE(application->sendEvent("touch-end", "400,160"));  // still the view's touch outside it
+    EXPECT_TRUE(application->sendEvent("touch-begin", "120,120"));
+    EXPECT_TRUE(application->sendEvent("touch-cancel", ""));
+    EXPECT_EQ(view->log, (std::vector<std::string>{"began 10,20", "moved 50,60", "ended 300,60", "began 20,20",
+                                                   "cancelled 20,20"}));
+    EXPECT_NE(UIApplication::eventHelp().find("touch-move=X,Y"), std::string::npos);
+}

@@ -22,6 +22,22 @@ protected:
 K_DEFINE_CLASS(Recorder)
 
 using Calls = std::vector<std::string>;
+
+// Fills what it is asked to redraw with the current colour, and keeps the rectangles it was given.
+class PaintView : public UIView {
+    K_CLASS(PaintView, UIView)
+    void drawRect(CGRect rect) override {
+        rects.push_back(rect);
+        colour->setFill();
+        UIRectFill(bounds());  // the clip keeps this to the part being redrawn
+    }
+    std::vector<CGRect> rects;
+    Ref<UIColor> colour = UIColor::redColor();
+
+protected:
+    PaintView() = default;
+};
+K_DEFINE_CLASS(PaintView)
 }  // namespace
 
 class View : public UITestCase {};
@@ -196,4 +212,33 @@ TEST_F(View, RendersAViewTreeToPNG) {
         for (size_t y = 25; y < 40; ++y) dark = dark || (pixels->pixelAt(x, y) >> 24) < 0x80;
     }
     EXPECT_TRUE(dark);
+}
+
+TEST_F(View, OnlyTheMarkedPartIsRedrawn) {
+    auto view = make<PaintView>();
+    view->initWithFrame(CGRectMake(0, 0, 40, 30));
+    view->setContentScaleFactor(2);
+    view->layer()->displayIfNeeded();
+    ASSERT_EQ(view->rects, (std::vector<CGRect>{CGRectMake(0, 0, 40, 30)}));
+
+    // Two marks redraw their union, rounded out to whole pixels; the rest keeps the first drawing.
+    view->colour = UIColor::blueColor();
+    view->setNeedsDisplayInRect(CGRectMake(10.3f, 10, 5, 5));
+    view->setNeedsDisplayInRect(CGRectMake(12, 12, 6, 4));
+    EXPECT_TRUE(view->layer()->needsDisplay());
+    view->layer()->displayIfNeeded();
+    EXPECT_EQ(view->rects.back(), CGRectMake(10, 10, 8, 6));
+    CGImageRef pixels = view->layer()->backingImage();
+    EXPECT_EQ(pixels->pixelAt(2 * 11, 2 * 11), 0x0000FFFFu);
+    EXPECT_EQ(pixels->pixelAt(2 * 30, 2 * 20), 0xFF0000FFu);
+    EXPECT_EQ(pixels->pixelAt(2 * 9, 2 * 11), 0xFF0000FFu);
+
+    // Marks outside the bounds, or empty ones, redraw nothing; the whole view redraws all of it.
+    view->setNeedsDisplayInRect(CGRectMake(100, 100, 5, 5));
+    view->setNeedsDisplayInRect(CGRectZero);
+    view->layer()->displayIfNeeded();
+    EXPECT_EQ(view->rects.size(), 2u);
+    view->setNeedsDisplay();
+    view->layer()->displayIfNeeded();
+    EXPECT_EQ(view->rects.back(), CGRectMake(0, 0, 40, 30));
 }

@@ -1,0 +1,45 @@
+#include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/UIKit/UIImage.h"
+
+K_DEFINE_IMAGE_COMMAND_CLASS(KSpinImageCommand)
+
+void KSpinImageCommand::applyCommand() {
+    setAfterImage(KImageCommandDrawEffect(beforeImage(), [&](const CGContextRef& context, const CGImageRef& bitmap,
+                                                             CGSize size) {
+        CGFloat w = size.width, h = size.height, m = std::min(w, h);
+        CGRect rect = CGRectMake(0, 0, w, h);
+        constexpr CGFloat pi = std::numbers::pi_v<CGFloat>;
+        // In float, as the ring count depends on its rounding (150 rings for m = 300, 151 for m = 320).
+        CGFloat radius = m * 0.5f, step = m * 0.0033333334f, angle = 0;
+        CGPoint centre = CGPointMake(w * 0.5f, h * 0.5f);
+        const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
+        // Each ring's draw may leave out what the next ring covers wholly.
+        auto covered = [&](CGFloat next) { return opaque ? next - kImageCommandCoveredMargin : 0; };
+        CGContextSaveGState(context);
+        if (opaque) {
+            CGContextAddRect(context, rect);
+            KImageCommandAddRing(context, centre, covered(radius), 0);
+            CGContextEOClip(context);
+        }
+        CGContextDrawImage(context, rect, bitmap);
+        CGContextRestoreGState(context);
+        while (radius > 0) {
+            CGContextSaveGState(context);
+            KImageCommandAddRing(context, centre, radius, covered(radius - step));
+            CGContextEOClip(context);
+            CGContextTranslateCTM(context, w * 0.5f, h * 0.5f);
+            CGContextRotateCTM(context, angle);
+            CGContextTranslateCTM(context, -w * 0.5f, -h * 0.5f);
+            CGContextDrawImage(context, rect, bitmap);
+            CGContextRestoreGState(context);
+            radius = radius - step;
+            angle = angle - step * 0.002f * pi;
+        }
+    }));
+}

@@ -1,0 +1,39 @@
+#include "Kestrel/Image/KMedia.h"
+
+#include "Kestrel/Drawing/KDrawingDrawDrawCurrentStrokeView.h"
+#include "Kestrel/Drawing/KDrawingDrawDrawEndedStrokesView.h"
+#include "Kestrel/Drawing/KDrawingDrawDrawView.h"
+#include "Kestrel/Drawing/KDrawingDrawStrokePatternChalk.h"
+#include "Kestrel/Drawing/KDrawingDrawStrokePlain.h"
+#include "Kestrel/Drawing/KDrawingDrawTouchView.h"
+#include "Kestrel/Drawing/KDrawingDrawView.h"
+#include "Kestrel/Image/Command/Internal/KBaldPersonImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KBulgeImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KBulgeInRectImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KConcertinaImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KCropToRectImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KFitToSizeImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KRotateByOrientationImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KRotateToOrientationUpImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KRoundCornersImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KScaleToSizeImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KSimpleBlurImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
+#include "Kestrel/Image/Command/KImageCommandOperation.h"
+#include "Kestrel/Image/Command/KMultipleImageCommand.h"
+#include "Kestrel/Image/Command/KNullImageCommand.h"
+#include "Kestrel/Image/Command/KRepetitiveImageCommand.h"
+
+void registerMediaClasses() {
+    registerClasses<KImageCommand, KMultipleImageCommand, KRepetitiveImageCommand, KNullImageCommand,
+                    KImageCommandOperation>();
+    registerClasses<KRotateByOrientationImageCommand, KRotateToOrientationUpImageCommand, KScaleToSizeImageCommand,
+                    KCropToRectImageCommand, KFitToSizeImageCommand, KRoundCornersImageCommand>();
+    registerClasses<KSimpleBlurImageCommand, KSpinImageCommand, KSquarePinchImageCommand, KBulgeImageCommand,
+                    KBulgeInRectImageCommand, KConcertinaImageCommand, KBaldPersonImageCommand>();
+    registerClasses<KDrawingDrawView, KDrawingDrawTouchView, KDrawingDrawDrawView, KDrawingDrawDrawCurrentStrokeView,
+                    KDrawingDrawDrawEndedStrokesView, KDrawingDrawStroke, KDrawingDrawStrokePlain,
+                    KDrawingDrawStrokePattern, KDrawingDrawStrokePatternChalk>();
+    KImageCommand::registerMethods();
+}

@@ -1,0 +1,286 @@
+// The image commands on a 1280 x 960 photograph, each beside a comparable operation of OpenCV in the
+// same program, both on one thread: warpAffine for the rotation (a quarter turn) and the scale (to half
+// size), GaussianBlur (9 x 9) for the blur, remap with a precomputed map for the spin, pinch, bulge and
+// concertina. Goals: the geometric commands at most 1.5 times OpenCV's time, the distortions at most 3
+// times (they draw the photograph repeatedly by design). The other commands are timed without a goal.
+//
+// The photograph is made here (smooth light, edges and fine texture) and goes through JPEG, so that it
+// is decoded as a camera's would be.
+//
+// Freed pictures stay in the process's heap, as they do in a program that keeps working, for both sides
+// alike: OpenCV writes into the same result each iteration, while every command makes new pictures, and
+// on this machine a fault on a fresh page costs tens of microseconds, so that otherwise each command's
+// figure would swing twentyfold with the heap's state (which the other benchmarks in the run change).
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <malloc.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+
+#include "Kestrel/Image/Command/Internal/KBaldPersonImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KBulgeImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KBulgeInRectImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KConcertinaImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KCropToRectImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KFitToSizeImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KRotateByOrientationImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KRoundCornersImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KScaleToSizeImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KSimpleBlurImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
+#include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
+#include "Kestrel/Image/KMedia.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/QuartzCore/QuartzCore.h"
+#include "Platform/UIKit/UIKit.h"
+#include "support/BenchmarkPlatform.h"
+#include "support/RatioReporter.h"
+
+namespace {
+constexpr int kWidth = 1280, kHeight = 960;
+
+Ref<UIImage> makePhotograph() {
+    static Ref<UIImage> photo = [] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+        int stride = cairo_image_surface_get_stride(surface) / 4;
+        uint32_t noise = 12345;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                double light = 0.5 + 0.3 * std::sin(x * 0.004) * std::cos(y * 0.005);
+                double texture = 0.08 * std::sin(x * 0.9 + y * 0.35) + double(noise >> 24) / 255.0 * 0.06;
+                bool edge = (x / 160 + y / 120) % 2 == 0;
+                auto channel = [&](double base) {
+                    return static_cast<uint32_t>(std::clamp(base * 255.0, 0.0, 255.0));
+                };
+                uint32_t r = channel(light + texture + (edge ? 0.1 : -0.05)), g = channel(light * 0.9 + texture),
+                         b = channel(0.3 + 0.4 * double(y) / kHeight + texture);
+                pixels[y * stride + x] = 0xFF000000u | r << 16 | g << 8 | b;
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+        auto bitmap = UIImage::imageWithCGImage(CGImage::imageWithSurface(surface));
+        return UIImage::imageWithData(UIImageJPEGRepresentation(bitmap, 0.9f));
+    }();
+    return photo;
+}
+
+// The photograph's pixels as OpenCV's 8-bit four-channel picture (Cairo's words are B, G, R, X in memory).
+const cv::Mat& photographMat() {
+    static cv::Mat mat = [] {
+        cairo_surface_t* surface = makePhotograph()->CGImage()->surface();
+        cairo_surface_flush(surface);
+        cv::Mat view(kHeight, kWidth, CV_8UC4, cairo_image_surface_get_data(surface),
+                     static_cast<size_t>(cairo_image_surface_get_stride(surface)));
+        return view.clone();
+    }();
+    return mat;
+}
+
+void runCommand(benchmark::State& state, const std::function<Ref<KImageCommand>()>& make) {
+    Ref<UIImage> photo = makePhotograph();
+    for (auto _ : state) {
+        Ref<KImageCommand> command = make();
+        command->setBeforeImage(photo);
+        Ref<UIImage> result = command->afterImage();
+        if (!result) state.SkipWithError("the command gave no image");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+template <class Command>
+Ref<KImageCommand> plain() {
+    return Command::command();
+}
+
+// Geometric commands.
+void BM_RotateRight(benchmark::State& state) {
+    runCommand(state, [] {
+        auto rotate = KRotateByOrientationImageCommand::command();
+        rotate->setValueForOption(ns(int(UIImageOrientationRight)), KRotateByOrientationImageCommandOrientationOption);
+        return rotate;
+    });
+}
+void BM_ScaleToHalf(benchmark::State& state) {
+    runCommand(state, [] {
+        auto scale = KScaleToSizeImageCommand::command();
+        scale->setValueForOption(NSValue::valueWithCGSize(CGSizeMake(kWidth / 2, kHeight / 2)), KScaleToSizeImageCommandSizeOption);
+        return scale;
+    });
+}
+void BM_OpenCVWarpAffineQuarterTurn(benchmark::State& state) {
+    const cv::Mat& source = photographMat();
+    // Turned a quarter turn clockwise: (x, y) of the result shows (y, height - 1 - x) of the source.
+    cv::Mat m = (cv::Mat_<double>(2, 3) << 0, 1, 0, -1, 0, kHeight - 1);
+    cv::Mat result;
+    for (auto _ : state) {
+        cv::warpAffine(source, result, m, cv::Size(kHeight, kWidth), cv::INTER_LINEAR);
+        benchmark::DoNotOptimize(result.data);
+    }
+}
+void BM_OpenCVWarpAffineHalf(benchmark::State& state) {
+    const cv::Mat& source = photographMat();
+    cv::Mat m = (cv::Mat_<double>(2, 3) << 0.5, 0, 0, 0, 0.5, 0);
+    cv::Mat result;
+    for (auto _ : state) {
+        cv::warpAffine(source, result, m, cv::Size(kWidth / 2, kHeight / 2), cv::INTER_LINEAR);
+        benchmark::DoNotOptimize(result.data);
+    }
+}
+void BM_CropQuarter(benchmark::State& state) {
+    runCommand(state, [] {
+        auto crop = KCropToRectImageCommand::command();
+        crop->setValueForOption(NSValue::valueWithCGRect(CGRectMake(320, 240, 640, 480)), KCropToRectImageCommandRectOption);
+        return crop;
+    });
+}
+void BM_FitAndCrop(benchmark::State& state) {
+    runCommand(state, [] {
+        auto fit = KFitToSizeImageCommand::command();
+        fit->setValueForOption(NSValue::valueWithCGSize(CGSizeMake(480, 480)), KFitToSizeImageCommandSizeOption);
+        fit->setValueForOption(ns(true), KFitToSizeImageCommandShouldCropOption);
+        return fit;
+    });
+}
+void BM_RoundCorners(benchmark::State& state) { runCommand(state, plain<KRoundCornersImageCommand>); }
+
+// Distortions.
+void BM_Blur(benchmark::State& state) { runCommand(state, plain<KSimpleBlurImageCommand>); }
+void BM_Spin(benchmark::State& state) { runCommand(state, plain<KSpinImageCommand>); }
+void BM_SquarePinch(benchmark::State& state) { runCommand(state, plain<KSquarePinchImageCommand>); }
+void BM_Bulge(benchmark::State& state) { runCommand(state, plain<KBulgeImageCommand>); }
+void BM_Concertina(benchmark::State& state) { runCommand(state, plain<KConcertinaImageCommand>); }
+void BM_BulgeInRect(benchmark::State& state) {
+    runCommand(state, [] {
+        auto bulge = KBulgeInRectImageCommand::command();
+        bulge->setValueForOption(NSValue::valueWithCGRect(CGRectMake(400, 200, 480, 360)), KBulgeInRectImageCommandRectOption);
+        return bulge;
+    });
+}
+void BM_BaldPerson(benchmark::State& state) {
+    runCommand(state, [] {
+        auto bald = KBaldPersonImageCommand::command();
+        bald->setValueForOption(UIColor::whiteColor(), KBaldPersonImageCommandBackgroundColorOption);
+        bald->setValueForOption(NSValue::valueWithCGPoint(CGPointMake(500, 480)), KBaldPersonImageCommandLeftTemplePointOption);
+        bald->setValueForOption(NSValue::valueWithCGPoint(CGPointMake(780, 480)), KBaldPersonImageCommandRightTemplePointOption);
+        bald->setValueForOption(NSValue::valueWithCGPoint(CGPointMake(640, 240)), KBaldPersonImageCommandSkullTopPointOption);
+        bald->setValueForOption(NSValue::valueWithCGRect(CGRectMake(590, 500, 100, 50)), KBaldPersonImageCommandForeheadRectOption);
+        return bald;
+    });
+}
+
+void BM_OpenCVGaussianBlur(benchmark::State& state) {
+    const cv::Mat& source = photographMat();
+    cv::Mat result;
+    for (auto _ : state) {
+        cv::GaussianBlur(source, result, cv::Size(9, 9), 0);
+        benchmark::DoNotOptimize(result.data);
+    }
+}
+
+// A remap whose map sends each pixel to where the effect takes it from.
+void remapBenchmark(benchmark::State& state, const std::function<cv::Point2f(float x, float y)>& from) {
+    const cv::Mat& source = photographMat();
+    cv::Mat mapX(kHeight, kWidth, CV_32FC1), mapY(kHeight, kWidth, CV_32FC1);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            cv::Point2f p = from(float(x), float(y));
+            mapX.at<float>(y, x) = p.x;
+            mapY.at<float>(y, x) = p.y;
+        }
+    }
+    cv::Mat result;
+    for (auto _ : state) {
+        cv::remap(source, result, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        benchmark::DoNotOptimize(result.data);
+    }
+}
+
+constexpr float kCentreX = kWidth / 2.0f, kCentreY = kHeight / 2.0f, kHalf = kHeight / 2.0f;
+
+void BM_OpenCVRemapSpin(benchmark::State& state) {
+    remapBenchmark(state, [](float x, float y) {
+        float dx = x - kCentreX, dy = y - kCentreY, r = std::hypot(dx, dy);
+        if (r >= kHalf) return cv::Point2f(x, y);
+        float a = (kHalf - r) * 0.002f * std::numbers::pi_v<float>;
+        return cv::Point2f(kCentreX + dx * std::cos(a) - dy * std::sin(a), kCentreY + dx * std::sin(a) + dy * std::cos(a));
+    });
+}
+void BM_OpenCVRemapPinch(benchmark::State& state) {
+    remapBenchmark(state, [](float x, float y) {
+        float dx = x - kCentreX, dy = y - kCentreY, d = std::max(std::fabs(dx), std::fabs(dy));
+        if (d >= kHalf) return cv::Point2f(x, y);
+        float k = 1 - 0.8f * (1 - d / kHalf);
+        return cv::Point2f(kCentreX + dx / k, kCentreY + dy / k);
+    });
+}
+void BM_OpenCVRemapBulge(benchmark::State& state) {
+    remapBenchmark(state, [](float x, float y) {
+        float dx = x - kCentreX, dy = y - kCentreY, r = std::hypot(dx, dy);
+        if (r >= kHalf) return cv::Point2f(x, y);
+        float k = 1 + 2 * (1 - r / kHalf);
+        return cv::Point2f(kCentreX + dx / k, kCentreY + dy / k);
+    });
+}
+void BM_OpenCVRemapConcertina(benchmark::State& state) {
+    remapBenchmark(state, [](float x, float y) {
+        constexpr float strip = kWidth / 20.0f;
+        int n = int(x / strip);
+        float k = n % 2 == 0 ? 0.4f : -0.4f;
+        return cv::Point2f(x, y + k * (x - strip * (float(n) + 0.5f)));
+    });
+}
+
+BENCHMARK(BM_RotateRight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVWarpAffineQuarterTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleToHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVWarpAffineHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CropQuarter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitAndCrop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVGaussianBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVRemapSpin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SquarePinch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVRemapPinch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bulge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVRemapBulge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Concertina)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVRemapConcertina)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulgeInRect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaldPerson)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+    setUpPlatformForBenchmarks();
+    registerMediaClasses();
+    cv::setNumThreads(1);
+    // Pictures of a few megabytes come from the heap, which keeps what is freed (see the top).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    initializeBenchmarks(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nGoals: the geometric commands at most 1.5x, the distortions at most 3x.\n");
+    reporter.printRatios({
+        RatioGoal{"BM_RotateRight", "BM_OpenCVWarpAffineQuarterTurn", 1.5},
+        RatioGoal{"BM_ScaleToHalf", "BM_OpenCVWarpAffineHalf", 1.5},
+        RatioGoal{"BM_Blur", "BM_OpenCVGaussianBlur", 3.0},
+        RatioGoal{"BM_Spin", "BM_OpenCVRemapSpin", 3.0},
+        RatioGoal{"BM_SquarePinch", "BM_OpenCVRemapPinch", 3.0},
+        RatioGoal{"BM_Bulge", "BM_OpenCVRemapBulge", 3.0},
+        RatioGoal{"BM_Concertina", "BM_OpenCVRemapConcertina", 3.0},
+    });
+    benchmark::Shutdown();
+    return 0;
+}
