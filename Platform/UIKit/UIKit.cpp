@@ -6,5 +6,5 @@ void registerUIKitClasses() {
                     UITabBarController, UITabBar, UIPopoverPresentationController, UIControl, UIButton, UILabel,
                     UIImageView, UISegmentedControl, UIBarButtonItem, UIToolbar, UIActivityIndicatorView, UITextView,
                     UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
-                    UIDevice, UITableView>();
+                    UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch>();
 }
