@@ -18,23 +18,38 @@ K_DEFINE_CLASS(UITableView)
 // ---------------------------------------------------------------------------------------------------
 // The protocols' defaults: what the table does when the data source or delegate lacks a method.
 
-NSInteger UITableViewDataSource::numberOfSectionsInTableView(const Ref<UITableView>&) { return 1; }
-Ref<NSString> UITableViewDataSource::tableViewTitleForHeaderInSection(const Ref<UITableView>&, NSInteger) { return nullptr; }
-Ref<NSString> UITableViewDataSource::tableViewTitleForFooterInSection(const Ref<UITableView>&, NSInteger) { return nullptr; }
-bool UITableViewDataSource::tableViewCanEditRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) { return true; }
-bool UITableViewDataSource::tableViewCanMoveRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) { return false; }
-Ref<NSArray> UITableViewDataSource::sectionIndexTitlesForTableView(const Ref<UITableView>&) { return nullptr; }
+NSInteger UITableViewDataSource::numberOfSectionsInTableView(const Ref<UITableView>&) {
+    return 1;
+}
+Ref<NSString> UITableViewDataSource::tableViewTitleForHeaderInSection(const Ref<UITableView>&, NSInteger) {
+    return nullptr;
+}
+Ref<NSString> UITableViewDataSource::tableViewTitleForFooterInSection(const Ref<UITableView>&, NSInteger) {
+    return nullptr;
+}
+bool UITableViewDataSource::tableViewCanEditRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {
+    return true;
+}
+bool UITableViewDataSource::tableViewCanMoveRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {
+    return false;
+}
+Ref<NSArray> UITableViewDataSource::sectionIndexTitlesForTableView(const Ref<UITableView>&) {
+    return nullptr;
+}
 NSInteger UITableViewDataSource::tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>&,
-                                                                            const Ref<NSString>&, NSInteger index) {
+                                                                             const Ref<NSString>&,
+                                                                             NSInteger index) {
     return index;
 }
 void UITableViewDataSource::tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>&,
                                                                          UITableViewCellEditingStyle,
                                                                          const Ref<NSIndexPath>&) {}
-void UITableViewDataSource::tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&,
+void UITableViewDataSource::tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>&,
+                                                                   const Ref<NSIndexPath>&,
                                                                    const Ref<NSIndexPath>&) {}
 
-CGFloat UITableViewDelegate::tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>&) {
+CGFloat UITableViewDelegate::tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                              const Ref<NSIndexPath>&) {
     return tableView->rowHeight();
 }
 CGFloat UITableViewDelegate::tableViewHeightForHeaderInSection(const Ref<UITableView>&, NSInteger) {
@@ -43,9 +58,14 @@ CGFloat UITableViewDelegate::tableViewHeightForHeaderInSection(const Ref<UITable
 CGFloat UITableViewDelegate::tableViewHeightForFooterInSection(const Ref<UITableView>&, NSInteger) {
     return UITableViewAutomaticDimension;
 }
-Ref<UIView> UITableViewDelegate::tableViewViewForHeaderInSection(const Ref<UITableView>&, NSInteger) { return nullptr; }
-Ref<UIView> UITableViewDelegate::tableViewViewForFooterInSection(const Ref<UITableView>&, NSInteger) { return nullptr; }
-void UITableViewDelegate::tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>&, const Ref<UITableViewCell>&,
+Ref<UIView> UITableViewDelegate::tableViewViewForHeaderInSection(const Ref<UITableView>&, NSInteger) {
+    return nullptr;
+}
+Ref<UIView> UITableViewDelegate::tableViewViewForFooterInSection(const Ref<UITableView>&, NSInteger) {
+    return nullptr;
+}
+void UITableViewDelegate::tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>&,
+                                                                    const Ref<UITableViewCell>&,
                                                                     const Ref<NSIndexPath>&) {}
 void UITableViewDelegate::tableViewAccessoryButtonTappedForRowWithIndexPath(const Ref<UITableView>&,
                                                                             const Ref<NSIndexPath>&) {}
@@ -57,14 +77,16 @@ Ref<NSIndexPath> UITableViewDelegate::tableViewWillDeselectRowAtIndexPath(const 
                                                                           const Ref<NSIndexPath>& indexPath) {
     return indexPath;
 }
-void UITableViewDelegate::tableViewDidSelectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
-void UITableViewDelegate::tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
-UITableViewCellEditingStyle UITableViewDelegate::tableViewEditingStyleForRowAtIndexPath(const Ref<UITableView>&,
-                                                                                        const Ref<NSIndexPath>&) {
+void UITableViewDelegate::tableViewDidSelectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {
+}
+void UITableViewDelegate::tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>&,
+                                                             const Ref<NSIndexPath>&) {}
+UITableViewCellEditingStyle UITableViewDelegate::tableViewEditingStyleForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>&) {
     return UITableViewCellEditingStyleDelete;
 }
-Ref<NSString> UITableViewDelegate::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(const Ref<UITableView>&,
-                                                                                             const Ref<NSIndexPath>&) {
+Ref<NSString> UITableViewDelegate::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>&) {
     return ns("Delete");
 }
 bool UITableViewDelegate::tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>&,
@@ -75,21 +97,28 @@ NSInteger UITableViewDelegate::tableViewIndentationLevelForRowAtIndexPath(const 
                                                                           const Ref<NSIndexPath>&) {
     return 0;
 }
-void UITableViewDelegate::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
-void UITableViewDelegate::tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
+void UITableViewDelegate::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&,
+                                                                  const Ref<NSIndexPath>&) {}
+void UITableViewDelegate::tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>&,
+                                                               const Ref<NSIndexPath>&) {}
 Ref<NSIndexPath> UITableViewDelegate::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
     const Ref<UITableView>&, const Ref<NSIndexPath>&, const Ref<NSIndexPath>& proposed) {
     return proposed;
 }
-bool UITableViewDelegate::tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {
+bool UITableViewDelegate::tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>&,
+                                                                   const Ref<NSIndexPath>&) {
     return false;
 }
-bool UITableViewDelegate::tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&, const SEL&,
-                                                                               const Ref<NSIndexPath>&, const Id&) {
+bool UITableViewDelegate::tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
+                                                                               const SEL&,
+                                                                               const Ref<NSIndexPath>&,
+                                                                               const Id&) {
     return false;
 }
-void UITableViewDelegate::tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&, const SEL&,
-                                                                            const Ref<NSIndexPath>&, const Id&) {}
+void UITableViewDelegate::tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
+                                                                            const SEL&,
+                                                                            const Ref<NSIndexPath>&,
+                                                                            const Id&) {}
 
 // ---------------------------------------------------------------------------------------------------
 // The section index down the right side: its titles, one under the other in the middle; a tap on a
@@ -102,7 +131,9 @@ constexpr CGFloat kTitleInset = 15;
 constexpr size_t kMaximumQueuedCells = 64;
 const SEL kMenuActions[] = {SEL("cut:"), SEL("copy:"), SEL("paste:")};
 
-Ref<UIColor> groupedBackground() { return UIColor::colorWithRed(0.94f, 0.94f, 0.96f, 1); }
+Ref<UIColor> groupedBackground() {
+    return UIColor::colorWithRed(0.94f, 0.94f, 0.96f, 1);
+}
 }  // namespace
 
 class UITableViewIndex : public UIView {
@@ -131,7 +162,8 @@ class UITableViewIndex : public UIView {
             auto title = as<NSString>(object);
             if (title) {
                 UITextLayout layout = UITextLayoutMake(title, font, 0, 1, NSLineBreakByClipping);
-                UITextLayoutDraw(context, layout, font, tintColor(), CGRectMake(0, y, bounds().size.width, kIndexTitleHeight),
+                UITextLayoutDraw(context, layout, font, tintColor(),
+                                 CGRectMake(0, y, bounds().size.width, kIndexTitleHeight),
                                  NSTextAlignmentCenter, true);
             }
             y += kIndexTitleHeight;
@@ -148,10 +180,10 @@ class UITableViewIndex : public UIView {
         if (index < NSInteger(titles_->count())) table->tapSectionIndexTitleAtIndex(index);
     }
 
-protected:
+  protected:
     UITableViewIndex() = default;
 
-private:
+  private:
     Weak<UITableView> table_;
     Ref<NSArray> titles_;
 };
@@ -170,7 +202,9 @@ UITableView::~UITableView() {
     if (menuTimer_) menuTimer_->invalidate();
 }
 
-void UITableView::initWithFrame(CGRect frame) { initWithFrameStyle(frame, UITableViewStylePlain); }
+void UITableView::initWithFrame(CGRect frame) {
+    initWithFrameStyle(frame, UITableViewStylePlain);
+}
 
 void UITableView::initWithFrameStyle(CGRect frame, UITableViewStyle style) {
     style_ = style;
@@ -210,7 +244,8 @@ void UITableView::reloadData() {
     movingRow_ = nullptr;
     moveTarget_ = nullptr;
     selectedRow_ = nullptr;
-    for (auto& [key, cell] : std::vector<std::pair<RowKey, Ref<UITableViewCell>>>(visible_.begin(), visible_.end())) {
+    for (auto& [key, cell] :
+         std::vector<std::pair<RowKey, Ref<UITableViewCell>>>(visible_.begin(), visible_.end())) {
         visible_.erase(key);
         recycle(cell);
     }
@@ -243,17 +278,22 @@ void UITableView::loadSection(Section& section, NSInteger index) {
     section.footerTitle = source->tableViewTitleForFooterInSection(table, index);
     section.headerView = delegate ? delegate->tableViewViewForHeaderInSection(table, index) : nullptr;
     section.footerView = delegate ? delegate->tableViewViewForFooterInSection(table, index) : nullptr;
-    if (!section.headerView && section.headerTitle) section.headerView = makeTitleView(section.headerTitle, true);
-    if (!section.footerView && section.footerTitle) section.footerView = makeTitleView(section.footerTitle, false);
-    CGFloat header = delegate ? delegate->tableViewHeightForHeaderInSection(table, index) : UITableViewAutomaticDimension;
-    CGFloat footer = delegate ? delegate->tableViewHeightForFooterInSection(table, index) : UITableViewAutomaticDimension;
+    if (!section.headerView && section.headerTitle)
+        section.headerView = makeTitleView(section.headerTitle, true);
+    if (!section.footerView && section.footerTitle)
+        section.footerView = makeTitleView(section.footerTitle, false);
+    CGFloat header =
+        delegate ? delegate->tableViewHeightForHeaderInSection(table, index) : UITableViewAutomaticDimension;
+    CGFloat footer =
+        delegate ? delegate->tableViewHeightForFooterInSection(table, index) : UITableViewAutomaticDimension;
     section.headerHeight = header < 0 ? automaticHeaderHeight(section, index, true) : header;
     section.footerHeight = footer < 0 ? automaticHeaderHeight(section, index, false) : footer;
     section.rowTops.resize(size_t(section.rows) + 1);
     CGFloat y = section.headerHeight;
     for (NSInteger r = 0; r < section.rows; ++r) {
         section.rowTops[size_t(r)] = y;
-        CGFloat height = delegate ? delegate->tableViewHeightForRowAtIndexPath(table, NSIndexPath::indexPathForRowInSection(r, index))
+        CGFloat height = delegate ? delegate->tableViewHeightForRowAtIndexPath(
+                                        table, NSIndexPath::indexPathForRowInSection(r, index))
                                   : rowHeight_;
         y += height < 0 ? rowHeight_ : height;
     }
@@ -268,8 +308,9 @@ CGFloat UITableView::automaticHeaderHeight(const Section& section, NSInteger ind
     if (title) {
         if (!grouped) return 22;
         if (header) return index == 0 ? 55 : 38;
-        UITextLayout layout = UITextLayoutMake(title, UIFont::systemFontOfSize(14), bounds().size.width - 2 * kTitleInset, 0,
-                                               NSLineBreakByWordWrapping);
+        UITextLayout layout =
+            UITextLayoutMake(title, UIFont::systemFontOfSize(14), bounds().size.width - 2 * kTitleInset, 0,
+                             NSLineBreakByWordWrapping);
         return std::ceil(layout.size.height) + 8 + 18;
     }
     if (!grouped) return 0;
@@ -392,7 +433,8 @@ Ref<NSArray> UITableView::indexPathsForVisibleRows() const {
     for (const auto& entry : visible_) keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
     std::vector<Id> paths;
-    for (const RowKey& key : keys) paths.push_back(NSIndexPath::indexPathForRowInSection(key.second, key.first));
+    for (const RowKey& key : keys)
+        paths.push_back(NSIndexPath::indexPathForRowInSection(key.second, key.first));
     return NSArray::arrayWithVector(std::move(paths));
 }
 
@@ -433,13 +475,14 @@ void UITableView::contentOffsetDidChange(CGPoint previous, bool animated) {
         extraVisible_ = hasExtraVisible_ ? CGRectUnion(extraVisible_, from) : from;
         hasExtraVisible_ = true;
         Weak<UITableView> weak = weakSelf<UITableView>();
-        NSTimer::scheduledTimerWithTimeInterval(kUIScrollAnimationDuration, false, [weak](const Ref<NSTimer>&) {
-            if (auto table = weak.lock()) {
-                table->hasExtraVisible_ = false;
-                table->setNeedsLayout();
-                table->layoutIfNeeded();
-            }
-        });
+        NSTimer::scheduledTimerWithTimeInterval(kUIScrollAnimationDuration, false,
+                                                [weak](const Ref<NSTimer>&) {
+                                                    if (auto table = weak.lock()) {
+                                                        table->hasExtraVisible_ = false;
+                                                        table->setNeedsLayout();
+                                                        table->layoutIfNeeded();
+                                                    }
+                                                });
     }
     setNeedsLayout();
     layoutIfNeeded();
@@ -484,7 +527,8 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             auto& cell = found->second;
             if (!(cell->frame() == frame)) {
                 if (animated) {
-                    UIView::animateWithDuration(UITableViewRowAnimationDuration, [&] { cell->setFrame(frame); });
+                    UIView::animateWithDuration(UITableViewRowAnimationDuration,
+                                                [&] { cell->setFrame(frame); });
                 } else {
                     cell->setFrame(frame);
                 }
@@ -495,10 +539,11 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
         auto indexPath = NSIndexPath::indexPathForRowInSection(key.second, key.first);
         Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(table, indexPath);
         if (!cell) {
-            NSException::exceptionWithName(NSInternalInconsistencyException,
-                                           NSString::stringWithFormat("The data source gave no cell for row %ld of section %ld",
-                                                                      key.second, key.first),
-                                           nullptr)
+            NSException::exceptionWithName(
+                NSInternalInconsistencyException,
+                NSString::stringWithFormat("The data source gave no cell for row %ld of section %ld",
+                                           key.second, key.first),
+                nullptr)
                 .raise();
         }
         visible_[key] = cell;
@@ -521,12 +566,13 @@ void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIn
     auto delegate = this->delegate();
     auto table = me();
     if (editing_ || (swipeRow_ && swipeRow_->isEqual(indexPath))) {
-        cell->setEditingStyleForRow(delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
-                                             : UITableViewCellEditingStyleDelete);
+        cell->setEditingStyleForRow(delegate
+                                        ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
+                                        : UITableViewCellEditingStyleDelete);
     }
     if (editing_) {
-        cell->setShouldIndentWhileEditing(delegate ? delegate->tableViewShouldIndentWhileEditingRowAtIndexPath(table, indexPath)
-                                                   : true);
+        cell->setShouldIndentWhileEditing(
+            delegate ? delegate->tableViewShouldIndentWhileEditingRowAtIndexPath(table, indexPath) : true);
         cell->setCanMoveWhileEditing(source && source->tableViewCanMoveRowAtIndexPath(table, indexPath));
     }
     cell->setEditing(editing_);
@@ -536,9 +582,10 @@ void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIn
     bool confirming = swipeRow_ && swipeRow_->isEqual(indexPath);
     if (confirming != cell->showingDeleteConfirmation()) {
         cell->setShowingDeleteConfirmation(
-            confirming, confirming && delegate
-                            ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(table, indexPath)
-                            : ns("Delete"));
+            confirming,
+            confirming && delegate
+                ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(table, indexPath)
+                : ns("Delete"));
     }
 }
 
@@ -574,7 +621,8 @@ Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const Ref<NS
 }
 
 void UITableView::layoutHeadersAndFooters(CGRect visible) {
-    auto place = [&](std::map<NSInteger, Ref<UIView>>& shown, NSInteger s, const Ref<UIView>& view, CGRect frame) {
+    auto place = [&](std::map<NSInteger, Ref<UIView>>& shown, NSInteger s, const Ref<UIView>& view,
+                     CGRect frame) {
         auto it = shown.find(s);
         bool show = view && frame.size.height > 0 && CGRectIntersectsRect(frame, visible);
         if (it != shown.end() && (!show || it->second != view)) {
@@ -591,9 +639,12 @@ void UITableView::layoutHeadersAndFooters(CGRect visible) {
             if (!label) return;
             bool grouped = style_ == UITableViewStyleGrouped;
             CGRect b = view->bounds();
-            CGRect inset = CGRectMake(kTitleInset, 0, std::max<CGFloat>(0, b.size.width - 2 * kTitleInset), b.size.height);
-            if (grouped && view->tag() == 1) inset = CGRectMake(kTitleInset, b.size.height - 30, inset.size.width, 22);
-            if (grouped && view->tag() == 2) inset = CGRectMake(kTitleInset, 8, inset.size.width, b.size.height - 8 - 18);
+            CGRect inset = CGRectMake(kTitleInset, 0, std::max<CGFloat>(0, b.size.width - 2 * kTitleInset),
+                                      b.size.height);
+            if (grouped && view->tag() == 1)
+                inset = CGRectMake(kTitleInset, b.size.height - 30, inset.size.width, 22);
+            if (grouped && view->tag() == 2)
+                inset = CGRectMake(kTitleInset, 8, inset.size.width, b.size.height - 8 - 18);
             label->setFrame(inset);
         }
     };
@@ -636,8 +687,9 @@ void UITableView::checkRowCounts(const std::vector<NSInteger>& expected) {
     if (expected.size() != sections_.size()) {
         NSException::exceptionWithName(
             NSInternalInconsistencyException,
-            NSString::stringWithFormat("Invalid update: the data source has %ld sections after the change, the table expected %ld",
-                                       long(sections_.size()), long(expected.size())),
+            NSString::stringWithFormat(
+                "Invalid update: the data source has %ld sections after the change, the table expected %ld",
+                long(sections_.size()), long(expected.size())),
             nullptr)
             .raise();
     }
@@ -645,15 +697,17 @@ void UITableView::checkRowCounts(const std::vector<NSInteger>& expected) {
         if (expected[s] >= 0 && expected[s] != sections_[s].rows) {
             NSException::exceptionWithName(
                 NSInternalInconsistencyException,
-                NSString::stringWithFormat("Invalid update: section %ld has %ld rows after the change, the table expected %ld",
-                                           long(s), sections_[s].rows, expected[s]),
+                NSString::stringWithFormat(
+                    "Invalid update: section %ld has %ld rows after the change, the table expected %ld",
+                    long(s), sections_[s].rows, expected[s]),
                 nullptr)
                 .raise();
         }
     }
 }
 
-void UITableView::insertSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes, UITableViewRowAnimation animation) {
+void UITableView::insertSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
+                                                 UITableViewRowAnimation animation) {
     if (needsReload_ || !indexes) return;
     std::vector<NSInteger> inserted(indexes->begin(), indexes->end());
     auto mapSection = [inserted](NSInteger s) {
@@ -667,12 +721,16 @@ void UITableView::insertSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
         NSInteger to = mapSection(NSInteger(s));
         if (to < NSInteger(expected.size())) expected[size_t(to)] = sections_[s].rows;
     }
-    applyUpdate([mapSection](RowKey k) { return RowKey{mapSection(k.first), k.second}; }, mapSection, animation, {},
-                inserted);
+    applyUpdate(
+        [mapSection](RowKey k) {
+            return RowKey{mapSection(k.first), k.second};
+        },
+        mapSection, animation, {}, inserted);
     checkRowCounts(expected);
 }
 
-void UITableView::deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes, UITableViewRowAnimation animation) {
+void UITableView::deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
+                                                 UITableViewRowAnimation animation) {
     if (needsReload_ || !indexes) return;
     std::vector<NSInteger> deleted(indexes->begin(), indexes->end());
     auto mapSection = [deleted](NSInteger s) {
@@ -687,11 +745,16 @@ void UITableView::deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
     for (size_t s = 0; s < sections_.size(); ++s) {
         if (mapSection(NSInteger(s)) >= 0) expected.push_back(sections_[s].rows);
     }
-    applyUpdate([mapSection](RowKey k) { return RowKey{mapSection(k.first), k.second}; }, mapSection, animation, {}, {});
+    applyUpdate(
+        [mapSection](RowKey k) {
+            return RowKey{mapSection(k.first), k.second};
+        },
+        mapSection, animation, {}, {});
     checkRowCounts(expected);
 }
 
-void UITableView::insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation) {
+void UITableView::insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths,
+                                                         UITableViewRowAnimation animation) {
     if (needsReload_ || !indexPaths) return;
     std::map<NSInteger, std::vector<NSInteger>> inserted;
     std::vector<RowKey> keys;
@@ -719,7 +782,8 @@ void UITableView::insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& ind
     checkRowCounts(expected);
 }
 
-void UITableView::deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation) {
+void UITableView::deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths,
+                                                         UITableViewRowAnimation animation) {
     if (needsReload_ || !indexPaths) return;
     std::map<NSInteger, std::set<NSInteger>> deleted;
     for (const Id& object : *indexPaths) {
@@ -745,8 +809,9 @@ void UITableView::deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& ind
 }
 
 void UITableView::applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
-                              const std::function<NSInteger(NSInteger)>& mapSection, UITableViewRowAnimation animation,
-                              const std::vector<RowKey>& insertedRows, const std::vector<NSInteger>& insertedSections) {
+                              const std::function<NSInteger(NSInteger)>& mapSection,
+                              UITableViewRowAnimation animation, const std::vector<RowKey>& insertedRows,
+                              const std::vector<NSInteger>& insertedSections) {
     bool animated = animation != UITableViewRowAnimationNone;
     // The on-screen cells move to their rows' new places; those of rows that went away leave.
     std::unordered_map<RowKey, Ref<UITableViewCell>, RowKeyHash> moved;
@@ -806,8 +871,9 @@ void UITableView::applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
     }
     if (!animated) return;
     for (auto& [key, cell] : visible_) {
-        bool isInserted = std::find(insertedRows.begin(), insertedRows.end(), key) != insertedRows.end() ||
-                          std::find(insertedSections.begin(), insertedSections.end(), key.first) != insertedSections.end();
+        bool isInserted =
+            std::find(insertedRows.begin(), insertedRows.end(), key) != insertedRows.end() ||
+            std::find(insertedSections.begin(), insertedSections.end(), key.first) != insertedSections.end();
         if (isInserted && !before.contains(cell.get())) animateIn(cell, animation);
     }
 }
@@ -817,12 +883,23 @@ void UITableView::animateOut(const Ref<UIView>& view, UITableViewRowAnimation an
     CGRect to = frame;
     CGFloat alpha = 0;
     switch (animation) {
-        case UITableViewRowAnimationRight: to.origin.x += frame.size.width, alpha = 1; break;
-        case UITableViewRowAnimationLeft: to.origin.x -= frame.size.width, alpha = 1; break;
-        case UITableViewRowAnimationTop: to.origin.y -= frame.size.height; break;
-        case UITableViewRowAnimationBottom: to.origin.y += frame.size.height; break;
-        case UITableViewRowAnimationMiddle: to = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0); break;
-        default: break;
+        case UITableViewRowAnimationRight:
+            to.origin.x += frame.size.width, alpha = 1;
+            break;
+        case UITableViewRowAnimationLeft:
+            to.origin.x -= frame.size.width, alpha = 1;
+            break;
+        case UITableViewRowAnimationTop:
+            to.origin.y -= frame.size.height;
+            break;
+        case UITableViewRowAnimationBottom:
+            to.origin.y += frame.size.height;
+            break;
+        case UITableViewRowAnimationMiddle:
+            to = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0);
+            break;
+        default:
+            break;
     }
     Weak<UITableView> weakTable = weakSelf<UITableView>();
     Ref<UIView> leaving = view;
@@ -860,12 +937,23 @@ void UITableView::animateIn(const Ref<UIView>& view, UITableViewRowAnimation ani
     CGRect from = frame;
     CGFloat alpha = 0;
     switch (animation) {
-        case UITableViewRowAnimationRight: from.origin.x += frame.size.width, alpha = 1; break;
-        case UITableViewRowAnimationLeft: from.origin.x -= frame.size.width, alpha = 1; break;
-        case UITableViewRowAnimationTop: from.origin.y -= frame.size.height; break;
-        case UITableViewRowAnimationBottom: from.origin.y += frame.size.height; break;
-        case UITableViewRowAnimationMiddle: from = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0); break;
-        default: break;
+        case UITableViewRowAnimationRight:
+            from.origin.x += frame.size.width, alpha = 1;
+            break;
+        case UITableViewRowAnimationLeft:
+            from.origin.x -= frame.size.width, alpha = 1;
+            break;
+        case UITableViewRowAnimationTop:
+            from.origin.y -= frame.size.height;
+            break;
+        case UITableViewRowAnimationBottom:
+            from.origin.y += frame.size.height;
+            break;
+        case UITableViewRowAnimationMiddle:
+            from = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0);
+            break;
+        default:
+            break;
     }
     UIView::performWithoutAnimation([&] {
         view->setFrame(from);
@@ -880,8 +968,8 @@ void UITableView::animateIn(const Ref<UIView>& view, UITableViewRowAnimation ani
 // ---------------------------------------------------------------------------------------------------
 // Scrolling and selection
 
-void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITableViewScrollPosition position,
-                                         bool animated) {
+void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath,
+                                         UITableViewScrollPosition position, bool animated) {
     if (!rowExists(indexPath)) {
         UIKitLog("scrollToRowAtIndexPath: no row at %@", indexPath);
         return;
@@ -890,9 +978,15 @@ void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITa
     CGFloat height = bounds().size.height;
     CGPoint offset = contentOffset();
     switch (position) {
-        case UITableViewScrollPositionTop: offset.y = rect.origin.y; break;
-        case UITableViewScrollPositionMiddle: offset.y = CGRectGetMidY(rect) - height / 2; break;
-        case UITableViewScrollPositionBottom: offset.y = CGRectGetMaxY(rect) - height; break;
+        case UITableViewScrollPositionTop:
+            offset.y = rect.origin.y;
+            break;
+        case UITableViewScrollPositionMiddle:
+            offset.y = CGRectGetMidY(rect) - height / 2;
+            break;
+        case UITableViewScrollPositionBottom:
+            offset.y = CGRectGetMaxY(rect) - height;
+            break;
         case UITableViewScrollPositionNone:
             scrollRectToVisible(rect, animated);
             return;
@@ -900,7 +994,8 @@ void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITa
     setContentOffset(clampedContentOffset(offset), animated);
 }
 
-void UITableView::selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated, UITableViewScrollPosition position) {
+void UITableView::selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated,
+                                       UITableViewScrollPosition position) {
     if (!indexPath) {
         deselectRowAtIndexPath(selectedRow_, animated);
         return;
@@ -929,7 +1024,8 @@ void UITableView::selectRowByUser(const Ref<NSIndexPath>& indexPath) {
     if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
     auto delegate = this->delegate();
     auto table = me();
-    Ref<NSIndexPath> target = delegate ? delegate->tableViewWillSelectRowAtIndexPath(table, indexPath) : indexPath;
+    Ref<NSIndexPath> target =
+        delegate ? delegate->tableViewWillSelectRowAtIndexPath(table, indexPath) : indexPath;
     if (!target) return;
     if (!rowExists(target)) {
         UIKitLog("tableView:willSelectRowAtIndexPath: answered %@, which is no row", target);
@@ -937,7 +1033,8 @@ void UITableView::selectRowByUser(const Ref<NSIndexPath>& indexPath) {
     }
     if (selectedRow_ && !selectedRow_->isEqual(target)) {
         auto old = selectedRow_;
-        Ref<NSIndexPath> deselect = delegate ? delegate->tableViewWillDeselectRowAtIndexPath(table, old) : old;
+        Ref<NSIndexPath> deselect =
+            delegate ? delegate->tableViewWillDeselectRowAtIndexPath(table, old) : old;
         if (deselect && selectedRow_ && selectedRow_->isEqual(deselect)) {
             deselectRowAtIndexPath(deselect, false);
             if (delegate) delegate->tableViewDidDeselectRowAtIndexPath(table, deselect);
@@ -970,8 +1067,9 @@ bool UITableView::beginSwipeEditingRowAtIndexPath(const Ref<NSIndexPath>& indexP
     auto delegate = this->delegate();
     auto table = me();
     if (!source || !source->tableViewCanEditRowAtIndexPath(table, indexPath)) return false;
-    UITableViewCellEditingStyle style = delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
-                                                 : UITableViewCellEditingStyleDelete;
+    UITableViewCellEditingStyle style =
+        delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
+                 : UITableViewCellEditingStyleDelete;
     if (style != UITableViewCellEditingStyleDelete) return false;
     swipeRow_ = indexPath;
     if (delegate) delegate->tableViewWillBeginEditingRowAtIndexPath(table, indexPath);
@@ -998,11 +1096,13 @@ void UITableView::editingControlTappedInCell(const Ref<UITableViewCell>& cell) {
     auto indexPath = indexPathForCell(cell);
     if (!indexPath || !editing_) return;
     for (auto& [key, shown] : visible_) {
-        if (shown != cell && shown->showingDeleteConfirmation()) shown->setShowingDeleteConfirmation(false, nullptr);
+        if (shown != cell && shown->showingDeleteConfirmation())
+            shown->setShowingDeleteConfirmation(false, nullptr);
     }
     auto delegate = this->delegate();
     cell->setShowingDeleteConfirmation(
-        true, delegate ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(me(), indexPath) : ns("Delete"));
+        true, delegate ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(me(), indexPath)
+                       : ns("Delete"));
     cell->layoutIfNeeded();
 }
 
@@ -1047,7 +1147,8 @@ Ref<NSIndexPath> UITableView::moveRowToProposedIndexPath(const Ref<NSIndexPath>&
     auto place = clamp(proposed);
     auto delegate = this->delegate();
     Ref<NSIndexPath> target =
-        delegate ? delegate->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(me(), movingRow_, place)
+        delegate ? delegate->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
+                       me(), movingRow_, place)
                  : place;
     moveTarget_ = target ? clamp(target) : place;
     return moveTarget_;
@@ -1065,7 +1166,8 @@ void UITableView::endMovingRow() {
     if (fs >= NSInteger(sections_.size()) || ts >= NSInteger(sections_.size())) return;
     auto heights = [](const Section& section) {
         std::vector<CGFloat> h;
-        for (size_t r = 0; r + 1 < section.rowTops.size(); ++r) h.push_back(section.rowTops[r + 1] - section.rowTops[r]);
+        for (size_t r = 0; r + 1 < section.rowTops.size(); ++r)
+            h.push_back(section.rowTops[r + 1] - section.rowTops[r]);
         return h;
     };
     auto rebuild = [](Section& section, const std::vector<CGFloat>& h) {
@@ -1078,15 +1180,27 @@ void UITableView::endMovingRow() {
     CGFloat height = source_heights[size_t(fr)];
     source_heights.erase(source_heights.begin() + fr);
     if (fs == ts) {
-        source_heights.insert(source_heights.begin() + std::min<NSInteger>(tr, NSInteger(source_heights.size())), height);
+        source_heights.insert(
+            source_heights.begin() + std::min<NSInteger>(tr, NSInteger(source_heights.size())), height);
         rebuild(sections_[size_t(fs)], source_heights);
     } else {
         rebuild(sections_[size_t(fs)], source_heights);
         auto target_heights = heights(sections_[size_t(ts)]);
-        target_heights.insert(target_heights.begin() + std::min<NSInteger>(tr, NSInteger(target_heights.size())), height);
+        target_heights.insert(
+            target_heights.begin() + std::min<NSInteger>(tr, NSInteger(target_heights.size())), height);
         rebuild(sections_[size_t(ts)], target_heights);
     }
     placeSections();
+    // A data source that did not follow the move is asked again for everything, so that the table never
+    // asks it for a row it does not have.
+    auto table = me();
+    bool agrees = source->numberOfSectionsInTableView(table) == NSInteger(sections_.size()) &&
+                  source->tableViewNumberOfRowsInSection(table, fs) == sections_[size_t(fs)].rows &&
+                  source->tableViewNumberOfRowsInSection(table, ts) == sections_[size_t(ts)].rows;
+    if (!agrees) {
+        reloadData();
+        return;
+    }
     auto mapRow = [=](RowKey k) {
         if (k == RowKey{fs, fr}) return RowKey{ts, tr};
         if (k.first == fs && k.second > fr) --k.second;
@@ -1127,12 +1241,14 @@ bool UITableView::showMenuForRowAtIndexPath(const Ref<NSIndexPath>& indexPath) {
 }
 
 bool UITableView::chooseMenuAction(const SEL& action) {
-    if (!menuRow_ || std::find(menuActions_.begin(), menuActions_.end(), action) == menuActions_.end()) return false;
+    if (!menuRow_ || std::find(menuActions_.begin(), menuActions_.end(), action) == menuActions_.end())
+        return false;
     auto row = menuRow_;
     menuRow_ = nullptr;
     menuActions_.clear();
     auto table = me();
-    if (auto delegate = this->delegate()) delegate->tableViewPerformActionForRowAtIndexPathWithSender(table, action, row, table);
+    if (auto delegate = this->delegate())
+        delegate->tableViewPerformActionForRowAtIndexPathWithSender(table, action, row, table);
     return true;
 }
 
@@ -1153,7 +1269,8 @@ CGRect UITableView::rectForSectionIndexTitleAtIndex(NSInteger index) {
     auto view = as<UITableViewIndex>(indexView_);
     if (!indexTitles_ || !view || index < 0 || index >= NSInteger(indexTitles_->count())) return CGRectZero;
     CGRect frame = view->frame();
-    return CGRectMake(frame.origin.x, frame.origin.y + view->firstTitleTop() + CGFloat(index) * kIndexTitleHeight,
+    return CGRectMake(frame.origin.x,
+                      frame.origin.y + view->firstTitleTop() + CGFloat(index) * kIndexTitleHeight,
                       frame.size.width, kIndexTitleHeight);
 }
 
@@ -1191,16 +1308,17 @@ void UITableView::touchesBegan(const Ref<NSSet>& touches, const Ref<UIEvent>&) {
     }
     cancelMenuPress();
     Weak<UITableView> weak = weakSelf<UITableView>();
-    menuTimer_ = NSTimer::scheduledTimerWithTimeInterval(UITableViewMenuPressDuration, false, [weak](const Ref<NSTimer>&) {
-        auto table = weak.lock();
-        if (!table) return;
-        table->menuTimer_ = nullptr;
-        if (!table->touchIsTap_ || !table->touchedCell_) return;
-        if (table->showMenuForRowAtIndexPath(table->indexPathForCell(table->touchedCell_))) {
-            table->touchIsTap_ = false;
-            table->touchedCell_->setHighlighted(false);
-        }
-    });
+    menuTimer_ = NSTimer::scheduledTimerWithTimeInterval(
+        UITableViewMenuPressDuration, false, [weak](const Ref<NSTimer>&) {
+            auto table = weak.lock();
+            if (!table) return;
+            table->menuTimer_ = nullptr;
+            if (!table->touchIsTap_ || !table->touchedCell_) return;
+            if (table->showMenuForRowAtIndexPath(table->indexPathForCell(table->touchedCell_))) {
+                table->touchIsTap_ = false;
+                table->touchedCell_->setHighlighted(false);
+            }
+        });
 }
 
 void UITableView::touchesMoved(const Ref<NSSet>& touches, const Ref<UIEvent>&) {

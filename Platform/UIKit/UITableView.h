@@ -53,25 +53,31 @@ enum UITableViewRowAnimation : NSInteger {
 // The data source. The first two methods are required; each optional one does what the table does when
 // a data source lacks it. Rows can move only where the data source answers canMove YES.
 class UITableViewDataSource {
-public:
+  public:
     virtual ~UITableViewDataSource() = default;
-    virtual NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>& tableView, NSInteger section) = 0;
+    virtual NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>& tableView,
+                                                     NSInteger section) = 0;
     virtual Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                                 const Ref<NSIndexPath>& indexPath) = 0;
     // 1.
     virtual NSInteger numberOfSectionsInTableView(const Ref<UITableView>& tableView);
     // Nil: no title.
-    virtual Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section);
-    virtual Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView, NSInteger section);
+    virtual Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView,
+                                                           NSInteger section);
+    virtual Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView,
+                                                           NSInteger section);
     // YES.
-    virtual bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
+    virtual bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                const Ref<NSIndexPath>& indexPath);
     // NO.
-    virtual bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
+    virtual bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                const Ref<NSIndexPath>& indexPath);
     // Nil: no index.
     virtual Ref<NSArray> sectionIndexTitlesForTableView(const Ref<UITableView>& tableView);
     // The title's index.
     virtual NSInteger tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>& tableView,
-                                                                 const Ref<NSString>& title, NSInteger index);
+                                                                  const Ref<NSString>& title,
+                                                                  NSInteger index);
     // Nothing.
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                               UITableViewCellEditingStyle editingStyle,
@@ -83,10 +89,11 @@ public:
 
 // The delegate; every method is optional and its default does what the table does without it.
 class UITableViewDelegate {
-public:
+  public:
     virtual ~UITableViewDelegate() = default;
     // The table's rowHeight.
-    virtual CGFloat tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
+    virtual CGFloat tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                     const Ref<NSIndexPath>& indexPath);
     // UITableViewAutomaticDimension.
     virtual CGFloat tableViewHeightForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section);
     virtual CGFloat tableViewHeightForFooterInSection(const Ref<UITableView>& tableView, NSInteger section);
@@ -103,14 +110,16 @@ public:
                                                                const Ref<NSIndexPath>& indexPath);
     virtual Ref<NSIndexPath> tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>& tableView,
                                                                  const Ref<NSIndexPath>& indexPath);
-    virtual void tableViewDidSelectRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
-    virtual void tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
+    virtual void tableViewDidSelectRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                  const Ref<NSIndexPath>& indexPath);
+    virtual void tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                    const Ref<NSIndexPath>& indexPath);
     // Delete.
-    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                                               const Ref<NSIndexPath>& indexPath);
+    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
+        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
     // "Delete".
-    virtual Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                                                    const Ref<NSIndexPath>& indexPath);
+    virtual Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
+        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
     // YES.
     virtual bool tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>& tableView,
                                                                  const Ref<NSIndexPath>& indexPath);
@@ -133,8 +142,10 @@ public:
                                                                       const SEL& action,
                                                                       const Ref<NSIndexPath>& indexPath,
                                                                       const Id& sender);
-    virtual void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
-                                                                   const Ref<NSIndexPath>& indexPath, const Id& sender);
+    virtual void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView,
+                                                                   const SEL& action,
+                                                                   const Ref<NSIndexPath>& indexPath,
+                                                                   const Id& sender);
 };
 
 class UITableView : public UIScrollView {
@@ -170,8 +181,10 @@ class UITableView : public UIScrollView {
     // data source says, else NSInternalInconsistencyException.
     void insertSectionsWithRowAnimation(const Ref<NSIndexSet>& sections, UITableViewRowAnimation animation);
     void deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& sections, UITableViewRowAnimation animation);
-    void insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation);
-    void deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation);
+    void insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths,
+                                                UITableViewRowAnimation animation);
+    void deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths,
+                                                UITableViewRowAnimation animation);
 
     // Rectangles in the table's content; a zero rectangle for a section or row that does not exist.
     CGRect rectForSection(NSInteger section);
@@ -189,7 +202,8 @@ class UITableView : public UIScrollView {
     Ref<UIView> headerViewForSection(NSInteger section) const;
     Ref<UIView> footerViewForSection(NSInteger section) const;
 
-    void scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITableViewScrollPosition position, bool animated);
+    void scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITableViewScrollPosition position,
+                                bool animated);
 
     // A cell that left the screen with this identifier, ready to be configured again; nil when none waits.
     Ref<UITableViewCell> dequeueReusableCellWithIdentifier(const Ref<NSString>& identifier);
@@ -197,7 +211,8 @@ class UITableView : public UIScrollView {
     // The selected row; nil when none is.
     const Ref<NSIndexPath>& indexPathForSelectedRow() const { return selectedRow_; }
     // In code: no delegate calls. A row that does not exist is refused with a log line.
-    void selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated, UITableViewScrollPosition position);
+    void selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated,
+                              UITableViewScrollPosition position);
     // Deselects the row when it is the selected one.
     void deselectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated);
 
@@ -219,7 +234,8 @@ class UITableView : public UIScrollView {
     void editingControlTappedInCell(const Ref<UITableViewCell>& cell);
     void accessoryButtonTappedInCell(const Ref<UITableViewCell>& cell);
     // Dragging a row by its reorder control while editing: begins at the row, asks the delegate for the
-    // target of every proposed place, and on release moves the row there and tells the data source.
+    // target of every proposed place, and on release tells the data source and moves the row there (or,
+    // when the data source's row counts did not follow the move, loads everything again).
     bool beginMovingRowAtIndexPath(const Ref<NSIndexPath>& indexPath);
     // The target the delegate chose for the proposed place; nil when no move is under way.
     Ref<NSIndexPath> moveRowToProposedIndexPath(const Ref<NSIndexPath>& proposed);
@@ -243,11 +259,11 @@ class UITableView : public UIScrollView {
     void touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>& event) override;
     void touchesCancelled(const Ref<NSSet>& touches, const Ref<UIEvent>& event) override;
 
-protected:
+  protected:
     UITableView() = default;
     void contentOffsetDidChange(CGPoint previous, bool animated) override;
 
-private:
+  private:
     struct Section {
         NSInteger rows = 0;
         CGFloat top = 0;
@@ -261,7 +277,9 @@ private:
     };
     using RowKey = std::pair<NSInteger, NSInteger>;
     struct RowKeyHash {
-        size_t operator()(const RowKey& k) const { return std::hash<NSInteger>()(k.first * 1000003 + k.second); }
+        size_t operator()(const RowKey& k) const {
+            return std::hash<NSInteger>()(k.first * 1000003 + k.second);
+        }
     };
 
     Ref<UITableView> me() { return self<UITableView>(); }
@@ -281,9 +299,9 @@ private:
     void layoutSectionIndex();
     // After a change of rows or sections: new data, the on-screen cells moved to their new rows (nil maps
     // a row that went away), and the change animated.
-    void applyUpdate(const std::function<RowKey(RowKey)>& mapRow, const std::function<NSInteger(NSInteger)>& mapSection,
-                     UITableViewRowAnimation animation, const std::vector<RowKey>& insertedRows,
-                     const std::vector<NSInteger>& insertedSections);
+    void applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
+                     const std::function<NSInteger(NSInteger)>& mapSection, UITableViewRowAnimation animation,
+                     const std::vector<RowKey>& insertedRows, const std::vector<NSInteger>& insertedSections);
     void checkRowCounts(const std::vector<NSInteger>& expected);
     void animateOut(const Ref<UIView>& view, UITableViewRowAnimation animation);
     void animateIn(const Ref<UIView>& view, UITableViewRowAnimation animation);
