@@ -8,19 +8,26 @@
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UITableViewCell.h"
 
-const Ref<NSString> KBuildableTableViewCellWillDisplayNotification = ns("KBuildableTableViewCellWillDisplayNotification");
+const Ref<NSString> KBuildableTableViewCellWillDisplayNotification =
+    ns("KBuildableTableViewCellWillDisplayNotification");
 const Ref<NSString> KBuildableTableViewCellAccessoryButtonTappedNotification =
     ns("KBuildableTableViewCellAccessoryButtonTappedNotification");
-const Ref<NSString> KBuildableTableViewCellWillSelectNotification = ns("KBuildableTableViewCellWillSelectNotification");
-const Ref<NSString> KBuildableTableViewCellWillDeselectNotification = ns("KBuildableTableViewCellWillDeselectNotification");
-const Ref<NSString> KBuildableTableViewCellDidSelectNotification = ns("KBuildableTableViewCellDidSelectNotification");
-const Ref<NSString> KBuildableTableViewCellDidDeselectNotification = ns("KBuildableTableViewCellDidDeselectNotification");
+const Ref<NSString> KBuildableTableViewCellWillSelectNotification =
+    ns("KBuildableTableViewCellWillSelectNotification");
+const Ref<NSString> KBuildableTableViewCellWillDeselectNotification =
+    ns("KBuildableTableViewCellWillDeselectNotification");
+const Ref<NSString> KBuildableTableViewCellDidSelectNotification =
+    ns("KBuildableTableViewCellDidSelectNotification");
+const Ref<NSString> KBuildableTableViewCellDidDeselectNotification =
+    ns("KBuildableTableViewCellDidDeselectNotification");
 const Ref<NSString> KBuildableTableViewCellWillBeginEditingNotification =
     ns("KBuildableTableViewCellWillBeginEditingNotification");
-const Ref<NSString> KBuildableTableViewCellDidEndEditingNotification = ns("KBuildableTableViewCellDidEndEditingNotification");
+const Ref<NSString> KBuildableTableViewCellDidEndEditingNotification =
+    ns("KBuildableTableViewCellDidEndEditingNotification");
 const Ref<NSString> KBuildableTableViewCellCommitEditingStyleNotification =
     ns("KBuildableTableViewCellCommitEditingStyleNotification");
-const Ref<NSString> KBuildableTableViewCellMoveToCellNotification = ns("KBuildableTableViewCellMoveToCellNotification");
+const Ref<NSString> KBuildableTableViewCellMoveToCellNotification =
+    ns("KBuildableTableViewCellMoveToCellNotification");
 const Ref<NSString> KBuildableTableViewCellTargetCellForMoveToProposedCellNotification =
     ns("KBuildableTableViewCellTargetCellForMoveToProposedCellNotification");
 const Ref<NSString> KBuildableTableViewCellCanPerformActionWithSenderNotification =
@@ -55,7 +62,9 @@ CGFloat KBuildableTableViewCell::height() {
 
 void KBuildableTableViewCell::setCellViewClass(const Class& cls) {
     if (cellView_ && cls != cellViewClass_) {
-        KLogicException::exceptionWithReason(ns("Please modify .cellViewClass before calling .cellView"), nullptr).raise();
+        KLogicException::exceptionWithReason(ns("Please modify .cellViewClass before calling .cellView"),
+                                             nullptr)
+            .raise();
     }
     KInvalidArgumentException::throwExceptionWithArgumentName(
         "cellViewClass", cls, this, "setCellViewClass:", nullptr,
@@ -65,7 +74,9 @@ void KBuildableTableViewCell::setCellViewClass(const Class& cls) {
 
 void KBuildableTableViewCell::setCellViewStyle(int style) {
     if (cellView_ && style != cellViewStyle_) {
-        KLogicException::exceptionWithReason(ns("Please modify .cellViewStyle before calling .cellView"), nullptr).raise();
+        KLogicException::exceptionWithReason(ns("Please modify .cellViewStyle before calling .cellView"),
+                                             nullptr)
+            .raise();
     }
     cellViewStyle_ = style;
 }
@@ -84,8 +95,9 @@ void KBuildableTableViewCell::loadCellView() {
 Ref<NSIndexPath> KBuildableTableViewCell::indexPathInTable() const {
     auto section = this->section();
     if (!section) {
-        KLogicException::exceptionWithReason(
-            ns("Please add KBuildableTableViewCell to an KBuildableTableViewSection before calling .tableIndexPath"), nullptr)
+        KLogicException::exceptionWithReason(ns("Please add KBuildableTableViewCell to an "
+                                                "KBuildableTableViewSection before calling .tableIndexPath"),
+                                             nullptr)
             .raise();
     }
     return NSIndexPath::indexPathForRowInSection(section->indexOfCell(self<KBuildableTableViewCell>()),
@@ -100,9 +112,14 @@ Ref<NSIndexPath> KBuildableTableViewCell::indexPathInTable() const {
 //   must come before the cell view exists.
 void KBuildableTableViewCell::setupForCellStyle(int preset) {
     switch (preset) {
-        case 0: break;
-        case 1: setEditingStyle(UITableViewCellEditingStyleNone); break;
-        case 2: cellView()->setSelectionStyle(UITableViewCellSelectionStyleNone); break;
+        case 0:
+            break;
+        case 1:
+            setEditingStyle(UITableViewCellEditingStyleNone);
+            break;
+        case 2:
+            cellView()->setSelectionStyle(UITableViewCellSelectionStyleNone);
+            break;
         case 3:
             setupForCellStyle(1);
             setupForCellStyle(2);
@@ -140,35 +157,58 @@ void KBuildableTableViewCell::setupForCellStyle(int preset) {
             view->setBackgroundView(background);
             break;
         }
-        default: K_ASSERT(false, NSString::stringWithFormat("%d is not a valid cell style", preset)->utf8());
+        default:
+            K_ASSERT(false, NSString::stringWithFormat("%d is not a valid cell style", preset)->utf8());
     }
 }
 
 using Event = KBuildableTableViewEvent;
 using Cell = Ref<KBuildableTableViewCell>;
 
-Id KBuildableTableViewCell::run(KBuildableTableViewEvent event, const KBuildableTableViewEventArguments& arguments) {
+Id KBuildableTableViewCell::run(KBuildableTableViewEvent event,
+                                const KBuildableTableViewEventArguments& arguments) {
     return KBuildableTableViewRunEventAtCell(event, self<KBuildableTableViewCell>(), arguments);
 }
 
-void KBuildableTableViewCell::willDisplay() { run(Event::WillDisplay); }
-void KBuildableTableViewCell::accessoryButtonTapped() { run(Event::AccessoryButtonTapped); }
-Cell KBuildableTableViewCell::willSelect() { return as<KBuildableTableViewCell>(run(Event::WillSelect)); }
-Cell KBuildableTableViewCell::willDeselect() { return as<KBuildableTableViewCell>(run(Event::WillDeselect)); }
-void KBuildableTableViewCell::didSelect() { run(Event::DidSelect); }
-void KBuildableTableViewCell::didDeselect() { run(Event::DidDeselect); }
-void KBuildableTableViewCell::willBeginEditing() { run(Event::WillBeginEditing); }
-void KBuildableTableViewCell::didEndEditing() { run(Event::DidEndEditing); }
+void KBuildableTableViewCell::willDisplay() {
+    run(Event::WillDisplay);
+}
+void KBuildableTableViewCell::accessoryButtonTapped() {
+    run(Event::AccessoryButtonTapped);
+}
+Cell KBuildableTableViewCell::willSelect() {
+    return as<KBuildableTableViewCell>(run(Event::WillSelect));
+}
+Cell KBuildableTableViewCell::willDeselect() {
+    return as<KBuildableTableViewCell>(run(Event::WillDeselect));
+}
+void KBuildableTableViewCell::didSelect() {
+    run(Event::DidSelect);
+}
+void KBuildableTableViewCell::didDeselect() {
+    run(Event::DidDeselect);
+}
+void KBuildableTableViewCell::willBeginEditing() {
+    run(Event::WillBeginEditing);
+}
+void KBuildableTableViewCell::didEndEditing() {
+    run(Event::DidEndEditing);
+}
 void KBuildableTableViewCell::commitEditingStyle(int editingStyle) {
     run(Event::CommitEditingStyle, {.editingStyle = editingStyle});
 }
-void KBuildableTableViewCell::moveToCell(const Cell& destinationCell) { run(Event::MoveToCell, {.otherCell = destinationCell}); }
+void KBuildableTableViewCell::moveToCell(const Cell& destinationCell) {
+    run(Event::MoveToCell, {.otherCell = destinationCell});
+}
 Cell KBuildableTableViewCell::targetCellForMoveToProposedCell(const Cell& proposedCell) {
-    return as<KBuildableTableViewCell>(run(Event::TargetCellForMoveToProposedCell, {.otherCell = proposedCell}));
+    return as<KBuildableTableViewCell>(
+        run(Event::TargetCellForMoveToProposedCell, {.otherCell = proposedCell}));
 }
 bool KBuildableTableViewCell::canPerformActionWithSender(const SEL& action, const Id& sender) {
-    return KBuildableTableViewAnswerIsYes(run(Event::CanPerformActionWithSender, {.action = action, .sender = sender}));
+    return KBuildableTableViewAnswerIsYes(
+        run(Event::CanPerformActionWithSender, {.action = action, .sender = sender}));
 }
 bool KBuildableTableViewCell::performActionWithSender(const SEL& action, const Id& sender) {
-    return KBuildableTableViewAnswerIsYes(run(Event::PerformActionWithSender, {.action = action, .sender = sender}));
+    return KBuildableTableViewAnswerIsYes(
+        run(Event::PerformActionWithSender, {.action = action, .sender = sender}));
 }

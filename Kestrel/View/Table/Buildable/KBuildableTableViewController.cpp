@@ -75,15 +75,20 @@ Ref<KBuildableTableViewSectionIndex> KBuildableTableViewController::sectionIndex
     return sectionIndex_;
 }
 
-NSInteger KBuildableTableViewController::sectionCount() const { return NSInteger(sections_->count()); }
+NSInteger KBuildableTableViewController::sectionCount() const {
+    return NSInteger(sections_->count());
+}
 
-Ref<NSArray> KBuildableTableViewController::sections() const { return NSArray::arrayWithArray(sections_); }
+Ref<NSArray> KBuildableTableViewController::sections() const {
+    return NSArray::arrayWithArray(sections_);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Sections
 
 void KBuildableTableViewController::insertSectionsAtIndexesWithAnimation(const Ref<NSArray>& sections,
-                                                                         const Ref<NSArray>& indexes, int animation) {
+                                                                         const Ref<NSArray>& indexes,
+                                                                         int animation) {
     std::vector<NSInteger> inserted;
     auto me = self<KBuildableTableViewController>();
     for (NSUInteger i = 0; i < sections->count(); ++i) {
@@ -95,19 +100,23 @@ void KBuildableTableViewController::insertSectionsAtIndexesWithAnimation(const R
     }
     auto table = tableView();
     if (animation >= 0 && table) {
-        table->insertSectionsWithRowAnimation(indexSetOf(inserted), static_cast<UITableViewRowAnimation>(animation));
+        table->insertSectionsWithRowAnimation(indexSetOf(inserted),
+                                              static_cast<UITableViewRowAnimation>(animation));
     }
 }
 
 void KBuildableTableViewController::addSectionsWithAnimation(const Ref<NSArray>& sections, int animation) {
     std::vector<Id> indexes;
-    for (NSUInteger i = 0; i < sections->count(); ++i) indexes.push_back(NSNumber::numberWithInteger(sectionCount() + NSInteger(i)));
+    for (NSUInteger i = 0; i < sections->count(); ++i)
+        indexes.push_back(NSNumber::numberWithInteger(sectionCount() + NSInteger(i)));
     insertSectionsAtIndexesWithAnimation(sections, NSArray::arrayWithVector(std::move(indexes)), animation);
 }
 
-void KBuildableTableViewController::insertSectionAtIndexWithAnimation(const Section& section, NSInteger index, int animation) {
+void KBuildableTableViewController::insertSectionAtIndexWithAnimation(const Section& section, NSInteger index,
+                                                                      int animation) {
     insertSectionsAtIndexesWithAnimation(NSArray::arrayWithObject(section),
-                                         NSArray::arrayWithObject(NSNumber::numberWithInteger(index)), animation);
+                                         NSArray::arrayWithObject(NSNumber::numberWithInteger(index)),
+                                         animation);
 }
 
 void KBuildableTableViewController::insertSectionAtIndex(const Section& section, NSInteger index) {
@@ -124,7 +133,8 @@ void KBuildableTableViewController::addSection(const Section& section) {
 
 void KBuildableTableViewController::removeSectionsWithAnimation(const Ref<NSArray>& sections, int animation) {
     std::vector<NSInteger> removed;
-    for (const Id& object : *sections) removed.push_back(indexOfSection(as<KBuildableTableViewSection>(object)));
+    for (const Id& object : *sections)
+        removed.push_back(indexOfSection(as<KBuildableTableViewSection>(object)));
     for (const Id& object : *sections) {
         auto section = as<KBuildableTableViewSection>(object);
         sections_->removeObjectIdenticalTo(section);
@@ -132,7 +142,8 @@ void KBuildableTableViewController::removeSectionsWithAnimation(const Ref<NSArra
     }
     auto table = tableView();
     if (animation >= 0 && table) {
-        table->deleteSectionsWithRowAnimation(indexSetOf(removed), static_cast<UITableViewRowAnimation>(animation));
+        table->deleteSectionsWithRowAnimation(indexSetOf(removed),
+                                              static_cast<UITableViewRowAnimation>(animation));
     }
 }
 
@@ -150,26 +161,33 @@ Section KBuildableTableViewController::sectionAfterInsertingAtIndex(NSInteger in
     return section;
 }
 
-Section KBuildableTableViewController::sectionAfterAdding() { return sectionAfterInsertingAtIndex(sectionCount()); }
+Section KBuildableTableViewController::sectionAfterAdding() {
+    return sectionAfterInsertingAtIndex(sectionCount());
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Cells
 
 void KBuildableTableViewController::insertCellsAtIndexPathsWithAnimation(const Ref<NSArray>& cells,
-                                                                         const Ref<NSArray>& indexPaths, int animation) {
+                                                                         const Ref<NSArray>& indexPaths,
+                                                                         int animation) {
     for (NSUInteger i = 0; i < cells->count(); ++i) {
         auto path = as<NSIndexPath>(indexPaths->objectAtIndex(i));
-        sectionAtIndex(path->section())->insertCellAtIndex(as<KBuildableTableViewCell>(cells->objectAtIndex(i)), path->row());
+        sectionAtIndex(path->section())
+            ->insertCellAtIndex(as<KBuildableTableViewCell>(cells->objectAtIndex(i)), path->row());
     }
     auto table = tableView();
     if (animation >= 0 && table) {
-        table->insertRowsAtIndexPathsWithRowAnimation(indexPaths, static_cast<UITableViewRowAnimation>(animation));
+        table->insertRowsAtIndexPathsWithRowAnimation(indexPaths,
+                                                      static_cast<UITableViewRowAnimation>(animation));
     }
 }
 
-void KBuildableTableViewController::insertCellAtIndexPathWithAnimation(const Cell& cell, const Ref<NSIndexPath>& indexPath,
+void KBuildableTableViewController::insertCellAtIndexPathWithAnimation(const Cell& cell,
+                                                                       const Ref<NSIndexPath>& indexPath,
                                                                        int animation) {
-    insertCellsAtIndexPathsWithAnimation(NSArray::arrayWithObject(cell), NSArray::arrayWithObject(indexPath), animation);
+    insertCellsAtIndexPathsWithAnimation(NSArray::arrayWithObject(cell), NSArray::arrayWithObject(indexPath),
+                                         animation);
 }
 
 void KBuildableTableViewController::addCellToSection(const Cell& cell, NSInteger section) {
@@ -196,7 +214,8 @@ void KBuildableTableViewController::removeCellWithAnimation(const Cell& cell, in
     removeCellsWithAnimation(NSArray::arrayWithObject(cell), animation);
 }
 
-void KBuildableTableViewController::removeAllCellsInSectionWithAnimation(const Section& section, int animation) {
+void KBuildableTableViewController::removeAllCellsInSectionWithAnimation(const Section& section,
+                                                                         int animation) {
     removeCellsWithAnimation(section->cells(), animation);
 }
 
@@ -213,9 +232,13 @@ CGRect KBuildableTableViewController::rectForCell(const Cell& cell) const {
     return table ? table->rectForRowAtIndexPath(cell->indexPathInTable()) : CGRectZero;
 }
 
-Section KBuildableTableViewController::firstSection() const { return as<KBuildableTableViewSection>(sections_->firstObject()); }
+Section KBuildableTableViewController::firstSection() const {
+    return as<KBuildableTableViewSection>(sections_->firstObject());
+}
 
-Section KBuildableTableViewController::lastSection() const { return as<KBuildableTableViewSection>(sections_->lastObject()); }
+Section KBuildableTableViewController::lastSection() const {
+    return as<KBuildableTableViewSection>(sections_->lastObject());
+}
 
 Section KBuildableTableViewController::sectionAtIndex(NSInteger index) const {
     return as<KBuildableTableViewSection>(sections_->objectAtIndex(NSUInteger(index)));
@@ -232,7 +255,8 @@ Cell KBuildableTableViewController::existingCellAtIndexPath(const Ref<NSIndexPat
     return section->cellAtIndex(indexPath->row());
 }
 
-void KBuildableTableViewController::scrollToCellAtScrollPositionAnimated(const Cell& cell, UITableViewScrollPosition position,
+void KBuildableTableViewController::scrollToCellAtScrollPositionAnimated(const Cell& cell,
+                                                                         UITableViewScrollPosition position,
                                                                          bool animated) {
     if (auto table = tableView()) table->scrollToRowAtIndexPath(indexPathOfCell(cell), position, animated);
 }
@@ -262,15 +286,17 @@ Ref<NSIndexPath> KBuildableTableViewController::indexPathOfCell(const Cell& cell
 // ---------------------------------------------------------------------------------------------------
 // The controller's level of the events
 
-Id KBuildableTableViewController::run(KBuildableTableViewEvent event, const Section& section, const Cell& cell,
-                                      const KBuildableTableViewEventArguments& arguments) {
-    return KBuildableTableViewRunEventAtController(event, self<KBuildableTableViewController>(), section, cell, arguments);
+Id KBuildableTableViewController::run(KBuildableTableViewEvent event, const Section& section,
+                                      const Cell& cell, const KBuildableTableViewEventArguments& arguments) {
+    return KBuildableTableViewRunEventAtController(event, self<KBuildableTableViewController>(), section,
+                                                   cell, arguments);
 }
 
 void KBuildableTableViewController::sectionCellWillDisplay(const Section& section, const Cell& cell) {
     run(Event::WillDisplay, section, cell);
 }
-void KBuildableTableViewController::sectionCellAccessoryButtonTapped(const Section& section, const Cell& cell) {
+void KBuildableTableViewController::sectionCellAccessoryButtonTapped(const Section& section,
+                                                                     const Cell& cell) {
     run(Event::AccessoryButtonTapped, section, cell);
 }
 Cell KBuildableTableViewController::sectionCellWillSelect(const Section& section, const Cell& cell) {
@@ -291,24 +317,29 @@ void KBuildableTableViewController::sectionCellWillBeginEditing(const Section& s
 void KBuildableTableViewController::sectionCellDidEndEditing(const Section& section, const Cell& cell) {
     run(Event::DidEndEditing, section, cell);
 }
-void KBuildableTableViewController::sectionCellCommitEditingStyle(const Section& section, const Cell& cell, int editingStyle) {
+void KBuildableTableViewController::sectionCellCommitEditingStyle(const Section& section, const Cell& cell,
+                                                                  int editingStyle) {
     run(Event::CommitEditingStyle, section, cell, {.editingStyle = editingStyle});
 }
 void KBuildableTableViewController::sectionCellMoveToCell(const Section& section, const Cell& cell,
                                                           const Cell& destinationCell) {
     run(Event::MoveToCell, section, cell, {.otherCell = destinationCell});
 }
-Cell KBuildableTableViewController::sectionCellTargetCellForMoveToProposedCell(const Section& section, const Cell& cell,
+Cell KBuildableTableViewController::sectionCellTargetCellForMoveToProposedCell(const Section& section,
+                                                                               const Cell& cell,
                                                                                const Cell& proposedCell) {
-    return as<KBuildableTableViewCell>(run(Event::TargetCellForMoveToProposedCell, section, cell, {.otherCell = proposedCell}));
+    return as<KBuildableTableViewCell>(
+        run(Event::TargetCellForMoveToProposedCell, section, cell, {.otherCell = proposedCell}));
 }
-bool KBuildableTableViewController::sectionCellCanPerformActionWithSender(const Section& section, const Cell& cell,
-                                                                          const SEL& action, const Id& sender) {
+bool KBuildableTableViewController::sectionCellCanPerformActionWithSender(const Section& section,
+                                                                          const Cell& cell, const SEL& action,
+                                                                          const Id& sender) {
     return KBuildableTableViewAnswerIsYes(
         run(Event::CanPerformActionWithSender, section, cell, {.action = action, .sender = sender}));
 }
-bool KBuildableTableViewController::sectionCellPerformActionWithSender(const Section& section, const Cell& cell,
-                                                                       const SEL& action, const Id& sender) {
+bool KBuildableTableViewController::sectionCellPerformActionWithSender(const Section& section,
+                                                                       const Cell& cell, const SEL& action,
+                                                                       const Id& sender) {
     return KBuildableTableViewAnswerIsYes(
         run(Event::PerformActionWithSender, section, cell, {.action = action, .sender = sender}));
 }
@@ -316,43 +347,51 @@ bool KBuildableTableViewController::sectionCellPerformActionWithSender(const Sec
 // ---------------------------------------------------------------------------------------------------
 // The table view's questions
 
-NSInteger KBuildableTableViewController::numberOfSectionsInTableView(const Ref<UITableView>&) { return sectionCount(); }
+NSInteger KBuildableTableViewController::numberOfSectionsInTableView(const Ref<UITableView>&) {
+    return sectionCount();
+}
 
 Ref<NSArray> KBuildableTableViewController::sectionIndexTitlesForTableView(const Ref<UITableView>&) {
     return sectionIndex_ ? sectionIndex_->titles() : nullptr;
 }
 
-NSInteger KBuildableTableViewController::tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>&,
-                                                                                    const Ref<NSString>& title,
-                                                                                    NSInteger index) {
+NSInteger KBuildableTableViewController::tableViewSectionForSectionIndexTitleAtIndex(
+    const Ref<UITableView>&, const Ref<NSString>& title, NSInteger index) {
     return sectionIndex()->sectionForTitleAtIndex(title, index);
 }
 
-CGFloat KBuildableTableViewController::tableViewHeightForHeaderInSection(const Ref<UITableView>&, NSInteger section) {
+CGFloat KBuildableTableViewController::tableViewHeightForHeaderInSection(const Ref<UITableView>&,
+                                                                         NSInteger section) {
     return sectionAtIndex(section)->headerHeight();
 }
 
-CGFloat KBuildableTableViewController::tableViewHeightForFooterInSection(const Ref<UITableView>&, NSInteger section) {
+CGFloat KBuildableTableViewController::tableViewHeightForFooterInSection(const Ref<UITableView>&,
+                                                                         NSInteger section) {
     return sectionAtIndex(section)->footerHeight();
 }
 
-Ref<NSString> KBuildableTableViewController::tableViewTitleForHeaderInSection(const Ref<UITableView>&, NSInteger section) {
+Ref<NSString> KBuildableTableViewController::tableViewTitleForHeaderInSection(const Ref<UITableView>&,
+                                                                              NSInteger section) {
     return sectionAtIndex(section)->headerTitle();
 }
 
-Ref<NSString> KBuildableTableViewController::tableViewTitleForFooterInSection(const Ref<UITableView>&, NSInteger section) {
+Ref<NSString> KBuildableTableViewController::tableViewTitleForFooterInSection(const Ref<UITableView>&,
+                                                                              NSInteger section) {
     return sectionAtIndex(section)->footerTitle();
 }
 
-Ref<UIView> KBuildableTableViewController::tableViewViewForHeaderInSection(const Ref<UITableView>&, NSInteger section) {
+Ref<UIView> KBuildableTableViewController::tableViewViewForHeaderInSection(const Ref<UITableView>&,
+                                                                           NSInteger section) {
     return sectionAtIndex(section)->headerView();
 }
 
-Ref<UIView> KBuildableTableViewController::tableViewViewForFooterInSection(const Ref<UITableView>&, NSInteger section) {
+Ref<UIView> KBuildableTableViewController::tableViewViewForFooterInSection(const Ref<UITableView>&,
+                                                                           NSInteger section) {
     return sectionAtIndex(section)->footerView();
 }
 
-NSInteger KBuildableTableViewController::tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger section) {
+NSInteger KBuildableTableViewController::tableViewNumberOfRowsInSection(const Ref<UITableView>&,
+                                                                        NSInteger section) {
     return sectionAtIndex(section)->cellCount();
 }
 
@@ -371,39 +410,38 @@ Ref<NSString> KBuildableTableViewController::tableViewTitleForDeleteConfirmation
     return cellAtIndexPath(indexPath)->deleteConfirmationButtonTitle();
 }
 
-bool KBuildableTableViewController::tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>&,
-                                                                                    const Ref<NSIndexPath>& indexPath) {
+bool KBuildableTableViewController::tableViewShouldIndentWhileEditingRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->cellView()->shouldIndentWhileEditing();
 }
 
-NSInteger KBuildableTableViewController::tableViewIndentationLevelForRowAtIndexPath(const Ref<UITableView>&,
-                                                                                    const Ref<NSIndexPath>& indexPath) {
+NSInteger KBuildableTableViewController::tableViewIndentationLevelForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->indentationLevel();
 }
 
-Ref<UITableViewCell> KBuildableTableViewController::tableViewCellForRowAtIndexPath(const Ref<UITableView>&,
-                                                                                   const Ref<NSIndexPath>& indexPath) {
+Ref<UITableViewCell> KBuildableTableViewController::tableViewCellForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->cellView();
 }
 
-void KBuildableTableViewController::tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>&,
-                                                                              const Ref<UITableViewCell>&,
-                                                                              const Ref<NSIndexPath>& indexPath) {
+void KBuildableTableViewController::tableViewWillDisplayCellForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<UITableViewCell>&, const Ref<NSIndexPath>& indexPath) {
     cellAtIndexPath(indexPath)->willDisplay();
 }
 
-void KBuildableTableViewController::tableViewAccessoryButtonTappedForRowWithIndexPath(const Ref<UITableView>&,
-                                                                                      const Ref<NSIndexPath>& indexPath) {
+void KBuildableTableViewController::tableViewAccessoryButtonTappedForRowWithIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     cellAtIndexPath(indexPath)->accessoryButtonTapped();
 }
 
-Ref<NSIndexPath> KBuildableTableViewController::tableViewWillSelectRowAtIndexPath(const Ref<UITableView>&,
-                                                                                  const Ref<NSIndexPath>& indexPath) {
+Ref<NSIndexPath> KBuildableTableViewController::tableViewWillSelectRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return indexPathOfCell(cellAtIndexPath(indexPath)->willSelect());
 }
 
-Ref<NSIndexPath> KBuildableTableViewController::tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>&,
-                                                                                    const Ref<NSIndexPath>& indexPath) {
+Ref<NSIndexPath> KBuildableTableViewController::tableViewWillDeselectRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return indexPathOfCell(cellAtIndexPath(indexPath)->willDeselect());
 }
 
@@ -417,8 +455,8 @@ void KBuildableTableViewController::tableViewDidDeselectRowAtIndexPath(const Ref
     cellAtIndexPath(indexPath)->didDeselect();
 }
 
-void KBuildableTableViewController::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&,
-                                                                            const Ref<NSIndexPath>& indexPath) {
+void KBuildableTableViewController::tableViewWillBeginEditingRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     cellAtIndexPath(indexPath)->willBeginEditing();
 }
 
@@ -437,9 +475,9 @@ bool KBuildableTableViewController::tableViewCanMoveRowAtIndexPath(const Ref<UIT
     return cellAtIndexPath(indexPath)->canMove();
 }
 
-void KBuildableTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                                                 UITableViewCellEditingStyle editingStyle,
-                                                                                 const Ref<NSIndexPath>& indexPath) {
+void KBuildableTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(
+    const Ref<UITableView>& tableView, UITableViewCellEditingStyle editingStyle,
+    const Ref<NSIndexPath>& indexPath) {
     Cell cell = cellAtIndexPath(indexPath);  // kept alive until the commit event has run
     if (editingStyle == UITableViewCellEditingStyleInsert) {
         NSLog("/%@/%s: UITableViewCellEditingStyleInsert is not supported yet", className(),
@@ -448,41 +486,40 @@ void KBuildableTableViewController::tableViewCommitEditingStyleForRowAtIndexPath
     }
     if (editingStyle == UITableViewCellEditingStyleDelete) {
         cell->section()->removeCell(cell);
-        tableView->deleteRowsAtIndexPathsWithRowAnimation(NSArray::arrayWithObject(indexPath),
-                                                          static_cast<UITableViewRowAnimation>(deleteRowAnimation_));
+        tableView->deleteRowsAtIndexPathsWithRowAnimation(
+            NSArray::arrayWithObject(indexPath), static_cast<UITableViewRowAnimation>(deleteRowAnimation_));
     }
     cell->commitEditingStyle(editingStyle);
 }
 
-void KBuildableTableViewController::tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>&,
-                                                                           const Ref<NSIndexPath>& sourceIndexPath,
-                                                                           const Ref<NSIndexPath>& destinationIndexPath) {
+void KBuildableTableViewController::tableViewMoveRowAtIndexPathToIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& sourceIndexPath,
+    const Ref<NSIndexPath>& destinationIndexPath) {
     cellAtIndexPath(sourceIndexPath)->moveToCell(existingCellAtIndexPath(destinationIndexPath));
 }
 
-Ref<NSIndexPath> KBuildableTableViewController::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& sourceIndexPath, const Ref<NSIndexPath>& proposedDestinationIndexPath) {
-    auto target = cellAtIndexPath(sourceIndexPath)->targetCellForMoveToProposedCell(
-        existingCellAtIndexPath(proposedDestinationIndexPath));
+Ref<NSIndexPath>
+KBuildableTableViewController::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& sourceIndexPath,
+    const Ref<NSIndexPath>& proposedDestinationIndexPath) {
+    auto target =
+        cellAtIndexPath(sourceIndexPath)
+            ->targetCellForMoveToProposedCell(existingCellAtIndexPath(proposedDestinationIndexPath));
     auto path = indexPathOfCell(target);
     return path ? path : proposedDestinationIndexPath;
 }
 
-bool KBuildableTableViewController::tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>&,
-                                                                             const Ref<NSIndexPath>& indexPath) {
+bool KBuildableTableViewController::tableViewShouldShowMenuForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->shouldShowMenu();
 }
 
-bool KBuildableTableViewController::tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
-                                                                                         const SEL& action,
-                                                                                         const Ref<NSIndexPath>& indexPath,
-                                                                                         const Id& sender) {
+bool KBuildableTableViewController::tableViewCanPerformActionForRowAtIndexPathWithSender(
+    const Ref<UITableView>&, const SEL& action, const Ref<NSIndexPath>& indexPath, const Id& sender) {
     return cellAtIndexPath(indexPath)->canPerformActionWithSender(action, sender);
 }
 
-void KBuildableTableViewController::tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
-                                                                                      const SEL& action,
-                                                                                      const Ref<NSIndexPath>& indexPath,
-                                                                                      const Id& sender) {
+void KBuildableTableViewController::tableViewPerformActionForRowAtIndexPathWithSender(
+    const Ref<UITableView>&, const SEL& action, const Ref<NSIndexPath>& indexPath, const Id& sender) {
     cellAtIndexPath(indexPath)->performActionWithSender(action, sender);
 }

@@ -20,40 +20,57 @@ class KBuildableTableViewSectionIndex;
 
 // The controller level's listener; every method is optional (see KBuildableTableViewCellDelegate).
 class KBuildableTableViewControllerDelegate {
-public:
-    using Controller = Ref<KBuildableTableViewController>;
-    using Section = Ref<KBuildableTableViewSection>;
-    using Cell = Ref<KBuildableTableViewCell>;
+  public:
     virtual ~KBuildableTableViewControllerDelegate() = default;
-    virtual void buildableTableViewControllerSectionCellWillDisplay(const Controller&, const Section&, const Cell&) {}
-    virtual void buildableTableViewControllerSectionCellAccessoryButtonTapped(const Controller&, const Section&,
-                                                                              const Cell&) {}
-    virtual std::optional<Cell> buildableTableViewControllerSectionCellWillSelect(const Controller&, const Section&,
-                                                                                 const Cell&) {
+    virtual void buildableTableViewControllerSectionCellWillDisplay(const Ref<KBuildableTableViewController>&,
+                                                                    const Ref<KBuildableTableViewSection>&,
+                                                                    const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellAccessoryButtonTapped(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&) {}
+    virtual std::optional<Ref<KBuildableTableViewCell>> buildableTableViewControllerSectionCellWillSelect(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
-    virtual std::optional<Cell> buildableTableViewControllerSectionCellWillDeselect(const Controller&, const Section&,
-                                                                                   const Cell&) {
+    virtual std::optional<Ref<KBuildableTableViewCell>> buildableTableViewControllerSectionCellWillDeselect(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
-    virtual void buildableTableViewControllerSectionCellDidSelect(const Controller&, const Section&, const Cell&) {}
-    virtual void buildableTableViewControllerSectionCellDidDeselect(const Controller&, const Section&, const Cell&) {}
-    virtual void buildableTableViewControllerSectionCellWillBeginEditing(const Controller&, const Section&, const Cell&) {}
-    virtual void buildableTableViewControllerSectionCellDidEndEditing(const Controller&, const Section&, const Cell&) {}
-    virtual void buildableTableViewControllerSectionCellCommitEditingStyle(const Controller&, const Section&, const Cell&,
-                                                                           int) {}
-    virtual void buildableTableViewControllerSectionCellMoveToCell(const Controller&, const Section&, const Cell&,
-                                                                   const Cell&) {}
-    virtual std::optional<Cell> buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(
-        const Controller&, const Section&, const Cell&, const Cell&) {
+    virtual void buildableTableViewControllerSectionCellDidSelect(const Ref<KBuildableTableViewController>&,
+                                                                  const Ref<KBuildableTableViewSection>&,
+                                                                  const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellDidDeselect(const Ref<KBuildableTableViewController>&,
+                                                                    const Ref<KBuildableTableViewSection>&,
+                                                                    const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellWillBeginEditing(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellDidEndEditing(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellCommitEditingStyle(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&, int) {}
+    virtual void buildableTableViewControllerSectionCellMoveToCell(const Ref<KBuildableTableViewController>&,
+                                                                   const Ref<KBuildableTableViewSection>&,
+                                                                   const Ref<KBuildableTableViewCell>&,
+                                                                   const Ref<KBuildableTableViewCell>&) {}
+    virtual std::optional<Ref<KBuildableTableViewCell>>
+    buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&, const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
     virtual std::optional<bool> buildableTableViewControllerSectionCellCanPerformActionWithSender(
-        const Controller&, const Section&, const Cell&, const SEL&, const Id&) {
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&, const SEL&, const Id&) {
         return std::nullopt;
     }
     virtual std::optional<bool> buildableTableViewControllerSectionCellPerformActionWithSender(
-        const Controller&, const Section&, const Cell&, const SEL&, const Id&) {
+        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
+        const Ref<KBuildableTableViewCell>&, const SEL&, const Id&) {
         return std::nullopt;
     }
 };
@@ -68,7 +85,8 @@ extern const Ref<NSString> KBuildableTableViewControllerSectionCellWillBeginEdit
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellDidEndEditingNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellCommitEditingStyleNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellMoveToCellNotification;
-extern const Ref<NSString> KBuildableTableViewControllerSectionCellTargetCellForMoveToProposedCellNotification;
+extern const Ref<NSString>
+    KBuildableTableViewControllerSectionCellTargetCellForMoveToProposedCellNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellCanPerformActionWithSenderNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellPerformActionWithSenderNotification;
 
@@ -91,9 +109,11 @@ class KBuildableTableViewController : public NSObject,
     void setDelegate(const Weak<KBuildableTableViewControllerDelegate>& delegate) { delegate_ = delegate; }
 
     // Sections: each is inserted at its index (an NSNumber) in order, then the table view inserts them.
-    void insertSectionsAtIndexesWithAnimation(const Ref<NSArray>& sections, const Ref<NSArray>& indexes, int animation);
+    void insertSectionsAtIndexesWithAnimation(const Ref<NSArray>& sections, const Ref<NSArray>& indexes,
+                                              int animation);
     void addSectionsWithAnimation(const Ref<NSArray>& sections, int animation);
-    void insertSectionAtIndexWithAnimation(const Ref<KBuildableTableViewSection>& section, NSInteger index, int animation);
+    void insertSectionAtIndexWithAnimation(const Ref<KBuildableTableViewSection>& section, NSInteger index,
+                                           int animation);
     void insertSectionAtIndex(const Ref<KBuildableTableViewSection>& section, NSInteger index);
     void addSectionWithAnimation(const Ref<KBuildableTableViewSection>& section, int animation);
     void addSection(const Ref<KBuildableTableViewSection>& section);
@@ -101,9 +121,10 @@ class KBuildableTableViewController : public NSObject,
     void removeSectionWithAnimation(const Ref<KBuildableTableViewSection>& section, int animation);
     void removeAllSectionsWithAnimation(int animation);
     // Cells: each goes into the section of its path at its row, then the table view inserts the rows.
-    void insertCellsAtIndexPathsWithAnimation(const Ref<NSArray>& cells, const Ref<NSArray>& indexPaths, int animation);
-    void insertCellAtIndexPathWithAnimation(const Ref<KBuildableTableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
-                                            int animation);
+    void insertCellsAtIndexPathsWithAnimation(const Ref<NSArray>& cells, const Ref<NSArray>& indexPaths,
+                                              int animation);
+    void insertCellAtIndexPathWithAnimation(const Ref<KBuildableTableViewCell>& cell,
+                                            const Ref<NSIndexPath>& indexPath, int animation);
     // At the end of the section of that index, without animation.
     void addCellToSection(const Ref<KBuildableTableViewCell>& cell, NSInteger section);
     void removeCellsWithAnimation(const Ref<NSArray>& cells, int animation);
@@ -120,28 +141,33 @@ class KBuildableTableViewController : public NSObject,
     Ref<KBuildableTableViewSection> lastSection() const;
     Ref<KBuildableTableViewSection> sectionAtIndex(NSInteger index) const;
     Ref<KBuildableTableViewCell> cellAtIndexPath(const Ref<NSIndexPath>& indexPath) const;
-    void scrollToCellAtScrollPositionAnimated(const Ref<KBuildableTableViewCell>& cell, UITableViewScrollPosition position,
-                                              bool animated);
+    void scrollToCellAtScrollPositionAnimated(const Ref<KBuildableTableViewCell>& cell,
+                                              UITableViewScrollPosition position, bool animated);
     void selectCellAnimatedScrollPosition(const Ref<KBuildableTableViewCell>& cell, bool animated,
                                           UITableViewScrollPosition position);
     void deselectCellAnimated(const Ref<KBuildableTableViewCell>& cell, bool animated);
 
     // The controller's level of the events (each takes the section and the cell model first).
-    void sectionCellWillDisplay(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell);
+    void sectionCellWillDisplay(const Ref<KBuildableTableViewSection>& section,
+                                const Ref<KBuildableTableViewCell>& cell);
     void sectionCellAccessoryButtonTapped(const Ref<KBuildableTableViewSection>& section,
                                           const Ref<KBuildableTableViewCell>& cell);
     Ref<KBuildableTableViewCell> sectionCellWillSelect(const Ref<KBuildableTableViewSection>& section,
                                                        const Ref<KBuildableTableViewCell>& cell);
     Ref<KBuildableTableViewCell> sectionCellWillDeselect(const Ref<KBuildableTableViewSection>& section,
                                                          const Ref<KBuildableTableViewCell>& cell);
-    void sectionCellDidSelect(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell);
-    void sectionCellDidDeselect(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell);
+    void sectionCellDidSelect(const Ref<KBuildableTableViewSection>& section,
+                              const Ref<KBuildableTableViewCell>& cell);
+    void sectionCellDidDeselect(const Ref<KBuildableTableViewSection>& section,
+                                const Ref<KBuildableTableViewCell>& cell);
     void sectionCellWillBeginEditing(const Ref<KBuildableTableViewSection>& section,
                                      const Ref<KBuildableTableViewCell>& cell);
-    void sectionCellDidEndEditing(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell);
+    void sectionCellDidEndEditing(const Ref<KBuildableTableViewSection>& section,
+                                  const Ref<KBuildableTableViewCell>& cell);
     void sectionCellCommitEditingStyle(const Ref<KBuildableTableViewSection>& section,
                                        const Ref<KBuildableTableViewCell>& cell, int editingStyle);
-    void sectionCellMoveToCell(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell,
+    void sectionCellMoveToCell(const Ref<KBuildableTableViewSection>& section,
+                               const Ref<KBuildableTableViewCell>& cell,
                                const Ref<KBuildableTableViewCell>& destinationCell);
     Ref<KBuildableTableViewCell> sectionCellTargetCellForMoveToProposedCell(
         const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell,
@@ -150,7 +176,8 @@ class KBuildableTableViewController : public NSObject,
                                                const Ref<KBuildableTableViewCell>& cell, const SEL& action,
                                                const Id& sender);
     bool sectionCellPerformActionWithSender(const Ref<KBuildableTableViewSection>& section,
-                                            const Ref<KBuildableTableViewCell>& cell, const SEL& action, const Id& sender);
+                                            const Ref<KBuildableTableViewCell>& cell, const SEL& action,
+                                            const Id& sender);
 
     // NSNotFound when the section is not in this controller.
     NSInteger indexOfSection(const Ref<KBuildableTableViewSection>& section) const;
@@ -160,27 +187,34 @@ class KBuildableTableViewController : public NSObject,
     // The table view's questions, answered from the model.
     NSInteger numberOfSectionsInTableView(const Ref<UITableView>& tableView) override;
     Ref<NSArray> sectionIndexTitlesForTableView(const Ref<UITableView>& tableView) override;
-    NSInteger tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>& tableView, const Ref<NSString>& title,
-                                                         NSInteger index) override;
+    NSInteger tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>& tableView,
+                                                          const Ref<NSString>& title,
+                                                          NSInteger index) override;
     CGFloat tableViewHeightForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section) override;
     CGFloat tableViewHeightForFooterInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    Ref<UIView> tableViewViewForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    Ref<UIView> tableViewViewForFooterInSection(const Ref<UITableView>& tableView, NSInteger section) override;
+    Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView,
+                                                   NSInteger section) override;
+    Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView,
+                                                   NSInteger section) override;
+    Ref<UIView> tableViewViewForHeaderInSection(const Ref<UITableView>& tableView,
+                                                NSInteger section) override;
+    Ref<UIView> tableViewViewForFooterInSection(const Ref<UITableView>& tableView,
+                                                NSInteger section) override;
     NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    CGFloat tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
-    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                                       const Ref<NSIndexPath>& indexPath) override;
-    Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                                            const Ref<NSIndexPath>& indexPath) override;
+    CGFloat tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                             const Ref<NSIndexPath>& indexPath) override;
+    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
+        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
+    Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
+        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
     bool tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>& tableView,
                                                          const Ref<NSIndexPath>& indexPath) override;
     NSInteger tableViewIndentationLevelForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                          const Ref<NSIndexPath>& indexPath) override;
     Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                         const Ref<NSIndexPath>& indexPath) override;
-    void tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<UITableViewCell>& cell,
+    void tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                   const Ref<UITableViewCell>& cell,
                                                    const Ref<NSIndexPath>& indexPath) override;
     void tableViewAccessoryButtonTappedForRowWithIndexPath(const Ref<UITableView>& tableView,
                                                            const Ref<NSIndexPath>& indexPath) override;
@@ -188,13 +222,18 @@ class KBuildableTableViewController : public NSObject,
                                                        const Ref<NSIndexPath>& indexPath) override;
     Ref<NSIndexPath> tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>& tableView,
                                                          const Ref<NSIndexPath>& indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
-    void tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(const Ref<UITableView>& tableView,
+                                          const Ref<NSIndexPath>& indexPath) override;
+    void tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>& tableView,
+                                            const Ref<NSIndexPath>& indexPath) override;
     void tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>& tableView,
                                                  const Ref<NSIndexPath>& indexPath) override;
-    void tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
-    bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
-    bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
+    void tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>& tableView,
+                                              const Ref<NSIndexPath>& indexPath) override;
+    bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView,
+                                        const Ref<NSIndexPath>& indexPath) override;
+    bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView,
+                                        const Ref<NSIndexPath>& indexPath) override;
     // A delete removes the row's cell model and row, then runs the commit event; an insert is refused
     // with a log line; any other style runs the commit event alone.
     void tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
@@ -202,7 +241,8 @@ class KBuildableTableViewController : public NSObject,
                                                       const Ref<NSIndexPath>& indexPath) override;
     // The move event with the cell model at the destination; nil where the destination is past the end
     // of its section.
-    void tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& sourceIndexPath,
+    void tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>& tableView,
+                                                const Ref<NSIndexPath>& sourceIndexPath,
                                                 const Ref<NSIndexPath>& destinationIndexPath) override;
     // The place of the cell model that the target event answers; the proposed place when it answers nil
     // or a cell model that is not in this table.
@@ -211,17 +251,21 @@ class KBuildableTableViewController : public NSObject,
         const Ref<NSIndexPath>& proposedDestinationIndexPath) override;
     bool tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                   const Ref<NSIndexPath>& indexPath) override;
-    bool tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
-                                                              const Ref<NSIndexPath>& indexPath, const Id& sender) override;
-    void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
-                                                           const Ref<NSIndexPath>& indexPath, const Id& sender) override;
+    bool tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView,
+                                                              const SEL& action,
+                                                              const Ref<NSIndexPath>& indexPath,
+                                                              const Id& sender) override;
+    void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView,
+                                                           const SEL& action,
+                                                           const Ref<NSIndexPath>& indexPath,
+                                                           const Id& sender) override;
 
     using KNotificationCenterOwner::existingNotificationCenter;
 
-protected:
+  protected:
     KBuildableTableViewController() = default;
 
-private:
+  private:
     Id run(KBuildableTableViewEvent event, const Ref<KBuildableTableViewSection>& section,
            const Ref<KBuildableTableViewCell>& cell, const KBuildableTableViewEventArguments& arguments = {});
     // The cell model at the path, nil where the path is past the model's rows.

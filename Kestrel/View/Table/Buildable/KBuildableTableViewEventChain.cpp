@@ -29,12 +29,16 @@ struct Descriptor {
     const char* otherCellKeys[2];  // at the cell level, at the section and controller levels
     Answer (*atCell)(KBuildableTableViewCellDelegate&, const Cell&, const Arguments&);
     Answer (*atSection)(KBuildableTableViewSectionDelegate&, const Section&, const Cell&, const Arguments&);
-    Answer (*atController)(KBuildableTableViewControllerDelegate&, const Controller&, const Section&, const Cell&,
-                           const Arguments&);
+    Answer (*atController)(KBuildableTableViewControllerDelegate&, const Controller&, const Section&,
+                           const Cell&, const Arguments&);
 };
 
-Answer told() { return std::nullopt; }
-Answer answered(const std::optional<Cell>& cell) { return cell ? Answer(Id(*cell)) : std::nullopt; }
+Answer told() {
+    return std::nullopt;
+}
+Answer answered(const std::optional<Cell>& cell) {
+    return cell ? Answer(Id(*cell)) : std::nullopt;
+}
 Answer answered(const std::optional<bool>& value) {
     return value ? Answer(Id(NSNumber::numberWithBool(*value))) : std::nullopt;
 }
@@ -48,16 +52,22 @@ using A = Arguments;
 const Descriptor kEvents[] = {
     {{&KBuildableTableViewCellWillDisplayNotification, &KBuildableTableViewSectionCellWillDisplayNotification,
       &KBuildableTableViewControllerSectionCellWillDisplayNotification},
-     Kind::Tell, Extra::None, {},
+     Kind::Tell,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return d.buildableTableViewCellWillDisplay(c), told(); },
-     [](SD& d, const Section& s, const Cell& c, const A&) { return d.buildableTableViewSectionCellWillDisplay(s, c), told(); },
+     [](SD& d, const Section& s, const Cell& c, const A&) {
+         return d.buildableTableViewSectionCellWillDisplay(s, c), told();
+     },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellWillDisplay(k, s, c), told();
      }},
     {{&KBuildableTableViewCellAccessoryButtonTappedNotification,
       &KBuildableTableViewSectionCellAccessoryButtonTappedNotification,
       &KBuildableTableViewControllerSectionCellAccessoryButtonTappedNotification},
-     Kind::Tell, Extra::None, {},
+     Kind::Tell,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return d.buildableTableViewCellAccessoryButtonTapped(c), told(); },
      [](SD& d, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewSectionCellAccessoryButtonTapped(s, c), told();
@@ -67,15 +77,22 @@ const Descriptor kEvents[] = {
      }},
     {{&KBuildableTableViewCellWillSelectNotification, &KBuildableTableViewSectionCellWillSelectNotification,
       &KBuildableTableViewControllerSectionCellWillSelectNotification},
-     Kind::CellQuestion, Extra::None, {},
+     Kind::CellQuestion,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return answered(d.buildableTableViewCellWillSelect(c)); },
-     [](SD& d, const Section& s, const Cell& c, const A&) { return answered(d.buildableTableViewSectionCellWillSelect(s, c)); },
+     [](SD& d, const Section& s, const Cell& c, const A&) {
+         return answered(d.buildableTableViewSectionCellWillSelect(s, c));
+     },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return answered(d.buildableTableViewControllerSectionCellWillSelect(k, s, c));
      }},
-    {{&KBuildableTableViewCellWillDeselectNotification, &KBuildableTableViewSectionCellWillDeselectNotification,
+    {{&KBuildableTableViewCellWillDeselectNotification,
+      &KBuildableTableViewSectionCellWillDeselectNotification,
       &KBuildableTableViewControllerSectionCellWillDeselectNotification},
-     Kind::CellQuestion, Extra::None, {},
+     Kind::CellQuestion,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return answered(d.buildableTableViewCellWillDeselect(c)); },
      [](SD& d, const Section& s, const Cell& c, const A&) {
          return answered(d.buildableTableViewSectionCellWillDeselect(s, c));
@@ -85,23 +102,34 @@ const Descriptor kEvents[] = {
      }},
     {{&KBuildableTableViewCellDidSelectNotification, &KBuildableTableViewSectionCellDidSelectNotification,
       &KBuildableTableViewControllerSectionCellDidSelectNotification},
-     Kind::Tell, Extra::None, {},
+     Kind::Tell,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return d.buildableTableViewCellDidSelect(c), told(); },
-     [](SD& d, const Section& s, const Cell& c, const A&) { return d.buildableTableViewSectionCellDidSelect(s, c), told(); },
+     [](SD& d, const Section& s, const Cell& c, const A&) {
+         return d.buildableTableViewSectionCellDidSelect(s, c), told();
+     },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellDidSelect(k, s, c), told();
      }},
     {{&KBuildableTableViewCellDidDeselectNotification, &KBuildableTableViewSectionCellDidDeselectNotification,
       &KBuildableTableViewControllerSectionCellDidDeselectNotification},
-     Kind::Tell, Extra::None, {},
+     Kind::Tell,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return d.buildableTableViewCellDidDeselect(c), told(); },
-     [](SD& d, const Section& s, const Cell& c, const A&) { return d.buildableTableViewSectionCellDidDeselect(s, c), told(); },
+     [](SD& d, const Section& s, const Cell& c, const A&) {
+         return d.buildableTableViewSectionCellDidDeselect(s, c), told();
+     },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellDidDeselect(k, s, c), told();
      }},
-    {{&KBuildableTableViewCellWillBeginEditingNotification, &KBuildableTableViewSectionCellWillBeginEditingNotification,
+    {{&KBuildableTableViewCellWillBeginEditingNotification,
+      &KBuildableTableViewSectionCellWillBeginEditingNotification,
       &KBuildableTableViewControllerSectionCellWillBeginEditingNotification},
-     Kind::Tell, Extra::None, {},
+     Kind::Tell,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return d.buildableTableViewCellWillBeginEditing(c), told(); },
      [](SD& d, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewSectionCellWillBeginEditing(s, c), told();
@@ -109,18 +137,28 @@ const Descriptor kEvents[] = {
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellWillBeginEditing(k, s, c), told();
      }},
-    {{&KBuildableTableViewCellDidEndEditingNotification, &KBuildableTableViewSectionCellDidEndEditingNotification,
+    {{&KBuildableTableViewCellDidEndEditingNotification,
+      &KBuildableTableViewSectionCellDidEndEditingNotification,
       &KBuildableTableViewControllerSectionCellDidEndEditingNotification},
-     Kind::Tell, Extra::None, {},
+     Kind::Tell,
+     Extra::None,
+     {},
      [](CD& d, const Cell& c, const A&) { return d.buildableTableViewCellDidEndEditing(c), told(); },
-     [](SD& d, const Section& s, const Cell& c, const A&) { return d.buildableTableViewSectionCellDidEndEditing(s, c), told(); },
+     [](SD& d, const Section& s, const Cell& c, const A&) {
+         return d.buildableTableViewSectionCellDidEndEditing(s, c), told();
+     },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellDidEndEditing(k, s, c), told();
      }},
-    {{&KBuildableTableViewCellCommitEditingStyleNotification, &KBuildableTableViewSectionCellCommitEditingStyleNotification,
+    {{&KBuildableTableViewCellCommitEditingStyleNotification,
+      &KBuildableTableViewSectionCellCommitEditingStyleNotification,
       &KBuildableTableViewControllerSectionCellCommitEditingStyleNotification},
-     Kind::Tell, Extra::EditingStyle, {},
-     [](CD& d, const Cell& c, const A& a) { return d.buildableTableViewCellCommitEditingStyle(c, a.editingStyle), told(); },
+     Kind::Tell,
+     Extra::EditingStyle,
+     {},
+     [](CD& d, const Cell& c, const A& a) {
+         return d.buildableTableViewCellCommitEditingStyle(c, a.editingStyle), told();
+     },
      [](SD& d, const Section& s, const Cell& c, const A& a) {
          return d.buildableTableViewSectionCellCommitEditingStyle(s, c, a.editingStyle), told();
      },
@@ -129,8 +167,12 @@ const Descriptor kEvents[] = {
      }},
     {{&KBuildableTableViewCellMoveToCellNotification, &KBuildableTableViewCellMoveToSectionCellNotification,
       &KBuildableTableViewControllerSectionCellMoveToCellNotification},
-     Kind::Tell, Extra::OtherCell, {"destinationCell", "moveToCell"},
-     [](CD& d, const Cell& c, const A& a) { return d.buildableTableViewCellMoveToCell(c, a.otherCell), told(); },
+     Kind::Tell,
+     Extra::OtherCell,
+     {"destinationCell", "moveToCell"},
+     [](CD& d, const Cell& c, const A& a) {
+         return d.buildableTableViewCellMoveToCell(c, a.otherCell), told();
+     },
      [](SD& d, const Section& s, const Cell& c, const A& a) {
          return d.buildableTableViewSectionCellMoveToCell(s, c, a.otherCell), told();
      },
@@ -140,7 +182,9 @@ const Descriptor kEvents[] = {
     {{&KBuildableTableViewCellTargetCellForMoveToProposedCellNotification,
       &KBuildableTableViewSectionCellTargetCellForMoveToProposedCellNotification,
       &KBuildableTableViewControllerSectionCellTargetCellForMoveToProposedCellNotification},
-     Kind::CellQuestion, Extra::OtherCell, {"proposedCell", "proposedCell"},
+     Kind::CellQuestion,
+     Extra::OtherCell,
+     {"proposedCell", "proposedCell"},
      [](CD& d, const Cell& c, const A& a) {
          return answered(d.buildableTableViewCellTargetCellForMoveToProposedCell(c, a.otherCell));
      },
@@ -148,12 +192,15 @@ const Descriptor kEvents[] = {
          return answered(d.buildableTableViewSectionCellTargetCellForMoveToProposedCell(s, c, a.otherCell));
      },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A& a) {
-         return answered(d.buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(k, s, c, a.otherCell));
+         return answered(
+             d.buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(k, s, c, a.otherCell));
      }},
     {{&KBuildableTableViewCellCanPerformActionWithSenderNotification,
       &KBuildableTableViewSectionCellCanPerformActionWithSenderNotification,
       &KBuildableTableViewControllerSectionCellCanPerformActionWithSenderNotification},
-     Kind::BoolQuestion, Extra::ActionAndSender, {},
+     Kind::BoolQuestion,
+     Extra::ActionAndSender,
+     {},
      [](CD& d, const Cell& c, const A& a) {
          return answered(d.buildableTableViewCellCanPerformActionWithSender(c, a.action, a.sender));
      },
@@ -161,12 +208,15 @@ const Descriptor kEvents[] = {
          return answered(d.buildableTableViewSectionCellCanPerformActionWithSender(s, c, a.action, a.sender));
      },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A& a) {
-         return answered(d.buildableTableViewControllerSectionCellCanPerformActionWithSender(k, s, c, a.action, a.sender));
+         return answered(d.buildableTableViewControllerSectionCellCanPerformActionWithSender(
+             k, s, c, a.action, a.sender));
      }},
     {{&KBuildableTableViewCellPerformActionWithSenderNotification,
       &KBuildableTableViewSectionCellPerformActionWithSenderNotification,
       &KBuildableTableViewControllerSectionCellPerformActionWithSenderNotification},
-     Kind::BoolQuestion, Extra::ActionAndSender, {},
+     Kind::BoolQuestion,
+     Extra::ActionAndSender,
+     {},
      [](CD& d, const Cell& c, const A& a) {
          return answered(d.buildableTableViewCellPerformActionWithSender(c, a.action, a.sender));
      },
@@ -174,14 +224,19 @@ const Descriptor kEvents[] = {
          return answered(d.buildableTableViewSectionCellPerformActionWithSender(s, c, a.action, a.sender));
      },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A& a) {
-         return answered(d.buildableTableViewControllerSectionCellPerformActionWithSender(k, s, c, a.action, a.sender));
+         return answered(
+             d.buildableTableViewControllerSectionCellPerformActionWithSender(k, s, c, a.action, a.sender));
      }},
 };
 
-const Descriptor& describe(Event event) { return kEvents[static_cast<size_t>(event)]; }
+const Descriptor& describe(Event event) {
+    return kEvents[static_cast<size_t>(event)];
+}
 
 // A question that found no answer on a broken chain.
-Id unanswered(const Descriptor& e) { return e.kind == Kind::BoolQuestion ? Id(NSNumber::numberWithBool(false)) : nullptr; }
+Id unanswered(const Descriptor& e) {
+    return e.kind == Kind::BoolQuestion ? Id(NSNumber::numberWithBool(false)) : nullptr;
+}
 
 // What an observer put under "return", as the question's answer type: NSNull is nil (NO for the action
 // questions); a boolean question reads the number's or text's boolean, and NO for any other object; a
@@ -206,7 +261,9 @@ Answer post(const Descriptor& e, int level, const Ref<NSNotificationCenter>& cen
     if (level == 2 && section) info->setObjectForKey(section, "section");
     if (level > 0 && cell) info->setObjectForKey(cell, "cell");
     switch (e.extra) {
-        case Extra::EditingStyle: info->setObjectForKey(NSNumber::numberWithInt(a.editingStyle), "editingStyle"); break;
+        case Extra::EditingStyle:
+            info->setObjectForKey(NSNumber::numberWithInt(a.editingStyle), "editingStyle");
+            break;
         case Extra::OtherCell:
             if (a.otherCell) info->setObjectForKey(a.otherCell, e.otherCellKeys[level == 0 ? 0 : 1]);
             break;
@@ -214,7 +271,8 @@ Answer post(const Descriptor& e, int level, const Ref<NSNotificationCenter>& cen
             info->setObjectForKey(NSValue::valueWithSelector(a.action), "action");
             if (a.sender) info->setObjectForKey(a.sender, "sender");
             break;
-        case Extra::None: break;
+        case Extra::None:
+            break;
     }
     centre->postNotificationName(*e.names[level], sender, info);
     if (!question) return std::nullopt;
@@ -231,20 +289,23 @@ Id KBuildableTableViewRunEventAtCell(Event event, const Cell& cell, const Argume
         Answer answer = e.atCell(*delegate, cell, a);
         if (question && answer) return *answer;
     }
-    if (Answer answer = post(e, 0, cell->existingNotificationCenter(), cell, nullptr, cell, a)) return *answer;
+    if (Answer answer = post(e, 0, cell->existingNotificationCenter(), cell, nullptr, cell, a))
+        return *answer;
     auto section = cell->section();
     if (!section) return question ? unanswered(e) : nullptr;
     return KBuildableTableViewRunEventAtSection(event, section, cell, a);
 }
 
-Id KBuildableTableViewRunEventAtSection(Event event, const Section& section, const Cell& cell, const Arguments& a) {
+Id KBuildableTableViewRunEventAtSection(Event event, const Section& section, const Cell& cell,
+                                        const Arguments& a) {
     const Descriptor& e = describe(event);
     bool question = e.kind != Kind::Tell;
     if (auto delegate = section->delegate()) {
         Answer answer = e.atSection(*delegate, section, cell, a);
         if (question && answer) return *answer;
     }
-    if (Answer answer = post(e, 1, section->existingNotificationCenter(), section, section, cell, a)) return *answer;
+    if (Answer answer = post(e, 1, section->existingNotificationCenter(), section, section, cell, a))
+        return *answer;
     auto controller = section->controller();
     if (!controller) return question ? unanswered(e) : nullptr;
     return KBuildableTableViewRunEventAtController(event, controller, section, cell, a);
@@ -258,13 +319,17 @@ Id KBuildableTableViewRunEventAtController(Event event, const Controller& contro
         Answer answer = e.atController(*delegate, controller, section, cell, a);
         if (question && answer) return *answer;
     }
-    if (Answer answer = post(e, 2, controller->existingNotificationCenter(), controller, section, cell, a)) return *answer;
+    if (Answer answer = post(e, 2, controller->existingNotificationCenter(), controller, section, cell, a))
+        return *answer;
     // The defaults: the cell itself, the proposed cell, NO.
     switch (event) {
         case Event::WillSelect:
-        case Event::WillDeselect: return cell;
-        case Event::TargetCellForMoveToProposedCell: return a.otherCell;
-        default: return question ? unanswered(e) : nullptr;
+        case Event::WillDeselect:
+            return cell;
+        case Event::TargetCellForMoveToProposedCell:
+            return a.otherCell;
+        default:
+            return question ? unanswered(e) : nullptr;
     }
 }
 

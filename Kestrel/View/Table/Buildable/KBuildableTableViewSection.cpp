@@ -62,15 +62,17 @@ CGFloat KBuildableTableViewSection::footerHeight() const {
 NSInteger KBuildableTableViewSection::indexInTable() const {
     auto controller = this->controller();
     if (!controller) {
-        KLogicException::exceptionWithReason(
-            ns("Please add KBuildableTableViewSection to an KBuildableTableViewController before calling .tableIndex"),
-            nullptr)
+        KLogicException::exceptionWithReason(ns("Please add KBuildableTableViewSection to an "
+                                                "KBuildableTableViewController before calling .tableIndex"),
+                                             nullptr)
             .raise();
     }
     return controller->indexOfSection(self<KBuildableTableViewSection>());
 }
 
-NSInteger KBuildableTableViewSection::cellCount() const { return NSInteger(cells_->count()); }
+NSInteger KBuildableTableViewSection::cellCount() const {
+    return NSInteger(cells_->count());
+}
 
 Ref<KBuildableTableViewCell> KBuildableTableViewSection::firstCell() const {
     return as<KBuildableTableViewCell>(cells_->firstObject());
@@ -101,14 +103,19 @@ NSInteger KBuildableTableViewSection::indexOfCell(const Ref<KBuildableTableViewC
     return index == NSUInteger(NSNotFound) ? NSNotFound : NSInteger(index);
 }
 
-void KBuildableTableViewSection::insertCellAtIndex(const Ref<KBuildableTableViewCell>& cell, NSInteger index) {
+void KBuildableTableViewSection::insertCellAtIndex(const Ref<KBuildableTableViewCell>& cell,
+                                                   NSInteger index) {
     cell->setSection(self<KBuildableTableViewSection>());
     cells_->insertObjectAtIndex(cell, NSUInteger(index));
 }
 
-void KBuildableTableViewSection::addCell(const Ref<KBuildableTableViewCell>& cell) { insertCellAtIndex(cell, cellCount()); }
+void KBuildableTableViewSection::addCell(const Ref<KBuildableTableViewCell>& cell) {
+    insertCellAtIndex(cell, cellCount());
+}
 
-void KBuildableTableViewSection::removeCell(const Ref<KBuildableTableViewCell>& cell) { cells_->removeObjectIdenticalTo(cell); }
+void KBuildableTableViewSection::removeCell(const Ref<KBuildableTableViewCell>& cell) {
+    cells_->removeObjectIdenticalTo(cell);
+}
 
 Ref<KBuildableTableViewCell> KBuildableTableViewSection::cellAfterInsertingAtIndex(NSInteger index) {
     auto cell = KBuildableTableViewCell::cell();
@@ -116,9 +123,13 @@ Ref<KBuildableTableViewCell> KBuildableTableViewSection::cellAfterInsertingAtInd
     return cell;
 }
 
-Ref<KBuildableTableViewCell> KBuildableTableViewSection::cellAfterAdding() { return cellAfterInsertingAtIndex(cellCount()); }
+Ref<KBuildableTableViewCell> KBuildableTableViewSection::cellAfterAdding() {
+    return cellAfterInsertingAtIndex(cellCount());
+}
 
-Ref<NSArray> KBuildableTableViewSection::cells() const { return NSArray::arrayWithArray(cells_); }
+Ref<NSArray> KBuildableTableViewSection::cells() const {
+    return NSArray::arrayWithArray(cells_);
+}
 
 namespace {
 using Event = KBuildableTableViewEvent;
@@ -130,30 +141,48 @@ Id KBuildableTableViewSection::run(KBuildableTableViewEvent event, const Cell& c
     return KBuildableTableViewRunEventAtSection(event, self<KBuildableTableViewSection>(), cell, arguments);
 }
 
-void KBuildableTableViewSection::cellWillDisplay(const Cell& cell) { run(Event::WillDisplay, cell); }
-void KBuildableTableViewSection::cellAccessoryButtonTapped(const Cell& cell) { run(Event::AccessoryButtonTapped, cell); }
+void KBuildableTableViewSection::cellWillDisplay(const Cell& cell) {
+    run(Event::WillDisplay, cell);
+}
+void KBuildableTableViewSection::cellAccessoryButtonTapped(const Cell& cell) {
+    run(Event::AccessoryButtonTapped, cell);
+}
 Cell KBuildableTableViewSection::cellWillSelect(const Cell& cell) {
     return as<KBuildableTableViewCell>(run(Event::WillSelect, cell));
 }
 Cell KBuildableTableViewSection::cellWillDeselect(const Cell& cell) {
     return as<KBuildableTableViewCell>(run(Event::WillDeselect, cell));
 }
-void KBuildableTableViewSection::cellDidSelect(const Cell& cell) { run(Event::DidSelect, cell); }
-void KBuildableTableViewSection::cellDidDeselect(const Cell& cell) { run(Event::DidDeselect, cell); }
-void KBuildableTableViewSection::cellWillBeginEditing(const Cell& cell) { run(Event::WillBeginEditing, cell); }
-void KBuildableTableViewSection::cellDidEndEditing(const Cell& cell) { run(Event::DidEndEditing, cell); }
+void KBuildableTableViewSection::cellDidSelect(const Cell& cell) {
+    run(Event::DidSelect, cell);
+}
+void KBuildableTableViewSection::cellDidDeselect(const Cell& cell) {
+    run(Event::DidDeselect, cell);
+}
+void KBuildableTableViewSection::cellWillBeginEditing(const Cell& cell) {
+    run(Event::WillBeginEditing, cell);
+}
+void KBuildableTableViewSection::cellDidEndEditing(const Cell& cell) {
+    run(Event::DidEndEditing, cell);
+}
 void KBuildableTableViewSection::cellCommitEditingStyle(const Cell& cell, int editingStyle) {
     run(Event::CommitEditingStyle, cell, {.editingStyle = editingStyle});
 }
 void KBuildableTableViewSection::cellMoveToCell(const Cell& cell, const Cell& destinationCell) {
     run(Event::MoveToCell, cell, {.otherCell = destinationCell});
 }
-Cell KBuildableTableViewSection::cellTargetCellForMoveToProposedCell(const Cell& cell, const Cell& proposedCell) {
-    return as<KBuildableTableViewCell>(run(Event::TargetCellForMoveToProposedCell, cell, {.otherCell = proposedCell}));
+Cell KBuildableTableViewSection::cellTargetCellForMoveToProposedCell(const Cell& cell,
+                                                                     const Cell& proposedCell) {
+    return as<KBuildableTableViewCell>(
+        run(Event::TargetCellForMoveToProposedCell, cell, {.otherCell = proposedCell}));
 }
-bool KBuildableTableViewSection::cellCanPerformActionWithSender(const Cell& cell, const SEL& action, const Id& sender) {
-    return KBuildableTableViewAnswerIsYes(run(Event::CanPerformActionWithSender, cell, {.action = action, .sender = sender}));
+bool KBuildableTableViewSection::cellCanPerformActionWithSender(const Cell& cell, const SEL& action,
+                                                                const Id& sender) {
+    return KBuildableTableViewAnswerIsYes(
+        run(Event::CanPerformActionWithSender, cell, {.action = action, .sender = sender}));
 }
-bool KBuildableTableViewSection::cellPerformActionWithSender(const Cell& cell, const SEL& action, const Id& sender) {
-    return KBuildableTableViewAnswerIsYes(run(Event::PerformActionWithSender, cell, {.action = action, .sender = sender}));
+bool KBuildableTableViewSection::cellPerformActionWithSender(const Cell& cell, const SEL& action,
+                                                             const Id& sender) {
+    return KBuildableTableViewAnswerIsYes(
+        run(Event::PerformActionWithSender, cell, {.action = action, .sender = sender}));
 }

@@ -19,30 +19,45 @@ class KBuildableTableViewSection;
 
 // The section level's listener; every method is optional (see KBuildableTableViewCellDelegate).
 class KBuildableTableViewSectionDelegate {
-public:
-    using Section = Ref<KBuildableTableViewSection>;
-    using Cell = Ref<KBuildableTableViewCell>;
+  public:
     virtual ~KBuildableTableViewSectionDelegate() = default;
-    virtual void buildableTableViewSectionCellWillDisplay(const Section&, const Cell&) {}
-    virtual void buildableTableViewSectionCellAccessoryButtonTapped(const Section&, const Cell&) {}
-    virtual std::optional<Cell> buildableTableViewSectionCellWillSelect(const Section&, const Cell&) { return std::nullopt; }
-    virtual std::optional<Cell> buildableTableViewSectionCellWillDeselect(const Section&, const Cell&) { return std::nullopt; }
-    virtual void buildableTableViewSectionCellDidSelect(const Section&, const Cell&) {}
-    virtual void buildableTableViewSectionCellDidDeselect(const Section&, const Cell&) {}
-    virtual void buildableTableViewSectionCellWillBeginEditing(const Section&, const Cell&) {}
-    virtual void buildableTableViewSectionCellDidEndEditing(const Section&, const Cell&) {}
-    virtual void buildableTableViewSectionCellCommitEditingStyle(const Section&, const Cell&, int) {}
-    virtual void buildableTableViewSectionCellMoveToCell(const Section&, const Cell&, const Cell&) {}
-    virtual std::optional<Cell> buildableTableViewSectionCellTargetCellForMoveToProposedCell(const Section&, const Cell&,
-                                                                                            const Cell&) {
+    virtual void buildableTableViewSectionCellWillDisplay(const Ref<KBuildableTableViewSection>&,
+                                                          const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewSectionCellAccessoryButtonTapped(const Ref<KBuildableTableViewSection>&,
+                                                                    const Ref<KBuildableTableViewCell>&) {}
+    virtual std::optional<Ref<KBuildableTableViewCell>> buildableTableViewSectionCellWillSelect(
+        const Ref<KBuildableTableViewSection>&, const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
-    virtual std::optional<bool> buildableTableViewSectionCellCanPerformActionWithSender(const Section&, const Cell&,
-                                                                                       const SEL&, const Id&) {
+    virtual std::optional<Ref<KBuildableTableViewCell>> buildableTableViewSectionCellWillDeselect(
+        const Ref<KBuildableTableViewSection>&, const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
-    virtual std::optional<bool> buildableTableViewSectionCellPerformActionWithSender(const Section&, const Cell&,
-                                                                                    const SEL&, const Id&) {
+    virtual void buildableTableViewSectionCellDidSelect(const Ref<KBuildableTableViewSection>&,
+                                                        const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewSectionCellDidDeselect(const Ref<KBuildableTableViewSection>&,
+                                                          const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewSectionCellWillBeginEditing(const Ref<KBuildableTableViewSection>&,
+                                                               const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewSectionCellDidEndEditing(const Ref<KBuildableTableViewSection>&,
+                                                            const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewSectionCellCommitEditingStyle(const Ref<KBuildableTableViewSection>&,
+                                                                 const Ref<KBuildableTableViewCell>&, int) {}
+    virtual void buildableTableViewSectionCellMoveToCell(const Ref<KBuildableTableViewSection>&,
+                                                         const Ref<KBuildableTableViewCell>&,
+                                                         const Ref<KBuildableTableViewCell>&) {}
+    virtual std::optional<Ref<KBuildableTableViewCell>>
+    buildableTableViewSectionCellTargetCellForMoveToProposedCell(const Ref<KBuildableTableViewSection>&,
+                                                                 const Ref<KBuildableTableViewCell>&,
+                                                                 const Ref<KBuildableTableViewCell>&) {
+        return std::nullopt;
+    }
+    virtual std::optional<bool> buildableTableViewSectionCellCanPerformActionWithSender(
+        const Ref<KBuildableTableViewSection>&, const Ref<KBuildableTableViewCell>&, const SEL&, const Id&) {
+        return std::nullopt;
+    }
+    virtual std::optional<bool> buildableTableViewSectionCellPerformActionWithSender(
+        const Ref<KBuildableTableViewSection>&, const Ref<KBuildableTableViewCell>&, const SEL&, const Id&) {
         return std::nullopt;
     }
 };
@@ -113,11 +128,14 @@ class KBuildableTableViewSection : public NSObject, public KNotificationCenterOw
     void cellWillBeginEditing(const Ref<KBuildableTableViewCell>& cell);
     void cellDidEndEditing(const Ref<KBuildableTableViewCell>& cell);
     void cellCommitEditingStyle(const Ref<KBuildableTableViewCell>& cell, int editingStyle);
-    void cellMoveToCell(const Ref<KBuildableTableViewCell>& cell, const Ref<KBuildableTableViewCell>& destinationCell);
-    Ref<KBuildableTableViewCell> cellTargetCellForMoveToProposedCell(const Ref<KBuildableTableViewCell>& cell,
-                                                                     const Ref<KBuildableTableViewCell>& proposedCell);
-    bool cellCanPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action, const Id& sender);
-    bool cellPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action, const Id& sender);
+    void cellMoveToCell(const Ref<KBuildableTableViewCell>& cell,
+                        const Ref<KBuildableTableViewCell>& destinationCell);
+    Ref<KBuildableTableViewCell> cellTargetCellForMoveToProposedCell(
+        const Ref<KBuildableTableViewCell>& cell, const Ref<KBuildableTableViewCell>& proposedCell);
+    bool cellCanPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action,
+                                        const Id& sender);
+    bool cellPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action,
+                                     const Id& sender);
 
     Ref<NSArray> cells() const;
     const Id& userInfo() const { return userInfo_; }
@@ -127,10 +145,10 @@ class KBuildableTableViewSection : public NSObject, public KNotificationCenterOw
 
     using KNotificationCenterOwner::existingNotificationCenter;
 
-protected:
+  protected:
     KBuildableTableViewSection() = default;
 
-private:
+  private:
     Id run(KBuildableTableViewEvent event, const Ref<KBuildableTableViewCell>& cell,
            const KBuildableTableViewEventArguments& arguments = {});
 

@@ -23,7 +23,9 @@ void KLoadingTableViewController::initWithStyle(UITableViewStyle style) {
     setupKLoadingTableViewController();
 }
 
-void KLoadingTableViewController::setupKLoadingTableViewController() { setLoadingState(1); }
+void KLoadingTableViewController::setupKLoadingTableViewController() {
+    setLoadingState(1);
+}
 
 void KLoadingTableViewController::setLoadingState(int state) {
     if (state == loadingState_) return;
@@ -33,8 +35,8 @@ void KLoadingTableViewController::setLoadingState(int state) {
     } else if (state == 1) {
         setDelegateAndDataSource(table, loadingTableViewController());
     } else {
-        KInvalidArgumentException::exceptionWithArgumentName("loadingState", NSNumber::numberWithInt(state), this,
-                                                             "setLoadingState:", nullptr)
+        KInvalidArgumentException::exceptionWithArgumentName("loadingState", NSNumber::numberWithInt(state),
+                                                             this, "setLoadingState:", nullptr)
             .raise();
     }
     loadingState_ = state;

@@ -14,7 +14,9 @@
 K_DEFINE_CLASS(KBuildableTableViewMultiValueCell)
 
 namespace {
-Ref<NSArray> observedKeyPaths() { return nsarray({"values", "selectedValue", "valueLabelBlock"}); }
+Ref<NSArray> observedKeyPaths() {
+    return nsarray({"values", "selectedValue", "valueLabelBlock"});
+}
 }  // namespace
 
 Ref<KBuildableTableViewMultiValueCell> KBuildableTableViewMultiValueCell::multiValueCell() {
@@ -57,7 +59,8 @@ Ref<KBuildableTableView> KBuildableTableViewMultiValueCell::valuesTableView() {
     if (!valuesTableView_) {
         valuesTableView_ = KBuildableTableView::buildableTableViewWithFrame(UIScreen::mainScreen()->bounds(),
                                                                             UITableViewStyleGrouped);
-        valuesTableView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        valuesTableView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                              UIViewAutoresizingFlexibleHeight);
     }
     return valuesTableView_;
 }
@@ -92,7 +95,8 @@ void KBuildableTableViewMultiValueCell::rebuildValues() {
             auto cell = KBuildableTableViewCell::cell();
             cell->setupForCellStyle(1);
             cell->setUserInfo(value);
-            cell->notificationCenter()->addObserver(me, &KBuildableTableViewMultiValueCell::valueCellDidSelect,
+            cell->notificationCenter()->addObserver(me,
+                                                    &KBuildableTableViewMultiValueCell::valueCellDidSelect,
                                                     KBuildableTableViewCellDidSelectNotification, cell);
             section->addCell(cell);
         }
@@ -122,9 +126,8 @@ void KBuildableTableViewMultiValueCell::setValueLabelBlock(ValueLabelBlock block
     didChangeValueForKey(ns("valueLabelBlock"));
 }
 
-void KBuildableTableViewMultiValueCell::observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath,
-                                                                                   const Id&, const Ref<NSDictionary>&,
-                                                                                   void*) {
+void KBuildableTableViewMultiValueCell::observeValueForKeyPathOfObjectChangeContext(
+    const Ref<NSString>& keyPath, const Id&, const Ref<NSDictionary>&, void*) {
     if (keyPath->isEqualToString("values")) {
         rebuildValues();
     } else {
@@ -152,9 +155,11 @@ void KBuildableTableViewMultiValueCell::valueCellDidSelect(const Ref<NSNotificat
 }
 
 void KBuildableTableViewMultiValueCell::navigationControllerWillShowViewController(
-    const Ref<UINavigationController>& navigationController, const Ref<UIViewController>& viewController, bool animated) {
+    const Ref<UINavigationController>& navigationController, const Ref<UIViewController>& viewController,
+    bool animated) {
     if (auto section = this->section()) {
-        if (auto controller = section->controller()) controller->deselectCellAnimated(self<KBuildableTableViewCell>(), true);
+        if (auto controller = section->controller())
+            controller->deselectCellAnimated(self<KBuildableTableViewCell>(), true);
     }
     if (auto previous = previousNavigationDelegate_.lock()) {
         previous->navigationControllerWillShowViewController(navigationController, viewController, animated);
@@ -164,13 +169,15 @@ void KBuildableTableViewMultiValueCell::navigationControllerWillShowViewControll
 }
 
 void KBuildableTableViewMultiValueCell::navigationControllerDidShowViewController(
-    const Ref<UINavigationController>& navigationController, const Ref<UIViewController>& viewController, bool animated) {
+    const Ref<UINavigationController>& navigationController, const Ref<UIViewController>& viewController,
+    bool animated) {
     if (auto previous = previousNavigationDelegate_.lock()) {
         previous->navigationControllerDidShowViewController(navigationController, viewController, animated);
     }
 }
 
-void KBuildableTableViewMultiValueCell::takeNavigationDelegate(const Ref<UINavigationController>& navigation) {
+void KBuildableTableViewMultiValueCell::takeNavigationDelegate(
+    const Ref<UINavigationController>& navigation) {
     if (isNavigationDelegate_ && delegatedNavigation_.lock() == navigation) return;
     giveBackNavigationDelegate();
     previousNavigationDelegate_ = navigation->delegate();
@@ -188,5 +195,6 @@ void KBuildableTableViewMultiValueCell::giveBackNavigationDelegate() {
     delegatedNavigation_.reset();
     if (!navigation) return;
     auto current = navigation->delegate();
-    if (current.get() == static_cast<UINavigationControllerDelegate*>(this)) navigation->setDelegate(previous);
+    if (current.get() == static_cast<UINavigationControllerDelegate*>(this))
+        navigation->setDelegate(previous);
 }

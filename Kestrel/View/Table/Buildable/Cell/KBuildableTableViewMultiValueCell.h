@@ -12,7 +12,8 @@
 
 class KBuildableTableView;
 
-class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell, public UINavigationControllerDelegate {
+class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell,
+                                          public UINavigationControllerDelegate {
     K_CLASS(KBuildableTableViewMultiValueCell, KBuildableTableViewCell)
     using ValueLabelBlock = std::function<Ref<NSString>(const Id& value)>;
     static Ref<KBuildableTableViewMultiValueCell> multiValueCell();
@@ -35,7 +36,9 @@ class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell, public
     void setValueLabelBlock(ValueLabelBlock block);
     // Where the list is pushed; must be set before the row is tapped.
     Ref<UINavigationController> navigationController() const { return navigationController_.lock(); }
-    void setNavigationController(const Ref<UINavigationController>& controller) { navigationController_ = controller; }
+    void setNavigationController(const Ref<UINavigationController>& controller) {
+        navigationController_ = controller;
+    }
 
     void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
                                                      const Ref<NSDictionary>& change, void* context) override;
@@ -44,14 +47,16 @@ class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell, public
     // A value's row was chosen.
     void valueCellDidSelect(const Ref<NSNotification>& notification);
     void navigationControllerWillShowViewController(const Ref<UINavigationController>& navigationController,
-                                                    const Ref<UIViewController>& viewController, bool animated) override;
+                                                    const Ref<UIViewController>& viewController,
+                                                    bool animated) override;
     void navigationControllerDidShowViewController(const Ref<UINavigationController>& navigationController,
-                                                   const Ref<UIViewController>& viewController, bool animated) override;
+                                                   const Ref<UIViewController>& viewController,
+                                                   bool animated) override;
 
-protected:
+  protected:
     KBuildableTableViewMultiValueCell() = default;
 
-private:
+  private:
     void rebuildValues();
     Ref<NSString> labelFor(const Id& value) const;
     void takeNavigationDelegate(const Ref<UINavigationController>& navigation);

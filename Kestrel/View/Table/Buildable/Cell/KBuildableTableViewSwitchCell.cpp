@@ -17,4 +17,6 @@ void KBuildableTableViewSwitchCell::init() {
     setupForCellStyle(3);
 }
 
-Ref<UISwitch> KBuildableTableViewSwitchCell::theSwitch() { return as<KTableViewSwitchCell>(cellView())->theSwitch(); }
+Ref<UISwitch> KBuildableTableViewSwitchCell::theSwitch() {
+    return as<KTableViewSwitchCell>(cellView())->theSwitch();
+}

@@ -4,7 +4,8 @@
 
 K_DEFINE_CLASS(KTableViewSwitchCell)
 
-void KTableViewSwitchCell::initWithStyleReuseIdentifier(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier) {
+void KTableViewSwitchCell::initWithStyleReuseIdentifier(UITableViewCellStyle style,
+                                                        const Ref<NSString>& reuseIdentifier) {
     UITableViewCell::initWithStyleReuseIdentifier(style, reuseIdentifier);
     theSwitch_ = UISwitch::switchWithFrame(CGRectZero);
     setAccessoryView(theSwitch_);
