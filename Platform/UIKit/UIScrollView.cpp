@@ -15,9 +15,13 @@ void UIScrollView::initWithFrame(CGRect frame) {
     setClipsToBounds(true);
 }
 
-void UIScrollView::setContentSize(CGSize size) { contentSize_ = size; }
+void UIScrollView::setContentSize(CGSize size) {
+    contentSize_ = size;
+}
 
-void UIScrollView::setContentOffset(CGPoint offset) { setContentOffset(offset, false); }
+void UIScrollView::setContentOffset(CGPoint offset) {
+    setContentOffset(offset, false);
+}
 
 void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
     CGPoint previous = contentOffset();
@@ -49,4 +53,6 @@ void UIScrollView::scrollRectToVisible(CGRect rect, bool animated) {
     setContentOffset(clampedContentOffset(offset), animated);
 }
 
-void UIScrollView::contentOffsetDidChange(CGPoint, bool) { setNeedsLayout(); }
+void UIScrollView::contentOffsetDidChange(CGPoint, bool) {
+    setNeedsLayout();
+}

@@ -28,7 +28,9 @@ void UISwitch::setOn(bool on, bool) {
     setNeedsDisplay();
 }
 
-CGSize UISwitch::sizeThatFits(CGSize) const { return {kWidth, kHeight}; }
+CGSize UISwitch::sizeThatFits(CGSize) const {
+    return {kWidth, kHeight};
+}
 
 void UISwitch::drawRect(CGRect) {
     auto c = UIGraphicsGetCurrentContext();

@@ -21,9 +21,15 @@ constexpr CGFloat kReorderControlWidth = 38;
 constexpr CGFloat kAccessoryGap = 10;
 constexpr CGFloat kDeleteButtonPadding = 15;
 
-Ref<UIColor> detailGray() { return UIColor::colorWithWhite(0.56f, 1); }
-Ref<UIColor> tintBlue() { return UIColor::colorWithRed(0, 0.478f, 1, 1); }
-Ref<UIColor> deleteRed() { return UIColor::colorWithRed(1, 0.23f, 0.19f, 1); }
+Ref<UIColor> detailGray() {
+    return UIColor::colorWithWhite(0.56f, 1);
+}
+Ref<UIColor> tintBlue() {
+    return UIColor::colorWithRed(0, 0.478f, 1, 1);
+}
+Ref<UIColor> deleteRed() {
+    return UIColor::colorWithRed(1, 0.23f, 0.19f, 1);
+}
 }  // namespace
 
 // The drawn accessory of a type: the chevron, the check mark, or the detail button (a circled "i"),
@@ -49,15 +55,21 @@ class UITableViewCellAccessory : public UIControl {
         return view;
     }
     static bool isButton(UITableViewCellAccessoryType type) {
-        return type == UITableViewCellAccessoryDetailDisclosureButton || type == UITableViewCellAccessoryDetailButton;
+        return type == UITableViewCellAccessoryDetailDisclosureButton ||
+               type == UITableViewCellAccessoryDetailButton;
     }
     static CGSize sizeOf(UITableViewCellAccessoryType type) {
         switch (type) {
-            case UITableViewCellAccessoryDisclosureIndicator: return {8, 13};
-            case UITableViewCellAccessoryCheckmark: return {14, 11};
-            case UITableViewCellAccessoryDetailButton: return {22, 22};
-            case UITableViewCellAccessoryDetailDisclosureButton: return {22 + kMargin + 8, 22};
-            default: return {0, 0};
+            case UITableViewCellAccessoryDisclosureIndicator:
+                return {8, 13};
+            case UITableViewCellAccessoryCheckmark:
+                return {14, 11};
+            case UITableViewCellAccessoryDetailButton:
+                return {22, 22};
+            case UITableViewCellAccessoryDetailDisclosureButton:
+                return {22 + kMargin + 8, 22};
+            default:
+                return {0, 0};
         }
     }
     UITableViewCellAccessoryType type() const { return type_; }
@@ -78,7 +90,9 @@ class UITableViewCellAccessory : public UIControl {
             CGContextStrokePath(c);
         };
         switch (type_) {
-            case UITableViewCellAccessoryDisclosureIndicator: chevron(0); break;
+            case UITableViewCellAccessoryDisclosureIndicator:
+                chevron(0);
+                break;
             case UITableViewCellAccessoryCheckmark:
                 CGContextSetStrokeColorWithColor(c, tintColor()->CGColor());
                 CGContextMoveToPoint(c, 1, 6);
@@ -97,15 +111,16 @@ class UITableViewCellAccessory : public UIControl {
                 if (type_ == UITableViewCellAccessoryDetailDisclosureButton) chevron(22 + kMargin);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         (void)rect;
     }
 
-protected:
+  protected:
     UITableViewCellAccessory() = default;
 
-private:
+  private:
     UITableViewCellAccessoryType type_ = UITableViewCellAccessoryNone;
     Weak<UITableViewCell> cell_;
 };
@@ -141,17 +156,18 @@ class UITableViewCellEditingControl : public UIControl {
         bool insert = cell->editingStyle() == UITableViewCellEditingStyleInsert;
         CGFloat mid = bounds().size.height / 2;
         CGRect circle = CGRectMake(kMargin - 5, mid - 11, 22, 22);
-        CGContextSetFillColorWithColor(c, (insert ? UIColor::colorWithRed(0.3f, 0.85f, 0.39f, 1) : deleteRed())->CGColor());
+        CGContextSetFillColorWithColor(
+            c, (insert ? UIColor::colorWithRed(0.3f, 0.85f, 0.39f, 1) : deleteRed())->CGColor());
         CGContextFillEllipseInRect(c, circle);
         CGContextSetFillColorWithColor(c, UIColor::whiteColor()->CGColor());
         CGContextFillRect(c, CGRectMake(circle.origin.x + 5, mid - 1, 12, 2));
         if (insert) CGContextFillRect(c, CGRectMake(circle.origin.x + 10, mid - 6, 2, 12));
     }
 
-protected:
+  protected:
     UITableViewCellEditingControl() = default;
 
-private:
+  private:
     Weak<UITableViewCell> cell_;
 };
 K_DEFINE_CLASS(UITableViewCellEditingControl)
@@ -170,15 +186,17 @@ class UITableViewCellReorderControl : public UIView {
         if (!c) return;
         CGFloat mid = bounds().size.height / 2;
         CGContextSetFillColorWithColor(c, UIColor::colorWithWhite(0.73f, 1)->CGColor());
-        for (int i = -1; i <= 1; ++i) CGContextFillRect(c, CGRectMake(8, mid + CGFloat(i) * 5 - 0.5f, 22, 1.5f));
+        for (int i = -1; i <= 1; ++i)
+            CGContextFillRect(c, CGRectMake(8, mid + CGFloat(i) * 5 - 0.5f, 22, 1.5f));
     }
 
-protected:
+  protected:
     UITableViewCellReorderControl() = default;
 };
 K_DEFINE_CLASS(UITableViewCellReorderControl)
 
-Ref<UITableViewCell> UITableViewCell::cellWithStyle(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier) {
+Ref<UITableViewCell> UITableViewCell::cellWithStyle(UITableViewCellStyle style,
+                                                    const Ref<NSString>& reuseIdentifier) {
     auto cell = make<UITableViewCell>();
     cell->initWithStyleReuseIdentifier(style, reuseIdentifier);
     return cell;
@@ -189,8 +207,10 @@ void UITableViewCell::initWithFrame(CGRect frame) {
     setFrame(frame);
 }
 
-void UITableViewCell::initWithStyleReuseIdentifier(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier) {
-    UIView::initWithFrame(CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, UITableViewCellDefaultHeight));
+void UITableViewCell::initWithStyleReuseIdentifier(UITableViewCellStyle style,
+                                                   const Ref<NSString>& reuseIdentifier) {
+    UIView::initWithFrame(
+        CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, UITableViewCellDefaultHeight));
     style_ = style;
     reuseIdentifier_ = reuseIdentifier;
     setBackgroundColor(UIColor::whiteColor());
@@ -215,8 +235,12 @@ void UITableViewCell::initWithStyleReuseIdentifier(UITableViewCellStyle style, c
                 detailTextLabel_->setTextColor(detailGray());
                 detailTextLabel_->setTextAlignment(NSTextAlignmentRight);
                 break;
-            case UITableViewCellStyleValue2: detailTextLabel_->setFont(UIFont::systemFontOfSize(15)); break;
-            default: detailTextLabel_->setFont(UIFont::systemFontOfSize(12)); break;
+            case UITableViewCellStyleValue2:
+                detailTextLabel_->setFont(UIFont::systemFontOfSize(15));
+                break;
+            default:
+                detailTextLabel_->setFont(UIFont::systemFontOfSize(12));
+                break;
         }
         contentView_->addSubview(detailTextLabel_);
     }
@@ -276,7 +300,8 @@ void UITableViewCell::updateAccessory() {
     if (accessoryView_) {
         addSubview(accessoryView_);
     } else if (accessoryType_ != UITableViewCellAccessoryNone) {
-        accessoryTypeView_ = UITableViewCellAccessory::accessoryOfType(accessoryType_, weakSelf<UITableViewCell>());
+        accessoryTypeView_ =
+            UITableViewCellAccessory::accessoryOfType(accessoryType_, weakSelf<UITableViewCell>());
         addSubview(accessoryTypeView_);
     }
     setNeedsLayout();
@@ -426,20 +451,23 @@ void UITableViewCell::layoutSubviews() {
     // The accessory gives way to the reorder control while editing.
     Ref<UIView> accessory = accessoryView_ ? accessoryView_ : accessoryTypeView_;
     if (reorderControl_) {
-        reorderControl_->setFrame(CGRectMake(b.size.width - kReorderControlWidth, 0, kReorderControlWidth, b.size.height));
+        reorderControl_->setFrame(
+            CGRectMake(b.size.width - kReorderControlWidth, 0, kReorderControlWidth, b.size.height));
         right = b.size.width - kReorderControlWidth;
         if (accessory) accessory->setHidden(true);
     } else if (accessory) {
         accessory->setHidden(false);
         CGSize size = accessory->frame().size;
         CGFloat x = b.size.width - kMargin - size.width;
-        accessory->setFrame(CGRectMake(x, std::round((b.size.height - size.height) / 2), size.width, size.height));
+        accessory->setFrame(
+            CGRectMake(x, std::round((b.size.height - size.height) / 2), size.width, size.height));
         right = x - kAccessoryGap;
     }
     // The delete button pushes the row's content to the left.
     CGFloat shift = 0;
     if (deleteButton_) {
-        CGFloat width = std::ceil(deleteButton_->titleLabel()->sizeThatFits(CGSizeZero).width) + 2 * kDeleteButtonPadding;
+        CGFloat width =
+            std::ceil(deleteButton_->titleLabel()->sizeThatFits(CGSizeZero).width) + 2 * kDeleteButtonPadding;
         deleteButton_->setFrame(CGRectMake(b.size.width - width, 0, width, b.size.height));
         shift = width;
         if (accessory) accessory->setHidden(true);
@@ -450,7 +478,8 @@ void UITableViewCell::layoutSubviews() {
     layoutContent(contentView_->bounds());
     CGFloat hairline = 1 / std::max<CGFloat>(1, contentScaleFactor());
     CGFloat inset = kMargin + CGFloat(indentationLevel_) * indentationWidth_ + left;
-    separator_->setFrame(CGRectMake(inset, b.size.height - hairline, std::max<CGFloat>(0, b.size.width - inset), hairline));
+    separator_->setFrame(
+        CGRectMake(inset, b.size.height - hairline, std::max<CGFloat>(0, b.size.width - inset), hairline));
     bringSubviewToFront(separator_);
 }
 
@@ -471,11 +500,14 @@ void UITableViewCell::layoutContent(CGRect c) {
         return CGSize{std::ceil(s.width), std::ceil(s.height)};
     };
     switch (style_) {
-        case UITableViewCellStyleDefault: textLabel_->setFrame(CGRectMake(x, 0, available, h)); break;
+        case UITableViewCellStyleDefault:
+            textLabel_->setFrame(CGRectMake(x, 0, available, h));
+            break;
         case UITableViewCellStyleValue1: {
             CGSize detail = fit(detailTextLabel_);
             CGFloat dw = std::min(detail.width, available);
-            detailTextLabel_->setFrame(CGRectMake(w - kMargin - dw, std::round((h - detail.height) / 2), dw, detail.height));
+            detailTextLabel_->setFrame(
+                CGRectMake(w - kMargin - dw, std::round((h - detail.height) / 2), dw, detail.height));
             CGSize text = fit(textLabel_);
             CGFloat tw = std::min(text.width, std::max<CGFloat>(0, available - dw - (dw > 0 ? 6 : 0)));
             textLabel_->setFrame(CGRectMake(x, std::round((h - text.height) / 2), tw, text.height));

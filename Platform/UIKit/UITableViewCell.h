@@ -46,9 +46,11 @@ inline constexpr CGFloat UITableViewCellDefaultHeight = 44;
 
 class UITableViewCell : public UIView {
     K_CLASS(UITableViewCell, UIView)
-    static Ref<UITableViewCell> cellWithStyle(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier);
+    static Ref<UITableViewCell> cellWithStyle(UITableViewCellStyle style,
+                                              const Ref<NSString>& reuseIdentifier);
     // A cell 320 x 44 points of the style; the identifier names the table's reuse queue (nil: no reuse).
-    virtual void initWithStyleReuseIdentifier(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier);
+    virtual void initWithStyleReuseIdentifier(UITableViewCellStyle style,
+                                              const Ref<NSString>& reuseIdentifier);
     // The default style without an identifier, at the frame.
     void initWithFrame(CGRect frame) override;
 
@@ -114,10 +116,10 @@ class UITableViewCell : public UIView {
 
     void layoutSubviews() override;
 
-protected:
+  protected:
     UITableViewCell() = default;
 
-private:
+  private:
     void updateSelectionAppearance();
     void updateAccessory();
     void updateEditingControls();

@@ -15,7 +15,9 @@ void UITableViewController::initWithStyle(UITableViewStyle style) {
     UIViewController::initWithNibName(nullptr, nullptr);
 }
 
-Ref<UITableView> UITableViewController::tableView() { return as<UITableView>(view()); }
+Ref<UITableView> UITableViewController::tableView() {
+    return as<UITableView>(view());
+}
 
 void UITableViewController::loadView() {
     auto table = UITableView::tableViewWithFrame(UIScreen::mainScreen()->applicationFrame(), style_);
@@ -37,7 +39,9 @@ void UITableViewController::viewWillAppear(bool animated) {
     }
 }
 
-NSInteger UITableViewController::tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger) { return 0; }
+NSInteger UITableViewController::tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger) {
+    return 0;
+}
 
 Ref<UITableViewCell> UITableViewController::tableViewCellForRowAtIndexPath(const Ref<UITableView>&,
                                                                            const Ref<NSIndexPath>&) {
