@@ -21,12 +21,12 @@ class UIScrollView : public UIView {
     // The offset clamped to the content: from 0 to the content's size less the view's.
     CGPoint clampedContentOffset(CGPoint offset) const;
 
-  protected:
+protected:
     UIScrollView() = default;
     // Called after every change of the offset; the default lays the view out again.
     virtual void contentOffsetDidChange(CGPoint previous, bool animated);
 
-  private:
+private:
     CGSize contentSize_{0, 0};
 };
 

@@ -17,9 +17,9 @@ class UISwitch : public UIControl {
     void drawRect(CGRect rect) override;
     void touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>& event) override;
 
-  protected:
+protected:
     UISwitch() = default;
 
-  private:
+private:
     bool on_ = false;
 };

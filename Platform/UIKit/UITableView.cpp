@@ -37,20 +37,18 @@ Ref<NSArray> UITableViewDataSource::sectionIndexTitlesForTableView(const Ref<UIT
     return nullptr;
 }
 NSInteger UITableViewDataSource::tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>&,
-                                                                             const Ref<NSString>&,
-                                                                             NSInteger index) {
+                                                                             const Ref<NSString>&, NSInteger index) {
     return index;
 }
 void UITableViewDataSource::tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>&,
                                                                          UITableViewCellEditingStyle,
                                                                          const Ref<NSIndexPath>&) {}
-void UITableViewDataSource::tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>&,
-                                                                   const Ref<NSIndexPath>&,
+void UITableViewDataSource::tableViewMoveRowAtIndexPathToIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&,
                                                                    const Ref<NSIndexPath>&) {}
 
-CGFloat UITableViewDelegate::tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                              const Ref<NSIndexPath>&) {
-    return tableView->rowHeight();
+std::optional<CGFloat> UITableViewDelegate::tableViewHeightForRowAtIndexPath(const Ref<UITableView>&,
+                                                                             const Ref<NSIndexPath>&) {
+    return std::nullopt;
 }
 CGFloat UITableViewDelegate::tableViewHeightForHeaderInSection(const Ref<UITableView>&, NSInteger) {
     return UITableViewAutomaticDimension;
@@ -77,16 +75,14 @@ Ref<NSIndexPath> UITableViewDelegate::tableViewWillDeselectRowAtIndexPath(const 
                                                                           const Ref<NSIndexPath>& indexPath) {
     return indexPath;
 }
-void UITableViewDelegate::tableViewDidSelectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {
-}
-void UITableViewDelegate::tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>&,
-                                                             const Ref<NSIndexPath>&) {}
-UITableViewCellEditingStyle UITableViewDelegate::tableViewEditingStyleForRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>&) {
+void UITableViewDelegate::tableViewDidSelectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
+void UITableViewDelegate::tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
+UITableViewCellEditingStyle UITableViewDelegate::tableViewEditingStyleForRowAtIndexPath(const Ref<UITableView>&,
+                                                                                        const Ref<NSIndexPath>&) {
     return UITableViewCellEditingStyleDelete;
 }
-Ref<NSString> UITableViewDelegate::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>&) {
+Ref<NSString> UITableViewDelegate::tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(const Ref<UITableView>&,
+                                                                                              const Ref<NSIndexPath>&) {
     return ns("Delete");
 }
 bool UITableViewDelegate::tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>&,
@@ -97,28 +93,21 @@ NSInteger UITableViewDelegate::tableViewIndentationLevelForRowAtIndexPath(const 
                                                                           const Ref<NSIndexPath>&) {
     return 0;
 }
-void UITableViewDelegate::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&,
-                                                                  const Ref<NSIndexPath>&) {}
-void UITableViewDelegate::tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>&,
-                                                               const Ref<NSIndexPath>&) {}
+void UITableViewDelegate::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
+void UITableViewDelegate::tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {}
 Ref<NSIndexPath> UITableViewDelegate::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
     const Ref<UITableView>&, const Ref<NSIndexPath>&, const Ref<NSIndexPath>& proposed) {
     return proposed;
 }
-bool UITableViewDelegate::tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>&,
-                                                                   const Ref<NSIndexPath>&) {
+bool UITableViewDelegate::tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) {
     return false;
 }
-bool UITableViewDelegate::tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
-                                                                               const SEL&,
-                                                                               const Ref<NSIndexPath>&,
-                                                                               const Id&) {
+bool UITableViewDelegate::tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&, const SEL&,
+                                                                               const Ref<NSIndexPath>&, const Id&) {
     return false;
 }
-void UITableViewDelegate::tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
-                                                                            const SEL&,
-                                                                            const Ref<NSIndexPath>&,
-                                                                            const Id&) {}
+void UITableViewDelegate::tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&, const SEL&,
+                                                                            const Ref<NSIndexPath>&, const Id&) {}
 
 // ---------------------------------------------------------------------------------------------------
 // The section index down the right side: its titles, one under the other in the middle; a tap on a
@@ -163,8 +152,7 @@ class UITableViewIndex : public UIView {
             if (title) {
                 UITextLayout layout = UITextLayoutMake(title, font, 0, 1, NSLineBreakByClipping);
                 UITextLayoutDraw(context, layout, font, tintColor(),
-                                 CGRectMake(0, y, bounds().size.width, kIndexTitleHeight),
-                                 NSTextAlignmentCenter, true);
+                                 CGRectMake(0, y, bounds().size.width, kIndexTitleHeight), NSTextAlignmentCenter, true);
             }
             y += kIndexTitleHeight;
         }
@@ -180,10 +168,10 @@ class UITableViewIndex : public UIView {
         if (index < NSInteger(titles_->count())) table->tapSectionIndexTitleAtIndex(index);
     }
 
-  protected:
+protected:
     UITableViewIndex() = default;
 
-  private:
+private:
     Weak<UITableView> table_;
     Ref<NSArray> titles_;
 };
@@ -244,11 +232,10 @@ void UITableView::reloadData() {
     movingRow_ = nullptr;
     moveTarget_ = nullptr;
     selectedRow_ = nullptr;
-    for (auto& [key, cell] :
-         std::vector<std::pair<RowKey, Ref<UITableViewCell>>>(visible_.begin(), visible_.end())) {
-        visible_.erase(key);
-        recycle(cell);
-    }
+    auto shown = std::move(visible_);
+    visible_.clear();
+    for (auto& [key, cell] : shown) recycle(cell);
+    hideQueuedCells();
     for (auto& [section, view] : shownHeaders_) view->removeFromSuperview();
     for (auto& [section, view] : shownFooters_) view->removeFromSuperview();
     shownHeaders_.clear();
@@ -263,13 +250,14 @@ void UITableView::loadSections() {
     auto table = me();
     NSInteger count = source ? std::max<NSInteger>(0, source->numberOfSectionsInTableView(table)) : 0;
     sections_.assign(size_t(count), Section{});
-    for (NSInteger s = 0; s < count; ++s) loadSection(sections_[size_t(s)], s);
+    bool askHeights = delegate() != nullptr;
+    for (NSInteger s = 0; s < count; ++s) loadSection(sections_[size_t(s)], s, askHeights);
     indexTitles_ = source ? source->sectionIndexTitlesForTableView(table) : nullptr;
     if (indexTitles_ && indexTitles_->count() == 0) indexTitles_ = nullptr;
     placeSections();
 }
 
-void UITableView::loadSection(Section& section, NSInteger index) {
+void UITableView::loadSection(Section& section, NSInteger index, bool& askHeights) {
     auto source = dataSource();
     auto delegate = this->delegate();
     auto table = me();
@@ -278,10 +266,8 @@ void UITableView::loadSection(Section& section, NSInteger index) {
     section.footerTitle = source->tableViewTitleForFooterInSection(table, index);
     section.headerView = delegate ? delegate->tableViewViewForHeaderInSection(table, index) : nullptr;
     section.footerView = delegate ? delegate->tableViewViewForFooterInSection(table, index) : nullptr;
-    if (!section.headerView && section.headerTitle)
-        section.headerView = makeTitleView(section.headerTitle, true);
-    if (!section.footerView && section.footerTitle)
-        section.footerView = makeTitleView(section.footerTitle, false);
+    if (!section.headerView && section.headerTitle) section.headerView = makeTitleView(section.headerTitle, true);
+    if (!section.footerView && section.footerTitle) section.footerView = makeTitleView(section.footerTitle, false);
     CGFloat header =
         delegate ? delegate->tableViewHeightForHeaderInSection(table, index) : UITableViewAutomaticDimension;
     CGFloat footer =
@@ -292,10 +278,14 @@ void UITableView::loadSection(Section& section, NSInteger index) {
     CGFloat y = section.headerHeight;
     for (NSInteger r = 0; r < section.rows; ++r) {
         section.rowTops[size_t(r)] = y;
-        CGFloat height = delegate ? delegate->tableViewHeightForRowAtIndexPath(
-                                        table, NSIndexPath::indexPathForRowInSection(r, index))
-                                  : rowHeight_;
-        y += height < 0 ? rowHeight_ : height;
+        CGFloat height = rowHeight_;
+        if (askHeights) {
+            auto asked =
+                delegate->tableViewHeightForRowAtIndexPath(table, NSIndexPath::indexPathForRowInSection(r, index));
+            if (!asked) askHeights = false;
+            if (asked && *asked >= 0) height = *asked;
+        }
+        y += height;
     }
     section.rowTops[size_t(section.rows)] = y;
 }
@@ -308,9 +298,8 @@ CGFloat UITableView::automaticHeaderHeight(const Section& section, NSInteger ind
     if (title) {
         if (!grouped) return 22;
         if (header) return index == 0 ? 55 : 38;
-        UITextLayout layout =
-            UITextLayoutMake(title, UIFont::systemFontOfSize(14), bounds().size.width - 2 * kTitleInset, 0,
-                             NSLineBreakByWordWrapping);
+        UITextLayout layout = UITextLayoutMake(title, UIFont::systemFontOfSize(14),
+                                               bounds().size.width - 2 * kTitleInset, 0, NSLineBreakByWordWrapping);
         return std::ceil(layout.size.height) + 8 + 18;
     }
     if (!grouped) return 0;
@@ -422,28 +411,44 @@ Ref<NSIndexPath> UITableView::indexPathForCell(const Ref<UITableViewCell>& cell)
     return nullptr;
 }
 
+Ref<UITableViewCell> UITableView::shownCell(RowKey key) const {
+    auto it = std::lower_bound(visible_.begin(), visible_.end(), key,
+                               [](const Shown& shown, RowKey k) { return shown.first < k; });
+    return it != visible_.end() && it->first == key ? it->second : nullptr;
+}
+
+bool UITableView::isShown(const Ref<UITableViewCell>& cell) const {
+    return std::any_of(visible_.begin(), visible_.end(), [&](const Shown& shown) { return shown.second == cell; });
+}
+
+void UITableView::remapShown(const std::function<RowKey(RowKey)>& mapRow, std::vector<Ref<UITableViewCell>>* gone) {
+    std::vector<Shown> moved;
+    for (auto& [key, cell] : visible_) {
+        RowKey to = mapRow(key);
+        if (to.first >= 0) {
+            moved.emplace_back(to, cell);
+        } else if (gone) {
+            gone->push_back(cell);
+        }
+    }
+    std::sort(moved.begin(), moved.end(), [](const Shown& a, const Shown& b) { return a.first < b.first; });
+    visible_ = std::move(moved);
+}
+
 Ref<UITableViewCell> UITableView::cellForRowAtIndexPath(const Ref<NSIndexPath>& indexPath) const {
-    if (!indexPath) return nullptr;
-    auto it = visible_.find({indexPath->section(), indexPath->row()});
-    return it == visible_.end() ? nullptr : it->second;
+    return indexPath ? shownCell({indexPath->section(), indexPath->row()}) : nullptr;
 }
 
 Ref<NSArray> UITableView::indexPathsForVisibleRows() const {
-    std::vector<RowKey> keys;
-    for (const auto& entry : visible_) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
     std::vector<Id> paths;
-    for (const RowKey& key : keys)
+    for (const auto& [key, cell] : visible_)
         paths.push_back(NSIndexPath::indexPathForRowInSection(key.second, key.first));
     return NSArray::arrayWithVector(std::move(paths));
 }
 
 Ref<NSArray> UITableView::visibleCells() const {
-    std::vector<RowKey> keys;
-    for (const auto& entry : visible_) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
     std::vector<Id> cells;
-    for (const RowKey& key : keys) cells.push_back(visible_.at(key));
+    for (const auto& [key, cell] : visible_) cells.push_back(cell);
     return NSArray::arrayWithVector(std::move(cells));
 }
 
@@ -475,100 +480,116 @@ void UITableView::contentOffsetDidChange(CGPoint previous, bool animated) {
         extraVisible_ = hasExtraVisible_ ? CGRectUnion(extraVisible_, from) : from;
         hasExtraVisible_ = true;
         Weak<UITableView> weak = weakSelf<UITableView>();
-        NSTimer::scheduledTimerWithTimeInterval(kUIScrollAnimationDuration, false,
-                                                [weak](const Ref<NSTimer>&) {
-                                                    if (auto table = weak.lock()) {
-                                                        table->hasExtraVisible_ = false;
-                                                        table->setNeedsLayout();
-                                                        table->layoutIfNeeded();
-                                                    }
-                                                });
+        NSTimer::scheduledTimerWithTimeInterval(kUIScrollAnimationDuration, false, [weak](const Ref<NSTimer>&) {
+            if (auto table = weak.lock()) {
+                table->hasExtraVisible_ = false;
+                table->layoutSubviews();
+            }
+        });
     }
-    setNeedsLayout();
-    layoutIfNeeded();
+    // Rows enter and leave the screen as the offset moves.
+    layoutSubviews();
 }
 
 void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) {
     CGFloat minY = CGRectGetMinY(visible), maxY = CGRectGetMaxY(visible);
-    std::vector<RowKey> wanted;
-    auto first = std::upper_bound(sections_.begin(), sections_.end(), minY,
-                                  [](CGFloat y, const Section& section) { return y < section.top; });
-    if (first != sections_.begin()) --first;
-    for (auto it = first; it != sections_.end() && it->top < maxY; ++it) {
-        auto s = NSInteger(it - sections_.begin());
-        const Section& section = *it;
-        auto row = std::upper_bound(section.rowTops.begin(), section.rowTops.end() - 1, minY - section.top);
-        NSInteger r = std::max<NSInteger>(0, NSInteger(row - section.rowTops.begin()) - 1);
-        for (; r < section.rows && section.top + section.rowTops[size_t(r)] < maxY; ++r) {
-            if (section.top + section.rowTops[size_t(r) + 1] > minY) wanted.push_back({s, r});
+    // The rows on screen run in order from the first to the last that meet the rectangle.
+    RowKey first{0, 0}, last{-1, -1};
+    auto section = std::upper_bound(sections_.begin(), sections_.end(), minY,
+                                    [](CGFloat y, const Section& s) { return y < s.top; });
+    if (section != sections_.begin()) --section;
+    for (; section != sections_.end() && section->top < maxY; ++section) {
+        auto s = NSInteger(section - sections_.begin());
+        auto row = std::upper_bound(section->rowTops.begin(), section->rowTops.end() - 1, minY - section->top);
+        for (NSInteger r = std::max<NSInteger>(0, NSInteger(row - section->rowTops.begin()) - 1);
+             r < section->rows && section->top + section->rowTops[size_t(r)] < maxY; ++r) {
+            if (section->top + section->rowTops[size_t(r) + 1] <= minY) continue;
+            if (last.first < 0) first = {s, r};
+            last = {s, r};
         }
     }
+    auto onScreen = [&](RowKey key) { return last.first >= 0 && first <= key && key <= last; };
     // Rows that left the screen give their cells back first, so that the new rows can take them.
-    std::set<RowKey> wantedSet(wanted.begin(), wanted.end());
+    std::vector<Shown> shown;
     std::vector<Ref<UITableViewCell>> leaving;
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (!wantedSet.contains(it->first)) {
-            leaving.push_back(it->second);
-            it = visible_.erase(it);
+    for (auto& entry : visible_) {
+        if (onScreen(entry.first)) {
+            shown.push_back(std::move(entry));
         } else {
-            ++it;
+            leaving.push_back(std::move(entry.second));
         }
     }
+    visible_ = std::move(shown);
     for (auto& cell : leaving) recycle(cell);
+    if (last.first < 0) {
+        hideQueuedCells();
+        return;
+    }
 
     auto source = dataSource();
     auto delegate = this->delegate();
     auto table = me();
     bool animated = animation != UITableViewRowAnimationNone;
-    for (const RowKey& key : wanted) {
+    std::vector<Shown> rows;
+    std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> appeared;
+    rows.reserve(visible_.size() + 16);
+    appeared.reserve(16);
+    size_t kept = 0;
+    for (RowKey key = first;;) {
         CGRect frame = rowRect(key.first, key.second);
-        auto found = visible_.find(key);
-        if (found != visible_.end()) {
-            auto& cell = found->second;
+        while (kept < visible_.size() && visible_[kept].first < key) enqueue(visible_[kept++].second);
+        if (kept < visible_.size() && visible_[kept].first == key) {
+            const auto& cell = visible_[kept++].second;
             if (!(cell->frame() == frame)) {
                 if (animated) {
-                    UIView::animateWithDuration(UITableViewRowAnimationDuration,
-                                                [&] { cell->setFrame(frame); });
+                    UIView::animateWithDuration(UITableViewRowAnimationDuration, [&] { cell->setFrame(frame); });
                 } else {
                     cell->setFrame(frame);
                 }
             }
-            continue;
+            rows.emplace_back(key, cell);
+        } else if (source) {
+            auto indexPath = NSIndexPath::indexPathForRowInSection(key.second, key.first);
+            Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(table, indexPath);
+            if (!cell) {
+                NSException::exceptionWithName(
+                    NSInternalInconsistencyException,
+                    NSString::stringWithFormat("The data source gave no cell for row %ld of section %ld", key.second,
+                                               key.first),
+                    nullptr)
+                    .raise();
+            }
+            for (auto& queue : reuse_) std::erase(queue.cells, cell);
+            cell->setFrame(frame);
+            configureCell(cell, indexPath, table, source, delegate);
+            // A cell just taken from this table's queue is already among its subviews.
+            if (cell.get() != lastDequeued_ && cell->superview().get() != this) insertSubviewAtIndex(cell, 0);
+            lastDequeued_ = nullptr;
+            if (cell->isHidden()) cell->setHidden(false);
+            if (cell->alpha() != 1) cell->setAlpha(1);
+            // Laid out as it is handed out, when its content changed with its row.
+            cell->layoutForDisplay();
+            rows.emplace_back(key, cell);
+            appeared.emplace_back(cell, indexPath);
         }
-        if (!source) break;
-        auto indexPath = NSIndexPath::indexPathForRowInSection(key.second, key.first);
-        Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(table, indexPath);
-        if (!cell) {
-            NSException::exceptionWithName(
-                NSInternalInconsistencyException,
-                NSString::stringWithFormat("The data source gave no cell for row %ld of section %ld",
-                                           key.second, key.first),
-                nullptr)
-                .raise();
-        }
-        visible_[key] = cell;
-        for (auto& [identifier, queue] : reuse_) std::erase(queue, cell);
-        cell->setFrame(frame);
-        configureCell(cell, indexPath);
-        if (cell->superview().get() != this) {
-            insertSubviewAtIndex(cell, 0);
-        }
-        cell->setHidden(false);
-        cell->setAlpha(1);
-        cell->setNeedsLayout();
-        cell->layoutIfNeeded();
-        if (delegate) delegate->tableViewWillDisplayCellForRowAtIndexPath(table, cell, indexPath);
+        if (key == last) break;
+        if (++key.second >= sections_[size_t(key.first)].rows) key = {key.first + 1, 0};
+        while (key.first < last.first && sections_[size_t(key.first)].rows == 0) ++key.first;
+    }
+    visible_ = std::move(rows);
+    hideQueuedCells();
+    if (delegate) {
+        for (auto& [cell, indexPath] : appeared)
+            delegate->tableViewWillDisplayCellForRowAtIndexPath(table, cell, indexPath);
     }
 }
 
-void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath) {
-    auto source = dataSource();
-    auto delegate = this->delegate();
-    auto table = me();
+void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
+                                const Ref<UITableView>& table, const Ref<UITableViewDataSource>& source,
+                                const Ref<UITableViewDelegate>& delegate) {
     if (editing_ || (swipeRow_ && swipeRow_->isEqual(indexPath))) {
-        cell->setEditingStyleForRow(delegate
-                                        ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
-                                        : UITableViewCellEditingStyleDelete);
+        cell->setEditingStyleForRow(delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
+                                             : UITableViewCellEditingStyleDelete);
     }
     if (editing_) {
         cell->setShouldIndentWhileEditing(
@@ -582,47 +603,63 @@ void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIn
     bool confirming = swipeRow_ && swipeRow_->isEqual(indexPath);
     if (confirming != cell->showingDeleteConfirmation()) {
         cell->setShowingDeleteConfirmation(
-            confirming,
-            confirming && delegate
-                ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(table, indexPath)
-                : ns("Delete"));
+            confirming, confirming && delegate
+                            ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(table, indexPath)
+                            : ns("Delete"));
     }
 }
 
 void UITableView::recycle(const Ref<UITableViewCell>& cell) {
     // A cell that still shows another row (a data source that handed one cell out twice) stays.
-    for (const auto& entry : visible_) {
-        if (entry.second == cell) return;
-    }
+    if (isShown(cell)) return;
+    enqueue(cell);
+}
+
+void UITableView::enqueue(const Ref<UITableViewCell>& cell) {
     cell->setHighlighted(false);
-    const Ref<NSString>& identifier = cell->reuseIdentifier();
-    if (!identifier) {
+    ReuseQueue* queue = queueFor(cell->reuseIdentifier(), true);
+    if (!queue || queue->cells.size() >= kMaximumQueuedCells) {
         if (cell->superview().get() == this) cell->removeFromSuperview();
         return;
     }
-    auto& queue = reuse_[identifier->utf8()];
-    if (queue.size() >= kMaximumQueuedCells) {
-        if (cell->superview().get() == this) cell->removeFromSuperview();
-        return;
+    // Queued cells stay in the table until they are handed out again; those still queued when a layout
+    // ends are hidden (hideQueuedCells), so a cell taken back at once is never hidden and shown again.
+    queue->cells.push_back(cell);
+}
+
+void UITableView::hideQueuedCells() {
+    for (auto& queue : reuse_) {
+        for (auto& cell : queue.cells) {
+            if (!cell->isHidden()) cell->setHidden(true);
+        }
     }
-    // Queued cells stay in the table, hidden, until they are handed out again.
-    cell->setHidden(true);
-    queue.push_back(cell);
+}
+
+UITableView::ReuseQueue* UITableView::queueFor(const Ref<NSString>& identifier, bool create) {
+    if (!identifier) return nullptr;
+    for (auto& queue : reuse_) {
+        if (queue.identifier == identifier) return &queue;
+    }
+    for (auto& queue : reuse_) {
+        if (queue.identifier->isEqualToString(identifier)) return &queue;
+    }
+    if (!create) return nullptr;
+    reuse_.push_back({identifier, {}});
+    return &reuse_.back();
 }
 
 Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const Ref<NSString>& identifier) {
-    if (!identifier) return nullptr;
-    auto it = reuse_.find(identifier->utf8());
-    if (it == reuse_.end() || it->second.empty()) return nullptr;
-    auto cell = it->second.back();
-    it->second.pop_back();
+    ReuseQueue* queue = queueFor(identifier, false);
+    if (!queue || queue->cells.empty()) return nullptr;
+    auto cell = std::move(queue->cells.back());
+    queue->cells.pop_back();
+    lastDequeued_ = cell.get();
     cell->prepareForReuse();
     return cell;
 }
 
 void UITableView::layoutHeadersAndFooters(CGRect visible) {
-    auto place = [&](std::map<NSInteger, Ref<UIView>>& shown, NSInteger s, const Ref<UIView>& view,
-                     CGRect frame) {
+    auto place = [&](std::map<NSInteger, Ref<UIView>>& shown, NSInteger s, const Ref<UIView>& view, CGRect frame) {
         auto it = shown.find(s);
         bool show = view && frame.size.height > 0 && CGRectIntersectsRect(frame, visible);
         if (it != shown.end() && (!show || it->second != view)) {
@@ -639,30 +676,37 @@ void UITableView::layoutHeadersAndFooters(CGRect visible) {
             if (!label) return;
             bool grouped = style_ == UITableViewStyleGrouped;
             CGRect b = view->bounds();
-            CGRect inset = CGRectMake(kTitleInset, 0, std::max<CGFloat>(0, b.size.width - 2 * kTitleInset),
-                                      b.size.height);
-            if (grouped && view->tag() == 1)
-                inset = CGRectMake(kTitleInset, b.size.height - 30, inset.size.width, 22);
+            CGRect inset =
+                CGRectMake(kTitleInset, 0, std::max<CGFloat>(0, b.size.width - 2 * kTitleInset), b.size.height);
+            if (grouped && view->tag() == 1) inset = CGRectMake(kTitleInset, b.size.height - 30, inset.size.width, 22);
             if (grouped && view->tag() == 2)
                 inset = CGRectMake(kTitleInset, 8, inset.size.width, b.size.height - 8 - 18);
             label->setFrame(inset);
         }
     };
-    for (NSInteger s = 0; s < NSInteger(sections_.size()); ++s) {
-        const Section& section = sections_[size_t(s)];
-        place(shownHeaders_, s, section.headerView, rectForHeaderInSection(s));
-        place(shownFooters_, s, section.footerView, rectForFooterInSection(s));
+    // The sections that meet the rectangle; the views of all others leave.
+    auto after = std::upper_bound(sections_.begin(), sections_.end(), CGRectGetMinY(visible),
+                                  [](CGFloat y, const Section& section) { return y < section.top; });
+    auto firstSection = std::max<NSInteger>(0, NSInteger(after - sections_.begin()) - 1);
+    NSInteger lastSection = firstSection - 1;
+    while (lastSection + 1 < NSInteger(sections_.size()) &&
+           sections_[size_t(lastSection + 1)].top < CGRectGetMaxY(visible)) {
+        ++lastSection;
     }
-    // Views of sections that no longer exist.
     for (auto* shown : {&shownHeaders_, &shownFooters_}) {
         for (auto it = shown->begin(); it != shown->end();) {
-            if (it->first >= NSInteger(sections_.size())) {
+            if (it->first < firstSection || it->first > lastSection) {
                 it->second->removeFromSuperview();
                 it = shown->erase(it);
             } else {
                 ++it;
             }
         }
+    }
+    for (NSInteger s = firstSection; s <= lastSection; ++s) {
+        const Section& section = sections_[size_t(s)];
+        place(shownHeaders_, s, section.headerView, rectForHeaderInSection(s));
+        place(shownFooters_, s, section.footerView, rectForFooterInSection(s));
     }
 }
 
@@ -698,16 +742,15 @@ void UITableView::checkRowCounts(const std::vector<NSInteger>& expected) {
             NSException::exceptionWithName(
                 NSInternalInconsistencyException,
                 NSString::stringWithFormat(
-                    "Invalid update: section %ld has %ld rows after the change, the table expected %ld",
-                    long(s), sections_[s].rows, expected[s]),
+                    "Invalid update: section %ld has %ld rows after the change, the table expected %ld", long(s),
+                    sections_[s].rows, expected[s]),
                 nullptr)
                 .raise();
         }
     }
 }
 
-void UITableView::insertSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
-                                                 UITableViewRowAnimation animation) {
+void UITableView::insertSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes, UITableViewRowAnimation animation) {
     if (needsReload_ || !indexes) return;
     std::vector<NSInteger> inserted(indexes->begin(), indexes->end());
     auto mapSection = [inserted](NSInteger s) {
@@ -729,8 +772,7 @@ void UITableView::insertSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
     checkRowCounts(expected);
 }
 
-void UITableView::deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes,
-                                                 UITableViewRowAnimation animation) {
+void UITableView::deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& indexes, UITableViewRowAnimation animation) {
     if (needsReload_ || !indexes) return;
     std::vector<NSInteger> deleted(indexes->begin(), indexes->end());
     auto mapSection = [deleted](NSInteger s) {
@@ -809,22 +851,12 @@ void UITableView::deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& ind
 }
 
 void UITableView::applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
-                              const std::function<NSInteger(NSInteger)>& mapSection,
-                              UITableViewRowAnimation animation, const std::vector<RowKey>& insertedRows,
-                              const std::vector<NSInteger>& insertedSections) {
+                              const std::function<NSInteger(NSInteger)>& mapSection, UITableViewRowAnimation animation,
+                              const std::vector<RowKey>& insertedRows, const std::vector<NSInteger>& insertedSections) {
     bool animated = animation != UITableViewRowAnimationNone;
     // The on-screen cells move to their rows' new places; those of rows that went away leave.
-    std::unordered_map<RowKey, Ref<UITableViewCell>, RowKeyHash> moved;
     std::vector<Ref<UITableViewCell>> gone;
-    for (auto& [key, cell] : visible_) {
-        RowKey to = mapRow(key);
-        if (to.first < 0) {
-            gone.push_back(cell);
-        } else {
-            moved[to] = cell;
-        }
-    }
-    visible_ = std::move(moved);
+    remapShown(mapRow, &gone);
     auto remap = [&](Ref<NSIndexPath>& path) {
         if (!path) return false;
         RowKey to = mapRow({path->section(), path->row()});
@@ -869,6 +901,7 @@ void UITableView::applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
             recycle(cell);
         }
     }
+    hideQueuedCells();
     if (!animated) return;
     for (auto& [key, cell] : visible_) {
         bool isInserted =
@@ -915,11 +948,10 @@ void UITableView::animateOut(const Ref<UIView>& view, UITableViewRowAnimation an
             auto cell = as<UITableViewCell>(leaving);
             if (table && cell) {
                 // Shown again meanwhile (the same cell for a new row): it stays.
-                for (const auto& entry : table->visible_) {
-                    if (entry.second == cell) return;
-                }
+                if (table->isShown(cell)) return;
                 UIView::performWithoutAnimation([&] { cell->setFrame(frame); });
                 table->recycle(cell);
+                table->hideQueuedCells();
             } else if (!table || !cell) {
                 bool shownAgain = false;
                 if (table) {
@@ -968,8 +1000,8 @@ void UITableView::animateIn(const Ref<UIView>& view, UITableViewRowAnimation ani
 // ---------------------------------------------------------------------------------------------------
 // Scrolling and selection
 
-void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath,
-                                         UITableViewScrollPosition position, bool animated) {
+void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITableViewScrollPosition position,
+                                         bool animated) {
     if (!rowExists(indexPath)) {
         UIKitLog("scrollToRowAtIndexPath: no row at %@", indexPath);
         return;
@@ -1024,8 +1056,7 @@ void UITableView::selectRowByUser(const Ref<NSIndexPath>& indexPath) {
     if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
     auto delegate = this->delegate();
     auto table = me();
-    Ref<NSIndexPath> target =
-        delegate ? delegate->tableViewWillSelectRowAtIndexPath(table, indexPath) : indexPath;
+    Ref<NSIndexPath> target = delegate ? delegate->tableViewWillSelectRowAtIndexPath(table, indexPath) : indexPath;
     if (!target) return;
     if (!rowExists(target)) {
         UIKitLog("tableView:willSelectRowAtIndexPath: answered %@, which is no row", target);
@@ -1033,8 +1064,7 @@ void UITableView::selectRowByUser(const Ref<NSIndexPath>& indexPath) {
     }
     if (selectedRow_ && !selectedRow_->isEqual(target)) {
         auto old = selectedRow_;
-        Ref<NSIndexPath> deselect =
-            delegate ? delegate->tableViewWillDeselectRowAtIndexPath(table, old) : old;
+        Ref<NSIndexPath> deselect = delegate ? delegate->tableViewWillDeselectRowAtIndexPath(table, old) : old;
         if (deselect && selectedRow_ && selectedRow_->isEqual(deselect)) {
             deselectRowAtIndexPath(deselect, false);
             if (delegate) delegate->tableViewDidDeselectRowAtIndexPath(table, deselect);
@@ -1055,7 +1085,8 @@ void UITableView::setEditing(bool editing, bool) {
     editing_ = editing;
     for (auto& [key, cell] : visible_) {
         if (cell->showingDeleteConfirmation()) cell->setShowingDeleteConfirmation(false, nullptr);
-        configureCell(cell, NSIndexPath::indexPathForRowInSection(key.second, key.first));
+        configureCell(cell, NSIndexPath::indexPathForRowInSection(key.second, key.first), me(), dataSource(),
+                      delegate());
         cell->layoutIfNeeded();
     }
 }
@@ -1067,15 +1098,14 @@ bool UITableView::beginSwipeEditingRowAtIndexPath(const Ref<NSIndexPath>& indexP
     auto delegate = this->delegate();
     auto table = me();
     if (!source || !source->tableViewCanEditRowAtIndexPath(table, indexPath)) return false;
-    UITableViewCellEditingStyle style =
-        delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
-                 : UITableViewCellEditingStyleDelete;
+    UITableViewCellEditingStyle style = delegate ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
+                                                 : UITableViewCellEditingStyleDelete;
     if (style != UITableViewCellEditingStyleDelete) return false;
     swipeRow_ = indexPath;
     if (delegate) delegate->tableViewWillBeginEditingRowAtIndexPath(table, indexPath);
     if (swipeRow_ != indexPath) return false;
     if (auto cell = cellForRowAtIndexPath(indexPath)) {
-        configureCell(cell, indexPath);
+        configureCell(cell, indexPath, table, source, delegate);
         cell->layoutIfNeeded();
     }
     return true;
@@ -1096,8 +1126,7 @@ void UITableView::editingControlTappedInCell(const Ref<UITableViewCell>& cell) {
     auto indexPath = indexPathForCell(cell);
     if (!indexPath || !editing_) return;
     for (auto& [key, shown] : visible_) {
-        if (shown != cell && shown->showingDeleteConfirmation())
-            shown->setShowingDeleteConfirmation(false, nullptr);
+        if (shown != cell && shown->showingDeleteConfirmation()) shown->setShowingDeleteConfirmation(false, nullptr);
     }
     auto delegate = this->delegate();
     cell->setShowingDeleteConfirmation(
@@ -1146,10 +1175,9 @@ Ref<NSIndexPath> UITableView::moveRowToProposedIndexPath(const Ref<NSIndexPath>&
     };
     auto place = clamp(proposed);
     auto delegate = this->delegate();
-    Ref<NSIndexPath> target =
-        delegate ? delegate->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
-                       me(), movingRow_, place)
-                 : place;
+    Ref<NSIndexPath> target = delegate ? delegate->tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
+                                             me(), movingRow_, place)
+                                       : place;
     moveTarget_ = target ? clamp(target) : place;
     return moveTarget_;
 }
@@ -1180,14 +1208,14 @@ void UITableView::endMovingRow() {
     CGFloat height = source_heights[size_t(fr)];
     source_heights.erase(source_heights.begin() + fr);
     if (fs == ts) {
-        source_heights.insert(
-            source_heights.begin() + std::min<NSInteger>(tr, NSInteger(source_heights.size())), height);
+        source_heights.insert(source_heights.begin() + std::min<NSInteger>(tr, NSInteger(source_heights.size())),
+                              height);
         rebuild(sections_[size_t(fs)], source_heights);
     } else {
         rebuild(sections_[size_t(fs)], source_heights);
         auto target_heights = heights(sections_[size_t(ts)]);
-        target_heights.insert(
-            target_heights.begin() + std::min<NSInteger>(tr, NSInteger(target_heights.size())), height);
+        target_heights.insert(target_heights.begin() + std::min<NSInteger>(tr, NSInteger(target_heights.size())),
+                              height);
         rebuild(sections_[size_t(ts)], target_heights);
     }
     placeSections();
@@ -1207,9 +1235,7 @@ void UITableView::endMovingRow() {
         if (k.first == ts && k.second >= tr) ++k.second;
         return k;
     };
-    std::unordered_map<RowKey, Ref<UITableViewCell>, RowKeyHash> moved;
-    for (auto& [key, cell] : visible_) moved[mapRow(key)] = cell;
-    visible_ = std::move(moved);
+    remapShown(mapRow, nullptr);
     if (selectedRow_) {
         RowKey k = mapRow({selectedRow_->section(), selectedRow_->row()});
         selectedRow_ = NSIndexPath::indexPathForRowInSection(k.second, k.first);
@@ -1241,8 +1267,7 @@ bool UITableView::showMenuForRowAtIndexPath(const Ref<NSIndexPath>& indexPath) {
 }
 
 bool UITableView::chooseMenuAction(const SEL& action) {
-    if (!menuRow_ || std::find(menuActions_.begin(), menuActions_.end(), action) == menuActions_.end())
-        return false;
+    if (!menuRow_ || std::find(menuActions_.begin(), menuActions_.end(), action) == menuActions_.end()) return false;
     auto row = menuRow_;
     menuRow_ = nullptr;
     menuActions_.clear();
@@ -1269,8 +1294,7 @@ CGRect UITableView::rectForSectionIndexTitleAtIndex(NSInteger index) {
     auto view = as<UITableViewIndex>(indexView_);
     if (!indexTitles_ || !view || index < 0 || index >= NSInteger(indexTitles_->count())) return CGRectZero;
     CGRect frame = view->frame();
-    return CGRectMake(frame.origin.x,
-                      frame.origin.y + view->firstTitleTop() + CGFloat(index) * kIndexTitleHeight,
+    return CGRectMake(frame.origin.x, frame.origin.y + view->firstTitleTop() + CGFloat(index) * kIndexTitleHeight,
                       frame.size.width, kIndexTitleHeight);
 }
 
@@ -1279,11 +1303,7 @@ CGRect UITableView::rectForSectionIndexTitleAtIndex(NSInteger index) {
 
 Ref<UITableViewCell> UITableView::cellForTouch(const Ref<UITouch>& touch) const {
     for (auto view = touch ? touch->view() : nullptr; view && view.get() != this; view = view->superview()) {
-        if (auto cell = as<UITableViewCell>(view)) {
-            for (const auto& entry : visible_) {
-                if (entry.second == cell) return cell;
-            }
-        }
+        if (auto cell = as<UITableViewCell>(view)) return isShown(cell) ? cell : nullptr;
     }
     return nullptr;
 }
@@ -1308,8 +1328,8 @@ void UITableView::touchesBegan(const Ref<NSSet>& touches, const Ref<UIEvent>&) {
     }
     cancelMenuPress();
     Weak<UITableView> weak = weakSelf<UITableView>();
-    menuTimer_ = NSTimer::scheduledTimerWithTimeInterval(
-        UITableViewMenuPressDuration, false, [weak](const Ref<NSTimer>&) {
+    menuTimer_ =
+        NSTimer::scheduledTimerWithTimeInterval(UITableViewMenuPressDuration, false, [weak](const Ref<NSTimer>&) {
             auto table = weak.lock();
             if (!table) return;
             table->menuTimer_ = nullptr;

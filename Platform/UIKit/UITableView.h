@@ -12,7 +12,7 @@
 
 #include <functional>
 #include <map>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 #include "Platform/Foundation/NSIndexPath.h"
@@ -53,31 +53,25 @@ enum UITableViewRowAnimation : NSInteger {
 // The data source. The first two methods are required; each optional one does what the table does when
 // a data source lacks it. Rows can move only where the data source answers canMove YES.
 class UITableViewDataSource {
-  public:
+public:
     virtual ~UITableViewDataSource() = default;
-    virtual NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>& tableView,
-                                                     NSInteger section) = 0;
+    virtual NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>& tableView, NSInteger section) = 0;
     virtual Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                                 const Ref<NSIndexPath>& indexPath) = 0;
     // 1.
     virtual NSInteger numberOfSectionsInTableView(const Ref<UITableView>& tableView);
     // Nil: no title.
-    virtual Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView,
-                                                           NSInteger section);
-    virtual Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView,
-                                                           NSInteger section);
+    virtual Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section);
+    virtual Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView, NSInteger section);
     // YES.
-    virtual bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                const Ref<NSIndexPath>& indexPath);
+    virtual bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
     // NO.
-    virtual bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                const Ref<NSIndexPath>& indexPath);
+    virtual bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
     // Nil: no index.
     virtual Ref<NSArray> sectionIndexTitlesForTableView(const Ref<UITableView>& tableView);
     // The title's index.
     virtual NSInteger tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>& tableView,
-                                                                  const Ref<NSString>& title,
-                                                                  NSInteger index);
+                                                                  const Ref<NSString>& title, NSInteger index);
     // Nothing.
     virtual void tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                               UITableViewCellEditingStyle editingStyle,
@@ -89,11 +83,12 @@ class UITableViewDataSource {
 
 // The delegate; every method is optional and its default does what the table does without it.
 class UITableViewDelegate {
-  public:
+public:
     virtual ~UITableViewDelegate() = default;
-    // The table's rowHeight.
-    virtual CGFloat tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                     const Ref<NSIndexPath>& indexPath);
+    // A height of 0 or more, or UITableViewAutomaticDimension for the table's rowHeight. The default,
+    // nullopt, says that the delegate gives no heights: the table then asks for no other row either.
+    virtual std::optional<CGFloat> tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                                    const Ref<NSIndexPath>& indexPath);
     // UITableViewAutomaticDimension.
     virtual CGFloat tableViewHeightForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section);
     virtual CGFloat tableViewHeightForFooterInSection(const Ref<UITableView>& tableView, NSInteger section);
@@ -110,16 +105,15 @@ class UITableViewDelegate {
                                                                const Ref<NSIndexPath>& indexPath);
     virtual Ref<NSIndexPath> tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>& tableView,
                                                                  const Ref<NSIndexPath>& indexPath);
-    virtual void tableViewDidSelectRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                  const Ref<NSIndexPath>& indexPath);
+    virtual void tableViewDidSelectRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
     virtual void tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>& tableView,
                                                     const Ref<NSIndexPath>& indexPath);
     // Delete.
-    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
-        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
+    virtual UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                                               const Ref<NSIndexPath>& indexPath);
     // "Delete".
-    virtual Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
-        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath);
+    virtual Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                                                     const Ref<NSIndexPath>& indexPath);
     // YES.
     virtual bool tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>& tableView,
                                                                  const Ref<NSIndexPath>& indexPath);
@@ -142,10 +136,8 @@ class UITableViewDelegate {
                                                                       const SEL& action,
                                                                       const Ref<NSIndexPath>& indexPath,
                                                                       const Id& sender);
-    virtual void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView,
-                                                                   const SEL& action,
-                                                                   const Ref<NSIndexPath>& indexPath,
-                                                                   const Id& sender);
+    virtual void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
+                                                                   const Ref<NSIndexPath>& indexPath, const Id& sender);
 };
 
 class UITableView : public UIScrollView {
@@ -181,10 +173,8 @@ class UITableView : public UIScrollView {
     // data source says, else NSInternalInconsistencyException.
     void insertSectionsWithRowAnimation(const Ref<NSIndexSet>& sections, UITableViewRowAnimation animation);
     void deleteSectionsWithRowAnimation(const Ref<NSIndexSet>& sections, UITableViewRowAnimation animation);
-    void insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths,
-                                                UITableViewRowAnimation animation);
-    void deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths,
-                                                UITableViewRowAnimation animation);
+    void insertRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation);
+    void deleteRowsAtIndexPathsWithRowAnimation(const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation);
 
     // Rectangles in the table's content; a zero rectangle for a section or row that does not exist.
     CGRect rectForSection(NSInteger section);
@@ -202,8 +192,7 @@ class UITableView : public UIScrollView {
     Ref<UIView> headerViewForSection(NSInteger section) const;
     Ref<UIView> footerViewForSection(NSInteger section) const;
 
-    void scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITableViewScrollPosition position,
-                                bool animated);
+    void scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITableViewScrollPosition position, bool animated);
 
     // A cell that left the screen with this identifier, ready to be configured again; nil when none waits.
     Ref<UITableViewCell> dequeueReusableCellWithIdentifier(const Ref<NSString>& identifier);
@@ -211,8 +200,7 @@ class UITableView : public UIScrollView {
     // The selected row; nil when none is.
     const Ref<NSIndexPath>& indexPathForSelectedRow() const { return selectedRow_; }
     // In code: no delegate calls. A row that does not exist is refused with a log line.
-    void selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated,
-                              UITableViewScrollPosition position);
+    void selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated, UITableViewScrollPosition position);
     // Deselects the row when it is the selected one.
     void deselectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated);
 
@@ -259,11 +247,11 @@ class UITableView : public UIScrollView {
     void touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>& event) override;
     void touchesCancelled(const Ref<NSSet>& touches, const Ref<UIEvent>& event) override;
 
-  protected:
+protected:
     UITableView() = default;
     void contentOffsetDidChange(CGPoint previous, bool animated) override;
 
-  private:
+private:
     struct Section {
         NSInteger rows = 0;
         CGFloat top = 0;
@@ -276,32 +264,41 @@ class UITableView : public UIScrollView {
         Ref<UIView> footerView;
     };
     using RowKey = std::pair<NSInteger, NSInteger>;
-    struct RowKeyHash {
-        size_t operator()(const RowKey& k) const {
-            return std::hash<NSInteger>()(k.first * 1000003 + k.second);
-        }
-    };
+    // A row on screen and its cell.
+    using Shown = std::pair<RowKey, Ref<UITableViewCell>>;
 
     Ref<UITableView> me() { return self<UITableView>(); }
     void loadIfNeeded();
     // Asks the data source and the delegate for everything and lays the sections out.
     void loadSections();
-    void loadSection(Section& section, NSInteger index);
+    // askHeights: whether the delegate gives row heights (cleared when it says it gives none).
+    void loadSection(Section& section, NSInteger index, bool& askHeights);
     void placeSections();
     CGFloat automaticHeaderHeight(const Section& section, NSInteger index, bool header) const;
     Ref<UIView> makeTitleView(const Ref<NSString>& title, bool header) const;
     bool rowExists(const Ref<NSIndexPath>& indexPath);
     CGRect rowRect(NSInteger section, NSInteger row) const;
     void layoutRows(CGRect visible, UITableViewRowAnimation animation);
-    void configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath);
+    void configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
+                       const Ref<UITableView>& table, const Ref<UITableViewDataSource>& source,
+                       const Ref<UITableViewDelegate>& delegate);
+    Ref<UITableViewCell> shownCell(RowKey key) const;
+    bool isShown(const Ref<UITableViewCell>& cell) const;
+    // Moves the rows on screen to new places; those mapped to none go into gone (when given).
+    void remapShown(const std::function<RowKey(RowKey)>& mapRow, std::vector<Ref<UITableViewCell>>* gone);
+    // Gives a cell that left the screen back: hidden in its reuse queue, or out of the table without one.
     void recycle(const Ref<UITableViewCell>& cell);
+    void enqueue(const Ref<UITableViewCell>& cell);
+    void hideQueuedCells();
+    struct ReuseQueue;
+    ReuseQueue* queueFor(const Ref<NSString>& identifier, bool create);
     void layoutHeadersAndFooters(CGRect visible);
     void layoutSectionIndex();
     // After a change of rows or sections: new data, the on-screen cells moved to their new rows (nil maps
     // a row that went away), and the change animated.
-    void applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
-                     const std::function<NSInteger(NSInteger)>& mapSection, UITableViewRowAnimation animation,
-                     const std::vector<RowKey>& insertedRows, const std::vector<NSInteger>& insertedSections);
+    void applyUpdate(const std::function<RowKey(RowKey)>& mapRow, const std::function<NSInteger(NSInteger)>& mapSection,
+                     UITableViewRowAnimation animation, const std::vector<RowKey>& insertedRows,
+                     const std::vector<NSInteger>& insertedSections);
     void checkRowCounts(const std::vector<NSInteger>& expected);
     void animateOut(const Ref<UIView>& view, UITableViewRowAnimation animation);
     void animateIn(const Ref<UIView>& view, UITableViewRowAnimation animation);
@@ -319,8 +316,15 @@ class UITableView : public UIScrollView {
     std::vector<Section> sections_;
     Ref<NSArray> indexTitles_;
     Ref<UIView> indexView_;
-    std::unordered_map<RowKey, Ref<UITableViewCell>, RowKeyHash> visible_;
-    std::map<std::string, std::vector<Ref<UITableViewCell>>> reuse_;
+    // The rows on screen, in order.
+    std::vector<Shown> visible_;
+    // The cells waiting for reuse, by identifier (a table has few).
+    struct ReuseQueue {
+        Ref<NSString> identifier;
+        std::vector<Ref<UITableViewCell>> cells;
+    };
+    std::vector<ReuseQueue> reuse_;
+    const UITableViewCell* lastDequeued_ = nullptr;  // the cell dequeue handed out last (still a subview)
     std::map<NSInteger, Ref<UIView>> shownHeaders_;
     std::map<NSInteger, Ref<UIView>> shownFooters_;
     Ref<NSIndexPath> selectedRow_;

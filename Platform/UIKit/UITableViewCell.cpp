@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UITableViewCell.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -55,8 +56,7 @@ class UITableViewCellAccessory : public UIControl {
         return view;
     }
     static bool isButton(UITableViewCellAccessoryType type) {
-        return type == UITableViewCellAccessoryDetailDisclosureButton ||
-               type == UITableViewCellAccessoryDetailButton;
+        return type == UITableViewCellAccessoryDetailDisclosureButton || type == UITableViewCellAccessoryDetailButton;
     }
     static CGSize sizeOf(UITableViewCellAccessoryType type) {
         switch (type) {
@@ -117,10 +117,10 @@ class UITableViewCellAccessory : public UIControl {
         (void)rect;
     }
 
-  protected:
+protected:
     UITableViewCellAccessory() = default;
 
-  private:
+private:
     UITableViewCellAccessoryType type_ = UITableViewCellAccessoryNone;
     Weak<UITableViewCell> cell_;
 };
@@ -164,10 +164,10 @@ class UITableViewCellEditingControl : public UIControl {
         if (insert) CGContextFillRect(c, CGRectMake(circle.origin.x + 10, mid - 6, 2, 12));
     }
 
-  protected:
+protected:
     UITableViewCellEditingControl() = default;
 
-  private:
+private:
     Weak<UITableViewCell> cell_;
 };
 K_DEFINE_CLASS(UITableViewCellEditingControl)
@@ -186,17 +186,15 @@ class UITableViewCellReorderControl : public UIView {
         if (!c) return;
         CGFloat mid = bounds().size.height / 2;
         CGContextSetFillColorWithColor(c, UIColor::colorWithWhite(0.73f, 1)->CGColor());
-        for (int i = -1; i <= 1; ++i)
-            CGContextFillRect(c, CGRectMake(8, mid + CGFloat(i) * 5 - 0.5f, 22, 1.5f));
+        for (int i = -1; i <= 1; ++i) CGContextFillRect(c, CGRectMake(8, mid + CGFloat(i) * 5 - 0.5f, 22, 1.5f));
     }
 
-  protected:
+protected:
     UITableViewCellReorderControl() = default;
 };
 K_DEFINE_CLASS(UITableViewCellReorderControl)
 
-Ref<UITableViewCell> UITableViewCell::cellWithStyle(UITableViewCellStyle style,
-                                                    const Ref<NSString>& reuseIdentifier) {
+Ref<UITableViewCell> UITableViewCell::cellWithStyle(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier) {
     auto cell = make<UITableViewCell>();
     cell->initWithStyleReuseIdentifier(style, reuseIdentifier);
     return cell;
@@ -207,10 +205,8 @@ void UITableViewCell::initWithFrame(CGRect frame) {
     setFrame(frame);
 }
 
-void UITableViewCell::initWithStyleReuseIdentifier(UITableViewCellStyle style,
-                                                   const Ref<NSString>& reuseIdentifier) {
-    UIView::initWithFrame(
-        CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, UITableViewCellDefaultHeight));
+void UITableViewCell::initWithStyleReuseIdentifier(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier) {
+    UIView::initWithFrame(CGRectMake(0, 0, UIScreen::mainScreen()->bounds().size.width, UITableViewCellDefaultHeight));
     style_ = style;
     reuseIdentifier_ = reuseIdentifier;
     setBackgroundColor(UIColor::whiteColor());
@@ -247,14 +243,14 @@ void UITableViewCell::initWithStyleReuseIdentifier(UITableViewCellStyle style,
     separator_ = UIView::viewWithFrame(CGRectZero);
     separator_->setBackgroundColor(UIColor::colorWithWhite(0.78f, 1));
     addSubview(separator_);
-    setNeedsLayout();
+    markForLayout();
 }
 
 Ref<UIImageView> UITableViewCell::imageView() {
     if (!imageView_ && style_ != UITableViewCellStyleValue2) {
         imageView_ = UIImageView::imageViewWithFrame(CGRectZero);
         contentView_->addSubview(imageView_);
-        setNeedsLayout();
+        markForLayout();
     }
     return imageView_;
 }
@@ -270,7 +266,7 @@ void UITableViewCell::setBackgroundView(const Ref<UIView>& view) {
     if (backgroundView_) backgroundView_->removeFromSuperview();
     backgroundView_ = view;
     if (view) insertSubviewAtIndex(view, 0);
-    setNeedsLayout();
+    markForLayout();
 }
 
 void UITableViewCell::setSelectedBackgroundView(const Ref<UIView>& view) {
@@ -300,11 +296,10 @@ void UITableViewCell::updateAccessory() {
     if (accessoryView_) {
         addSubview(accessoryView_);
     } else if (accessoryType_ != UITableViewCellAccessoryNone) {
-        accessoryTypeView_ =
-            UITableViewCellAccessory::accessoryOfType(accessoryType_, weakSelf<UITableViewCell>());
+        accessoryTypeView_ = UITableViewCellAccessory::accessoryOfType(accessoryType_, weakSelf<UITableViewCell>());
         addSubview(accessoryTypeView_);
     }
-    setNeedsLayout();
+    markForLayout();
 }
 
 void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle style) {
@@ -333,9 +328,8 @@ void UITableViewCell::updateSelectionAppearance() {
     bool shows = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyleNone;
     if (shows && !selectedBackgroundView_) {
         selectedBackgroundView_ = UIView::viewWithFrame(bounds());
-        selectedBackgroundView_->setBackgroundColor(selectionStyle_ == UITableViewCellSelectionStyleBlue
-                                                        ? tintBlue()
-                                                        : UIColor::colorWithWhite(0.85f, 1));
+        selectedBackgroundView_->setBackgroundColor(
+            selectionStyle_ == UITableViewCellSelectionStyleBlue ? tintBlue() : UIColor::colorWithWhite(0.85f, 1));
         selectedBackgroundIsOwn_ = true;
     }
     if (selectedBackgroundView_) {
@@ -354,17 +348,17 @@ void UITableViewCell::updateSelectionAppearance() {
 
 void UITableViewCell::setIndentationLevel(NSInteger level) {
     indentationLevel_ = level;
-    setNeedsLayout();
+    markForLayout();
 }
 
 void UITableViewCell::setIndentationWidth(CGFloat width) {
     indentationWidth_ = width;
-    setNeedsLayout();
+    markForLayout();
 }
 
 void UITableViewCell::setShouldIndentWhileEditing(bool indent) {
     shouldIndentWhileEditing_ = indent;
-    setNeedsLayout();
+    markForLayout();
 }
 
 void UITableViewCell::setEditing(bool editing, bool) {
@@ -403,7 +397,7 @@ void UITableViewCell::updateEditingControls() {
         reorderControl_->removeFromSuperview();
         reorderControl_ = nullptr;
     }
-    setNeedsLayout();
+    markForLayout();
 }
 
 void UITableViewCell::setShowingDeleteConfirmation(bool showing, const Ref<NSString>& title) {
@@ -429,7 +423,24 @@ void UITableViewCell::setShowingDeleteConfirmation(bool showing, const Ref<NSStr
         deleteButton_->removeFromSuperview();
         deleteButton_ = nullptr;
     }
+    markForLayout();
+}
+
+void UITableViewCell::markForLayout() {
+    layoutPending_ = true;
     setNeedsLayout();
+}
+
+std::array<const void*, 5> UITableViewCell::contentIdentity() const {
+    // Only the value-1 and subtitle styles size their labels to the text; an image moves the labels.
+    bool sized = style_ == UITableViewCellStyleValue1 || style_ == UITableViewCellStyleSubtitle;
+    return {sized ? textLabel_->text().get() : nullptr, sized ? textLabel_->font().get() : nullptr,
+            sized ? detailTextLabel_->text().get() : nullptr, sized ? detailTextLabel_->font().get() : nullptr,
+            imageView_ ? imageView_->image().get() : nullptr};
+}
+
+void UITableViewCell::layoutForDisplay() {
+    if (layoutPending_ || !(bounds().size == laidOutSize_) || contentIdentity() != laidOutContent_) layoutSubviews();
 }
 
 Ref<UITableView> UITableViewCell::tableView() const {
@@ -459,8 +470,7 @@ void UITableViewCell::layoutSubviews() {
         accessory->setHidden(false);
         CGSize size = accessory->frame().size;
         CGFloat x = b.size.width - kMargin - size.width;
-        accessory->setFrame(
-            CGRectMake(x, std::round((b.size.height - size.height) / 2), size.width, size.height));
+        accessory->setFrame(CGRectMake(x, std::round((b.size.height - size.height) / 2), size.width, size.height));
         right = x - kAccessoryGap;
     }
     // The delete button pushes the row's content to the left.
@@ -480,7 +490,10 @@ void UITableViewCell::layoutSubviews() {
     CGFloat inset = kMargin + CGFloat(indentationLevel_) * indentationWidth_ + left;
     separator_->setFrame(
         CGRectMake(inset, b.size.height - hairline, std::max<CGFloat>(0, b.size.width - inset), hairline));
-    bringSubviewToFront(separator_);
+    if (subviews().back() != separator_) bringSubviewToFront(separator_);
+    layoutPending_ = false;
+    laidOutSize_ = b.size;
+    laidOutContent_ = contentIdentity();
 }
 
 void UITableViewCell::layoutContent(CGRect c) {

@@ -6,6 +6,8 @@
 // table asks for: the delete or insert control on the left, the reorder control on the right and the
 // delete confirmation button that a swipe shows. The table lays the cell out and drives its states.
 
+#include <array>
+
 #include "Platform/UIKit/UIView.h"
 
 class UILabel;
@@ -46,11 +48,9 @@ inline constexpr CGFloat UITableViewCellDefaultHeight = 44;
 
 class UITableViewCell : public UIView {
     K_CLASS(UITableViewCell, UIView)
-    static Ref<UITableViewCell> cellWithStyle(UITableViewCellStyle style,
-                                              const Ref<NSString>& reuseIdentifier);
+    static Ref<UITableViewCell> cellWithStyle(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier);
     // A cell 320 x 44 points of the style; the identifier names the table's reuse queue (nil: no reuse).
-    virtual void initWithStyleReuseIdentifier(UITableViewCellStyle style,
-                                              const Ref<NSString>& reuseIdentifier);
+    virtual void initWithStyleReuseIdentifier(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier);
     // The default style without an identifier, at the frame.
     void initWithFrame(CGRect frame) override;
 
@@ -115,15 +115,20 @@ class UITableViewCell : public UIView {
     void setCanMoveWhileEditing(bool canMove);
 
     void layoutSubviews() override;
+    // Lays the cell out when anything its layout depends on changed since the last time (the table calls
+    // it as it hands the cell out): its size, its settings, or the text and image its labels are sized to.
+    void layoutForDisplay();
 
-  protected:
+protected:
     UITableViewCell() = default;
 
-  private:
+private:
     void updateSelectionAppearance();
     void updateAccessory();
     void updateEditingControls();
     void layoutContent(CGRect contentBounds);
+    void markForLayout();
+    std::array<const void*, 5> contentIdentity() const;
 
     UITableViewCellStyle style_ = UITableViewCellStyleDefault;
     Ref<NSString> reuseIdentifier_;
@@ -151,4 +156,8 @@ class UITableViewCell : public UIView {
     bool editing_ = false;
     bool canMoveWhileEditing_ = false;
     bool showingDeleteConfirmation_ = false;
+    // What the last layout was made for.
+    bool layoutPending_ = true;
+    CGSize laidOutSize_{-1, -1};
+    std::array<const void*, 5> laidOutContent_{};
 };

@@ -6,9 +6,7 @@
 #include "Platform/UIKit/UITableView.h"
 #include "Platform/UIKit/UIViewController.h"
 
-class UITableViewController : public UIViewController,
-                              public UITableViewDataSource,
-                              public UITableViewDelegate {
+class UITableViewController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
     K_CLASS(UITableViewController, UIViewController)
     static Ref<UITableViewController> controllerWithStyle(UITableViewStyle style);
     virtual void initWithStyle(UITableViewStyle style);
@@ -29,10 +27,10 @@ class UITableViewController : public UIViewController,
     Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                         const Ref<NSIndexPath>& indexPath) override;
 
-  protected:
+protected:
     UITableViewController() = default;
 
-  private:
+private:
     UITableViewStyle style_ = UITableViewStylePlain;
     bool clearsSelectionOnViewWillAppear_ = true;
     bool hasAppeared_ = false;

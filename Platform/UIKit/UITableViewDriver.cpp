@@ -5,8 +5,7 @@
 #include "Platform/UIKit/UIWindow.h"
 
 Ref<UITableViewCell> UITableViewDriver::showRow(const Ref<NSIndexPath>& indexPath) {
-    if (!table_->window() || !indexPath ||
-        indexPath->row() >= table_->numberOfRowsInSection(indexPath->section())) {
+    if (!table_->window() || !indexPath || indexPath->row() >= table_->numberOfRowsInSection(indexPath->section())) {
         return nullptr;
     }
     table_->scrollToRowAtIndexPath(indexPath, UITableViewScrollPositionNone, false);
@@ -46,8 +45,7 @@ bool UITableViewDriver::chooseMenuAction(const Ref<NSIndexPath>& indexPath, cons
     if (!cell) return false;
     auto window = table_->window();
     CGRect b = cell->contentView()->bounds();
-    CGPoint at =
-        cell->contentView()->convertPointToView(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b)), nullptr);
+    CGPoint at = cell->contentView()->convertPointToView(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b)), nullptr);
     auto touch = window->beginTouch(at);
     if (!touch) return false;
     NSRunLoop::mainRunLoop()->advanceBy(UITableViewMenuPressDuration);
@@ -80,6 +78,5 @@ bool UITableViewDriver::tapSectionIndexTitle(NSInteger index) {
     window->layoutIfNeeded();
     CGRect rect = table_->rectForSectionIndexTitleAtIndex(index);
     if (CGRectIsEmpty(rect)) return false;
-    return window->tap(
-        table_->convertPointToView(CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), nullptr));
+    return window->tap(table_->convertPointToView(CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), nullptr));
 }

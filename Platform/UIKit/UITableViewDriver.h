@@ -7,7 +7,7 @@
 #include "Platform/UIKit/UITableView.h"
 
 class UITableViewDriver {
-  public:
+public:
     explicit UITableViewDriver(Ref<UITableView> table) : table_(std::move(table)) {}
 
     // A tap in the middle of the row.
@@ -28,7 +28,7 @@ class UITableViewDriver {
     // A tap on a title of the section index.
     bool tapSectionIndexTitle(NSInteger index);
 
-  private:
+private:
     // The row on screen with its cell laid out, or nil.
     Ref<UITableViewCell> showRow(const Ref<NSIndexPath>& indexPath);
     // A tap in the middle of a view, in window coordinates.

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the registered benchmarks and then prints, for each pair (ours, reference), the ratio of their
-// times per iteration and whether it meets its goal.
+// times per iteration and whether it meets its goal. A benchmark run with repetitions counts with the
+// minimum of its repetitions, under its name without the "/repeats:N" part.
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +23,18 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                std::string name = run.benchmark_name();
+                if (auto at = name.find("/repeats:"); at != std::string::npos) name.erase(at);
+                double time = run.GetAdjustedRealTime();
+                auto [it, added] = times_.emplace(name, time);
+                if (!added && time < it->second) it->second = time;
             }
         }
+    }
+    // The benchmark's time per iteration in its unit; 0 when it did not run.
+    double minimumTime(const std::string& name) const {
+        auto it = times_.find(name);
+        return it == times_.end() ? 0 : it->second;
     }
     // Prints the ratios; answers false when a goal is missed.
     bool printRatios(const std::vector<RatioGoal>& goals) const {

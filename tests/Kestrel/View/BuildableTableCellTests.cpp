@@ -27,16 +27,16 @@ Ref<NSIndexPath> path(NSInteger row, NSInteger section) {
 class AppNavigationDelegate : public NSObject, public UINavigationControllerDelegate {
     K_CLASS(AppNavigationDelegate, NSObject)
     int willShow = 0, didShow = 0;
-    void navigationControllerWillShowViewController(const Ref<UINavigationController>&,
-                                                    const Ref<UIViewController>&, bool) override {
+    void navigationControllerWillShowViewController(const Ref<UINavigationController>&, const Ref<UIViewController>&,
+                                                    bool) override {
         ++willShow;
     }
-    void navigationControllerDidShowViewController(const Ref<UINavigationController>&,
-                                                   const Ref<UIViewController>&, bool) override {
+    void navigationControllerDidShowViewController(const Ref<UINavigationController>&, const Ref<UIViewController>&,
+                                                   bool) override {
         ++didShow;
     }
 
-  protected:
+protected:
     AppNavigationDelegate() = default;
 };
 K_DEFINE_CLASS(AppNavigationDelegate)
@@ -45,14 +45,13 @@ K_DEFINE_CLASS(AppNavigationDelegate)
 class TwoRowsLoadingController : public KLoadingTableViewController {
     K_CLASS(TwoRowsLoadingController, KLoadingTableViewController)
     NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger) override { return 2; }
-    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>&,
-                                                        const Ref<NSIndexPath>& p) override {
+    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
         auto cell = UITableViewCell::cellWithStyle(UITableViewCellStyleDefault, nullptr);
         cell->textLabel()->setText(NSString::stringWithFormat("Row %ld", p->row()));
         return cell;
     }
 
-  protected:
+protected:
     TwoRowsLoadingController() = default;
 };
 K_DEFINE_CLASS(TwoRowsLoadingController)
@@ -65,7 +64,7 @@ Ref<NSString> textOf(const Ref<UITableView>& table, const Ref<NSIndexPath>& inde
 }  // namespace
 
 class BuildableTableCells : public UITestCase {
-  protected:
+protected:
     void SetUp() override {
         UITestCase::SetUp();
         window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
@@ -101,10 +100,8 @@ TEST_F(BuildableTableCells, EveryPreset) {
     };
     std::vector<std::vector<Check>> presets = {
         {plain},
-        {noDelete,
-         [](auto&, auto& v) { EXPECT_EQ(v->selectionStyle(), UITableViewCellSelectionStyleDefault); }},
-        {noHighlight,
-         [](auto& m, auto&) { EXPECT_EQ(m->editingStyle(), UITableViewCellEditingStyleDelete); }},
+        {noDelete, [](auto&, auto& v) { EXPECT_EQ(v->selectionStyle(), UITableViewCellSelectionStyleDefault); }},
+        {noHighlight, [](auto& m, auto&) { EXPECT_EQ(m->editingStyle(), UITableViewCellEditingStyleDelete); }},
         {both},
         {both, [](auto&, auto& v) { EXPECT_FALSE(v->isUserInteractionEnabled()); }},
         {noDelete, [](auto&, auto& v) { EXPECT_EQ(v->textLabel()->textAlignment(), NSTextAlignmentCenter); }},
@@ -151,8 +148,7 @@ TEST_F(BuildableTableCells, EveryPreset) {
     } catch (const KLogicException& e) {
         EXPECT_EQ(e.reason()->utf8(), "Please modify .cellViewClass before calling .cellView");
     }
-    EXPECT_THROW(KBuildableTableViewCell::cell()->setCellViewClass(UIView::classObject()),
-                 KInvalidArgumentException);
+    EXPECT_THROW(KBuildableTableViewCell::cell()->setCellViewClass(UIView::classObject()), KInvalidArgumentException);
 }
 
 TEST_F(BuildableTableCells, MultiValueListPushedChosenAndPoppedWithTheDelegateRestored) {
@@ -163,8 +159,7 @@ TEST_F(BuildableTableCells, MultiValueListPushedChosenAndPoppedWithTheDelegateRe
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     // Below the navigation bar.
-    auto table = KBuildableTableView::buildableTableViewWithFrame(CGRectMake(0, 64, 320, 504),
-                                                                  UITableViewStyleGrouped);
+    auto table = KBuildableTableView::buildableTableViewWithFrame(CGRectMake(0, 64, 320, 504), UITableViewStyleGrouped);
     root->view()->addSubview(table);
     auto row = KBuildableTableViewMultiValueCell::multiValueCell();
     row->cellView()->textLabel()->setText(ns("Level"));
@@ -296,8 +291,7 @@ TEST_F(BuildableTableCells, SwitchAndTextFieldRows) {
     EXPECT_EQ(switchRow->cellView()->selectionStyle(), UITableViewCellSelectionStyleNone);
     EXPECT_EQ(switchRow->editingStyle(), UITableViewCellEditingStyleNone);
     CGRect b = theSwitch->bounds();
-    ASSERT_TRUE(
-        window->tap(theSwitch->convertPointToView(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b)), nullptr)));
+    ASSERT_TRUE(window->tap(theSwitch->convertPointToView(CGPointMake(CGRectGetMidX(b), CGRectGetMidY(b)), nullptr)));
     EXPECT_TRUE(theSwitch->isOn());
     EXPECT_EQ(table->indexPathForSelectedRow(), nullptr);
 
@@ -345,9 +339,7 @@ TEST_F(BuildableTableCells, RenderedGroupedTable) {
     auto image = UIImage::imageWithContentsOfFile(file);
     ASSERT_NE(image, nullptr);
     // Rows are white on the grouped grey, under their section's header.
-    auto rgb = [&](CGFloat x, CGFloat y) {
-        return image->CGImage()->pixelAt(size_t(x * 2), size_t(y * 2)) >> 8;
-    };
+    auto rgb = [&](CGFloat x, CGFloat y) { return image->CGImage()->pixelAt(size_t(x * 2), size_t(y * 2)) >> 8; };
     CGRect header = general->rectForHeader();
     CGRect nameRow = table->controller()->rectForCell(name);
     EXPECT_EQ(header.size.height, 55);

@@ -43,31 +43,24 @@ class Recorder : public NSObject,
     void buildableTableViewCellWillDisplay(const Cell&) override { tell("willDisplay"); }
     void buildableTableViewCellAccessoryButtonTapped(const Cell&) override { tell("accessoryButtonTapped"); }
     std::optional<Cell> buildableTableViewCellWillSelect(const Cell&) override { return cell("willSelect"); }
-    std::optional<Cell> buildableTableViewCellWillDeselect(const Cell&) override {
-        return cell("willDeselect");
-    }
+    std::optional<Cell> buildableTableViewCellWillDeselect(const Cell&) override { return cell("willDeselect"); }
     void buildableTableViewCellDidSelect(const Cell&) override { tell("didSelect"); }
     void buildableTableViewCellDidDeselect(const Cell&) override { tell("didDeselect"); }
     void buildableTableViewCellWillBeginEditing(const Cell&) override { tell("willBeginEditing"); }
     void buildableTableViewCellDidEndEditing(const Cell&) override { tell("didEndEditing"); }
     void buildableTableViewCellCommitEditingStyle(const Cell&, int) override { tell("commitEditingStyle"); }
     void buildableTableViewCellMoveToCell(const Cell&, const Cell&) override { tell("moveToCell"); }
-    std::optional<Cell> buildableTableViewCellTargetCellForMoveToProposedCell(const Cell&,
-                                                                              const Cell&) override {
+    std::optional<Cell> buildableTableViewCellTargetCellForMoveToProposedCell(const Cell&, const Cell&) override {
         return cell("targetCell");
     }
-    std::optional<bool> buildableTableViewCellCanPerformActionWithSender(const Cell&, const SEL&,
-                                                                         const Id&) override {
+    std::optional<bool> buildableTableViewCellCanPerformActionWithSender(const Cell&, const SEL&, const Id&) override {
         return yes("canPerformAction");
     }
-    std::optional<bool> buildableTableViewCellPerformActionWithSender(const Cell&, const SEL&,
-                                                                      const Id&) override {
+    std::optional<bool> buildableTableViewCellPerformActionWithSender(const Cell&, const SEL&, const Id&) override {
         return yes("performAction");
     }
 
-    void buildableTableViewSectionCellWillDisplay(const Section&, const Cell&) override {
-        tell("willDisplay");
-    }
+    void buildableTableViewSectionCellWillDisplay(const Section&, const Cell&) override { tell("willDisplay"); }
     void buildableTableViewSectionCellAccessoryButtonTapped(const Section&, const Cell&) override {
         tell("accessoryButtonTapped");
     }
@@ -78,38 +71,31 @@ class Recorder : public NSObject,
         return cell("willDeselect");
     }
     void buildableTableViewSectionCellDidSelect(const Section&, const Cell&) override { tell("didSelect"); }
-    void buildableTableViewSectionCellDidDeselect(const Section&, const Cell&) override {
-        tell("didDeselect");
-    }
+    void buildableTableViewSectionCellDidDeselect(const Section&, const Cell&) override { tell("didDeselect"); }
     void buildableTableViewSectionCellWillBeginEditing(const Section&, const Cell&) override {
         tell("willBeginEditing");
     }
-    void buildableTableViewSectionCellDidEndEditing(const Section&, const Cell&) override {
-        tell("didEndEditing");
-    }
+    void buildableTableViewSectionCellDidEndEditing(const Section&, const Cell&) override { tell("didEndEditing"); }
     void buildableTableViewSectionCellCommitEditingStyle(const Section&, const Cell&, int) override {
         tell("commitEditingStyle");
     }
     void buildableTableViewSectionCellMoveToCell(const Section&, const Cell&, const Cell&) override {
         tell("moveToCell");
     }
-    std::optional<Cell> buildableTableViewSectionCellTargetCellForMoveToProposedCell(const Section&,
-                                                                                     const Cell&,
+    std::optional<Cell> buildableTableViewSectionCellTargetCellForMoveToProposedCell(const Section&, const Cell&,
                                                                                      const Cell&) override {
         return cell("targetCell");
     }
-    std::optional<bool> buildableTableViewSectionCellCanPerformActionWithSender(const Section&, const Cell&,
-                                                                                const SEL&,
+    std::optional<bool> buildableTableViewSectionCellCanPerformActionWithSender(const Section&, const Cell&, const SEL&,
                                                                                 const Id&) override {
         return yes("canPerformAction");
     }
-    std::optional<bool> buildableTableViewSectionCellPerformActionWithSender(const Section&, const Cell&,
-                                                                             const SEL&, const Id&) override {
+    std::optional<bool> buildableTableViewSectionCellPerformActionWithSender(const Section&, const Cell&, const SEL&,
+                                                                             const Id&) override {
         return yes("performAction");
     }
 
-    void buildableTableViewControllerSectionCellWillDisplay(const Controller&, const Section&,
-                                                            const Cell&) override {
+    void buildableTableViewControllerSectionCellWillDisplay(const Controller&, const Section&, const Cell&) override {
         tell("willDisplay");
     }
     void buildableTableViewControllerSectionCellAccessoryButtonTapped(const Controller&, const Section&,
@@ -124,47 +110,49 @@ class Recorder : public NSObject,
                                                                             const Cell&) override {
         return cell("willDeselect");
     }
-    void buildableTableViewControllerSectionCellDidSelect(const Controller&, const Section&,
-                                                          const Cell&) override {
+    void buildableTableViewControllerSectionCellDidSelect(const Controller&, const Section&, const Cell&) override {
         tell("didSelect");
     }
-    void buildableTableViewControllerSectionCellDidDeselect(const Controller&, const Section&,
-                                                            const Cell&) override {
+    void buildableTableViewControllerSectionCellDidDeselect(const Controller&, const Section&, const Cell&) override {
         tell("didDeselect");
     }
     void buildableTableViewControllerSectionCellWillBeginEditing(const Controller&, const Section&,
                                                                  const Cell&) override {
         tell("willBeginEditing");
     }
-    void buildableTableViewControllerSectionCellDidEndEditing(const Controller&, const Section&,
-                                                              const Cell&) override {
+    void buildableTableViewControllerSectionCellDidEndEditing(const Controller&, const Section&, const Cell&) override {
         tell("didEndEditing");
     }
-    void buildableTableViewControllerSectionCellCommitEditingStyle(const Controller&, const Section&,
-                                                                   const Cell&, int) override {
+    void buildableTableViewControllerSectionCellCommitEditingStyle(const Controller&, const Section&, const Cell&,
+                                                                   int) override {
         tell("commitEditingStyle");
     }
     void buildableTableViewControllerSectionCellMoveToCell(const Controller&, const Section&, const Cell&,
                                                            const Cell&) override {
         tell("moveToCell");
     }
-    std::optional<Cell> buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(
-        const Controller&, const Section&, const Cell&, const Cell&) override {
+    std::optional<Cell> buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(const Controller&,
+                                                                                               const Section&,
+                                                                                               const Cell&,
+                                                                                               const Cell&) override {
         return cell("targetCell");
     }
-    std::optional<bool> buildableTableViewControllerSectionCellCanPerformActionWithSender(
-        const Controller&, const Section&, const Cell&, const SEL&, const Id&) override {
+    std::optional<bool> buildableTableViewControllerSectionCellCanPerformActionWithSender(const Controller&,
+                                                                                          const Section&, const Cell&,
+                                                                                          const SEL&,
+                                                                                          const Id&) override {
         return yes("canPerformAction");
     }
-    std::optional<bool> buildableTableViewControllerSectionCellPerformActionWithSender(
-        const Controller&, const Section&, const Cell&, const SEL&, const Id&) override {
+    std::optional<bool> buildableTableViewControllerSectionCellPerformActionWithSender(const Controller&,
+                                                                                       const Section&, const Cell&,
+                                                                                       const SEL&, const Id&) override {
         return yes("performAction");
     }
 
-  protected:
+protected:
     Recorder() = default;
 
-  private:
+private:
     static constexpr const char* kLevels[] = {"cell", "section", "controller"};
     void tell(const char* event) { journal_->push_back(std::string(kLevels[level_]) + " delegate " + event); }
     bool answers() const { return answering_->at == level_ * 2; }
@@ -202,7 +190,7 @@ Ref<NSIndexPath> path(NSInteger row, NSInteger section) {
 }  // namespace
 
 class BuildableTable : public UITestCase {
-  protected:
+protected:
     void SetUp() override {
         UITestCase::SetUp();
         window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
@@ -227,8 +215,7 @@ class BuildableTable : public UITestCase {
     void expectTableMatchesModel() {
         ASSERT_EQ(table->numberOfSections(), controller->sectionCount());
         for (NSInteger s = 0; s < controller->sectionCount(); ++s) {
-            ASSERT_EQ(table->numberOfRowsInSection(s), controller->sectionAtIndex(s)->cellCount())
-                << "section " << s;
+            ASSERT_EQ(table->numberOfRowsInSection(s), controller->sectionAtIndex(s)->cellCount()) << "section " << s;
         }
         window->layoutIfNeeded();
         auto paths = table->indexPathsForVisibleRows();
@@ -242,16 +229,14 @@ class BuildableTable : public UITestCase {
     void observe(const Ref<KNotificationCenterOwner>& owner, const Id& object, int level) {
         static const char* levels[] = {"cell", "section", "controller"};
         const NSObject* sender = object.get();  // not owned: the centre belongs to the object
-        owner->notificationCenter()->addObserverForName(
-            nullptr, object, [=, this](const Ref<NSNotification>& n) {
-                EXPECT_EQ(n->object().get(), sender);
-                journal.push_back(std::string(levels[level]) + " " + n->name()->utf8() + " " +
-                                  keysOf(n->userInfo()));
-                if (answering.at == level * 2 + 1) {
-                    as<NSMutableDictionary>(n->userInfo())
-                        ->setObjectForKey(answering.answer ? answering.answer : NSNull::null(), "return");
-                }
-            });
+        owner->notificationCenter()->addObserverForName(nullptr, object, [=, this](const Ref<NSNotification>& n) {
+            EXPECT_EQ(n->object().get(), sender);
+            journal.push_back(std::string(levels[level]) + " " + n->name()->utf8() + " " + keysOf(n->userInfo()));
+            if (answering.at == level * 2 + 1) {
+                as<NSMutableDictionary>(n->userInfo())
+                    ->setObjectForKey(answering.answer ? answering.answer : NSNull::null(), "return");
+            }
+        });
     }
     void listenEverywhere(const Cell& cell) {
         auto section = cell->section();
@@ -291,8 +276,7 @@ TEST_F(BuildableTable, TheThirteenEventsThroughCellSectionAndController) {
     const char* const allKeys = "cell,section";
     std::vector<Row> rows = {
         {"willDisplay",
-         {"KBuildableTableViewCellWillDisplayNotification",
-          "KBuildableTableViewSectionCellWillDisplayNotification",
+         {"KBuildableTableViewCellWillDisplayNotification", "KBuildableTableViewSectionCellWillDisplayNotification",
           "KBuildableTableViewControllerSectionCellWillDisplayNotification"},
          {"-", cellKeys, allKeys},
          [&] { return cell->willDisplay(), Id(); },
@@ -305,29 +289,25 @@ TEST_F(BuildableTable, TheThirteenEventsThroughCellSectionAndController) {
          [&] { return cell->accessoryButtonTapped(), Id(); },
          nullptr},
         {"willSelect",
-         {"KBuildableTableViewCellWillSelectNotification",
-          "KBuildableTableViewSectionCellWillSelectNotification",
+         {"KBuildableTableViewCellWillSelectNotification", "KBuildableTableViewSectionCellWillSelectNotification",
           "KBuildableTableViewControllerSectionCellWillSelectNotification"},
          {"", cellKeys, allKeys},
          [&] { return Id(cell->willSelect()); },
          cell},
         {"willDeselect",
-         {"KBuildableTableViewCellWillDeselectNotification",
-          "KBuildableTableViewSectionCellWillDeselectNotification",
+         {"KBuildableTableViewCellWillDeselectNotification", "KBuildableTableViewSectionCellWillDeselectNotification",
           "KBuildableTableViewControllerSectionCellWillDeselectNotification"},
          {"", cellKeys, allKeys},
          [&] { return Id(cell->willDeselect()); },
          cell},
         {"didSelect",
-         {"KBuildableTableViewCellDidSelectNotification",
-          "KBuildableTableViewSectionCellDidSelectNotification",
+         {"KBuildableTableViewCellDidSelectNotification", "KBuildableTableViewSectionCellDidSelectNotification",
           "KBuildableTableViewControllerSectionCellDidSelectNotification"},
          {"-", cellKeys, allKeys},
          [&] { return cell->didSelect(), Id(); },
          nullptr},
         {"didDeselect",
-         {"KBuildableTableViewCellDidDeselectNotification",
-          "KBuildableTableViewSectionCellDidDeselectNotification",
+         {"KBuildableTableViewCellDidDeselectNotification", "KBuildableTableViewSectionCellDidDeselectNotification",
           "KBuildableTableViewControllerSectionCellDidDeselectNotification"},
          {"-", cellKeys, allKeys},
          [&] { return cell->didDeselect(), Id(); },
@@ -340,8 +320,7 @@ TEST_F(BuildableTable, TheThirteenEventsThroughCellSectionAndController) {
          [&] { return cell->willBeginEditing(), Id(); },
          nullptr},
         {"didEndEditing",
-         {"KBuildableTableViewCellDidEndEditingNotification",
-          "KBuildableTableViewSectionCellDidEndEditingNotification",
+         {"KBuildableTableViewCellDidEndEditingNotification", "KBuildableTableViewSectionCellDidEndEditingNotification",
           "KBuildableTableViewControllerSectionCellDidEndEditingNotification"},
          {"-", cellKeys, allKeys},
          [&] { return cell->didEndEditing(), Id(); },
@@ -355,8 +334,7 @@ TEST_F(BuildableTable, TheThirteenEventsThroughCellSectionAndController) {
          nullptr},
         // The section level's name breaks the pattern, and the destination's key differs above the cell.
         {"moveToCell",
-         {"KBuildableTableViewCellMoveToCellNotification",
-          "KBuildableTableViewCellMoveToSectionCellNotification",
+         {"KBuildableTableViewCellMoveToCellNotification", "KBuildableTableViewCellMoveToSectionCellNotification",
           "KBuildableTableViewControllerSectionCellMoveToCellNotification"},
          {"destinationCell", "cell,moveToCell", "cell,moveToCell,section"},
          [&] { return cell->moveToCell(other), Id(); },
@@ -419,8 +397,8 @@ TEST_F(BuildableTable, QuestionsAskedByTheTableView) {
     // With no delegates and no observers a tap selects the row itself, and no action can be performed.
     ASSERT_TRUE(driver.tapRow(path(0, 0)));
     EXPECT_TRUE(table->indexPathForSelectedRow()->isEqual(path(0, 0)));
-    EXPECT_FALSE(controller->tableViewCanPerformActionForRowAtIndexPathWithSender(table, SEL("copy:"),
-                                                                                  path(0, 0), nullptr));
+    EXPECT_FALSE(
+        controller->tableViewCanPerformActionForRowAtIndexPathWithSender(table, SEL("copy:"), path(0, 0), nullptr));
 
     listenEverywhere(b);
     // The cell's delegate answers nil: the selection stops, and no level posts its will-select.
@@ -481,8 +459,7 @@ TEST_F(BuildableTable, ModelAndTableAgreeThroughInsertsAndRemoves) {
 
     // Cells of two sections go at once; their views leave the table when the animation ends.
     auto gone = sections[0]->cellAtIndex(0);
-    controller->removeCellsWithAnimation(nsarray({gone, sections[1]->firstCell()}),
-                                         UITableViewRowAnimationLeft);
+    controller->removeCellsWithAnimation(nsarray({gone, sections[1]->firstCell()}), UITableViewRowAnimationLeft);
     expectTableMatchesModel();
     EXPECT_EQ(gone->section(), sections[0]);  // the removed cell keeps its section link
     advance(UITableViewRowAnimationDuration);
@@ -564,8 +541,7 @@ TEST_F(BuildableTable, SwipeDeleteInsertRefusedMovesAndMenu) {
     Id committed;
     for (auto& owner : std::vector<Ref<KNotificationCenterOwner>>{sections[0], controller}) {
         owner->notificationCenter()->addObserverForName(nullptr, nullptr, [&](const Ref<NSNotification>& n) {
-            if (n->name()->hasSuffix("CommitEditingStyleNotification"))
-                committed = n->userInfo()->objectForKey("cell");
+            if (n->name()->hasSuffix("CommitEditingStyleNotification")) committed = n->userInfo()->objectForKey("cell");
         });
     }
     // A swipe and a tap on Delete remove the row and its cell model; the commit still climbs the chain.
@@ -599,8 +575,7 @@ TEST_F(BuildableTable, SwipeDeleteInsertRefusedMovesAndMenu) {
         return [&, level](const Ref<NSNotification>& n) {
             if (n->name()->hasSuffix("MoveToCellNotification") ||
                 n->name()->hasSuffix("MoveToSectionCellNotification")) {
-                destinations[level] =
-                    n->userInfo()->objectForKey(level == 0 ? "destinationCell" : "moveToCell");
+                destinations[level] = n->userInfo()->objectForKey(level == 0 ? "destinationCell" : "moveToCell");
             }
         };
     };

@@ -20,9 +20,7 @@ class Rows : public NSObject, public UITableViewDataSource, public UITableViewDe
     Ref<NSIndexPath> redirect;  // what will-select answers, when set
     Ref<NSArray> indexTitles;
     Ref<NSArray> sectionIndexTitlesForTableView(const Ref<UITableView>&) override { return indexTitles; }
-    NSInteger numberOfSectionsInTableView(const Ref<UITableView>&) override {
-        return NSInteger(counts.size());
-    }
+    NSInteger numberOfSectionsInTableView(const Ref<UITableView>&) override { return NSInteger(counts.size()); }
     NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger s) override {
         return counts[size_t(s)];
     }
@@ -36,13 +34,11 @@ class Rows : public NSObject, public UITableViewDataSource, public UITableViewDe
         cell->textLabel()->setText(ns(rowName(p)));
         return cell;
     }
-    Ref<NSIndexPath> tableViewWillSelectRowAtIndexPath(const Ref<UITableView>&,
-                                                       const Ref<NSIndexPath>& p) override {
+    Ref<NSIndexPath> tableViewWillSelectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
         journal.push_back("willSelect " + rowName(p));
         return redirect ? redirect : p;
     }
-    Ref<NSIndexPath> tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>&,
-                                                         const Ref<NSIndexPath>& p) override {
+    Ref<NSIndexPath> tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
         journal.push_back("willDeselect " + rowName(p));
         return p;
     }
@@ -52,23 +48,20 @@ class Rows : public NSObject, public UITableViewDataSource, public UITableViewDe
     void tableViewDidDeselectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
         journal.push_back("didDeselect " + rowName(p));
     }
-    void tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&,
-                                                 const Ref<NSIndexPath>& p) override {
+    void tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
         journal.push_back("willBeginEditing " + rowName(p));
     }
     void tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
         journal.push_back("didEndEditing " + rowName(p));
     }
-    void tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& table,
-                                                      UITableViewCellEditingStyle style,
+    void tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& table, UITableViewCellEditingStyle style,
                                                       const Ref<NSIndexPath>& p) override {
         journal.push_back("commit " + std::to_string(style) + " " + rowName(p));
         --counts[size_t(p->section())];
-        table->deleteRowsAtIndexPathsWithRowAnimation(NSArray::arrayWithObject(p),
-                                                      UITableViewRowAnimationFade);
+        table->deleteRowsAtIndexPathsWithRowAnimation(NSArray::arrayWithObject(p), UITableViewRowAnimationFade);
     }
 
-  protected:
+protected:
     Rows() = default;
 };
 K_DEFINE_CLASS(Rows)
@@ -79,7 +72,7 @@ Ref<NSIndexPath> path(NSInteger row, NSInteger section) {
 }  // namespace
 
 class TableView : public UITestCase {
-  protected:
+protected:
     void SetUp() override {
         UITestCase::SetUp();
         window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
@@ -130,8 +123,7 @@ TEST_F(TableView, ChangesMustAgreeWithTheDataSource) {
     show({5, 3});
     // Rows 1 and 3 go: the cells on screen move to their rows' new places.
     rows->counts[0] = 3;
-    table->deleteRowsAtIndexPathsWithRowAnimation(nsarray({path(1, 0), path(3, 0)}),
-                                                  UITableViewRowAnimationNone);
+    table->deleteRowsAtIndexPathsWithRowAnimation(nsarray({path(1, 0), path(3, 0)}), UITableViewRowAnimationNone);
     EXPECT_EQ(shownAt(2, 0), "0-4");
     EXPECT_EQ(table->rectForSection(1).origin.y, 3 * 44);
     rows->counts.insert(rows->counts.begin(), 2);
@@ -162,9 +154,11 @@ TEST_F(TableView, SelectionSwipeAndIndexAsAPersonUsesThem) {
     EXPECT_EQ(rowName(table->indexPathForSelectedRow()), "1-0");
     rows->redirect = nullptr;
     table->scrollToRowAtIndexPath(path(1, 1), UITableViewScrollPositionNone, false);
-    table->cellForRowAtIndexPath(path(1, 1))->setUserInteractionEnabled(false);
+    auto untouchable = table->cellForRowAtIndexPath(path(1, 1));
+    untouchable->setUserInteractionEnabled(false);
     driver.tapRow(path(1, 1));
     EXPECT_EQ(rowName(table->indexPathForSelectedRow()), "1-0");
+    untouchable->setUserInteractionEnabled(true);
 
     // A swipe shows the delete button; its tap commits the delete, and the row is gone.
     rows->journal.clear();

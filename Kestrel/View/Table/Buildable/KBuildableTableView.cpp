@@ -4,8 +4,7 @@
 
 K_DEFINE_CLASS(KBuildableTableView)
 
-Ref<KBuildableTableView> KBuildableTableView::buildableTableViewWithFrame(CGRect frame,
-                                                                          UITableViewStyle style) {
+Ref<KBuildableTableView> KBuildableTableView::buildableTableViewWithFrame(CGRect frame, UITableViewStyle style) {
     auto table = make<KBuildableTableView>();
     table->initWithFrameStyle(frame, style);
     return table;

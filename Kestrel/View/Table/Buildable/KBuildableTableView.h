@@ -15,9 +15,9 @@ class KBuildableTableView : public UITableView {
 
     const Ref<KBuildableTableViewController>& controller() const { return controller_; }
 
-  protected:
+protected:
     KBuildableTableView() = default;
 
-  private:
+private:
     Ref<KBuildableTableViewController> controller_;
 };

@@ -12,12 +12,10 @@ const Ref<NSString> KBuildableTableViewCellWillDisplayNotification =
     ns("KBuildableTableViewCellWillDisplayNotification");
 const Ref<NSString> KBuildableTableViewCellAccessoryButtonTappedNotification =
     ns("KBuildableTableViewCellAccessoryButtonTappedNotification");
-const Ref<NSString> KBuildableTableViewCellWillSelectNotification =
-    ns("KBuildableTableViewCellWillSelectNotification");
+const Ref<NSString> KBuildableTableViewCellWillSelectNotification = ns("KBuildableTableViewCellWillSelectNotification");
 const Ref<NSString> KBuildableTableViewCellWillDeselectNotification =
     ns("KBuildableTableViewCellWillDeselectNotification");
-const Ref<NSString> KBuildableTableViewCellDidSelectNotification =
-    ns("KBuildableTableViewCellDidSelectNotification");
+const Ref<NSString> KBuildableTableViewCellDidSelectNotification = ns("KBuildableTableViewCellDidSelectNotification");
 const Ref<NSString> KBuildableTableViewCellDidDeselectNotification =
     ns("KBuildableTableViewCellDidDeselectNotification");
 const Ref<NSString> KBuildableTableViewCellWillBeginEditingNotification =
@@ -26,8 +24,7 @@ const Ref<NSString> KBuildableTableViewCellDidEndEditingNotification =
     ns("KBuildableTableViewCellDidEndEditingNotification");
 const Ref<NSString> KBuildableTableViewCellCommitEditingStyleNotification =
     ns("KBuildableTableViewCellCommitEditingStyleNotification");
-const Ref<NSString> KBuildableTableViewCellMoveToCellNotification =
-    ns("KBuildableTableViewCellMoveToCellNotification");
+const Ref<NSString> KBuildableTableViewCellMoveToCellNotification = ns("KBuildableTableViewCellMoveToCellNotification");
 const Ref<NSString> KBuildableTableViewCellTargetCellForMoveToProposedCellNotification =
     ns("KBuildableTableViewCellTargetCellForMoveToProposedCellNotification");
 const Ref<NSString> KBuildableTableViewCellCanPerformActionWithSenderNotification =
@@ -62,8 +59,7 @@ CGFloat KBuildableTableViewCell::height() {
 
 void KBuildableTableViewCell::setCellViewClass(const Class& cls) {
     if (cellView_ && cls != cellViewClass_) {
-        KLogicException::exceptionWithReason(ns("Please modify .cellViewClass before calling .cellView"),
-                                             nullptr)
+        KLogicException::exceptionWithReason(ns("Please modify .cellViewClass before calling .cellView"), nullptr)
             .raise();
     }
     KInvalidArgumentException::throwExceptionWithArgumentName(
@@ -74,8 +70,7 @@ void KBuildableTableViewCell::setCellViewClass(const Class& cls) {
 
 void KBuildableTableViewCell::setCellViewStyle(int style) {
     if (cellView_ && style != cellViewStyle_) {
-        KLogicException::exceptionWithReason(ns("Please modify .cellViewStyle before calling .cellView"),
-                                             nullptr)
+        KLogicException::exceptionWithReason(ns("Please modify .cellViewStyle before calling .cellView"), nullptr)
             .raise();
     }
     cellViewStyle_ = style;
@@ -165,8 +160,7 @@ void KBuildableTableViewCell::setupForCellStyle(int preset) {
 using Event = KBuildableTableViewEvent;
 using Cell = Ref<KBuildableTableViewCell>;
 
-Id KBuildableTableViewCell::run(KBuildableTableViewEvent event,
-                                const KBuildableTableViewEventArguments& arguments) {
+Id KBuildableTableViewCell::run(KBuildableTableViewEvent event, const KBuildableTableViewEventArguments& arguments) {
     return KBuildableTableViewRunEventAtCell(event, self<KBuildableTableViewCell>(), arguments);
 }
 
@@ -201,14 +195,11 @@ void KBuildableTableViewCell::moveToCell(const Cell& destinationCell) {
     run(Event::MoveToCell, {.otherCell = destinationCell});
 }
 Cell KBuildableTableViewCell::targetCellForMoveToProposedCell(const Cell& proposedCell) {
-    return as<KBuildableTableViewCell>(
-        run(Event::TargetCellForMoveToProposedCell, {.otherCell = proposedCell}));
+    return as<KBuildableTableViewCell>(run(Event::TargetCellForMoveToProposedCell, {.otherCell = proposedCell}));
 }
 bool KBuildableTableViewCell::canPerformActionWithSender(const SEL& action, const Id& sender) {
-    return KBuildableTableViewAnswerIsYes(
-        run(Event::CanPerformActionWithSender, {.action = action, .sender = sender}));
+    return KBuildableTableViewAnswerIsYes(run(Event::CanPerformActionWithSender, {.action = action, .sender = sender}));
 }
 bool KBuildableTableViewCell::performActionWithSender(const SEL& action, const Id& sender) {
-    return KBuildableTableViewAnswerIsYes(
-        run(Event::PerformActionWithSender, {.action = action, .sender = sender}));
+    return KBuildableTableViewAnswerIsYes(run(Event::PerformActionWithSender, {.action = action, .sender = sender}));
 }

@@ -20,7 +20,7 @@ class KBuildableTableViewSection;
 // The cell level's listener; every method is optional. A question's default (nullopt) means "not
 // implemented": the event goes on to the cell's observers. An answer, nil included, ends the question.
 class KBuildableTableViewCellDelegate {
-  public:
+public:
     virtual ~KBuildableTableViewCellDelegate() = default;
     virtual void buildableTableViewCellWillDisplay(const Ref<KBuildableTableViewCell>&) {}
     virtual void buildableTableViewCellAccessoryButtonTapped(const Ref<KBuildableTableViewCell>&) {}
@@ -43,12 +43,12 @@ class KBuildableTableViewCellDelegate {
         const Ref<KBuildableTableViewCell>&, const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
-    virtual std::optional<bool> buildableTableViewCellCanPerformActionWithSender(
-        const Ref<KBuildableTableViewCell>&, const SEL&, const Id&) {
+    virtual std::optional<bool> buildableTableViewCellCanPerformActionWithSender(const Ref<KBuildableTableViewCell>&,
+                                                                                 const SEL&, const Id&) {
         return std::nullopt;
     }
-    virtual std::optional<bool> buildableTableViewCellPerformActionWithSender(
-        const Ref<KBuildableTableViewCell>&, const SEL&, const Id&) {
+    virtual std::optional<bool> buildableTableViewCellPerformActionWithSender(const Ref<KBuildableTableViewCell>&,
+                                                                              const SEL&, const Id&) {
         return std::nullopt;
     }
 };
@@ -86,9 +86,7 @@ class KBuildableTableViewCell : public NSObject, public KNotificationCenterOwner
     int editingStyle() const { return editingStyle_; }
     void setEditingStyle(int style) { editingStyle_ = style; }
     const Ref<NSString>& deleteConfirmationButtonTitle() const { return deleteConfirmationButtonTitle_; }
-    void setDeleteConfirmationButtonTitle(const Ref<NSString>& title) {
-        deleteConfirmationButtonTitle_ = title;
-    }
+    void setDeleteConfirmationButtonTitle(const Ref<NSString>& title) { deleteConfirmationButtonTitle_ = title; }
     int indentationLevel() const { return indentationLevel_; }
     void setIndentationLevel(int level) { indentationLevel_ = level; }
     bool shouldShowMenu() const { return shouldShowMenu_; }
@@ -128,18 +126,17 @@ class KBuildableTableViewCell : public NSObject, public KNotificationCenterOwner
     void didEndEditing();
     void commitEditingStyle(int editingStyle);
     void moveToCell(const Ref<KBuildableTableViewCell>& destinationCell);
-    Ref<KBuildableTableViewCell> targetCellForMoveToProposedCell(
-        const Ref<KBuildableTableViewCell>& proposedCell);
+    Ref<KBuildableTableViewCell> targetCellForMoveToProposedCell(const Ref<KBuildableTableViewCell>& proposedCell);
     bool canPerformActionWithSender(const SEL& action, const Id& sender);
     bool performActionWithSender(const SEL& action, const Id& sender);
 
     // The centre once somebody has asked for it (the event chain posts only then).
     using KNotificationCenterOwner::existingNotificationCenter;
 
-  protected:
+protected:
     KBuildableTableViewCell() = default;
 
-  private:
+private:
     Id run(KBuildableTableViewEvent event, const KBuildableTableViewEventArguments& arguments = {});
 
     Weak<KBuildableTableViewSection> section_;

@@ -87,8 +87,7 @@ Ref<NSArray> KBuildableTableViewController::sections() const {
 // Sections
 
 void KBuildableTableViewController::insertSectionsAtIndexesWithAnimation(const Ref<NSArray>& sections,
-                                                                         const Ref<NSArray>& indexes,
-                                                                         int animation) {
+                                                                         const Ref<NSArray>& indexes, int animation) {
     std::vector<NSInteger> inserted;
     auto me = self<KBuildableTableViewController>();
     for (NSUInteger i = 0; i < sections->count(); ++i) {
@@ -100,8 +99,7 @@ void KBuildableTableViewController::insertSectionsAtIndexesWithAnimation(const R
     }
     auto table = tableView();
     if (animation >= 0 && table) {
-        table->insertSectionsWithRowAnimation(indexSetOf(inserted),
-                                              static_cast<UITableViewRowAnimation>(animation));
+        table->insertSectionsWithRowAnimation(indexSetOf(inserted), static_cast<UITableViewRowAnimation>(animation));
     }
 }
 
@@ -115,8 +113,7 @@ void KBuildableTableViewController::addSectionsWithAnimation(const Ref<NSArray>&
 void KBuildableTableViewController::insertSectionAtIndexWithAnimation(const Section& section, NSInteger index,
                                                                       int animation) {
     insertSectionsAtIndexesWithAnimation(NSArray::arrayWithObject(section),
-                                         NSArray::arrayWithObject(NSNumber::numberWithInteger(index)),
-                                         animation);
+                                         NSArray::arrayWithObject(NSNumber::numberWithInteger(index)), animation);
 }
 
 void KBuildableTableViewController::insertSectionAtIndex(const Section& section, NSInteger index) {
@@ -133,8 +130,7 @@ void KBuildableTableViewController::addSection(const Section& section) {
 
 void KBuildableTableViewController::removeSectionsWithAnimation(const Ref<NSArray>& sections, int animation) {
     std::vector<NSInteger> removed;
-    for (const Id& object : *sections)
-        removed.push_back(indexOfSection(as<KBuildableTableViewSection>(object)));
+    for (const Id& object : *sections) removed.push_back(indexOfSection(as<KBuildableTableViewSection>(object)));
     for (const Id& object : *sections) {
         auto section = as<KBuildableTableViewSection>(object);
         sections_->removeObjectIdenticalTo(section);
@@ -142,8 +138,7 @@ void KBuildableTableViewController::removeSectionsWithAnimation(const Ref<NSArra
     }
     auto table = tableView();
     if (animation >= 0 && table) {
-        table->deleteSectionsWithRowAnimation(indexSetOf(removed),
-                                              static_cast<UITableViewRowAnimation>(animation));
+        table->deleteSectionsWithRowAnimation(indexSetOf(removed), static_cast<UITableViewRowAnimation>(animation));
     }
 }
 
@@ -178,8 +173,7 @@ void KBuildableTableViewController::insertCellsAtIndexPathsWithAnimation(const R
     }
     auto table = tableView();
     if (animation >= 0 && table) {
-        table->insertRowsAtIndexPathsWithRowAnimation(indexPaths,
-                                                      static_cast<UITableViewRowAnimation>(animation));
+        table->insertRowsAtIndexPathsWithRowAnimation(indexPaths, static_cast<UITableViewRowAnimation>(animation));
     }
 }
 
@@ -214,8 +208,7 @@ void KBuildableTableViewController::removeCellWithAnimation(const Cell& cell, in
     removeCellsWithAnimation(NSArray::arrayWithObject(cell), animation);
 }
 
-void KBuildableTableViewController::removeAllCellsInSectionWithAnimation(const Section& section,
-                                                                         int animation) {
+void KBuildableTableViewController::removeAllCellsInSectionWithAnimation(const Section& section, int animation) {
     removeCellsWithAnimation(section->cells(), animation);
 }
 
@@ -286,17 +279,16 @@ Ref<NSIndexPath> KBuildableTableViewController::indexPathOfCell(const Cell& cell
 // ---------------------------------------------------------------------------------------------------
 // The controller's level of the events
 
-Id KBuildableTableViewController::run(KBuildableTableViewEvent event, const Section& section,
-                                      const Cell& cell, const KBuildableTableViewEventArguments& arguments) {
-    return KBuildableTableViewRunEventAtController(event, self<KBuildableTableViewController>(), section,
-                                                   cell, arguments);
+Id KBuildableTableViewController::run(KBuildableTableViewEvent event, const Section& section, const Cell& cell,
+                                      const KBuildableTableViewEventArguments& arguments) {
+    return KBuildableTableViewRunEventAtController(event, self<KBuildableTableViewController>(), section, cell,
+                                                   arguments);
 }
 
 void KBuildableTableViewController::sectionCellWillDisplay(const Section& section, const Cell& cell) {
     run(Event::WillDisplay, section, cell);
 }
-void KBuildableTableViewController::sectionCellAccessoryButtonTapped(const Section& section,
-                                                                     const Cell& cell) {
+void KBuildableTableViewController::sectionCellAccessoryButtonTapped(const Section& section, const Cell& cell) {
     run(Event::AccessoryButtonTapped, section, cell);
 }
 Cell KBuildableTableViewController::sectionCellWillSelect(const Section& section, const Cell& cell) {
@@ -325,21 +317,18 @@ void KBuildableTableViewController::sectionCellMoveToCell(const Section& section
                                                           const Cell& destinationCell) {
     run(Event::MoveToCell, section, cell, {.otherCell = destinationCell});
 }
-Cell KBuildableTableViewController::sectionCellTargetCellForMoveToProposedCell(const Section& section,
-                                                                               const Cell& cell,
+Cell KBuildableTableViewController::sectionCellTargetCellForMoveToProposedCell(const Section& section, const Cell& cell,
                                                                                const Cell& proposedCell) {
     return as<KBuildableTableViewCell>(
         run(Event::TargetCellForMoveToProposedCell, section, cell, {.otherCell = proposedCell}));
 }
-bool KBuildableTableViewController::sectionCellCanPerformActionWithSender(const Section& section,
-                                                                          const Cell& cell, const SEL& action,
-                                                                          const Id& sender) {
+bool KBuildableTableViewController::sectionCellCanPerformActionWithSender(const Section& section, const Cell& cell,
+                                                                          const SEL& action, const Id& sender) {
     return KBuildableTableViewAnswerIsYes(
         run(Event::CanPerformActionWithSender, section, cell, {.action = action, .sender = sender}));
 }
-bool KBuildableTableViewController::sectionCellPerformActionWithSender(const Section& section,
-                                                                       const Cell& cell, const SEL& action,
-                                                                       const Id& sender) {
+bool KBuildableTableViewController::sectionCellPerformActionWithSender(const Section& section, const Cell& cell,
+                                                                       const SEL& action, const Id& sender) {
     return KBuildableTableViewAnswerIsYes(
         run(Event::PerformActionWithSender, section, cell, {.action = action, .sender = sender}));
 }
@@ -355,18 +344,17 @@ Ref<NSArray> KBuildableTableViewController::sectionIndexTitlesForTableView(const
     return sectionIndex_ ? sectionIndex_->titles() : nullptr;
 }
 
-NSInteger KBuildableTableViewController::tableViewSectionForSectionIndexTitleAtIndex(
-    const Ref<UITableView>&, const Ref<NSString>& title, NSInteger index) {
+NSInteger KBuildableTableViewController::tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>&,
+                                                                                     const Ref<NSString>& title,
+                                                                                     NSInteger index) {
     return sectionIndex()->sectionForTitleAtIndex(title, index);
 }
 
-CGFloat KBuildableTableViewController::tableViewHeightForHeaderInSection(const Ref<UITableView>&,
-                                                                         NSInteger section) {
+CGFloat KBuildableTableViewController::tableViewHeightForHeaderInSection(const Ref<UITableView>&, NSInteger section) {
     return sectionAtIndex(section)->headerHeight();
 }
 
-CGFloat KBuildableTableViewController::tableViewHeightForFooterInSection(const Ref<UITableView>&,
-                                                                         NSInteger section) {
+CGFloat KBuildableTableViewController::tableViewHeightForFooterInSection(const Ref<UITableView>&, NSInteger section) {
     return sectionAtIndex(section)->footerHeight();
 }
 
@@ -380,23 +368,20 @@ Ref<NSString> KBuildableTableViewController::tableViewTitleForFooterInSection(co
     return sectionAtIndex(section)->footerTitle();
 }
 
-Ref<UIView> KBuildableTableViewController::tableViewViewForHeaderInSection(const Ref<UITableView>&,
-                                                                           NSInteger section) {
+Ref<UIView> KBuildableTableViewController::tableViewViewForHeaderInSection(const Ref<UITableView>&, NSInteger section) {
     return sectionAtIndex(section)->headerView();
 }
 
-Ref<UIView> KBuildableTableViewController::tableViewViewForFooterInSection(const Ref<UITableView>&,
-                                                                           NSInteger section) {
+Ref<UIView> KBuildableTableViewController::tableViewViewForFooterInSection(const Ref<UITableView>&, NSInteger section) {
     return sectionAtIndex(section)->footerView();
 }
 
-NSInteger KBuildableTableViewController::tableViewNumberOfRowsInSection(const Ref<UITableView>&,
-                                                                        NSInteger section) {
+NSInteger KBuildableTableViewController::tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger section) {
     return sectionAtIndex(section)->cellCount();
 }
 
-CGFloat KBuildableTableViewController::tableViewHeightForRowAtIndexPath(const Ref<UITableView>&,
-                                                                        const Ref<NSIndexPath>& indexPath) {
+std::optional<CGFloat> KBuildableTableViewController::tableViewHeightForRowAtIndexPath(
+    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->height();
 }
 
@@ -410,23 +395,24 @@ Ref<NSString> KBuildableTableViewController::tableViewTitleForDeleteConfirmation
     return cellAtIndexPath(indexPath)->deleteConfirmationButtonTitle();
 }
 
-bool KBuildableTableViewController::tableViewShouldIndentWhileEditingRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+bool KBuildableTableViewController::tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>&,
+                                                                                    const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->cellView()->shouldIndentWhileEditing();
 }
 
-NSInteger KBuildableTableViewController::tableViewIndentationLevelForRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+NSInteger KBuildableTableViewController::tableViewIndentationLevelForRowAtIndexPath(const Ref<UITableView>&,
+                                                                                    const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->indentationLevel();
 }
 
-Ref<UITableViewCell> KBuildableTableViewController::tableViewCellForRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+Ref<UITableViewCell> KBuildableTableViewController::tableViewCellForRowAtIndexPath(const Ref<UITableView>&,
+                                                                                   const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->cellView();
 }
 
-void KBuildableTableViewController::tableViewWillDisplayCellForRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<UITableViewCell>&, const Ref<NSIndexPath>& indexPath) {
+void KBuildableTableViewController::tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>&,
+                                                                              const Ref<UITableViewCell>&,
+                                                                              const Ref<NSIndexPath>& indexPath) {
     cellAtIndexPath(indexPath)->willDisplay();
 }
 
@@ -435,13 +421,13 @@ void KBuildableTableViewController::tableViewAccessoryButtonTappedForRowWithInde
     cellAtIndexPath(indexPath)->accessoryButtonTapped();
 }
 
-Ref<NSIndexPath> KBuildableTableViewController::tableViewWillSelectRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+Ref<NSIndexPath> KBuildableTableViewController::tableViewWillSelectRowAtIndexPath(const Ref<UITableView>&,
+                                                                                  const Ref<NSIndexPath>& indexPath) {
     return indexPathOfCell(cellAtIndexPath(indexPath)->willSelect());
 }
 
-Ref<NSIndexPath> KBuildableTableViewController::tableViewWillDeselectRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+Ref<NSIndexPath> KBuildableTableViewController::tableViewWillDeselectRowAtIndexPath(const Ref<UITableView>&,
+                                                                                    const Ref<NSIndexPath>& indexPath) {
     return indexPathOfCell(cellAtIndexPath(indexPath)->willDeselect());
 }
 
@@ -455,8 +441,8 @@ void KBuildableTableViewController::tableViewDidDeselectRowAtIndexPath(const Ref
     cellAtIndexPath(indexPath)->didDeselect();
 }
 
-void KBuildableTableViewController::tableViewWillBeginEditingRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+void KBuildableTableViewController::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&,
+                                                                            const Ref<NSIndexPath>& indexPath) {
     cellAtIndexPath(indexPath)->willBeginEditing();
 }
 
@@ -476,8 +462,7 @@ bool KBuildableTableViewController::tableViewCanMoveRowAtIndexPath(const Ref<UIT
 }
 
 void KBuildableTableViewController::tableViewCommitEditingStyleForRowAtIndexPath(
-    const Ref<UITableView>& tableView, UITableViewCellEditingStyle editingStyle,
-    const Ref<NSIndexPath>& indexPath) {
+    const Ref<UITableView>& tableView, UITableViewCellEditingStyle editingStyle, const Ref<NSIndexPath>& indexPath) {
     Cell cell = cellAtIndexPath(indexPath);  // kept alive until the commit event has run
     if (editingStyle == UITableViewCellEditingStyleInsert) {
         NSLog("/%@/%s: UITableViewCellEditingStyleInsert is not supported yet", className(),
@@ -486,31 +471,28 @@ void KBuildableTableViewController::tableViewCommitEditingStyleForRowAtIndexPath
     }
     if (editingStyle == UITableViewCellEditingStyleDelete) {
         cell->section()->removeCell(cell);
-        tableView->deleteRowsAtIndexPathsWithRowAnimation(
-            NSArray::arrayWithObject(indexPath), static_cast<UITableViewRowAnimation>(deleteRowAnimation_));
+        tableView->deleteRowsAtIndexPathsWithRowAnimation(NSArray::arrayWithObject(indexPath),
+                                                          static_cast<UITableViewRowAnimation>(deleteRowAnimation_));
     }
     cell->commitEditingStyle(editingStyle);
 }
 
 void KBuildableTableViewController::tableViewMoveRowAtIndexPathToIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& sourceIndexPath,
-    const Ref<NSIndexPath>& destinationIndexPath) {
+    const Ref<UITableView>&, const Ref<NSIndexPath>& sourceIndexPath, const Ref<NSIndexPath>& destinationIndexPath) {
     cellAtIndexPath(sourceIndexPath)->moveToCell(existingCellAtIndexPath(destinationIndexPath));
 }
 
-Ref<NSIndexPath>
-KBuildableTableViewController::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
+Ref<NSIndexPath> KBuildableTableViewController::tableViewTargetIndexPathForMoveFromRowAtIndexPathToProposedIndexPath(
     const Ref<UITableView>&, const Ref<NSIndexPath>& sourceIndexPath,
     const Ref<NSIndexPath>& proposedDestinationIndexPath) {
-    auto target =
-        cellAtIndexPath(sourceIndexPath)
-            ->targetCellForMoveToProposedCell(existingCellAtIndexPath(proposedDestinationIndexPath));
+    auto target = cellAtIndexPath(sourceIndexPath)
+                      ->targetCellForMoveToProposedCell(existingCellAtIndexPath(proposedDestinationIndexPath));
     auto path = indexPathOfCell(target);
     return path ? path : proposedDestinationIndexPath;
 }
 
-bool KBuildableTableViewController::tableViewShouldShowMenuForRowAtIndexPath(
-    const Ref<UITableView>&, const Ref<NSIndexPath>& indexPath) {
+bool KBuildableTableViewController::tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>&,
+                                                                             const Ref<NSIndexPath>& indexPath) {
     return cellAtIndexPath(indexPath)->shouldShowMenu();
 }
 
@@ -519,7 +501,9 @@ bool KBuildableTableViewController::tableViewCanPerformActionForRowAtIndexPathWi
     return cellAtIndexPath(indexPath)->canPerformActionWithSender(action, sender);
 }
 
-void KBuildableTableViewController::tableViewPerformActionForRowAtIndexPathWithSender(
-    const Ref<UITableView>&, const SEL& action, const Ref<NSIndexPath>& indexPath, const Id& sender) {
+void KBuildableTableViewController::tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>&,
+                                                                                      const SEL& action,
+                                                                                      const Ref<NSIndexPath>& indexPath,
+                                                                                      const Id& sender) {
     cellAtIndexPath(indexPath)->performActionWithSender(action, sender);
 }

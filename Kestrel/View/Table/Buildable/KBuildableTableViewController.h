@@ -20,14 +20,14 @@ class KBuildableTableViewSectionIndex;
 
 // The controller level's listener; every method is optional (see KBuildableTableViewCellDelegate).
 class KBuildableTableViewControllerDelegate {
-  public:
+public:
     virtual ~KBuildableTableViewControllerDelegate() = default;
     virtual void buildableTableViewControllerSectionCellWillDisplay(const Ref<KBuildableTableViewController>&,
                                                                     const Ref<KBuildableTableViewSection>&,
                                                                     const Ref<KBuildableTableViewCell>&) {}
-    virtual void buildableTableViewControllerSectionCellAccessoryButtonTapped(
-        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
-        const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellAccessoryButtonTapped(const Ref<KBuildableTableViewController>&,
+                                                                              const Ref<KBuildableTableViewSection>&,
+                                                                              const Ref<KBuildableTableViewCell>&) {}
     virtual std::optional<Ref<KBuildableTableViewCell>> buildableTableViewControllerSectionCellWillSelect(
         const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
         const Ref<KBuildableTableViewCell>&) {
@@ -44,23 +44,24 @@ class KBuildableTableViewControllerDelegate {
     virtual void buildableTableViewControllerSectionCellDidDeselect(const Ref<KBuildableTableViewController>&,
                                                                     const Ref<KBuildableTableViewSection>&,
                                                                     const Ref<KBuildableTableViewCell>&) {}
-    virtual void buildableTableViewControllerSectionCellWillBeginEditing(
-        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
-        const Ref<KBuildableTableViewCell>&) {}
-    virtual void buildableTableViewControllerSectionCellDidEndEditing(
-        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
-        const Ref<KBuildableTableViewCell>&) {}
-    virtual void buildableTableViewControllerSectionCellCommitEditingStyle(
-        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
-        const Ref<KBuildableTableViewCell>&, int) {}
+    virtual void buildableTableViewControllerSectionCellWillBeginEditing(const Ref<KBuildableTableViewController>&,
+                                                                         const Ref<KBuildableTableViewSection>&,
+                                                                         const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellDidEndEditing(const Ref<KBuildableTableViewController>&,
+                                                                      const Ref<KBuildableTableViewSection>&,
+                                                                      const Ref<KBuildableTableViewCell>&) {}
+    virtual void buildableTableViewControllerSectionCellCommitEditingStyle(const Ref<KBuildableTableViewController>&,
+                                                                           const Ref<KBuildableTableViewSection>&,
+                                                                           const Ref<KBuildableTableViewCell>&, int) {}
     virtual void buildableTableViewControllerSectionCellMoveToCell(const Ref<KBuildableTableViewController>&,
                                                                    const Ref<KBuildableTableViewSection>&,
                                                                    const Ref<KBuildableTableViewCell>&,
                                                                    const Ref<KBuildableTableViewCell>&) {}
     virtual std::optional<Ref<KBuildableTableViewCell>>
-    buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(
-        const Ref<KBuildableTableViewController>&, const Ref<KBuildableTableViewSection>&,
-        const Ref<KBuildableTableViewCell>&, const Ref<KBuildableTableViewCell>&) {
+    buildableTableViewControllerSectionCellTargetCellForMoveToProposedCell(const Ref<KBuildableTableViewController>&,
+                                                                           const Ref<KBuildableTableViewSection>&,
+                                                                           const Ref<KBuildableTableViewCell>&,
+                                                                           const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
     virtual std::optional<bool> buildableTableViewControllerSectionCellCanPerformActionWithSender(
@@ -85,8 +86,7 @@ extern const Ref<NSString> KBuildableTableViewControllerSectionCellWillBeginEdit
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellDidEndEditingNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellCommitEditingStyleNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellMoveToCellNotification;
-extern const Ref<NSString>
-    KBuildableTableViewControllerSectionCellTargetCellForMoveToProposedCellNotification;
+extern const Ref<NSString> KBuildableTableViewControllerSectionCellTargetCellForMoveToProposedCellNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellCanPerformActionWithSenderNotification;
 extern const Ref<NSString> KBuildableTableViewControllerSectionCellPerformActionWithSenderNotification;
 
@@ -109,8 +109,7 @@ class KBuildableTableViewController : public NSObject,
     void setDelegate(const Weak<KBuildableTableViewControllerDelegate>& delegate) { delegate_ = delegate; }
 
     // Sections: each is inserted at its index (an NSNumber) in order, then the table view inserts them.
-    void insertSectionsAtIndexesWithAnimation(const Ref<NSArray>& sections, const Ref<NSArray>& indexes,
-                                              int animation);
+    void insertSectionsAtIndexesWithAnimation(const Ref<NSArray>& sections, const Ref<NSArray>& indexes, int animation);
     void addSectionsWithAnimation(const Ref<NSArray>& sections, int animation);
     void insertSectionAtIndexWithAnimation(const Ref<KBuildableTableViewSection>& section, NSInteger index,
                                            int animation);
@@ -121,10 +120,9 @@ class KBuildableTableViewController : public NSObject,
     void removeSectionWithAnimation(const Ref<KBuildableTableViewSection>& section, int animation);
     void removeAllSectionsWithAnimation(int animation);
     // Cells: each goes into the section of its path at its row, then the table view inserts the rows.
-    void insertCellsAtIndexPathsWithAnimation(const Ref<NSArray>& cells, const Ref<NSArray>& indexPaths,
-                                              int animation);
-    void insertCellAtIndexPathWithAnimation(const Ref<KBuildableTableViewCell>& cell,
-                                            const Ref<NSIndexPath>& indexPath, int animation);
+    void insertCellsAtIndexPathsWithAnimation(const Ref<NSArray>& cells, const Ref<NSArray>& indexPaths, int animation);
+    void insertCellAtIndexPathWithAnimation(const Ref<KBuildableTableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
+                                            int animation);
     // At the end of the section of that index, without animation.
     void addCellToSection(const Ref<KBuildableTableViewCell>& cell, NSInteger section);
     void removeCellsWithAnimation(const Ref<NSArray>& cells, int animation);
@@ -156,8 +154,7 @@ class KBuildableTableViewController : public NSObject,
                                                        const Ref<KBuildableTableViewCell>& cell);
     Ref<KBuildableTableViewCell> sectionCellWillDeselect(const Ref<KBuildableTableViewSection>& section,
                                                          const Ref<KBuildableTableViewCell>& cell);
-    void sectionCellDidSelect(const Ref<KBuildableTableViewSection>& section,
-                              const Ref<KBuildableTableViewCell>& cell);
+    void sectionCellDidSelect(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell);
     void sectionCellDidDeselect(const Ref<KBuildableTableViewSection>& section,
                                 const Ref<KBuildableTableViewCell>& cell);
     void sectionCellWillBeginEditing(const Ref<KBuildableTableViewSection>& section,
@@ -166,8 +163,7 @@ class KBuildableTableViewController : public NSObject,
                                   const Ref<KBuildableTableViewCell>& cell);
     void sectionCellCommitEditingStyle(const Ref<KBuildableTableViewSection>& section,
                                        const Ref<KBuildableTableViewCell>& cell, int editingStyle);
-    void sectionCellMoveToCell(const Ref<KBuildableTableViewSection>& section,
-                               const Ref<KBuildableTableViewCell>& cell,
+    void sectionCellMoveToCell(const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell,
                                const Ref<KBuildableTableViewCell>& destinationCell);
     Ref<KBuildableTableViewCell> sectionCellTargetCellForMoveToProposedCell(
         const Ref<KBuildableTableViewSection>& section, const Ref<KBuildableTableViewCell>& cell,
@@ -187,24 +183,19 @@ class KBuildableTableViewController : public NSObject,
     // The table view's questions, answered from the model.
     NSInteger numberOfSectionsInTableView(const Ref<UITableView>& tableView) override;
     Ref<NSArray> sectionIndexTitlesForTableView(const Ref<UITableView>& tableView) override;
-    NSInteger tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>& tableView,
-                                                          const Ref<NSString>& title,
+    NSInteger tableViewSectionForSectionIndexTitleAtIndex(const Ref<UITableView>& tableView, const Ref<NSString>& title,
                                                           NSInteger index) override;
     CGFloat tableViewHeightForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section) override;
     CGFloat tableViewHeightForFooterInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView,
-                                                   NSInteger section) override;
-    Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView,
-                                                   NSInteger section) override;
-    Ref<UIView> tableViewViewForHeaderInSection(const Ref<UITableView>& tableView,
-                                                NSInteger section) override;
-    Ref<UIView> tableViewViewForFooterInSection(const Ref<UITableView>& tableView,
-                                                NSInteger section) override;
+    Ref<NSString> tableViewTitleForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section) override;
+    Ref<NSString> tableViewTitleForFooterInSection(const Ref<UITableView>& tableView, NSInteger section) override;
+    Ref<UIView> tableViewViewForHeaderInSection(const Ref<UITableView>& tableView, NSInteger section) override;
+    Ref<UIView> tableViewViewForFooterInSection(const Ref<UITableView>& tableView, NSInteger section) override;
     NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>& tableView, NSInteger section) override;
-    CGFloat tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                             const Ref<NSIndexPath>& indexPath) override;
-    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(
-        const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
+    std::optional<CGFloat> tableViewHeightForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                            const Ref<NSIndexPath>& indexPath) override;
+    UITableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
+                                                                       const Ref<NSIndexPath>& indexPath) override;
     Ref<NSString> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
         const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
     bool tableViewShouldIndentWhileEditingRowAtIndexPath(const Ref<UITableView>& tableView,
@@ -213,8 +204,7 @@ class KBuildableTableViewController : public NSObject,
                                                          const Ref<NSIndexPath>& indexPath) override;
     Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                         const Ref<NSIndexPath>& indexPath) override;
-    void tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>& tableView,
-                                                   const Ref<UITableViewCell>& cell,
+    void tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<UITableViewCell>& cell,
                                                    const Ref<NSIndexPath>& indexPath) override;
     void tableViewAccessoryButtonTappedForRowWithIndexPath(const Ref<UITableView>& tableView,
                                                            const Ref<NSIndexPath>& indexPath) override;
@@ -230,10 +220,8 @@ class KBuildableTableViewController : public NSObject,
                                                  const Ref<NSIndexPath>& indexPath) override;
     void tableViewDidEndEditingRowAtIndexPath(const Ref<UITableView>& tableView,
                                               const Ref<NSIndexPath>& indexPath) override;
-    bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView,
-                                        const Ref<NSIndexPath>& indexPath) override;
-    bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView,
-                                        const Ref<NSIndexPath>& indexPath) override;
+    bool tableViewCanEditRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
+    bool tableViewCanMoveRowAtIndexPath(const Ref<UITableView>& tableView, const Ref<NSIndexPath>& indexPath) override;
     // A delete removes the row's cell model and row, then runs the commit event; an insert is refused
     // with a log line; any other style runs the commit event alone.
     void tableViewCommitEditingStyleForRowAtIndexPath(const Ref<UITableView>& tableView,
@@ -251,21 +239,19 @@ class KBuildableTableViewController : public NSObject,
         const Ref<NSIndexPath>& proposedDestinationIndexPath) override;
     bool tableViewShouldShowMenuForRowAtIndexPath(const Ref<UITableView>& tableView,
                                                   const Ref<NSIndexPath>& indexPath) override;
-    bool tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView,
-                                                              const SEL& action,
+    bool tableViewCanPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
                                                               const Ref<NSIndexPath>& indexPath,
                                                               const Id& sender) override;
-    void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView,
-                                                           const SEL& action,
+    void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
                                                            const Ref<NSIndexPath>& indexPath,
                                                            const Id& sender) override;
 
     using KNotificationCenterOwner::existingNotificationCenter;
 
-  protected:
+protected:
     KBuildableTableViewController() = default;
 
-  private:
+private:
     Id run(KBuildableTableViewEvent event, const Ref<KBuildableTableViewSection>& section,
            const Ref<KBuildableTableViewCell>& cell, const KBuildableTableViewEventArguments& arguments = {});
     // The cell model at the path, nil where the path is past the model's rows.

@@ -29,8 +29,8 @@ struct Descriptor {
     const char* otherCellKeys[2];  // at the cell level, at the section and controller levels
     Answer (*atCell)(KBuildableTableViewCellDelegate&, const Cell&, const Arguments&);
     Answer (*atSection)(KBuildableTableViewSectionDelegate&, const Section&, const Cell&, const Arguments&);
-    Answer (*atController)(KBuildableTableViewControllerDelegate&, const Controller&, const Section&,
-                           const Cell&, const Arguments&);
+    Answer (*atController)(KBuildableTableViewControllerDelegate&, const Controller&, const Section&, const Cell&,
+                           const Arguments&);
 };
 
 Answer told() {
@@ -87,8 +87,7 @@ const Descriptor kEvents[] = {
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return answered(d.buildableTableViewControllerSectionCellWillSelect(k, s, c));
      }},
-    {{&KBuildableTableViewCellWillDeselectNotification,
-      &KBuildableTableViewSectionCellWillDeselectNotification,
+    {{&KBuildableTableViewCellWillDeselectNotification, &KBuildableTableViewSectionCellWillDeselectNotification,
       &KBuildableTableViewControllerSectionCellWillDeselectNotification},
      Kind::CellQuestion,
      Extra::None,
@@ -124,8 +123,7 @@ const Descriptor kEvents[] = {
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellDidDeselect(k, s, c), told();
      }},
-    {{&KBuildableTableViewCellWillBeginEditingNotification,
-      &KBuildableTableViewSectionCellWillBeginEditingNotification,
+    {{&KBuildableTableViewCellWillBeginEditingNotification, &KBuildableTableViewSectionCellWillBeginEditingNotification,
       &KBuildableTableViewControllerSectionCellWillBeginEditingNotification},
      Kind::Tell,
      Extra::None,
@@ -137,8 +135,7 @@ const Descriptor kEvents[] = {
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A&) {
          return d.buildableTableViewControllerSectionCellWillBeginEditing(k, s, c), told();
      }},
-    {{&KBuildableTableViewCellDidEndEditingNotification,
-      &KBuildableTableViewSectionCellDidEndEditingNotification,
+    {{&KBuildableTableViewCellDidEndEditingNotification, &KBuildableTableViewSectionCellDidEndEditingNotification,
       &KBuildableTableViewControllerSectionCellDidEndEditingNotification},
      Kind::Tell,
      Extra::None,
@@ -170,9 +167,7 @@ const Descriptor kEvents[] = {
      Kind::Tell,
      Extra::OtherCell,
      {"destinationCell", "moveToCell"},
-     [](CD& d, const Cell& c, const A& a) {
-         return d.buildableTableViewCellMoveToCell(c, a.otherCell), told();
-     },
+     [](CD& d, const Cell& c, const A& a) { return d.buildableTableViewCellMoveToCell(c, a.otherCell), told(); },
      [](SD& d, const Section& s, const Cell& c, const A& a) {
          return d.buildableTableViewSectionCellMoveToCell(s, c, a.otherCell), told();
      },
@@ -208,8 +203,8 @@ const Descriptor kEvents[] = {
          return answered(d.buildableTableViewSectionCellCanPerformActionWithSender(s, c, a.action, a.sender));
      },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A& a) {
-         return answered(d.buildableTableViewControllerSectionCellCanPerformActionWithSender(
-             k, s, c, a.action, a.sender));
+         return answered(
+             d.buildableTableViewControllerSectionCellCanPerformActionWithSender(k, s, c, a.action, a.sender));
      }},
     {{&KBuildableTableViewCellPerformActionWithSenderNotification,
       &KBuildableTableViewSectionCellPerformActionWithSenderNotification,
@@ -224,8 +219,7 @@ const Descriptor kEvents[] = {
          return answered(d.buildableTableViewSectionCellPerformActionWithSender(s, c, a.action, a.sender));
      },
      [](KD& d, const Controller& k, const Section& s, const Cell& c, const A& a) {
-         return answered(
-             d.buildableTableViewControllerSectionCellPerformActionWithSender(k, s, c, a.action, a.sender));
+         return answered(d.buildableTableViewControllerSectionCellPerformActionWithSender(k, s, c, a.action, a.sender));
      }},
 };
 
@@ -289,23 +283,20 @@ Id KBuildableTableViewRunEventAtCell(Event event, const Cell& cell, const Argume
         Answer answer = e.atCell(*delegate, cell, a);
         if (question && answer) return *answer;
     }
-    if (Answer answer = post(e, 0, cell->existingNotificationCenter(), cell, nullptr, cell, a))
-        return *answer;
+    if (Answer answer = post(e, 0, cell->existingNotificationCenter(), cell, nullptr, cell, a)) return *answer;
     auto section = cell->section();
     if (!section) return question ? unanswered(e) : nullptr;
     return KBuildableTableViewRunEventAtSection(event, section, cell, a);
 }
 
-Id KBuildableTableViewRunEventAtSection(Event event, const Section& section, const Cell& cell,
-                                        const Arguments& a) {
+Id KBuildableTableViewRunEventAtSection(Event event, const Section& section, const Cell& cell, const Arguments& a) {
     const Descriptor& e = describe(event);
     bool question = e.kind != Kind::Tell;
     if (auto delegate = section->delegate()) {
         Answer answer = e.atSection(*delegate, section, cell, a);
         if (question && answer) return *answer;
     }
-    if (Answer answer = post(e, 1, section->existingNotificationCenter(), section, section, cell, a))
-        return *answer;
+    if (Answer answer = post(e, 1, section->existingNotificationCenter(), section, section, cell, a)) return *answer;
     auto controller = section->controller();
     if (!controller) return question ? unanswered(e) : nullptr;
     return KBuildableTableViewRunEventAtController(event, controller, section, cell, a);

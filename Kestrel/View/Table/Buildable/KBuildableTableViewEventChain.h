@@ -32,8 +32,7 @@ enum class KBuildableTableViewEvent {
 
 // What an event carries besides its cell model.
 struct KBuildableTableViewEventArguments {
-    Ref<KBuildableTableViewCell> otherCell =
-        nullptr;  // the destination of a move, the proposed cell of a target
+    Ref<KBuildableTableViewCell> otherCell = nullptr;  // the destination of a move, the proposed cell of a target
     int editingStyle = 0;
     SEL action = SEL();
     Id sender = nullptr;
@@ -43,8 +42,7 @@ struct KBuildableTableViewEventArguments {
 // NSNumber (a boolean) for the two action questions, nil for tell events.
 Id KBuildableTableViewRunEventAtCell(KBuildableTableViewEvent event, const Ref<KBuildableTableViewCell>& cell,
                                      const KBuildableTableViewEventArguments& arguments);
-Id KBuildableTableViewRunEventAtSection(KBuildableTableViewEvent event,
-                                        const Ref<KBuildableTableViewSection>& section,
+Id KBuildableTableViewRunEventAtSection(KBuildableTableViewEvent event, const Ref<KBuildableTableViewSection>& section,
                                         const Ref<KBuildableTableViewCell>& cell,
                                         const KBuildableTableViewEventArguments& arguments);
 Id KBuildableTableViewRunEventAtController(KBuildableTableViewEvent event,

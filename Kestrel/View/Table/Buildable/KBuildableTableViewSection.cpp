@@ -103,8 +103,7 @@ NSInteger KBuildableTableViewSection::indexOfCell(const Ref<KBuildableTableViewC
     return index == NSUInteger(NSNotFound) ? NSNotFound : NSInteger(index);
 }
 
-void KBuildableTableViewSection::insertCellAtIndex(const Ref<KBuildableTableViewCell>& cell,
-                                                   NSInteger index) {
+void KBuildableTableViewSection::insertCellAtIndex(const Ref<KBuildableTableViewCell>& cell, NSInteger index) {
     cell->setSection(self<KBuildableTableViewSection>());
     cells_->insertObjectAtIndex(cell, NSUInteger(index));
 }
@@ -171,18 +170,14 @@ void KBuildableTableViewSection::cellCommitEditingStyle(const Cell& cell, int ed
 void KBuildableTableViewSection::cellMoveToCell(const Cell& cell, const Cell& destinationCell) {
     run(Event::MoveToCell, cell, {.otherCell = destinationCell});
 }
-Cell KBuildableTableViewSection::cellTargetCellForMoveToProposedCell(const Cell& cell,
-                                                                     const Cell& proposedCell) {
-    return as<KBuildableTableViewCell>(
-        run(Event::TargetCellForMoveToProposedCell, cell, {.otherCell = proposedCell}));
+Cell KBuildableTableViewSection::cellTargetCellForMoveToProposedCell(const Cell& cell, const Cell& proposedCell) {
+    return as<KBuildableTableViewCell>(run(Event::TargetCellForMoveToProposedCell, cell, {.otherCell = proposedCell}));
 }
-bool KBuildableTableViewSection::cellCanPerformActionWithSender(const Cell& cell, const SEL& action,
-                                                                const Id& sender) {
+bool KBuildableTableViewSection::cellCanPerformActionWithSender(const Cell& cell, const SEL& action, const Id& sender) {
     return KBuildableTableViewAnswerIsYes(
         run(Event::CanPerformActionWithSender, cell, {.action = action, .sender = sender}));
 }
-bool KBuildableTableViewSection::cellPerformActionWithSender(const Cell& cell, const SEL& action,
-                                                             const Id& sender) {
+bool KBuildableTableViewSection::cellPerformActionWithSender(const Cell& cell, const SEL& action, const Id& sender) {
     return KBuildableTableViewAnswerIsYes(
         run(Event::PerformActionWithSender, cell, {.action = action, .sender = sender}));
 }

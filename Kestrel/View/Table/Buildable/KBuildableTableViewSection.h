@@ -19,7 +19,7 @@ class KBuildableTableViewSection;
 
 // The section level's listener; every method is optional (see KBuildableTableViewCellDelegate).
 class KBuildableTableViewSectionDelegate {
-  public:
+public:
     virtual ~KBuildableTableViewSectionDelegate() = default;
     virtual void buildableTableViewSectionCellWillDisplay(const Ref<KBuildableTableViewSection>&,
                                                           const Ref<KBuildableTableViewCell>&) {}
@@ -46,10 +46,9 @@ class KBuildableTableViewSectionDelegate {
     virtual void buildableTableViewSectionCellMoveToCell(const Ref<KBuildableTableViewSection>&,
                                                          const Ref<KBuildableTableViewCell>&,
                                                          const Ref<KBuildableTableViewCell>&) {}
-    virtual std::optional<Ref<KBuildableTableViewCell>>
-    buildableTableViewSectionCellTargetCellForMoveToProposedCell(const Ref<KBuildableTableViewSection>&,
-                                                                 const Ref<KBuildableTableViewCell>&,
-                                                                 const Ref<KBuildableTableViewCell>&) {
+    virtual std::optional<Ref<KBuildableTableViewCell>> buildableTableViewSectionCellTargetCellForMoveToProposedCell(
+        const Ref<KBuildableTableViewSection>&, const Ref<KBuildableTableViewCell>&,
+        const Ref<KBuildableTableViewCell>&) {
         return std::nullopt;
     }
     virtual std::optional<bool> buildableTableViewSectionCellCanPerformActionWithSender(
@@ -128,14 +127,11 @@ class KBuildableTableViewSection : public NSObject, public KNotificationCenterOw
     void cellWillBeginEditing(const Ref<KBuildableTableViewCell>& cell);
     void cellDidEndEditing(const Ref<KBuildableTableViewCell>& cell);
     void cellCommitEditingStyle(const Ref<KBuildableTableViewCell>& cell, int editingStyle);
-    void cellMoveToCell(const Ref<KBuildableTableViewCell>& cell,
-                        const Ref<KBuildableTableViewCell>& destinationCell);
-    Ref<KBuildableTableViewCell> cellTargetCellForMoveToProposedCell(
-        const Ref<KBuildableTableViewCell>& cell, const Ref<KBuildableTableViewCell>& proposedCell);
-    bool cellCanPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action,
-                                        const Id& sender);
-    bool cellPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action,
-                                     const Id& sender);
+    void cellMoveToCell(const Ref<KBuildableTableViewCell>& cell, const Ref<KBuildableTableViewCell>& destinationCell);
+    Ref<KBuildableTableViewCell> cellTargetCellForMoveToProposedCell(const Ref<KBuildableTableViewCell>& cell,
+                                                                     const Ref<KBuildableTableViewCell>& proposedCell);
+    bool cellCanPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action, const Id& sender);
+    bool cellPerformActionWithSender(const Ref<KBuildableTableViewCell>& cell, const SEL& action, const Id& sender);
 
     Ref<NSArray> cells() const;
     const Id& userInfo() const { return userInfo_; }
@@ -145,10 +141,10 @@ class KBuildableTableViewSection : public NSObject, public KNotificationCenterOw
 
     using KNotificationCenterOwner::existingNotificationCenter;
 
-  protected:
+protected:
     KBuildableTableViewSection() = default;
 
-  private:
+private:
     Id run(KBuildableTableViewEvent event, const Ref<KBuildableTableViewCell>& cell,
            const KBuildableTableViewEventArguments& arguments = {});
 

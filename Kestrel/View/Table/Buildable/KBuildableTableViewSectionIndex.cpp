@@ -31,8 +31,7 @@ void KBuildableTableViewSectionIndex::setTitles(const Ref<NSArray>& titles) {
     }
 }
 
-NSInteger KBuildableTableViewSectionIndex::sectionForTitleAtIndex(const Ref<NSString>& title,
-                                                                  NSInteger index) const {
+NSInteger KBuildableTableViewSectionIndex::sectionForTitleAtIndex(const Ref<NSString>& title, NSInteger index) const {
     if (titleIndexEnabled_) {
         NSInteger section = as<NSNumber>(titleIndexMap_->objectAtIndex(NSUInteger(index)))->integerValue();
         if (section != -1) return section;
@@ -49,7 +48,6 @@ void KBuildableTableViewSectionIndex::correspondTitleIndexToSection(NSInteger in
     titleIndexMap_->replaceObjectAtIndexWithObject(NSUInteger(index), NSNumber::numberWithInteger(section));
 }
 
-void KBuildableTableViewSectionIndex::correspondTitleToSection(const Ref<NSString>& title,
-                                                               NSInteger section) {
+void KBuildableTableViewSectionIndex::correspondTitleToSection(const Ref<NSString>& title, NSInteger section) {
     titleMap_->setObjectForKey(NSNumber::numberWithInteger(section), title);
 }

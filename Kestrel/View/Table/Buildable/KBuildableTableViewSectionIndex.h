@@ -28,10 +28,10 @@ class KBuildableTableViewSectionIndex : public NSObject {
     bool titleToSectionCorrespondenceEnabled() const { return titleEnabled_; }
     void setTitleToSectionCorrespondenceEnabled(bool enabled) { titleEnabled_ = enabled; }
 
-  protected:
+protected:
     KBuildableTableViewSectionIndex() = default;
 
-  private:
+private:
     Ref<NSArray> titles_;
     Ref<NSMutableArray> titleIndexMap_;
     Ref<NSMutableDictionary> titleMap_;

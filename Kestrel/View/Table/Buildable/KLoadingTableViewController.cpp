@@ -35,8 +35,8 @@ void KLoadingTableViewController::setLoadingState(int state) {
     } else if (state == 1) {
         setDelegateAndDataSource(table, loadingTableViewController());
     } else {
-        KInvalidArgumentException::exceptionWithArgumentName("loadingState", NSNumber::numberWithInt(state),
-                                                             this, "setLoadingState:", nullptr)
+        KInvalidArgumentException::exceptionWithArgumentName("loadingState", NSNumber::numberWithInt(state), this,
+                                                             "setLoadingState:", nullptr)
             .raise();
     }
     loadingState_ = state;

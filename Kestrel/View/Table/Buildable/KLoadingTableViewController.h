@@ -22,10 +22,10 @@ class KLoadingTableViewController : public UITableViewController {
     // Made on first request: the one "Loading..." row.
     Ref<KBuildableTableViewController> loadingTableViewController();
 
-  protected:
+protected:
     KLoadingTableViewController() = default;
 
-  private:
+private:
     Ref<KBuildableTableViewController> loadingTableViewController_;
     int loadingState_ = 0;
 };

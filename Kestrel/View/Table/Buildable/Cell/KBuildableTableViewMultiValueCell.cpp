@@ -57,10 +57,9 @@ Ref<UIViewController> KBuildableTableViewMultiValueCell::valuesViewController() 
 
 Ref<KBuildableTableView> KBuildableTableViewMultiValueCell::valuesTableView() {
     if (!valuesTableView_) {
-        valuesTableView_ = KBuildableTableView::buildableTableViewWithFrame(UIScreen::mainScreen()->bounds(),
-                                                                            UITableViewStyleGrouped);
-        valuesTableView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                              UIViewAutoresizingFlexibleHeight);
+        valuesTableView_ =
+            KBuildableTableView::buildableTableViewWithFrame(UIScreen::mainScreen()->bounds(), UITableViewStyleGrouped);
+        valuesTableView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     }
     return valuesTableView_;
 }
@@ -95,8 +94,7 @@ void KBuildableTableViewMultiValueCell::rebuildValues() {
             auto cell = KBuildableTableViewCell::cell();
             cell->setupForCellStyle(1);
             cell->setUserInfo(value);
-            cell->notificationCenter()->addObserver(me,
-                                                    &KBuildableTableViewMultiValueCell::valueCellDidSelect,
+            cell->notificationCenter()->addObserver(me, &KBuildableTableViewMultiValueCell::valueCellDidSelect,
                                                     KBuildableTableViewCellDidSelectNotification, cell);
             section->addCell(cell);
         }
@@ -126,8 +124,9 @@ void KBuildableTableViewMultiValueCell::setValueLabelBlock(ValueLabelBlock block
     didChangeValueForKey(ns("valueLabelBlock"));
 }
 
-void KBuildableTableViewMultiValueCell::observeValueForKeyPathOfObjectChangeContext(
-    const Ref<NSString>& keyPath, const Id&, const Ref<NSDictionary>&, void*) {
+void KBuildableTableViewMultiValueCell::observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath,
+                                                                                    const Id&, const Ref<NSDictionary>&,
+                                                                                    void*) {
     if (keyPath->isEqualToString("values")) {
         rebuildValues();
     } else {
@@ -176,8 +175,7 @@ void KBuildableTableViewMultiValueCell::navigationControllerDidShowViewControlle
     }
 }
 
-void KBuildableTableViewMultiValueCell::takeNavigationDelegate(
-    const Ref<UINavigationController>& navigation) {
+void KBuildableTableViewMultiValueCell::takeNavigationDelegate(const Ref<UINavigationController>& navigation) {
     if (isNavigationDelegate_ && delegatedNavigation_.lock() == navigation) return;
     giveBackNavigationDelegate();
     previousNavigationDelegate_ = navigation->delegate();
@@ -195,6 +193,5 @@ void KBuildableTableViewMultiValueCell::giveBackNavigationDelegate() {
     delegatedNavigation_.reset();
     if (!navigation) return;
     auto current = navigation->delegate();
-    if (current.get() == static_cast<UINavigationControllerDelegate*>(this))
-        navigation->setDelegate(previous);
+    if (current.get() == static_cast<UINavigationControllerDelegate*>(this)) navigation->setDelegate(previous);
 }

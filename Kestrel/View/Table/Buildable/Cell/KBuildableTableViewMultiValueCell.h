@@ -12,8 +12,7 @@
 
 class KBuildableTableView;
 
-class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell,
-                                          public UINavigationControllerDelegate {
+class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell, public UINavigationControllerDelegate {
     K_CLASS(KBuildableTableViewMultiValueCell, KBuildableTableViewCell)
     using ValueLabelBlock = std::function<Ref<NSString>(const Id& value)>;
     static Ref<KBuildableTableViewMultiValueCell> multiValueCell();
@@ -36,9 +35,7 @@ class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell,
     void setValueLabelBlock(ValueLabelBlock block);
     // Where the list is pushed; must be set before the row is tapped.
     Ref<UINavigationController> navigationController() const { return navigationController_.lock(); }
-    void setNavigationController(const Ref<UINavigationController>& controller) {
-        navigationController_ = controller;
-    }
+    void setNavigationController(const Ref<UINavigationController>& controller) { navigationController_ = controller; }
 
     void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
                                                      const Ref<NSDictionary>& change, void* context) override;
@@ -50,13 +47,12 @@ class KBuildableTableViewMultiValueCell : public KBuildableTableViewCell,
                                                     const Ref<UIViewController>& viewController,
                                                     bool animated) override;
     void navigationControllerDidShowViewController(const Ref<UINavigationController>& navigationController,
-                                                   const Ref<UIViewController>& viewController,
-                                                   bool animated) override;
+                                                   const Ref<UIViewController>& viewController, bool animated) override;
 
-  protected:
+protected:
     KBuildableTableViewMultiValueCell() = default;
 
-  private:
+private:
     void rebuildValues();
     Ref<NSString> labelFor(const Id& value) const;
     void takeNavigationDelegate(const Ref<UINavigationController>& navigation);

@@ -14,6 +14,6 @@ class KBuildableTableViewSwitchCell : public KBuildableTableViewCell {
     // The cell view's switch (asking makes the cell view).
     Ref<UISwitch> theSwitch();
 
-  protected:
+protected:
     KBuildableTableViewSwitchCell() = default;
 };

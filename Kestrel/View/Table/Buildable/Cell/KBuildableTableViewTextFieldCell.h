@@ -16,9 +16,9 @@ class KBuildableTableViewTextFieldCell : public KBuildableTableViewCell {
     Ref<UITextField> textField();
     void setTextField(const Ref<UITextField>& textField) { textField_ = textField; }
 
-  protected:
+protected:
     KBuildableTableViewTextFieldCell() = default;
 
-  private:
+private:
     Ref<UITextField> textField_;
 };

@@ -7,14 +7,13 @@ class UISwitch;
 
 class KTableViewSwitchCell : public UITableViewCell {
     K_CLASS(KTableViewSwitchCell, UITableViewCell)
-    void initWithStyleReuseIdentifier(UITableViewCellStyle style,
-                                      const Ref<NSString>& reuseIdentifier) override;
+    void initWithStyleReuseIdentifier(UITableViewCellStyle style, const Ref<NSString>& reuseIdentifier) override;
 
     const Ref<UISwitch>& theSwitch() const { return theSwitch_; }
 
-  protected:
+protected:
     KTableViewSwitchCell() = default;
 
-  private:
+private:
     Ref<UISwitch> theSwitch_;
 };
