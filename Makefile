@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets. Each target installs what is missing first.
-.PHONY: setup build run test bench clean
+.PHONY: setup build run test bench fuzz fuzz-run clean
 
 setup:
 	@scripts/setup
@@ -14,12 +14,22 @@ run: build
 	./build/release/kestrel-app $(ARGS)
 
 test: setup
+	scripts/check-includes
 	cmake --preset test >/dev/null
 	cmake --build --preset test
 	ctest --preset test
 
 bench: build
 	scripts/bench
+
+# The libFuzzer harnesses (fuzz/), built with clang under ASan and UBSan in build/fuzz. fuzz-run runs
+# each for FUZZ_SECONDS (default 60), FUZZ_JOBS at once (default 4).
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+fuzz-run: fuzz
+	scripts/fuzz
 
 clean:
 	rm -rf build

@@ -1,16 +1,18 @@
 #include "App/App.h"
 
 #include "App/Context/AppContext.h"
+#include "App/Delegate/AppDelegate_Shared.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
-#include "Kestrel/Animation/Animation.h"
+#include "Kestrel/Animation/AnimationClasses.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/KEncryption.h"
-#include "Platform/CoreGraphics/CoreGraphics.h"
-#include "Platform/QuartzCore/QuartzCore.h"
-#include "Platform/UIKit/UIKit.h"
-#include "App/Delegate/AppDelegate_Shared.h"
+#include "Platform/CoreGraphics/CoreGraphicsClasses.h"
+#include "Platform/Foundation/FoundationClasses.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/QuartzCore/QuartzCoreClasses.h"
+#include "Platform/UIKit/UIKitClasses.h"
 
 K_DEFINE_CLASS(AppContext)
 K_DEFINE_CLASS(AppDelegate_Shared)

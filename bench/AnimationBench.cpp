@@ -1,16 +1,29 @@
 // Advancing 100 running layer animations by one frame (1/60 s on the virtual clock, through the main run
 // loop as the program runs it): through the library's single-layer animations (position, opacity,
 // bounds and a scale on 25 layers each) against the same Core Animation objects added to the layers
-// directly. Prints the cost per frame against the goal of 1% of a 16.7 ms frame. The library adds no work
+// directly. Prints the cost per frame against the goal of 0.5% of a 16.7 ms frame. The library adds no work
 // per frame (its objects act only at the starts and stops), so the ratio stays near 1; its goal leaves room
 // for the noise of a shared machine and the different memory layout.
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
-#include "Kestrel/Animation/Animation.h"
-#include "Platform/Foundation/Foundation.h"
-#include "Platform/QuartzCore/QuartzCore.h"
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerBoundsAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/PlatformClock.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/CAAnimationEngine.h"
+#include "Platform/QuartzCore/CALayer.h"
+#include "Platform/QuartzCore/CATransform3D.h"
+#include "Platform/System/GeometryTypes.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -19,7 +32,6 @@ constexpr int kAnimations = 100;
 constexpr NSTimeInterval kFrame = 1.0 / 60.0;
 // Long enough never to end while the benchmark runs.
 constexpr double kDuration = 1e7;
-constexpr double kGoalSecondsPerFrame = 0.01 * 0.0167;
 
 Ref<CALayer> makeLayer(int i) {
     auto layer = CALayer::layer();
@@ -130,39 +142,16 @@ void BM_FrameOfCoreAnimations(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfCoreAnimations);
 
-// Keeps the time per iteration of the library's frame to print it against the goal.
-class FrameReporter : public RatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred &&
-                run.benchmark_name() == "BM_FrameOfLayerAnimations") {
-                secondsPerFrame_ = run.GetAdjustedRealTime() * 1e-9;  // the default unit is nanoseconds
-            }
-        }
-    }
-    void printGoal() const {
-        if (secondsPerFrame_ < 0) return;
-        std::printf(
-            "\nAdvancing %d running layer animations by one frame: %.1f us per frame, %.3f%% of a 16.7 ms "
-            "frame (goal: under 1%%, %.0f us) %s\n",
-            kAnimations, secondsPerFrame_ * 1e6, 100 * secondsPerFrame_ / 0.0167, kGoalSecondsPerFrame * 1e6,
-            secondsPerFrame_ < kGoalSecondsPerFrame ? "ok" : "MISS");
-    }
-
-private:
-    double secondsPerFrame_ = -1;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    FrameReporter reporter;
+    initializeBenchmarks(&argc, argv);
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios({RatioGoal{"BM_FrameOfLayerAnimations", "BM_FrameOfCoreAnimations", 1.5}});
-    reporter.printGoal();
+    reporter.printFrameShares({FrameGoal{"BM_FrameOfLayerAnimations",
+                                         "Advancing " + std::to_string(kAnimations) + " running layer animations by one frame",
+                                         0.5}});
     benchmark::Shutdown();
     return 0;
 }

@@ -3,10 +3,10 @@
 // The file is application-sized (about 500 keys, 6 levels deep) and uses inheritance and references
 // elsewhere, with both switched on. Reads:
 //   - a plain value (no inheritance or reference on its path), cached, against a std::unordered_map
-//     lookup of the same path in the same program (goal: at most three times);
+//     lookup of the same path in the same program (goal: at most 1.5 times);
 //   - a dictionary that inherits through "$_defaultsKeyPath" (printed, no goal).
 // Loading: the file read and parsed into the configuration's mutable tree, against libplist's bare
-// parse of the same file (goal: at most twice). Printed too: a method-call log line that the level
+// parse of the same file (goal: at most 1.25 times). Printed too: a method-call log line that the level
 // filters out, the cost that every framework method pays.
 
 #include <plist/plist.h>
@@ -19,6 +19,12 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSPropertyListSerialization.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
 #include "support/ConfigurationTree.h"
 #include "support/RatioReporter.h"
@@ -132,5 +138,5 @@ BENCHMARK(BM_LibplistParse);
 
 }  // namespace
 
-KESTREL_BENCHMARK_MAIN(RatioGoal{"BM_ConfigCachedPlainRead", "BM_UnorderedMapRead", 3.0},
-                       RatioGoal{"BM_ConfigLoad", "BM_LibplistParse", 2.0})
+KESTREL_BENCHMARK_MAIN(RatioGoal{"BM_ConfigCachedPlainRead", "BM_UnorderedMapRead", 1.5},
+                       RatioGoal{"BM_ConfigLoad", "BM_LibplistParse", 1.25})

@@ -9,6 +9,10 @@
 
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringUTF.h"
 #include "support/RatioReporter.h"
 
 namespace {

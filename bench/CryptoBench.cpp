@@ -15,11 +15,17 @@
 
 #include <vector>
 
+#include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
+#include "Kestrel/Encryption/Digest/KEncryptionDigest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD5Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA1Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA256Digest.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/CCKeyDerivationPBKDF.h"
+#include "Platform/CommonCrypto/CommonKeyDerivation.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 #include "support/RatioReporter.h"
 
 namespace {

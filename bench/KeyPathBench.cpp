@@ -1,7 +1,9 @@
 // Key-path reads through KDictionaryFastAccessor on a configuration-sized property list (about 500
 // keys, 6 levels deep) against a plain std::unordered_map lookup of the same path strings.
 
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/Foundation/NSString.h"
 #include "support/ConfigurationTree.h"
 #include "support/RatioReporter.h"
 

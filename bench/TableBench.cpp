@@ -2,13 +2,26 @@
 // time with its cells reused, beside laying out the same number of plain views: as many as a screenful
 // has rows, placed once per screenful. Goal: a screenful of the table costs at most 2x the plain views'.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "Platform/CoreGraphics/CoreGraphics.h"
-#include "Platform/QuartzCore/QuartzCore.h"
-#include "Platform/UIKit/UIKit.h"
+#include "Platform/CoreGraphics/CoreGraphicsClasses.h"
+#include "Platform/Foundation/FoundationClasses.h"
+#include "Platform/Foundation/NSIndexPath.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/QuartzCoreClasses.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/System/PlatformClock.h"
+#include "Platform/UIKit/UIKitClasses.h"
+#include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UITableView.h"
+#include "Platform/UIKit/UITableViewCell.h"
+#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "support/RatioReporter.h"
 
 namespace {
@@ -63,7 +76,7 @@ void BM_TableReloadAndScroll(benchmark::State& state) {
     }
     state.counters["screenfuls"] = double(kScreenfuls);
 }
-BENCHMARK(BM_TableReloadAndScroll)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_TableReloadAndScroll)->Unit(benchmark::kMillisecond);
 
 // The reference: a screenful of plain views placed by their container's layout, once per screenful.
 class PlainRows : public UIView {
@@ -97,7 +110,7 @@ void BM_PlainViewsLayout(benchmark::State& state) {
     }
     state.counters["screenfuls"] = double(kScreenfuls);
 }
-BENCHMARK(BM_PlainViewsLayout)->Unit(benchmark::kMillisecond)->Repetitions(10);
+BENCHMARK(BM_PlainViewsLayout)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,16 +120,17 @@ int main(int argc, char** argv) {
     registerUIKitClasses();
     registerClasses<BenchRows, PlainRows>();
     PlatformClock::useRealClock();
-    benchmark::Initialize(&argc, argv);
+    initializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double table = reporter.minimumTime("BM_TableReloadAndScroll");
-    double plain = reporter.minimumTime("BM_PlainViewsLayout");
+    double table = reporter.minimumSeconds("BM_TableReloadAndScroll");
+    double plain = reporter.minimumSeconds("BM_PlainViewsLayout");
     bool measured = table > 0 && plain > 0;
     if (measured) {
-        // Times are per pass, in the benchmarks' unit (milliseconds); a pass shows kScreenfuls screenfuls.
-        std::printf("\nper screenful (%zu rows), minimum of the repetitions: table %.2f us, plain views %.2f us\n",
-                    kRowsPerScreen, 1000 * table / double(kScreenfuls), 1000 * plain / double(kScreenfuls));
+        // A pass shows kScreenfuls screenfuls.
+        std::printf("\nper screenful (%zu rows), smallest CPU time among the repetitions: table %.2f us, "
+                    "plain views %.2f us\n",
+                    kRowsPerScreen, 1e6 * table / double(kScreenfuls), 1e6 * plain / double(kScreenfuls));
     }
     bool met = reporter.printRatios({RatioGoal{"BM_TableReloadAndScroll", "BM_PlainViewsLayout", kGoal}});
     std::printf("goal: a screenful of the table at most %.0fx the plain views': %s\n", kGoal,

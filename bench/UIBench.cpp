@@ -1,23 +1,43 @@
 // The user interface's two costs that matter on a screen: one frame of the animation engine with 100
-// layer animations running (goal: under 1% of a 16.7 ms frame), and rendering a phone-sized window
-// (640 x 1136 pixels) of about 30 views to a PNG file, beside Cairo alone filling the same rectangles
-// on a surface of that size and encoding it.
+// layer animations running (goal: at most 0.5% of a 16.7 ms frame), and rendering a phone-sized window
+// (640 x 1136 pixels) of about 30 views to a PNG file, beside Cairo alone filling a surface of that size
+// with the same picture and encoding it (goal: at most 1.15 times).
 
 #include <cairo.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
-#include "Platform/CoreGraphics/CoreGraphics.h"
-#include "Platform/QuartzCore/QuartzCore.h"
-#include "Platform/UIKit/UIKit.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CoreGraphicsClasses.h"
+#include "Platform/Foundation/FoundationClasses.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/PlatformClock.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/CAAnimationEngine.h"
+#include "Platform/QuartzCore/CALayer.h"
+#include "Platform/QuartzCore/QuartzCoreClasses.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIControl.h"
+#include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIKitClasses.h"
+#include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UINavigationBar.h"
+#include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIToolbar.h"
+#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "support/RatioReporter.h"
 
 namespace {
-constexpr double kFrameBudgetSeconds = 1.0 / 60;
-
 std::string scratchPath() { return "/tmp/kestrel-uibench-" + std::to_string(getpid()) + ".png"; }
 
 void BM_EngineFrameWith100Animations(benchmark::State& state) {
@@ -38,11 +58,7 @@ void BM_EngineFrameWith100Animations(benchmark::State& state) {
     }
     CAAnimationEngine& engine = CAAnimationEngine::shared();
     engine.tick();  // every animation has started
-    auto start = std::chrono::steady_clock::now();
     for (auto _ : state) engine.tick();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // The share of a 60 Hz frame that one engine frame takes (goal: under 1).
-    state.counters["percent_of_frame"] = 100.0 * seconds / double(state.iterations()) / kFrameBudgetSeconds;
     for (auto& layer : layers) layer->removeAllAnimations();
 }
 BENCHMARK(BM_EngineFrameWith100Animations)->Unit(benchmark::kMicrosecond);
@@ -105,26 +121,28 @@ void BM_RenderWindowToPNG(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderWindowToPNG)->Unit(benchmark::kMillisecond);
 
+// Cairo alone making the same picture: the window's pixels, rendered once beforehand, fill a new surface
+// of the same size, which is then encoded the same way. What the ratio adds on top is the cost of the
+// views drawing themselves.
 void BM_CairoFillAndEncode(benchmark::State& state) {
     std::string path = scratchPath();
+    if (!UIViewRenderToPNGFile(makeScreen(), ns(path))) {
+        state.SkipWithError("could not write the PNG file");
+        return;
+    }
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
     for (auto _ : state) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
         cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_source_surface(cr, picture, 0, 0);
         cairo_paint(cr);
-        // The same 30 rectangles as the window's views.
-        for (int i = 0; i < 30; ++i) {
-            cairo_set_source_rgb(cr, (i % 3) / 3.0, (i % 5) / 5.0, (i % 7) / 7.0);
-            cairo_rectangle(cr, 10 + (i % 10) * 30, 70 + (i / 10) * 150, 25, 60);
-            cairo_fill(cr);
-        }
         cairo_destroy(cr);
         if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
             state.SkipWithError("could not write the PNG file");
         }
         cairo_surface_destroy(surface);
     }
+    cairo_surface_destroy(picture);
     unlink(path.c_str());
 }
 BENCHMARK(BM_CairoFillAndEncode)->Unit(benchmark::kMillisecond);
@@ -137,11 +155,13 @@ int main(int argc, char** argv) {
     registerQuartzCoreClasses();
     registerUIKitClasses();
     PlatformClock::useRealClock();
-    benchmark::Initialize(&argc, argv);
+    initializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The window's rendering draws text and views besides filling; the ratio says what that costs.
-    reporter.printRatios({RatioGoal{"BM_RenderWindowToPNG", "BM_CairoFillAndEncode", 4.0}});
+    reporter.printRatios({RatioGoal{"BM_RenderWindowToPNG", "BM_CairoFillAndEncode", 1.15}});
+    reporter.printFrameShares({FrameGoal{"BM_EngineFrameWith100Animations",
+                                         "One frame of the animation engine with 100 layer animations", 0.5}});
     benchmark::Shutdown();
     return 0;
 }

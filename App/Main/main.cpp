@@ -4,6 +4,7 @@
 
 #include "App/App.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIApplicationMain.h"
 
 int main(int argc, char** argv) {
     registerAppClasses();

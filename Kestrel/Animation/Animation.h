@@ -2,6 +2,7 @@
 // Everything of the animation module: the model, the groups, the single-layer animations and the named
 // effects.
 
+#include "Kestrel/Animation/AnimationClasses.h"
 #include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/KExplodeAndFadeOutAnimation.h"
 #include "Kestrel/Animation/KExplodeAndFadeOutWithBounceAnimation.h"
@@ -31,7 +32,3 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScaleAnimation.h"
-
-// Makes the records of the animation classes so that NSClassFromString finds them (configuration names
-// animations by class). Safe to call more than once.
-void registerAnimationClasses();

@@ -1,5 +1,12 @@
 #include "Kestrel/Animation/KAnimation.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimer.h"
 #include "Platform/UIKit/UIApplication.h"
 
 const Ref<NSString> KAnimationDurationOption = ns("KAnimationDurationOption");

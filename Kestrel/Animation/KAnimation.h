@@ -17,9 +17,8 @@
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
 #include "Kestrel/Misc/KOptionsStore.h"
-#include "Platform/Foundation/Foundation.h"
-
-class UIApplication;
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 extern const Ref<NSString> KAnimationDurationOption;
 extern const Ref<NSString> KAnimationDelayOption;

@@ -1,5 +1,12 @@
 #include "Kestrel/Animation/KExplodeAndFadeOutAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerSimultaneousMultipleAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScaleAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+
 const Ref<NSString> KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption = ns("KExplodeAndFadeOutAnimationExplodeAnimationScaleToOption");
 
 K_DEFINE_ANIMATION_CLASS(KExplodeAndFadeOutAnimation)

@@ -1,5 +1,12 @@
 #include "Kestrel/Animation/KExplodeAndFadeOutWithBounceAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerSequentialMultipleAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScaleAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+
 const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption = ns("KExplodeAndFadeOutWithBounceAnimationBounceAnimationScaleToOption");
 const Ref<NSString> KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption = ns("KExplodeAndFadeOutWithBounceAnimationExplodeAndFadeOutAnimationScaleToOption");
 

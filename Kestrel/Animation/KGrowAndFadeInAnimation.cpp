@@ -1,5 +1,9 @@
 #include "Kestrel/Animation/KGrowAndFadeInAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerSimultaneousMultipleAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+
 K_DEFINE_ANIMATION_CLASS(KGrowAndFadeInAnimation)
 
 void KGrowAndFadeInAnimation::init() {

@@ -1,5 +1,8 @@
 #include "Kestrel/Animation/KNoAnimation.h"
 
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSTimer.h"
+
 K_DEFINE_ANIMATION_CLASS(KNoAnimation)
 
 KNoAnimation::~KNoAnimation() {

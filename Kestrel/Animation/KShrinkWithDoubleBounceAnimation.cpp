@@ -1,5 +1,9 @@
 #include "Kestrel/Animation/KShrinkWithDoubleBounceAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/SingleLayer/KSingleLayerSequentialMultipleAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+
 K_DEFINE_ANIMATION_CLASS(KShrinkWithDoubleBounceAnimation)
 
 namespace {

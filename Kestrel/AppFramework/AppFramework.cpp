@@ -5,9 +5,11 @@
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerAppFrameworkClasses() {
     registerClasses<KAFContext, KAFContextComponent, KAFConfig, KAFLog,

@@ -3,7 +3,17 @@
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIInterfaceOrientation.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIWindow.h"
 
 K_DEFINE_CLASS(KAFApplicationDelegate)
 

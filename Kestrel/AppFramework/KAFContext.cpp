@@ -6,7 +6,19 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/DispatchQueue.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLocale.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSOperationQueue.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 
@@ -32,17 +44,20 @@ const std::array<TableEntry, KAFComponentCount>& table() {
 #undef KAF_TABLE_ENTRY
         }};
         for (TableEntry& entry : *result) {
-            entry.enabledKeyPath = NSString::stringWithFormat("KAF.context.components.%@.enabled", entry.name);
-            entry.dependenciesKeyPath = NSString::stringWithFormat("KAF.context.components.%@.dependencies", entry.name);
+            entry.enabledKeyPath = KAFContextComponent::settingKeyPath(entry.name, "enabled");
+            entry.dependenciesKeyPath = KAFContextComponent::settingKeyPath(entry.name, "dependencies");
         }
         return result;
     }();
     return *entries;
 }
 
-const Ref<NSString> kUseDefaultsReferencesKeyPath = ns("KAF.context.components.config.useDefaultsReferences");
-const Ref<NSString> kUseInternalReferencesKeyPath = ns("KAF.context.components.config.useInternalReferences");
-const Ref<NSString> kReturnNilObjectsKeyPath = ns("KAF.context.components.config.returnNilObjects");
+const Ref<NSString> kUseDefaultsReferencesKeyPath =
+    KAFConfig::settingKeyPath(KAFConfig::componentName(), "useDefaultsReferences");
+const Ref<NSString> kUseInternalReferencesKeyPath =
+    KAFConfig::settingKeyPath(KAFConfig::componentName(), "useInternalReferences");
+const Ref<NSString> kReturnNilObjectsKeyPath =
+    KAFConfig::settingKeyPath(KAFConfig::componentName(), "returnNilObjects");
 const Ref<NSString> kPreloadEnabledKeyPath = ns("KAF.context.preloadComponents.enabled");
 const Ref<NSString> kPreloadOnInitKeyPath = ns("KAF.context.preloadComponents.occasions.init");
 const Ref<NSString> kPreloadOnDeviceLoginDidEndKeyPath = ns("KAF.context.preloadComponents.occasions.deviceLoginDidEnd");
@@ -179,16 +194,17 @@ void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentNam
     KAFComponentIndex index = componentIndexForName(componentName);
     Ref<NSString> keyPath = index < KAFComponentCount
                                 ? table()[index].dependenciesKeyPath
-                                : NSString::stringWithFormat("KAF.context.components.%@.dependencies", componentName);
+                                : KAFContextComponent::settingKeyPath(componentName, "dependencies");
     Ref<KAFConfig> configuration = config();
     Ref<NSSet> dependencies = configuration->NSSetForKeyPath(keyPath);
     if (!dependencies) return;
     for (const Id& dependency : *dependencies) {
         KAFComponentIndex dependencyIndex = componentIndexForName(as<NSString>(dependency));
+        // A dependency that is not a string names its component by its text.
         Ref<NSString> enabledKeyPath =
             dependencyIndex < KAFComponentCount
                 ? table()[dependencyIndex].enabledKeyPath
-                : NSString::stringWithFormat("KAF.context.components.%@.enabled", dependency);
+                : KAFContextComponent::settingKeyPath(dependency->description(), "enabled");
         if (!configuration->BOOLForKeyPath(enabledKeyPath)) {
             KLogicException::exceptionWithReason(
                 NSString::stringWithFormat("Component %@ requires component %@ to be enabled", componentName, dependency),
@@ -207,7 +223,7 @@ Ref<KAFContextComponent> KAFContext::newComponentCheckEnabledCheckDependencies(c
         if (!configuration) return nullptr;
         Ref<NSString> keyPath = index < KAFComponentCount
                                     ? table()[index].enabledKeyPath
-                                    : NSString::stringWithFormat("KAF.context.components.%@.enabled", componentName);
+                                    : KAFContextComponent::settingKeyPath(componentName, "enabled");
         if (!configuration->BOOLForKeyPath(keyPath)) return nullptr;
     }
     if (checkDependencies) checkDependenciesForComponent(componentName);

@@ -14,10 +14,15 @@
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
-class UIApplication;
-class UIDevice;
+class KAFAppLifecycle;
+class KAFConfig;
+class KAFFileManager;
+class KAFLog;
+class KAFTimerManager;
+class KAFUserDefaultsManager;
 
 // Each component: accessor and table name, class, enumerator suffix.
 #define KAF_CONTEXT_COMPONENTS(X)                                          \

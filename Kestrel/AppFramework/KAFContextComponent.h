@@ -1,9 +1,12 @@
 #pragma once
+#include <string_view>
+
+#include "Platform/Foundation/NSObject.h"
+
 // The base of every component of the framework's context. A component is made by the context's
 // accessor with initWithContext, keeps its context without owning it (the context owns its components
 // and outlives them), and answers its name in the context's table from the class method componentName.
 
-#include "Platform/Foundation/Foundation.h"
 
 class KAFContext;
 
@@ -12,6 +15,8 @@ class KAFContextComponent : public NSObject {
 
     // Every component class answers its own table name; the base raises KAbstractMethodException.
     static Ref<NSString> componentName();
+    // The configuration key path of a component's setting: "KAF.context.components.<componentName>.<key>".
+    static Ref<NSString> settingKeyPath(const Ref<NSString>& componentName, std::string_view key);
 
     // Stores the context (not owned). Subclasses override it, call it first and then set themselves up.
     virtual void initWithContext(const Ref<KAFContext>& context);

@@ -1,6 +1,8 @@
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
 
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
 
 Ref<NSMutableArray> copyDeepMutable(const Ref<NSArray>& array) {
     auto copy = NSMutableArray::arrayWithCapacity(array ? array->count() : 0);

@@ -1,7 +1,8 @@
 #pragma once
+#include "Platform/Foundation/FoundationFwd.h"
+
 // Deep mutable copies, sorted copies, a safe first element and HTTP query strings of arrays.
 
-#include "Platform/Foundation/Foundation.h"
 
 // A new mutable array of deep mutable copies of the elements (the rules of the dictionary's deep copy).
 Ref<NSMutableArray> copyDeepMutable(const Ref<NSArray>& array);

@@ -1,7 +1,8 @@
 #pragma once
+#include "Platform/Foundation/FoundationFwd.h"
+
 // Bundle resources as file URLs.
 
-#include "Platform/Foundation/Foundation.h"
 
 // The file URL of pathForResourceOfType. A resource the bundle does not hold is a programming error:
 // it raises NSInvalidArgumentException, as making a file URL of no path does on the platform.

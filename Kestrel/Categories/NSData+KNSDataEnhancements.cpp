@@ -1,6 +1,8 @@
 #include "Kestrel/Categories/NSData+KNSDataEnhancements.h"
 
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSString.h"
 
 Ref<NSData> KNSDataEnhancements_dataWithUTF8EncodingString(const Ref<NSString>& string) {
     return dataUsingUTF8Encoding(string);

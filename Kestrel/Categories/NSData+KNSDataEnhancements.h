@@ -1,7 +1,8 @@
 #pragma once
+#include "Platform/Foundation/FoundationFwd.h"
+
 // Data as UTF-8 text, hexadecimal text and binary text.
 
-#include "Platform/Foundation/Foundation.h"
 
 // The string's UTF-8 bytes.
 Ref<NSData> KNSDataEnhancements_dataWithUTF8EncodingString(const Ref<NSString>& string);

@@ -1,5 +1,10 @@
 #include "Kestrel/Categories/NSDate+KNSDateEnhancments.h"
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDateFormatter.h"
+#include "Platform/Foundation/NSLocale.h"
+#include "Platform/Foundation/NSString.h"
+
 Ref<NSDate> dateWithISO8601String(const Ref<NSString>& string) {
     if (!string) return nullptr;
     Ref<NSString> text = string;

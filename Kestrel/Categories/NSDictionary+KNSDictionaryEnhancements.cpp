@@ -3,6 +3,13 @@
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 Id copyDeepMutableValue(const Id& value) {
     if (auto dictionary = as<NSDictionary>(value)) return copyDeepMutable(dictionary);

@@ -1,7 +1,8 @@
 #pragma once
+#include "Platform/Foundation/FoundationFwd.h"
+
 // Key-path reads on any dictionary, recursive merging, deep mutable copies and HTTP query strings.
 
-#include "Platform/Foundation/Foundation.h"
 
 // The value at the key path ("a.b.0.c"), read by a temporary accessor with the separator ".": over the
 // dictionary itself when it is mutable, else over a deep mutable copy made for this one call.

@@ -1,5 +1,7 @@
 #include "Kestrel/Categories/NSMutableArray+KNSMutableArrayEnhancements.h"
 
+#include "Platform/Foundation/NSArray.h"
+
 namespace {
 void replaceUnlessEqual(const Ref<NSMutableArray>& array, NSUInteger index, const Id& object) {
     if (!array->objectAtIndex(index)->isEqual(object)) array->replaceObjectAtIndexWithObject(index, object);

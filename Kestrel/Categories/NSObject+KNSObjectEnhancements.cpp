@@ -1,5 +1,8 @@
 #include "Kestrel/Categories/NSObject+KNSObjectEnhancements.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
+
 void addObserverForKeyPaths(const Ref<NSObject>& object, const Id& observer, const Ref<NSArray>& keyPaths,
                             NSKeyValueObservingOptions options, void* context) {
     if (!object || !keyPaths) return;

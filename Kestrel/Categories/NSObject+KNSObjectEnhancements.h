@@ -1,7 +1,8 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // Key-value observing of several key paths at once.
 
-#include "Platform/Foundation/Foundation.h"
 
 // addObserverForKeyPath for each key path of the array, in order, with the same options and context.
 void addObserverForKeyPaths(const Ref<NSObject>& object, const Id& observer, const Ref<NSArray>& keyPaths,

@@ -5,6 +5,16 @@
 #include "Kestrel/Categories/NSData+KNSDataEnhancements.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CommonCrypto/CommonDigest.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSCharacterSet.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringUTF.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSUUID.h"
 
 Ref<NSString> URLEncodedString(const Ref<NSString>& string) {
     if (!string) return nullptr;

@@ -1,8 +1,9 @@
 #pragma once
+#include "Platform/Foundation/FoundationFwd.h"
+
 // The library's additions to strings: URL encoding and query parsing, character and case helpers,
 // UTF-8 data, digests and UUIDs.
 
-#include "Platform/Foundation/Foundation.h"
 
 // Percent-encoding of the UTF-8 bytes: only ASCII letters, digits and - _ . ! ~ * ' ( ) / $ stay as they
 // are; everything else becomes "%" and two upper-case hexadecimal digits (a space is "%20", never "+").

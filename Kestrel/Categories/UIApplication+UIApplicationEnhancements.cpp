@@ -3,8 +3,17 @@
 #include <utility>
 
 #include "Kestrel/Categories/UIView+KUIViewEnhancements.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIInterfaceOrientation.h"
+#include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace {

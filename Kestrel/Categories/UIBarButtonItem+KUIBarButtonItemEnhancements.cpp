@@ -1,5 +1,8 @@
 #include "Kestrel/Categories/UIBarButtonItem+KUIBarButtonItemEnhancements.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
+
 Ref<UIBarButtonItem> flexibleSpaceBarButtonItem() {
     return UIBarButtonItem::itemWithBarButtonSystemItem(UIBarButtonSystemItemFlexibleSpace, nullptr, SEL());
 }

@@ -1,5 +1,8 @@
 #include "Kestrel/Categories/UIBezierPath+KUIBezierPathEnhancements.h"
 
+#include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/System/GeometryTypes.h"
+
 namespace {
 struct PathEnds {
     CGPoint start = CGPointZero;  // of the last move-to

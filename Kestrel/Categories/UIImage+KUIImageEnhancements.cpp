@@ -1,6 +1,12 @@
 #include "Kestrel/Categories/UIImage+KUIImageEnhancements.h"
 
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 Ref<UIImage> KUIImageEnhancements_imageWithScaleOrientation(const Ref<UIImage>& image, CGFloat scale,

@@ -1,5 +1,9 @@
 #include "Kestrel/Categories/UINavigationItem+KUINavigationItemEnhancements.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+
 Ref<NSString> backBarButtonItemTitle(const Ref<UINavigationItem>& item) {
     Ref<UIBarButtonItem> back = item ? item->backBarButtonItem() : nullptr;
     return back ? back->title() : nullptr;

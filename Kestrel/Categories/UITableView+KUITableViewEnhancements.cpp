@@ -1,5 +1,7 @@
 #include "Kestrel/Categories/UITableView+KUITableViewEnhancements.h"
 
+#include "Platform/Foundation/NSObject.h"
+
 Id delegateAndDataSource(const Ref<UITableView>& tableView) {
     auto delegate = std::dynamic_pointer_cast<NSObject>(tableView->delegate());
     auto dataSource = std::dynamic_pointer_cast<NSObject>(tableView->dataSource());

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIGeometry.h"
+#include "Platform/UIKit/UIStringDrawing.h"
+
 namespace {
 // What a text view of the width needs for its text: the lines laid out as the text view draws them,
 // 4 points in from each side and 8 from the top and the bottom, inside its content inset. The width

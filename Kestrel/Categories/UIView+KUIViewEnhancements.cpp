@@ -1,5 +1,6 @@
 #include "Kestrel/Categories/UIView+KUIViewEnhancements.h"
 
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIWindow.h"
 
 Ref<UIImage> imageRepresentation(const Ref<UIView>& view) {

@@ -1,6 +1,12 @@
 #include "Kestrel/Categories/UIViewController+KUIViewControllerEnhancements.h"
 
 #include "Kestrel/Categories/UINavigationItem+KUINavigationItemEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIView.h"
 
 namespace {
 Ref<NSMutableArray> editableToolbarItems(const Ref<UIViewController>& controller) {

@@ -5,7 +5,11 @@
 #include <functional>
 
 #include "Kestrel/Misc/KException.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSScanner.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/System/GeometryTypes.h"
 
 namespace {
 

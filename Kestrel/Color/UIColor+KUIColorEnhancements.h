@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/UIKit/UIColor.h"
 
 // Each byte divided by 255: red in the highest byte, alpha in the lowest.

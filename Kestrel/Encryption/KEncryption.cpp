@@ -1,6 +1,8 @@
 #include "Kestrel/Encryption/KEncryption.h"
 
+#include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
+#include "Kestrel/Encryption/Digest/KEncryptionDigest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionHMAC.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD2Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD4Digest.h"
@@ -11,25 +13,9 @@
 #include "Kestrel/Encryption/Digest/KEncryptionSHA384Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA512Digest.h"
 #include "Kestrel/Encryption/EncryptedFile/KEncryptionEncryptedFileReader.h"
+#include "Kestrel/Encryption/KeyDerivation/KEncryptionKeyDerivation.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
-
-Ref<NSString> KErrorDomainForClassName(std::string_view className) {
-    return NSString::fromUTF8(std::string(KErrorDomainPrefix) + std::string(className));
-}
-
-Ref<NSString> KEncryptionDescriptionMaskingOptions(const Ref<NSString>& inheritedDescription,
-                                                   const Ref<NSDictionary>& options,
-                                                   const std::vector<Ref<NSString>>& secretOptions) {
-    auto shown = NSMutableDictionary::dictionary();
-    if (options) {
-        for (const auto& [name, value] : *options) {
-            bool secret = false;
-            for (const Ref<NSString>& s : secretOptions) secret = secret || s->isEqual(name);
-            shown->setObjectForKey(secret ? Id(ns("<masked>")) : value, name);
-        }
-    }
-    return NSString::stringWithFormat("%@ (%@)", inheritedDescription, shown);
-}
+#include "Platform/Foundation/NSObject.h"
 
 void registerEncryptionClasses() {
     registerClasses<KEncryptionDigest, KEncryptionMD2Digest, KEncryptionMD4Digest, KEncryptionMD5Digest,

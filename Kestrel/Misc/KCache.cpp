@@ -1,5 +1,9 @@
 #include "Kestrel/Misc/KCache.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIApplication.h"
 
 K_DEFINE_CLASS(KCache)

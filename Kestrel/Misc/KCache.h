@@ -1,8 +1,9 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // A named dictionary cache whose delegate may refuse each eviction. It empties itself (entry by entry
 // through the delegate, when it has one) when the application receives a memory warning.
 
-#include "Platform/Foundation/Foundation.h"
 
 class KCache;
 

@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+
 K_DEFINE_CLASS(KDictionaryFastAccessor)
 
 namespace {
@@ -59,12 +63,12 @@ Id KDictionaryFastAccessor::objectForKeyPath(const Ref<NSString>& keyPath) {
     Id current = dictionary_;
     for (std::string_view component : splitPath(keyPath->utf8(), separator_ ? separator_->utf8() : "")) {
         if (!current) return nullptr;
-        if (auto* array = dynamic_cast<const NSArray*>(current.get())) {
+        if (auto* array = as<NSArray>(current.get())) {
             // The platform's intValue of the component ("abc" reads as 0), compared as an unsigned index,
             // so a negative index is out of range.
             auto index = static_cast<NSUInteger>(static_cast<long>(NSString::intValueOf(component)));
             current = index < array->count() ? array->objectAtIndex(index) : nullptr;
-        } else if (auto* dictionary = dynamic_cast<const NSDictionary*>(current.get())) {
+        } else if (auto* dictionary = as<NSDictionary>(current.get())) {
             current = dictionary->objectForKey(component);
         } else {
             // A step through a value that is neither a dictionary nor an array finds nothing.

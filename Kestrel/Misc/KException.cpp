@@ -1,6 +1,9 @@
 #include "Kestrel/Misc/KException.h"
 
+#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 namespace {
 // The class of a target; a class target names itself.

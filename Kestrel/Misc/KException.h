@@ -7,8 +7,6 @@
 
 #include "Platform/Foundation/NSException.h"
 
-class NSError;
-
 // Declares what every library exception class has: the platform's constructors, a raise() that throws
 // the class's own type, and exceptionWithReason() named after the class.
 #define K_EXCEPTION_CLASS(Name, Base)                                                           \

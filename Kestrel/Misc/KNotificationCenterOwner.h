@@ -3,17 +3,14 @@
 // destroyed, on which they post their own events with themselves as the object. Events posted before
 // anybody asked for the centre reach no one: the owner posts only once the centre exists.
 
-#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/FoundationFwd.h"
 
 class KNotificationCenterOwner {
 public:
-    virtual ~KNotificationCenterOwner() = default;
+    virtual ~KNotificationCenterOwner();
 
     // The private centre, made by the first call.
-    virtual Ref<NSNotificationCenter> notificationCenter() {
-        if (!notificationCenter_) notificationCenter_ = NSNotificationCenter::center();
-        return notificationCenter_;
-    }
+    virtual Ref<NSNotificationCenter> notificationCenter();
 
 protected:
     // The centre once somebody has asked for it; nil before.

@@ -1,5 +1,8 @@
 #include "Kestrel/Misc/KOptionsStore.h"
 
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> KOptionsStoreWillChangeOptionFromValueToValueNotification = ns("KOptionsStoreWillChangeOptionFromValueToValueNotification");
 const Ref<NSString> KOptionsStoreDidChangeOptionFromValueToValueNotification = ns("KOptionsStoreDidChangeOptionFromValueToValueNotification");
 

@@ -7,7 +7,9 @@
 
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSObject.h"
 
 class KOptionsStore;
 

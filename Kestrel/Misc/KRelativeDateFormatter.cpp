@@ -3,8 +3,13 @@
 #include <cmath>
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDateFormatter.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(KRelativeDateFormatter)
+
+Ref<KRelativeDateFormatter> KRelativeDateFormatter::formatter() { return make<KRelativeDateFormatter>(); }
 
 namespace {
 Ref<NSString> formatted(const Ref<NSDate>& date, const char* format) {

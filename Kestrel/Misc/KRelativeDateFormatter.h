@@ -1,13 +1,14 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // English phrases for how long ago a date was ("a moment ago", "3 hours ago", "yesterday") and for the
 // distance between two dates ("less than an hour", "3 days", "a year").
 
-#include "Platform/Foundation/Foundation.h"
 
 class KRelativeDateFormatter : public NSObject {
     K_CLASS(KRelativeDateFormatter, NSObject)
 
-    static Ref<KRelativeDateFormatter> formatter() { return make<KRelativeDateFormatter>(); }
+    static Ref<KRelativeDateFormatter> formatter();
 
     // The phrase for the date relative to now. Dates two to four days back give the short weekday name
     // and older or future dates "MMM d, yyyy", both in the current locale and the default time zone.

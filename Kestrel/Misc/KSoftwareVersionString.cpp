@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Platform/Foundation/NSArray.h"
+
 K_DEFINE_CLASS(KSoftwareVersionString)
 
 namespace {

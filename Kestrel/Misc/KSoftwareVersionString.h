@@ -1,8 +1,10 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 // Dotted version numbers ("1.2.10") compared component by component as integers; missing components
 // count as 0 and a component that is not a number counts as 0 ("1.a" equals "1.0").
 
-#include "Platform/Foundation/Foundation.h"
 
 class KSoftwareVersionString : public NSObject {
     K_CLASS(KSoftwareVersionString, NSObject)

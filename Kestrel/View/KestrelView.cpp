@@ -1,5 +1,6 @@
 #include "Kestrel/View/KestrelView.h"
 
+#include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
@@ -23,14 +24,15 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
     registerClasses<KAlertAction, KAlertController, KEnhancedUIViewController, KEnhancedUINavigationController,
                     KEnhancedUITabBarController, KEnhancedWindow, KEnhancedUITextView, KEnhancedUITextField,
                     KEnhancedButton, KEnhancedUIActivityIndicatorView, KRemoveViewCrossView, KBorderedView,
-                    KRoundedCornersView, KSegmentedControlButton, KBuildableTableViewController, KBuildableTableViewSection,
-                    KBuildableTableViewCell, KBuildableTableViewSectionIndex, KBuildableTableView,
-                    KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell, KTableViewSwitchCell,
-                    KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
+                    KRoundedCornersView, KSegmentedControlButton, KBuildableTableViewController,
+                    KBuildableTableViewSection, KBuildableTableViewCell, KBuildableTableViewSectionIndex,
+                    KBuildableTableView, KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell,
+                    KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
     KEnhancedUITextField::registerMethods();
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+
 CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
 CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) { return {sx, 0, 0, sy, 0, 0}; }
 
@@ -67,4 +69,8 @@ std::string NSStringFromCGAffineTransformText(CGAffineTransform t) {
     std::snprintf(buffer, sizeof buffer, "[%g, %g, %g, %g, %g, %g]", double(t.a), double(t.b), double(t.c), double(t.d),
                   double(t.tx), double(t.ty));
     return buffer;
+}
+
+std::string NSValueType<CGAffineTransform>::describe(const CGAffineTransform& v) {
+    return "CGAffineTransform: " + NSStringFromCGAffineTransformText(v);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // 2-D affine transforms: x' = a x + c y + tx, y' = b x + d y + ty.
 
-#include "Platform/CoreGraphics/CGGeometry.h"
-#include "Platform/Foundation/NSValue.h"
+#include <string>
+
+#include "Platform/Foundation/FoundationFwd.h"
+#include "Platform/System/GeometryTypes.h"
 
 struct CGAffineTransform {
     CGFloat a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -39,7 +41,5 @@ std::string NSStringFromCGAffineTransformText(CGAffineTransform t);
 template <>
 struct NSValueType<CGAffineTransform> {
     static constexpr const char* name = "CGAffineTransform";
-    static std::string describe(const CGAffineTransform& v) {
-        return "CGAffineTransform: " + NSStringFromCGAffineTransformText(v);
-    }
+    static std::string describe(const CGAffineTransform& v);
 };

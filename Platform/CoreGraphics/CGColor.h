@@ -5,11 +5,9 @@
 
 #include <vector>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class CGImage;
-using CGImageRef = Ref<CGImage>;
+#include "Platform/System/GeometryTypes.h"
 
 enum CGColorSpaceModel : int {
     kCGColorSpaceModelUnknown = -1,
@@ -35,7 +33,6 @@ protected:
 private:
     CGColorSpaceModel model_;
 };
-using CGColorSpaceRef = Ref<CGColorSpace>;
 
 inline CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return CGColorSpace::deviceRGB(); }
 inline CGColorSpaceRef CGColorSpaceCreateDeviceGray() { return CGColorSpace::deviceGray(); }
@@ -70,7 +67,6 @@ private:
     std::vector<CGFloat> components_;
     CGImageRef pattern_;
 };
-using CGColorRef = Ref<CGColor>;
 
 CGColorRef CGColorCreate(const CGColorSpaceRef& space, const CGFloat* components);
 CGColorRef CGColorCreateGenericRGB(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);

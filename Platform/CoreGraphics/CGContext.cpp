@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(CGContext)

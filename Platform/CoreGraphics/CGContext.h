@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Platform/CoreGraphics/CGAffineTransform.h"
-#include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 
 typedef struct _cairo cairo_t;
 
@@ -134,7 +134,6 @@ private:
     Ref<CGMutablePath> path_ = CGMutablePath::path();
     std::vector<CGContextOperation> operations_;
 };
-using CGContextRef = Ref<CGContext>;
 
 // State.
 void CGContextSaveGState(const CGContextRef& c);

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
 constexpr CGFloat kInfinity = std::numeric_limits<CGFloat>::infinity();
 constexpr CGFloat kHuge = std::numeric_limits<CGFloat>::max();
-
-std::string number(CGFloat value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-    return buffer;
-}
 }  // namespace
 
 const CGRect CGRectNull{{kInfinity, kInfinity}, {0, 0}};
@@ -124,14 +117,4 @@ bool CGRectContainsRect(CGRect rect, CGRect other) {
     if (CGRectIsNull(rect) || CGRectIsNull(other)) return false;
     return CGRectGetMinX(other) >= CGRectGetMinX(rect) && CGRectGetMinY(other) >= CGRectGetMinY(rect) &&
            CGRectGetMaxX(other) <= CGRectGetMaxX(rect) && CGRectGetMaxY(other) <= CGRectGetMaxY(rect);
-}
-
-std::string NSStringFromCGPointText(CGPoint point) { return "{" + number(point.x) + ", " + number(point.y) + "}"; }
-
-std::string NSStringFromCGSizeText(CGSize size) {
-    return "{" + number(size.width) + ", " + number(size.height) + "}";
-}
-
-std::string NSStringFromCGRectText(CGRect rect) {
-    return "{" + NSStringFromCGPointText(rect.origin) + ", " + NSStringFromCGSizeText(rect.size) + "}";
 }

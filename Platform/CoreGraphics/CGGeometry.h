@@ -1,40 +1,13 @@
 #pragma once
-// Points, sizes and rectangles, and the geometry functions of the platform. CGFloat is a 32-bit float,
-// as on the devices the system was made for. Rectangles may have negative sizes; the functions that
-// read edges standardise them first, as the platform's do.
+// The geometry functions of the platform, on the points, sizes and rectangles of
+// Platform/System/GeometryTypes.h. Rectangles may have negative sizes; the functions that read edges
+// standardise them first, as the platform's do.
 
-#include <string>
+#include "Platform/System/GeometryTypes.h"
 
-using CGFloat = float;
-
-struct CGPoint {
-    CGFloat x = 0;
-    CGFloat y = 0;
-    bool operator==(const CGPoint&) const = default;
-};
-
-struct CGSize {
-    CGFloat width = 0;
-    CGFloat height = 0;
-    bool operator==(const CGSize&) const = default;
-};
-
-struct CGRect {
-    CGPoint origin;
-    CGSize size;
-    bool operator==(const CGRect&) const = default;
-};
-
-inline constexpr CGPoint CGPointZero{};
-inline constexpr CGSize CGSizeZero{};
-inline constexpr CGRect CGRectZero{};
 // The empty rectangle that intersections without overlap answer.
 extern const CGRect CGRectNull;
 extern const CGRect CGRectInfinite;
-
-inline CGPoint CGPointMake(CGFloat x, CGFloat y) { return {x, y}; }
-inline CGSize CGSizeMake(CGFloat width, CGFloat height) { return {width, height}; }
-inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) { return {{x, y}, {width, height}}; }
 
 inline bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
 inline bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
@@ -69,8 +42,3 @@ bool CGRectIntersectsRect(CGRect a, CGRect b);
 // Half-open: the minimum edges belong to the rectangle, the maximum edges do not.
 bool CGRectContainsPoint(CGRect rect, CGPoint point);
 bool CGRectContainsRect(CGRect rect, CGRect other);
-
-// The platform's brace texts: "{1, 2}", "{3, 4}", "{{1, 2}, {3, 4}}".
-std::string NSStringFromCGPointText(CGPoint point);
-std::string NSStringFromCGSizeText(CGSize size);
-std::string NSStringFromCGRectText(CGRect rect);

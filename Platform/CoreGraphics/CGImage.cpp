@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSData.h"
 
 K_DEFINE_CLASS(CGImage)
@@ -115,6 +116,12 @@ Ref<CGImage> CGImage::imageWithCopyOfSurface(cairo_surface_t* surface) {
     cairo_paint(cr);
     cairo_destroy(cr);
     return imageWithSurface(copy);
+}
+
+Ref<CGImage> CGImage::imageSharingFinishedSurface(cairo_surface_t* surface) {
+    if (!surface) return nullptr;
+    cairo_surface_flush(surface);
+    return imageWithSurface(cairo_surface_reference(surface));
 }
 
 Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {

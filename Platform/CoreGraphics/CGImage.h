@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 typedef struct _cairo_surface cairo_surface_t;
-class NSData;
 
 class CGImage : public NSObject {
     K_CLASS(CGImage, NSObject)
@@ -18,6 +18,9 @@ class CGImage : public NSObject {
     static Ref<CGImage> imageWithSurface(cairo_surface_t* surface);
     // A copy of the pixels of another image surface.
     static Ref<CGImage> imageWithCopyOfSurface(cairo_surface_t* surface);
+    // The pixels of an image surface that nothing draws into any more, shared rather than copied (takes
+    // a reference of its own); nil when the surface is null or failed.
+    static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
     // Decodes PNG or JPEG data; nil when the data holds neither.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
 
@@ -38,7 +41,6 @@ protected:
 private:
     cairo_surface_t* surface_ = nullptr;
 };
-using CGImageRef = Ref<CGImage>;
 
 inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
 inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(CGPath)

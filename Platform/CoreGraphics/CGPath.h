@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/CoreGraphics/CGAffineTransform.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
 
 enum CGPathElementType : int {
@@ -57,7 +58,6 @@ protected:
     CGPoint current_{};
     CGPoint subpathStart_{};
 };
-using CGPathRef = Ref<CGPath>;
 
 class CGMutablePath : public CGPath {
     K_CLASS(CGMutablePath, CGPath)
@@ -95,7 +95,6 @@ private:
     void append(CGPathElementType type, std::initializer_list<CGPoint> points, const CGAffineTransform* m);
     void addArcSegments(const CGAffineTransform* m, CGPoint centre, CGFloat radius, double start, double sweep);
 };
-using CGMutablePathRef = Ref<CGMutablePath>;
 
 // The platform's functions over the classes above.
 CGMutablePathRef CGPathCreateMutable();

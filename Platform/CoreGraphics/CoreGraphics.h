@@ -7,6 +7,4 @@
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/CoreGraphics/CGPath.h"
-
-// Makes the records of the Core Graphics classes so that NSClassFromString finds them.
-void registerCoreGraphicsClasses();
+#include "Platform/CoreGraphics/CoreGraphicsClasses.h"

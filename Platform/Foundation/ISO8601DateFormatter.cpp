@@ -9,7 +9,13 @@
 #include <optional>
 #include <string_view>
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
+
 K_DEFINE_CLASS(ISO8601DateFormatter)
+
+Ref<ISO8601DateFormatter> ISO8601DateFormatter::formatter() { return make<ISO8601DateFormatter>(); }
 
 namespace {
 
@@ -138,21 +144,12 @@ Ref<NSString> ISO8601DateFormatter::stringFromDateInTimeZone(const Ref<NSDate>& 
     if (!date) return nullptr;
     Ref<NSTimeZone> timeZone = zone ? zone : defaultTimeZone();
     NSInteger offset = timeZone->secondsFromGMTForDate(date);
-    double local = std::floor(date->timeIntervalSince1970()) + static_cast<double>(offset);
-    // Days since 1970 to a civil date (proleptic Gregorian calendar).
-    long long days = static_cast<long long>(std::floor(local / 86400.0));
-    long long secondsOfDay = static_cast<long long>(local) - days * 86400;
-    long long z = days + 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long dayOfEra = z - era * 146097;
-    long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    long long mp = (5 * dayOfYear + 2) / 153;
-    long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    long long month = mp < 10 ? mp + 3 : mp - 9;
-    long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    auto text = NSString::stringWithFormat("%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", year, month, day,
-                                           secondsOfDay / 3600, secondsOfDay / 60 % 60, secondsOfDay % 60);
+    NSDateFields f{};
+    if (!NSDateFieldsFromSecondsSince1970(date->timeIntervalSince1970() + static_cast<double>(offset), f)) {
+        return nullptr;  // beyond any calendar text
+    }
+    auto text = NSString::stringWithFormat("%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", f.year, f.month, f.day,
+                                           f.hour, f.minute, f.second);
     if (offset == 0) return text->stringByAppendingString("Z");
     NSInteger magnitude = offset < 0 ? -offset : offset;
     return text->stringByAppendingFormat("%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,

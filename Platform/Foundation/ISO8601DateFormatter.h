@@ -7,13 +7,12 @@
 // around the text, a lower-case "t" or "z", and a space between date and time are allowed too.
 // The formatter writes "2014-05-13T14:00:00+02:00" ("Z" for a zero offset).
 
-#include "Platform/Foundation/NSDate.h"
-#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSObject.h"
 
 class ISO8601DateFormatter : public NSObject {
     K_CLASS(ISO8601DateFormatter, NSObject)
 
-    static Ref<ISO8601DateFormatter> formatter() { return make<ISO8601DateFormatter>(); }
+    static Ref<ISO8601DateFormatter> formatter();
 
     bool parsesStrictly() const { return parsesStrictly_; }
     void setParsesStrictly(bool strictly) { parsesStrictly_ = strictly; }
@@ -24,7 +23,8 @@ class ISO8601DateFormatter : public NSObject {
     // nil when the text is nil or not an ISO 8601 date as described above.
     Ref<NSDate> dateFromString(const Ref<NSString>& text) const;
     Ref<NSString> stringFromDate(const Ref<NSDate>& date) const { return stringFromDateInTimeZone(date, nullptr); }
-    // The date's text in that zone (the default time zone when nil); nil for a nil date.
+    // The date's text in that zone (the default time zone when nil); nil for a nil date and for one
+    // beyond what 64-bit days hold.
     Ref<NSString> stringFromDateInTimeZone(const Ref<NSDate>& date, const Ref<NSTimeZone>& zone) const;
 
 protected:

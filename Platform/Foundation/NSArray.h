@@ -7,8 +7,6 @@
 
 #include "Platform/Foundation/NSObject.h"
 
-class NSError;
-
 using NSComparator = std::function<NSComparisonResult(const Id&, const Id&)>;
 
 class NSArray : public NSObject {

@@ -6,7 +6,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 
 const Ref<NSString> kCFBundleNameKey = ns("CFBundleName");
 const Ref<NSString> kCFBundleIdentifierKey = ns("CFBundleIdentifier");

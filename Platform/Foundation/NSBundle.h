@@ -3,8 +3,7 @@
 // resources, copied next to the executable by the build ("Resources" beside it); the program's command
 // line and tests may point it elsewhere.
 
-#include "Platform/Foundation/NSDictionary.h"
-#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSObject.h"
 
 // Info.plist keys of the platform.
 extern const Ref<NSString> kCFBundleNameKey;

@@ -7,8 +7,6 @@
 
 #include "Platform/Foundation/NSObject.h"
 
-class NSError;
-
 class NSData : public NSObject {
     K_CLASS(NSData, NSObject)
 

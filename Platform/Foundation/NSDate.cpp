@@ -1,7 +1,7 @@
 #include "Platform/Foundation/NSDate.h"
 
 #include <cmath>
-#include <ctime>
+#include <cstdint>
 
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/PlatformClock.h"
@@ -48,13 +48,40 @@ Ref<NSDate> NSDate::laterDate(const Ref<NSDate>& other) const {
     return other && other->seconds_ > seconds_ ? other : self<NSDate>();
 }
 
+bool NSDateFieldsFromSecondsSince1970(double seconds, NSDateFields& fields) {
+    const double whole = std::floor(seconds);
+    if (!(whole >= -9.2e18 && whole <= 9.2e18)) return false;
+    const auto count = static_cast<int64_t>(whole);
+    int64_t days = count / 86400, secondOfDay = count % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    // Days since 1970 to year, month and day, in eras of 400 years from 0000-03-01.
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    fields.day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    fields.month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    fields.year = yearOfEra + era * 400 + (fields.month <= 2 ? 1 : 0);
+    fields.hour = secondOfDay / 3600;
+    fields.minute = secondOfDay / 60 % 60;
+    fields.second = secondOfDay % 60;
+    return true;
+}
+
 Ref<NSString> NSDate::description() const {
-    std::time_t t = static_cast<std::time_t>(std::floor(seconds_));
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[64];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &parts);
-    return NSString::fromUTF8(buffer);
+    // Every date has a text: beyond the calendar's reach, and for an interval that is no number, the
+    // text gives the interval itself.
+    NSDateFields f{};
+    if (!NSDateFieldsFromSecondsSince1970(seconds_, f)) {
+        return NSString::stringWithFormat("%g seconds since 1970-01-01 00:00:00 +0000", seconds_);
+    }
+    return NSString::stringWithFormat("%s%04lld-%02lld-%02lld %02lld:%02lld:%02lld +0000", f.year < 0 ? "-" : "",
+                                      f.year < 0 ? -f.year : f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
 NSUInteger NSDate::hash() const { return std::hash<double>{}(seconds_); }

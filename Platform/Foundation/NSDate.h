@@ -6,6 +6,14 @@
 // Seconds between 1970 and the platform's reference date, 2001-01-01 00:00:00 UTC.
 inline constexpr NSTimeInterval NSTimeIntervalSince1970 = 978307200.0;
 
+// The calendar fields of whole seconds since 1970, in the proleptic Gregorian calendar (years before
+// 1 and after 9999 included) and UTC.
+struct NSDateFields {
+    long long year, month, day, hour, minute, second;
+};
+// false for seconds that are not finite or whose days do not fit in 64 bits.
+bool NSDateFieldsFromSecondsSince1970(double seconds, NSDateFields& fields);
+
 class NSDate : public NSObject {
     K_CLASS(NSDate, NSObject)
 

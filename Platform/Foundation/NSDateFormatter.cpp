@@ -3,7 +3,13 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSLocale.h"
+#include "Platform/Foundation/NSTimeZone.h"
+
 K_DEFINE_CLASS(NSDateFormatter)
+
+Ref<NSDateFormatter> NSDateFormatter::formatter() { return make<NSDateFormatter>(); }
 
 struct NSDateFormatter::ICUFormatter {
     std::unique_ptr<icu::SimpleDateFormat> format;

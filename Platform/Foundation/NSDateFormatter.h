@@ -5,14 +5,12 @@
 
 #include <memory>
 
-#include "Platform/Foundation/NSDate.h"
-#include "Platform/Foundation/NSLocale.h"
-#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSString.h"
 
 class NSDateFormatter : public NSObject {
     K_CLASS(NSDateFormatter, NSObject)
 
-    static Ref<NSDateFormatter> formatter() { return make<NSDateFormatter>(); }
+    static Ref<NSDateFormatter> formatter();
 
     const Ref<NSString>& dateFormat() const { return dateFormat_; }
     void setDateFormat(const Ref<NSString>& format);

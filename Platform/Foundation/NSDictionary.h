@@ -10,9 +10,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-class NSArray;
-class NSError;
-
 namespace NSHashing {
 // Hashing and equality of keys through the objects' own hash and isEqual, with lookups by plain text
 // that match string keys without making a string object.

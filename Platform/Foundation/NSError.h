@@ -3,8 +3,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-class NSDictionary;
-
 extern const Ref<NSString> NSCocoaErrorDomain;
 extern const Ref<NSString> NSPOSIXErrorDomain;
 extern const Ref<NSString> NSOSStatusErrorDomain;

@@ -7,8 +7,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-class NSDictionary;
-
 class NSException : public std::exception {
 public:
     NSException(std::string name, std::string reason, Ref<NSDictionary> userInfo = nullptr);

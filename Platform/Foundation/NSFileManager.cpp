@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSURL.h"
 #include "Platform/System/ApplicationHome.h"
 
 K_DEFINE_CLASS(NSFileManager)

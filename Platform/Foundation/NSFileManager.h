@@ -3,9 +3,7 @@
 // home (Platform/System/ApplicationHome.h): Documents, Library, Library/Caches and tmp live there, and
 // the temporary folder is the application's own tmp, never the system's shared one.
 
-#include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSError.h"
-#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSObject.h"
 
 enum NSSearchPathDirectory : NSUInteger {
     NSLibraryDirectory = 5,

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/NSIndexSet.h"
 
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(NSIndexSet)
 K_DEFINE_CLASS(NSMutableIndexSet)
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <set>
 
-#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSObject.h"
 
 class NSIndexSet : public NSObject {
     K_CLASS(NSIndexSet, NSObject)

@@ -220,6 +220,8 @@ private:
         } else if (number.kind() == NSNumber::Kind::Float) {
             auto r = std::to_chars(buffer, buffer + sizeof buffer, number.floatValue());
             out.append(buffer, r.ptr);
+        } else if (number.doubleValue() == 0 && std::signbit(number.doubleValue())) {
+            out += "-0.0";  // "-0" would read back as the integer 0
         } else {
             auto r = std::to_chars(buffer, buffer + sizeof buffer, number.doubleValue());
             out.append(buffer, r.ptr);
@@ -241,6 +243,9 @@ Id NSJSONSerialization::JSONObjectWithData(const Ref<NSData>& data, NSJSONReadin
     NSStringEncoding encoding = detectEncoding(data->bytes(), data->length(), bom);
     Ref<NSString> text = NSString::stringWithBytes(data->bytes() + bom, data->length() - bom, encoding);
     if (!text) return fail("The bytes are not valid text in the encoding found for them.");
+    // U+0000 is never part of JSON text (inside a string it is written "\u0000"); the parser would take
+    // it for the end of the input and read what comes before it.
+    if (text->utf8().find('\0') != std::string::npos) return fail("The JSON text holds the character U+0000.");
     Builder builder(options);
     bool ok = nlohmann::json::sax_parse(text->utf8(), &builder, nlohmann::json::input_format_t::json, true, false);
     if (!ok || !builder.result) return fail(builder.error.empty() ? "Invalid JSON." : builder.error);

@@ -4,9 +4,6 @@
 
 #include "Platform/Foundation/NSObject.h"
 
-class NSData;
-class NSError;
-
 enum NSJSONReadingOptions : NSUInteger {
     NSJSONReadingMutableContainers = 1,
     NSJSONReadingMutableLeaves = 2,

@@ -4,9 +4,11 @@
 // texts.
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringFormat.h"
 
 // Receives the formatted text of each NSLog call (without the date and process prefix).
 using NSLogOutput = std::function<void(const std::string& text)>;

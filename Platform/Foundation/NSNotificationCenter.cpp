@@ -1,8 +1,12 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(NSNotification)
 K_DEFINE_CLASS(NSNotificationCenter)
@@ -32,6 +36,27 @@ protected:
 K_DEFINE_CLASS(NSNotificationObserverToken)
 }  // namespace
 
+struct NSNotificationCenter::Registration {
+    const void* observer;
+    Weak<NSObject> weakObserver;
+    bool ownedBlock;
+    Handler handler;
+    Ref<NSString> name;
+    const void* object;
+    std::atomic<bool> removed{false};
+};
+
+struct NSNotificationCenter::Registry {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Registration>> registrations;
+};
+
+NSNotificationCenter::NSNotificationCenter() : registry_(std::make_unique<Registry>()) {}
+
+NSNotificationCenter::~NSNotificationCenter() = default;
+
+Ref<NSNotificationCenter> NSNotificationCenter::center() { return make<NSNotificationCenter>(); }
+
 const Ref<NSNotificationCenter>& NSNotificationCenter::defaultCenter() {
     static const Ref<NSNotificationCenter>* center = new Ref<NSNotificationCenter>(make<NSNotificationCenter>());
     return *center;
@@ -47,8 +72,8 @@ void NSNotificationCenter::addObserver(const void* key, Weak<NSObject> weakObser
     registration->handler = std::move(handler);
     registration->name = name ? as<NSString>(name->copy()) : nullptr;
     registration->object = object.get();
-    std::lock_guard lock(mutex_);
-    registrations_.push_back(std::move(registration));
+    std::lock_guard lock(registry_->mutex);
+    registry_->registrations.push_back(std::move(registration));
 }
 
 Id NSNotificationCenter::addObserverForName(const Ref<NSString>& name, const Id& object, Handler block) {
@@ -59,8 +84,8 @@ Id NSNotificationCenter::addObserverForName(const Ref<NSString>& name, const Id&
     registration->handler = std::move(block);
     registration->name = name ? as<NSString>(name->copy()) : nullptr;
     registration->object = object.get();
-    std::lock_guard lock(mutex_);
-    registrations_.push_back(std::move(registration));
+    std::lock_guard lock(registry_->mutex);
+    registry_->registrations.push_back(std::move(registration));
     return token;
 }
 
@@ -70,8 +95,8 @@ void NSNotificationCenter::removeObserver(const NSObject* observer, const Ref<NS
     if (!observer) return;
     std::vector<std::shared_ptr<Registration>> removed;
     {
-        std::lock_guard lock(mutex_);
-        std::erase_if(registrations_, [&](const std::shared_ptr<Registration>& r) {
+        std::lock_guard lock(registry_->mutex);
+        std::erase_if(registry_->registrations, [&](const std::shared_ptr<Registration>& r) {
             bool matches = r->observer == observer && (!name || (r->name && r->name->isEqual(name))) &&
                            (!object || r->object == object);
             if (matches) {
@@ -91,14 +116,14 @@ void NSNotificationCenter::postNotification(const Ref<NSNotification>& notificat
     const void* sender = notification->object().get();
     std::vector<std::shared_ptr<Registration>> matching;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(registry_->mutex);
         // Registrations whose observer has gone are dropped on the way.
-        std::erase_if(registrations_, [](const std::shared_ptr<Registration>& r) {
+        std::erase_if(registry_->registrations, [](const std::shared_ptr<Registration>& r) {
             if (r->ownedBlock || !r->weakObserver.expired()) return false;
             r->removed = true;
             return true;
         });
-        for (const auto& r : registrations_) {
+        for (const auto& r : registry_->registrations) {
             if (r->name && !(name && r->name->isEqual(name))) continue;
             if (r->object && r->object != sender) continue;
             matching.push_back(r);
@@ -116,6 +141,6 @@ void NSNotificationCenter::postNotificationName(const Ref<NSString>& name, const
 }
 
 size_t NSNotificationCenter::observerCount() const {
-    std::lock_guard lock(mutex_);
-    return registrations_.size();
+    std::lock_guard lock(registry_->mutex);
+    return registry_->registrations.size();
 }

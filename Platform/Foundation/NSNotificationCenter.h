@@ -3,14 +3,10 @@
 // posting thread before post returns. The default centre carries the platform's notifications; any
 // object may make a private centre of its own.
 
-#include <atomic>
 #include <functional>
-#include <mutex>
-#include <vector>
+#include <memory>
 
-#include "Platform/Foundation/NSString.h"
-
-class NSDictionary;
+#include "Platform/Foundation/NSObject.h"
 
 class NSNotification : public NSObject {
     K_CLASS(NSNotification, NSObject)
@@ -37,7 +33,8 @@ class NSNotificationCenter : public NSObject {
 
     static const Ref<NSNotificationCenter>& defaultCenter();
     // A new private centre.
-    static Ref<NSNotificationCenter> center() { return make<NSNotificationCenter>(); }
+    static Ref<NSNotificationCenter> center();
+    ~NSNotificationCenter() override;
 
     // A target observer, held without being owned: the member function is called while the observer
     // lives. A nil name matches every name; a nil object matches every sender.
@@ -73,20 +70,12 @@ class NSNotificationCenter : public NSObject {
     size_t observerCount() const;
 
 protected:
-    NSNotificationCenter() = default;
+    NSNotificationCenter();
 
 private:
-    struct Registration {
-        const void* observer;
-        Weak<NSObject> weakObserver;
-        bool ownedBlock;
-        Handler handler;
-        Ref<NSString> name;
-        const void* object;
-        std::atomic<bool> removed{false};
-    };
+    struct Registration;
+    struct Registry;
     void addObserver(const void* key, Weak<NSObject> weakObserver, Handler handler, const Ref<NSString>& name,
                      const Id& object);
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Registration>> registrations_;
+    std::unique_ptr<Registry> registry_;  // the registrations and their lock
 };

@@ -11,28 +11,10 @@
 #include <utility>
 #include <vector>
 
-class NSObject;
-class NSString;
-class NSClass;
+#include "Platform/Foundation/FoundationFwd.h"
 
-template <class T>
-using Ref = std::shared_ptr<T>;
-template <class T>
-using Weak = std::weak_ptr<T>;
-using Id = Ref<NSObject>;
-using Class = Ref<NSClass>;
-
-using BOOL = bool;
-inline constexpr bool YES = true;
-inline constexpr bool NO = false;
-using NSInteger = long;
-using NSUInteger = unsigned long;
-using NSTimeInterval = double;
-using unichar = char16_t;
 inline constexpr NSInteger NSIntegerMax = std::numeric_limits<NSInteger>::max();
 inline constexpr NSInteger NSNotFound = NSIntegerMax;
-
-class NSDictionary;
 
 // Key-value observing: which values the change dictionary carries, and whether the observer hears the
 // current value at once.
@@ -161,7 +143,9 @@ public:
     // This object as a typed reference (valid from the init... member on).
     template <class T = NSObject>
     Ref<T> self() const {
-        return std::static_pointer_cast<T>(std::const_pointer_cast<NSObject>(shared_from_this()));
+        // One aliasing construction: fewer template instances in every file that calls it.
+        Ref<const NSObject> me = shared_from_this();
+        return Ref<T>(me, static_cast<T*>(const_cast<NSObject*>(me.get())));
     }
     template <class T = NSObject>
     Weak<T> weakSelf() const {
@@ -275,9 +259,22 @@ template <class T, class U>
 Ref<T> as(const Ref<U>& object) {
     if constexpr (kestrel_detail::HasOwnRecord<T> && std::is_base_of_v<NSObject, U>) {
         if (!object || !object->template isKindOf<T>()) return nullptr;
-        return std::static_pointer_cast<T>(std::static_pointer_cast<NSObject>(object));
+        return Ref<T>(object, static_cast<T*>(static_cast<NSObject*>(object.get())));
     } else {
         return std::dynamic_pointer_cast<T>(object);
+    }
+}
+
+// Checked cast of a plain pointer, for reads that need no reference of their own: null when the object is
+// null or not of that class.
+template <class T, class U>
+    requires std::is_base_of_v<NSObject, U>
+const T* as(const U* object) {
+    if constexpr (kestrel_detail::HasOwnRecord<T>) {
+        if (!object || !object->template isKindOf<T>()) return nullptr;
+        return static_cast<const T*>(static_cast<const NSObject*>(object));
+    } else {
+        return dynamic_cast<const T*>(object);
     }
 }
 

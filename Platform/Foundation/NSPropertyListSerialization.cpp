@@ -2,9 +2,15 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
@@ -13,6 +19,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringUTF.h"
 
 namespace {
 
@@ -22,6 +29,207 @@ struct PlistFree {
 using PlistHandle = std::unique_ptr<void, PlistFree>;
 
 constexpr int kMaximumDepth = 512;
+
+// ---------------------------------------------------------------------------------------------------
+// Binary property lists as bytes: "bplist00", the objects, a table of the objects' offsets and a
+// 32-byte trailer. libplist reads and writes them; the code below looks at the bytes where libplist
+// would lose information (the exact value of a date) or would not bound its work (nesting, shared
+// objects, NUL characters that abort its string getters).
+
+uint64_t bigEndian(const uint8_t* bytes, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+class BinaryPropertyList {
+public:
+    // false when the bytes have no well-formed trailer and offset table.
+    bool open(const uint8_t* bytes, size_t length) {
+        constexpr size_t kTrailer = 32;
+        if (length < 8 + kTrailer || std::memcmp(bytes, "bplist00", 8) != 0) return false;
+        bytes_ = bytes;
+        end_ = length - kTrailer;
+        const uint8_t* trailer = bytes + end_;
+        offsetSize_ = trailer[6];
+        referenceSize_ = trailer[7];
+        count_ = bigEndian(trailer + 8, 8);
+        top_ = bigEndian(trailer + 16, 8);
+        table_ = bigEndian(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8) return false;
+        return table_ <= end_ && count_ <= (end_ - table_) / offsetSize_ && top_ < count_;
+    }
+
+    uint64_t count() const { return count_; }
+    uint64_t top() const { return top_; }
+    // Where the object begins; 0 (the magic, never an object) when its offset points outside the objects.
+    size_t offset(uint64_t object) const {
+        uint64_t at = bigEndian(bytes_ + table_ + object * offsetSize_, offsetSize_);
+        return at >= 8 && at < end_ ? static_cast<size_t>(at) : 0;
+    }
+    uint8_t marker(size_t at) const { return bytes_[at]; }
+    // The number of elements of the object at `at` (bytes, UTF-16 units, references) and where they
+    // begin: the marker's low half, or the integer object that follows it when that is 15.
+    bool elements(size_t at, uint64_t& count, size_t& content) const {
+        count = bytes_[at] & 0x0F;
+        content = at + 1;
+        if (count != 0x0F) return true;
+        if (content >= end_ || (bytes_[content] & 0xF0) != 0x10 || (bytes_[content] & 0x0F) > 3) return false;
+        size_t size = size_t{1} << (bytes_[content] & 0x0F);
+        if (end_ - content - 1 < size) return false;
+        count = bigEndian(bytes_ + content + 1, size);
+        content += 1 + size;
+        return true;
+    }
+    // Whether `count` items of `size` bytes from `content` lie inside the objects.
+    bool fits(size_t content, uint64_t count, size_t size) const {
+        return content <= end_ && count <= (end_ - content) / size;
+    }
+    uint64_t reference(size_t content, uint64_t index) const {
+        return bigEndian(bytes_ + content + index * referenceSize_, referenceSize_);
+    }
+    size_t referenceSize() const { return referenceSize_; }
+    const uint8_t* bytes() const { return bytes_; }
+
+private:
+    const uint8_t* bytes_ = nullptr;
+    size_t end_ = 0;
+    size_t offsetSize_ = 0, referenceSize_ = 0;
+    uint64_t count_ = 0, top_ = 0, table_ = 0;
+};
+
+constexpr uint8_t kDateMarker = 0x33;
+
+double doubleAt(const uint8_t* bytes) { return std::bit_cast<double>(bigEndian(bytes, 8)); }
+
+void putDouble(uint8_t* bytes, double value) {
+    uint64_t bits = std::bit_cast<uint64_t>(value);
+    for (int i = 7; i >= 0; --i, bits >>= 8) bytes[i] = static_cast<uint8_t>(bits);
+}
+
+// nullptr when libplist can read the list within bounds; otherwise why not. libplist 2.2 recurses once
+// per level, expands an object that several containers share once per reference (so a few hundred
+// bytes can ask for billions of nodes), and aborts the process on a string or key holding U+0000.
+const char* binaryListProblem(const uint8_t* bytes, size_t length) {
+    BinaryPropertyList list;
+    if (!list.open(bytes, length)) return nullptr;  // libplist refuses it as it stands
+    const uint64_t maximumNodes = std::max<uint64_t>(uint64_t{1} << 16, uint64_t{4} * length);
+    enum : uint8_t { kUnseen, kOpen, kDone };
+    std::vector<uint8_t> state(list.count(), kUnseen);
+    std::vector<uint64_t> nodes(list.count(), 0);  // the object expanded into a tree
+    struct Frame {
+        uint64_t object;
+        size_t content;
+        uint64_t references, next;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](uint64_t object) -> const char* {
+        if (stack.size() >= static_cast<size_t>(kMaximumDepth)) return "The property list nests too deeply";
+        size_t at = list.offset(object);
+        if (at == 0) return "The property list is damaged";
+        uint8_t type = list.marker(at) >> 4;
+        uint64_t count = 0;
+        size_t content = 0;
+        state[object] = kOpen;
+        Frame frame{object, 0, 0, 0};
+        if (type == 0x5 || type == 0x6) {  // ASCII or UTF-16 text
+            if (!list.elements(at, count, content)) return "The property list is damaged";
+            size_t unit = type == 0x5 ? 1 : 2;
+            if (!list.fits(content, count, unit)) return "The property list is damaged";
+            for (uint64_t i = 0; i < count; ++i) {
+                const uint8_t* character = list.bytes() + content + i * unit;
+                if (character[0] == 0 && (unit == 1 || character[1] == 0)) {
+                    return "The property list holds a text with a NUL character";
+                }
+            }
+        } else if (type == 0xA || type == 0xC || type == 0xD) {  // array, set, dictionary
+            if (!list.elements(at, count, content)) return "The property list is damaged";
+            if (type == 0xD && count > UINT64_MAX / 2) return "The property list is damaged";
+            uint64_t references = type == 0xD ? 2 * count : count;
+            if (!list.fits(content, references, list.referenceSize())) return "The property list is damaged";
+            frame.content = content;
+            frame.references = references;
+        }
+        stack.push_back(frame);
+        return nullptr;
+    };
+    if (const char* problem = enter(list.top())) return problem;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.references) {
+            uint64_t child = list.reference(frame.content, frame.next++);
+            if (child >= list.count()) return "The property list is damaged";
+            if (state[child] == kOpen) return "The property list contains itself";
+            if (state[child] == kUnseen) {
+                if (const char* problem = enter(child)) return problem;
+            }
+            continue;
+        }
+        uint64_t total = 1;
+        for (uint64_t i = 0; i < frame.references; ++i) {
+            total += nodes[list.reference(frame.content, i)];
+            if (total > maximumNodes) return "The property list expands to too many values";
+        }
+        nodes[frame.object] = total;
+        state[frame.object] = kDone;
+        stack.pop_back();
+    }
+    return nullptr;
+}
+
+// The same for XML: libplist keeps a raw NUL inside a string (whose getter then aborts) and frees the
+// tree it read by recursion, once per level.
+const char* xmlListProblem(const char* text, size_t length) {
+    if (std::memchr(text, 0, length)) return "The property list holds a NUL character";
+    std::string_view rest(text, length);
+    auto skipPast = [&](std::string_view end) {
+        size_t at = rest.find(end);
+        rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + end.size());
+    };
+    int depth = 0;
+    for (size_t at; (at = rest.find('<')) != std::string_view::npos;) {
+        rest.remove_prefix(at);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("</array") || rest.starts_with("</dict")) {
+            --depth;
+            rest.remove_prefix(1);
+        } else if (rest.starts_with("<array") || rest.starts_with("<dict")) {
+            size_t close = rest.find('>');
+            if (close == std::string_view::npos) break;
+            if (rest[close - 1] != '/' && ++depth > kMaximumDepth) return "The property list nests too deeply";
+            rest.remove_prefix(close + 1);
+        } else {
+            rest.remove_prefix(1);
+        }
+    }
+    return nullptr;
+}
+
+// A date's exact seconds since 2001: libplist keeps them as a double but its getter truncates them to
+// whole microseconds (and loses the sign of a fraction before 2001), so the date is read back from the
+// binary form that libplist writes of it.
+std::optional<double> exactDate(plist_t node) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
+    BinaryPropertyList list;
+    if (!bytes || !list.open(reinterpret_cast<const uint8_t*>(bytes), length)) return std::nullopt;
+    size_t at = list.offset(list.top());
+    if (at == 0 || list.marker(at) != kDateMarker || !list.fits(at + 1, 8, 1)) return std::nullopt;
+    return doubleAt(list.bytes() + at + 1);
+}
+
+// What writing needs beside the object: the format, and in binary the dates written so far. libplist
+// makes a date of whole seconds and microseconds; a binary list is written with each date's place
+// held by its index, and the exact values are put in afterwards (writeDates).
+struct Writing {
+    NSPropertyListFormat format;
+    std::vector<double> dates;
+};
 
 Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
     if (depth > kMaximumDepth) return nullptr;
@@ -45,11 +253,11 @@ Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
             return NSNumber::numberWithDouble(value);
         }
         case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            std::string value = text ? text : "";
-            std::free(text);
-            if (!NSStringUTF::isValidUTF8(value)) return nullptr;
+            // Read with its length: the getter that copies the text aborts on an embedded NUL.
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            std::string value = text ? std::string(text, length) : std::string();
+            if (value.find('\0') != std::string::npos || !NSStringUTF::isValidUTF8(value)) return nullptr;
             if (mutableLeaves) return NSMutableString::stringWithUTF8String(value);
             return NSString::fromUTF8(std::move(value));
         }
@@ -63,9 +271,9 @@ Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
             return data;
         }
         case PLIST_DATE: {
-            int32_t seconds = 0, microseconds = 0;
-            plist_get_date_val(node, &seconds, &microseconds);
-            return NSDate::dateWithTimeIntervalSinceReferenceDate(seconds + microseconds / 1e6);
+            std::optional<double> seconds = exactDate(node);
+            if (!seconds) return nullptr;
+            return NSDate::dateWithTimeIntervalSinceReferenceDate(*seconds);
         }
         case PLIST_ARRAY: {
             auto array = NSMutableArray::array();
@@ -110,26 +318,37 @@ Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
     }
 }
 
-plist_t toNode(const Id& object, int depth) {
+plist_t toNode(const Id& object, int depth, Writing& writing) {
     if (!object || depth > kMaximumDepth) return nullptr;
     if (auto number = as<NSNumber>(object)) {
         if (number->isBoolean()) return plist_new_bool(number->boolValue());
         if (number->isFloatingPoint()) return plist_new_real(number->doubleValue());
         return plist_new_uint(static_cast<uint64_t>(number->longLongValue()));
     }
-    if (auto text = as<NSString>(object)) return plist_new_string(text->UTF8String());
+    if (auto text = as<NSString>(object)) {
+        // libplist takes text up to its first NUL, which would cut the string short.
+        if (text->utf8().find('\0') != std::string::npos) return nullptr;
+        return plist_new_string(text->UTF8String());
+    }
     if (auto data = as<NSData>(object)) {
         return plist_new_data(reinterpret_cast<const char*>(data->bytes()), data->length());
     }
     if (auto date = as<NSDate>(object)) {
         double since = date->timeIntervalSinceReferenceDate();
+        if (writing.format == NSPropertyListBinaryFormat_v1_0) {
+            if (writing.dates.size() >= static_cast<size_t>(INT32_MAX)) return nullptr;
+            writing.dates.push_back(since);
+            return plist_new_date(static_cast<int32_t>(writing.dates.size() - 1), 0);
+        }
+        // XML dates are written to the second; libplist takes the seconds as a 32-bit number.
         double seconds = std::floor(since);
-        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>((since - seconds) * 1e6));
+        if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) return nullptr;
+        return plist_new_date(static_cast<int32_t>(seconds), 0);
     }
     if (auto array = as<NSArray>(object)) {
         plist_t node = plist_new_array();
         for (const Id& element : *array) {
-            plist_t child = toNode(element, depth + 1);
+            plist_t child = toNode(element, depth + 1, writing);
             if (!child) {
                 plist_free(node);
                 return nullptr;
@@ -142,7 +361,8 @@ plist_t toNode(const Id& object, int depth) {
         plist_t node = plist_new_dict();
         for (const auto& [key, value] : *dictionary) {
             auto keyText = as<NSString>(key);
-            plist_t child = keyText ? toNode(value, depth + 1) : nullptr;
+            bool usable = keyText && keyText->utf8().find('\0') == std::string::npos;
+            plist_t child = usable ? toNode(value, depth + 1, writing) : nullptr;
             if (!child) {
                 plist_free(node);
                 return nullptr;
@@ -152,6 +372,25 @@ plist_t toNode(const Id& object, int depth) {
         return node;
     }
     return nullptr;
+}
+
+// Puts the exact dates into a binary list written with their indexes in their place (toNode). Each
+// date is its own object, since no two indexes are equal.
+bool writeDates(char* bytes, uint32_t length, const std::vector<double>& dates) {
+    if (dates.empty()) return true;
+    auto* data = reinterpret_cast<uint8_t*>(bytes);
+    BinaryPropertyList list;
+    if (!list.open(data, length)) return false;
+    size_t written = 0;
+    for (uint64_t object = 0; object < list.count(); ++object) {
+        size_t at = list.offset(object);
+        if (at == 0 || list.marker(at) != kDateMarker || !list.fits(at + 1, 8, 1)) continue;
+        double index = doubleAt(data + at + 1);
+        if (!(index >= 0 && index < static_cast<double>(dates.size()))) return false;
+        putDouble(data + at + 1, dates[static_cast<size_t>(index)]);
+        ++written;
+    }
+    return written == dates.size();
 }
 
 Ref<NSError> corruptError(const char* detail) {
@@ -170,8 +409,15 @@ Id NSPropertyListSerialization::propertyListWithData(const Ref<NSData>& data, NS
         if (error) *error = corruptError("No property list in the data");
         return nullptr;
     }
+    const char* bytes = reinterpret_cast<const char*>(data->bytes());
+    const auto length = static_cast<uint32_t>(data->length());
+    bool binary = plist_is_binary(bytes, length);
+    if (const char* problem = binary ? binaryListProblem(data->bytes(), length) : xmlListProblem(bytes, length)) {
+        if (error) *error = corruptError(problem);
+        return nullptr;
+    }
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(data->bytes()), static_cast<uint32_t>(data->length()), &root);
+    plist_from_memory(bytes, length, &root);
     PlistHandle handle(root);
     if (!root) {
         if (error) *error = corruptError("The data is neither an XML nor a binary property list");
@@ -182,11 +428,7 @@ Id NSPropertyListSerialization::propertyListWithData(const Ref<NSData>& data, NS
         if (error) *error = corruptError("The property list holds a value that cannot be read");
         return nullptr;
     }
-    if (format) {
-        *format = plist_is_binary(reinterpret_cast<const char*>(data->bytes()), static_cast<uint32_t>(data->length()))
-                      ? NSPropertyListBinaryFormat_v1_0
-                      : NSPropertyListXMLFormat_v1_0;
-    }
+    if (format) *format = binary ? NSPropertyListBinaryFormat_v1_0 : NSPropertyListXMLFormat_v1_0;
     return object;
 }
 
@@ -202,7 +444,8 @@ Ref<NSData> NSPropertyListSerialization::dataWithPropertyList(const Id& plist, N
     if (format != NSPropertyListXMLFormat_v1_0 && format != NSPropertyListBinaryFormat_v1_0) {
         return fail("Property lists are written in the XML or the binary format only");
     }
-    PlistHandle root(toNode(plist, 0));
+    Writing writing{format, {}};
+    PlistHandle root(toNode(plist, 0, writing));
     if (!root) return fail("The object is not a valid property list");
     char* bytes = nullptr;
     uint32_t length = 0;
@@ -211,15 +454,15 @@ Ref<NSData> NSPropertyListSerialization::dataWithPropertyList(const Id& plist, N
     } else {
         plist_to_bin(root.get(), &bytes, &length);
     }
-    if (!bytes) return fail("The property list could not be written");
-    Ref<NSData> data = NSData::dataWithBytes(bytes, length);
-    std::free(bytes);
-    return data;
+    std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
+    if (!bytes || !writeDates(bytes, length, writing.dates)) return fail("The property list could not be written");
+    return NSData::dataWithBytes(bytes, length);
 }
 
 bool NSPropertyListSerialization::propertyListIsValidForFormat(const Id& plist, NSPropertyListFormat format) {
     if (format != NSPropertyListXMLFormat_v1_0 && format != NSPropertyListBinaryFormat_v1_0) return false;
-    PlistHandle root(toNode(plist, 0));
+    Writing writing{format, {}};
+    PlistHandle root(toNode(plist, 0, writing));
     return root != nullptr;
 }
 

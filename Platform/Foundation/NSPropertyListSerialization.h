@@ -1,12 +1,11 @@
 #pragma once
 // Property lists in XML and binary form, read and written through libplist. Dates, data, booleans,
 // integers and reals stay apart in the object model: NSDate, NSData and NSNumber of the right kind.
+// A binary list keeps a date's seconds exactly, through any number of round trips; the XML form writes
+// them to the second. Texts here never hold U+0000: a list with such a string or key is not read, and
+// such a string is not written.
 
 #include "Platform/Foundation/NSObject.h"
-
-class NSData;
-class NSError;
-class NSString;
 
 enum NSPropertyListFormat : NSUInteger {
     NSPropertyListOpenStepFormat = 1,
@@ -22,11 +21,13 @@ enum NSPropertyListMutabilityOptions : NSUInteger {
 
 class NSPropertyListSerialization {
 public:
-    // nil with an NSCocoaErrorDomain 3840 error when the bytes are not a property list.
+    // nil with an NSCocoaErrorDomain 3840 error when the bytes are not a property list, nest deeper than
+    // 512 levels, share objects so that they would expand far beyond their size, or hold U+0000 in a text.
     static Id propertyListWithData(const Ref<NSData>& data, NSPropertyListMutabilityOptions options,
                                    NSPropertyListFormat* format, Ref<NSError>* error);
     // nil with an error when the object holds something a property list cannot (nil, NSNull, other classes,
-    // non-string keys), or when the format is the old text form, which is read-only.
+    // non-string keys, U+0000 in a text, in XML a date whose seconds since 2001 do not fit in 32 bits), or
+    // when the format is the old text form, which is read-only.
     static Ref<NSData> dataWithPropertyList(const Id& plist, NSPropertyListFormat format, Ref<NSError>* error);
     static bool propertyListIsValidForFormat(const Id& plist, NSPropertyListFormat format);
 

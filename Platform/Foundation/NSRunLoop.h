@@ -9,9 +9,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-class NSDate;
-class NSTimer;
-
 extern const Ref<NSString> NSDefaultRunLoopMode;
 extern const Ref<NSString> NSRunLoopCommonModes;
 

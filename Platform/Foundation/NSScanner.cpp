@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/Foundation/NSStringUTF.h"
+
 K_DEFINE_CLASS(NSScanner)
 
 namespace {

@@ -6,8 +6,6 @@
 
 #include "Platform/Foundation/NSDictionary.h"
 
-class NSArray;
-
 class NSSet : public NSObject {
     K_CLASS(NSSet, NSObject)
     using const_iterator = std::vector<Id>::const_iterator;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSURL.h"
 
 const Ref<NSString> NSStreamDataWrittenToMemoryStreamKey = ns("NSStreamDataWrittenToMemoryStreamKey");

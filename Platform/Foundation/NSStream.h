@@ -6,11 +6,9 @@
 // streamError(); a read that reaches the end makes it "at end"; close() makes it "closed". The base
 // classes keep the status, so a subclass that only overrides read or write opens and closes as they do.
 
-#include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSError.h"
-#include "Platform/Foundation/NSString.h"
+#include <cstdint>
 
-class NSURL;
+#include "Platform/Foundation/NSObject.h"
 
 enum NSStreamStatus : NSUInteger {
     NSStreamStatusNotOpen = 0,

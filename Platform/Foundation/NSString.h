@@ -2,17 +2,11 @@
 // Text. Stored as UTF-8; lengths, indices and ranges count UTF-16 units, as the platform's strings do.
 
 #include <atomic>
-#include <span>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "Platform/Foundation/NSObject.h"
-
-class NSArray;
-class NSData;
-class NSError;
-class NSCharacterSet;
+#include "Platform/Foundation/NSStringFormat.h"
 
 enum NSStringEncoding : NSUInteger {
     NSASCIIStringEncoding = 1,
@@ -37,48 +31,6 @@ enum NSStringCompareOptions : NSUInteger {
 inline NSStringCompareOptions operator|(NSStringCompareOptions a, NSStringCompareOptions b) {
     return NSStringCompareOptions(NSUInteger(a) | NSUInteger(b));
 }
-
-// One argument of a format: integers, floating values, C and C++ text, objects (for %@) and pointers.
-struct NSFormatArgument {
-    enum class Kind { Signed, Unsigned, Floating, Text, Object, Pointer };
-    Kind kind;
-    long long i = 0;
-    unsigned long long u = 0;
-    double d = 0;
-    std::string_view text;
-    bool nullText = false;
-    const NSObject* object = nullptr;
-    const void* pointer = nullptr;
-
-    NSFormatArgument(bool v) : kind(Kind::Signed), i(v) {}
-    template <class T>
-        requires std::is_integral_v<T> && std::is_signed_v<T>
-    NSFormatArgument(T v) : kind(Kind::Signed), i(v) {}
-    template <class T>
-        requires std::is_integral_v<T> && std::is_unsigned_v<T>
-    NSFormatArgument(T v) : kind(Kind::Unsigned), u(v) {}
-    template <class T>
-        requires std::is_enum_v<T>
-    NSFormatArgument(T v) : NSFormatArgument(static_cast<std::underlying_type_t<T>>(v)) {}
-    NSFormatArgument(double v) : kind(Kind::Floating), d(v) {}
-    NSFormatArgument(const char* v) : kind(Kind::Text), text(v ? v : ""), nullText(v == nullptr) {}
-    NSFormatArgument(const std::string& v) : kind(Kind::Text), text(v) {}
-    NSFormatArgument(std::string_view v) : kind(Kind::Text), text(v) {}
-    NSFormatArgument(const SEL& v) : kind(Kind::Text), text(v.name()) {}
-    NSFormatArgument(std::nullptr_t) : kind(Kind::Object) {}
-    template <class T>
-        requires std::is_base_of_v<NSObject, T>
-    NSFormatArgument(const Ref<T>& v) : kind(Kind::Object), object(v.get()) {}
-    template <class T>
-        requires std::is_base_of_v<NSObject, T>
-    NSFormatArgument(const T* v) : kind(Kind::Object), object(v) {}
-    NSFormatArgument(const void* v) : kind(Kind::Pointer), pointer(v) {}
-};
-
-// Formats as the platform's string formats do: %@ writes an object's description ("(null)" for nil),
-// and the printf conversions (d i u x X o f e g s c C p %, with flags, width, precision and the
-// length modifiers h hh l ll q z t) convert whatever argument they are given.
-std::string NSFormatToString(std::string_view format, std::span<const NSFormatArgument> arguments);
 
 class NSString : public NSObject {
     K_CLASS(NSString, NSObject)
@@ -154,6 +106,7 @@ class NSString : public NSObject {
     int intValue() const;
     // The same readings of plain text, without making a string object.
     static int intValueOf(std::string_view text);
+    static long long longLongValueOf(std::string_view text);
     static double doubleValueOf(std::string_view text);
     NSInteger integerValue() const;
     long long longLongValue() const;
@@ -234,44 +187,6 @@ protected:
     NSMutableString() = default;
     explicit NSMutableString(std::string text) : NSString(std::move(text)) {}
 };
-
-// A set of Unicode characters, as used for trimming and splitting.
-class NSCharacterSet : public NSObject {
-    K_CLASS(NSCharacterSet, NSObject)
-    using Predicate = std::function<bool(char32_t)>;
-
-    static Ref<NSCharacterSet> whitespaceCharacterSet();
-    static Ref<NSCharacterSet> whitespaceAndNewlineCharacterSet();
-    static Ref<NSCharacterSet> newlineCharacterSet();
-    static Ref<NSCharacterSet> decimalDigitCharacterSet();
-    static Ref<NSCharacterSet> letterCharacterSet();
-    static Ref<NSCharacterSet> alphanumericCharacterSet();
-    static Ref<NSCharacterSet> uppercaseLetterCharacterSet();
-    static Ref<NSCharacterSet> lowercaseLetterCharacterSet();
-    static Ref<NSCharacterSet> punctuationCharacterSet();
-    static Ref<NSCharacterSet> characterSetWithCharactersInString(const Ref<NSString>& characters);
-    static Ref<NSCharacterSet> characterSetWithPredicate(Predicate predicate);
-
-    Ref<NSCharacterSet> invertedSet() const;
-    bool characterIsMember(unichar character) const { return predicate_(character); }
-    bool longCharacterIsMember(char32_t character) const { return predicate_(character); }
-
-protected:
-    NSCharacterSet() = default;
-
-private:
-    Predicate predicate_;
-};
-
-// UTF conversions shared by the string classes and the readers of text.
-namespace NSStringUTF {
-bool isValidUTF8(std::string_view text);
-std::u16string toUTF16(std::string_view utf8);
-std::string fromUTF16(std::u16string_view utf16);
-std::string fromCodePoint(char32_t codePoint);
-// Decodes one code point at text[index], advancing index; U+FFFD for a bad sequence.
-char32_t decode(std::string_view text, size_t& index);
-}  // namespace NSStringUTF
 
 // Text literals and the string of an object (nil stays nil).
 inline Ref<NSString> ns(const char* text) { return NSString::fromUTF8(text ? text : ""); }

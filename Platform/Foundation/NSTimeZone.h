@@ -8,8 +8,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-class NSDate;
-
 class NSTimeZone : public NSObject {
     K_CLASS(NSTimeZone, NSObject)
 

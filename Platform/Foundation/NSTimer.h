@@ -8,8 +8,6 @@
 
 #include "Platform/Foundation/NSObject.h"
 
-class NSDate;
-
 class NSTimer : public NSObject {
     K_CLASS(NSTimer, NSObject)
     using Block = std::function<void(const Ref<NSTimer>&)>;

@@ -7,6 +7,8 @@
 
 K_DEFINE_CLASS(NSURL)
 
+bool NSURL::isFileURL() const { return scheme_ && scheme_->caseInsensitiveCompare(ns("file")) == NSOrderedSame; }
+
 namespace {
 
 bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }

@@ -29,7 +29,7 @@ class NSURL : public NSObject {
     Ref<NSString> fragment() const { return fragment_; }
     Ref<NSString> lastPathComponent() const { return path()->lastPathComponent(); }
     Ref<NSString> pathExtension() const { return path()->pathExtension(); }
-    bool isFileURL() const { return scheme_ && scheme_->caseInsensitiveCompare(ns("file")) == NSOrderedSame; }
+    bool isFileURL() const;
     Ref<NSURL> URLByAppendingPathComponent(const Ref<NSString>& component) const;
 
     Ref<NSString> description() const override { return text_; }

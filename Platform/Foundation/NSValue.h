@@ -2,36 +2,33 @@
 // A boxed plain value (geometry, ranges, pointers, selectors). Each boxable type has an NSValueType
 // specialisation naming it and describing it; modules add their own types the same way.
 
-#include <any>
 #include <string>
+#include <typeinfo>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
-template <class T>
-struct NSValueType;  // static const char* name; static std::string describe(const T&);
+// NSValueType<T> (declared in FoundationFwd.h): static const char* name; static std::string describe(const T&);
 
 template <>
 struct NSValueType<CGPoint> {
     static constexpr const char* name = "CGPoint";
-    static std::string describe(const CGPoint& v) { return "NSPoint: " + NSStringFromCGPointText(v); }
+    static std::string describe(const CGPoint& v);
 };
 template <>
 struct NSValueType<CGSize> {
     static constexpr const char* name = "CGSize";
-    static std::string describe(const CGSize& v) { return "NSSize: " + NSStringFromCGSizeText(v); }
+    static std::string describe(const CGSize& v);
 };
 template <>
 struct NSValueType<CGRect> {
     static constexpr const char* name = "CGRect";
-    static std::string describe(const CGRect& v) { return "NSRect: " + NSStringFromCGRectText(v); }
+    static std::string describe(const CGRect& v);
 };
 template <>
 struct NSValueType<NSRange> {
     static constexpr const char* name = "NSRange";
-    static std::string describe(const NSRange& v) {
-        return "NSRange: {" + std::to_string(v.location) + ", " + std::to_string(v.length) + "}";
-    }
+    static std::string describe(const NSRange& v);
 };
 template <>
 struct NSValueType<SEL> {
@@ -53,12 +50,12 @@ class NSValue : public NSObject {
         v->box_ = std::make_shared<Box<T>>(value);
         return v;
     }
-    static Ref<NSValue> valueWithCGPoint(CGPoint v) { return valueWith(v); }
-    static Ref<NSValue> valueWithCGSize(CGSize v) { return valueWith(v); }
-    static Ref<NSValue> valueWithCGRect(CGRect v) { return valueWith(v); }
-    static Ref<NSValue> valueWithRange(NSRange v) { return valueWith(v); }
-    static Ref<NSValue> valueWithPointer(const void* v) { return valueWith(v); }
-    static Ref<NSValue> valueWithSelector(const SEL& v) { return valueWith(v); }
+    static Ref<NSValue> valueWithCGPoint(CGPoint v);
+    static Ref<NSValue> valueWithCGSize(CGSize v);
+    static Ref<NSValue> valueWithCGRect(CGRect v);
+    static Ref<NSValue> valueWithRange(NSRange v);
+    static Ref<NSValue> valueWithPointer(const void* v);
+    static Ref<NSValue> valueWithSelector(const SEL& v);
 
     template <class T>
     bool holds() const {
@@ -80,7 +77,7 @@ class NSValue : public NSObject {
     const char* objCType() const { return box_ ? box_->name() : ""; }
 
     Ref<NSString> description() const override;
-    NSUInteger hash() const override { return box_ ? std::hash<std::string>{}(box_->describe()) : 0; }
+    NSUInteger hash() const override;
     Id copy() const override { return self(); }
 
 protected:

@@ -2,6 +2,11 @@
 
 #include <mutex>
 
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+
 const Ref<NSString> NSURLErrorDomain = ns("NSURLErrorDomain");
 
 namespace {

@@ -6,9 +6,7 @@
 
 #include <functional>
 
-#include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSError.h"
-#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSObject.h"
 
 extern const Ref<NSString> NSURLErrorDomain;
 enum : NSInteger {

@@ -3,9 +3,13 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/QuartzCore/CALayer.h"
+#include "Platform/QuartzCore/CAMediaTimingFunction.h"
 #include "Platform/QuartzCore/CAValueInterpolation.h"
 #include "Platform/System/PlatformClock.h"
 

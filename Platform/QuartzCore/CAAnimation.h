@@ -5,12 +5,8 @@
 // ends, NO synchronously when it is removed from the layer or replaced under its key before that.
 // The animation keeps its delegate alive, as the platform's does.
 
-#include "Platform/CoreGraphics/CGPath.h"
-#include "Platform/Foundation/NSArray.h"
-#include "Platform/QuartzCore/CAMediaTimingFunction.h"
-
-class CAAnimation;
-struct CALayerState;
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/QuartzCore/QuartzCoreFwd.h"
 
 class CAAnimationDelegate {
 public:

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSTimer.h"
+#include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/QuartzCore/CATransaction.h"
 

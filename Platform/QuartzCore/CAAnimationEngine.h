@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/Foundation/NSTimer.h"
+#include "Platform/Foundation/FoundationFwd.h"
 
-class CALayer;
 class CAAnimation;
+class CALayer;
 
 class CAAnimationEngine {
 public:

@@ -5,8 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
+#include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 
@@ -381,8 +389,8 @@ void CALayer::display() {
     bool drew = false;
     if (auto d = delegate()) drew = d->drawLayerInContext(self<CALayer>(), context);
     if (!drew) return;
-    cairo_surface_flush(context->surface());
-    backingImage_ = CGImage::imageWithCopyOfSurface(context->surface());
+    // The context ends here, so the backing image takes its pixels without a copy.
+    backingImage_ = CGImage::imageSharingFinishedSurface(context->surface());
 }
 
 void CALayer::drawInContext(const CGContextRef& context) {

@@ -8,14 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGAffineTransform.h"
 #include "Platform/CoreGraphics/CGColor.h"
-#include "Platform/CoreGraphics/CGContext.h"
-#include "Platform/CoreGraphics/CGPath.h"
-#include "Platform/Foundation/NSDictionary.h"
-#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/Foundation/NSObject.h"
 #include "Platform/QuartzCore/CATransform3D.h"
-
-class CALayer;
+#include "Platform/QuartzCore/QuartzCoreFwd.h"
 
 extern const Ref<NSString> kCAGravityResize;
 extern const Ref<NSString> kCAGravityResizeAspect;

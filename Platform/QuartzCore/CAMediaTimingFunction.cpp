@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> kCAMediaTimingFunctionLinear = ns("linear");
 const Ref<NSString> kCAMediaTimingFunctionEaseIn = ns("easeIn");
 const Ref<NSString> kCAMediaTimingFunctionEaseOut = ns("easeOut");

@@ -2,7 +2,9 @@
 // Timing curves: cubic Bezier curves from (0, 0) to (1, 1) that map the fraction of elapsed time to the
 // fraction of progress.
 
-#include "Platform/Foundation/NSString.h"
+#include <cstddef>
+
+#include "Platform/Foundation/NSObject.h"
 
 extern const Ref<NSString> kCAMediaTimingFunctionLinear;
 extern const Ref<NSString> kCAMediaTimingFunctionEaseIn;

@@ -5,9 +5,7 @@
 
 #include <functional>
 
-#include "Platform/QuartzCore/CAMediaTimingFunction.h"
-
-class CAAnimation;
+#include "Platform/QuartzCore/QuartzCoreFwd.h"
 
 class CATransaction {
 public:

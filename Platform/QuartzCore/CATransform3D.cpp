@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/Foundation/NSValue.h"
+
 namespace {
 using Matrix = double[4][4];
 
@@ -163,3 +165,5 @@ CATransform3D CATransform3DCompose(const CATransformParts& p) {
     t.m41 = p.translateX, t.m42 = p.translateY, t.m43 = p.translateZ;
     return t;
 }
+
+Ref<NSValue> valueWithCATransform3D(const CATransform3D& t) { return NSValue::valueWith(t); }

@@ -2,8 +2,10 @@
 // 3-D transforms of layers: row vectors times the matrix, as the platform has them (m41, m42, m43 are
 // the translation).
 
+#include <string>
+
 #include "Platform/CoreGraphics/CGAffineTransform.h"
-#include "Platform/Foundation/NSValue.h"
+#include "Platform/Foundation/FoundationFwd.h"
 
 struct CATransform3D {
     CGFloat m11 = 1, m12 = 0, m13 = 0, m14 = 0;
@@ -50,4 +52,4 @@ struct NSValueType<CATransform3D> {
     static constexpr const char* name = "CATransform3D";
     static std::string describe(const CATransform3D& t);
 };
-inline Ref<NSValue> valueWithCATransform3D(const CATransform3D& t) { return NSValue::valueWith(t); }
+Ref<NSValue> valueWithCATransform3D(const CATransform3D& t);

@@ -8,6 +8,4 @@
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/QuartzCore/CAValueInterpolation.h"
-
-// Makes the records of the Core Animation classes so that NSClassFromString finds them.
-void registerQuartzCoreClasses();
+#include "Platform/QuartzCore/QuartzCoreClasses.h"

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(UIActivityIndicatorView)

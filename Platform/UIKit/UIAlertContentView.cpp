@@ -1,6 +1,11 @@
 #include "Platform/UIKit/UIAlertContentView.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 #include "Platform/UIKit/UIWindow.h"

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIAlertController.h"
 
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/UIKit/UIScreen.h"
 
 K_DEFINE_CLASS(UIAlertAction)

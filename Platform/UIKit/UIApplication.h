@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIInterfaceOrientation.h"
 #include "Platform/UIKit/UIResponder.h"
 
@@ -207,32 +207,3 @@ private:
     OpenURLHook openURLHook_;
     ExitHook exitHook_;
 };
-
-// What the headless program takes from its command line.
-struct UIApplicationArguments {
-    struct Event {
-        std::string name;
-        std::string argument;
-        double at = 0;  // seconds after launch
-    };
-    std::string home;    // --home DIR: the application's home (default under the user's data folder)
-    std::string bundle;  // --bundle DIR: the main bundle (default: Resources beside the executable)
-    std::string idiom;   // --idiom phone|pad
-    double runFor = -1;  // --run-for SECONDS: terminate after that long (default: until told to quit)
-    bool readStandardInput = true;  // --no-stdin: take no events from standard input
-    bool help = false;              // --help
-    std::vector<Event> events;      // --event NAME[=ARGUMENT][@SECONDS], repeatable
-
-    // Answers false with a message for an unknown option or a bad value.
-    static bool parse(int argc, char** argv, UIApplicationArguments& arguments, std::string& message);
-    static std::string usage(const char* program);
-};
-
-// Starts the application: reads the command line, makes the shared application and its delegate (of
-// the named class, else of the class that the main interface file names: the Info.plist's
-// "NSMainNibFile", or "NSMainNibFile~ipad" on a tablet, names a property list resource whose
-// "delegateClass" is the class name), launches it, and runs the main run loop until the application
-// terminates (the "terminate" event, --run-for, or an interrupt). Answers the process's status.
-// The principal class name must be nil or "UIApplication".
-int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
-                      const Ref<NSString>& delegateClassName);

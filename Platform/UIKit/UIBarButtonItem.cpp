@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIBarButtonItem.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIButton.h"
 
 K_DEFINE_CLASS(UIBarButtonItem)

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(UIBezierPath)

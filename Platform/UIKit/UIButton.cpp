@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/UIKit/UIColor.h"
+
 K_DEFINE_CLASS(UIButton)
 
 template <class T>

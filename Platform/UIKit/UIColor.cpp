@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
 
@@ -174,6 +176,8 @@ void UIColor::set() const {
 }
 void UIColor::setFill() const { CGContextSetFillColorWithColor(UIGraphicsGetCurrentContext(), color_); }
 void UIColor::setStroke() const { CGContextSetStrokeColorWithColor(UIGraphicsGetCurrentContext(), color_); }
+
+NSUInteger UIColor::hash() const { return color_->hash(); }
 
 Ref<NSString> UIColor::description() const {
     std::string text;

@@ -3,8 +3,8 @@
 // when their models and components are equal, so the white-model black is not the RGB black. The
 // named colours are class methods; configuration calls them by name through colorWithClassMethodName.
 
-#include "Platform/CoreGraphics/CGColor.h"
-#include "Platform/Foundation/NSString.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
+#include "Platform/Foundation/NSObject.h"
 
 class UIImage;
 
@@ -59,7 +59,7 @@ class UIColor : public NSObject {
 
     // "UIDeviceRGBColorSpace 1 0 0 1", "UIDeviceWhiteColorSpace 0.5 1", "UIPatternColorSpace".
     Ref<NSString> description() const override;
-    NSUInteger hash() const override { return color_->hash(); }
+    NSUInteger hash() const override;
     Id copy() const override { return self(); }
 
 protected:

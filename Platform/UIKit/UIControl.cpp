@@ -1,5 +1,11 @@
 #include "Platform/UIKit/UIControl.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIEvent.h"
+
 K_DEFINE_CLASS(UIControl)
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSUUID.h"
 #include "Platform/System/ApplicationHome.h"
 
 K_DEFINE_CLASS(UIDevice)

@@ -2,7 +2,7 @@
 // The device: what a phone reports about itself. Headless, the values are those of a phone unless the
 // program's command line or a test sets others (a tablet, another system version).
 
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSString.h"
 
 enum UIUserInterfaceIdiom : NSInteger {
     UIUserInterfaceIdiomUnspecified = -1,

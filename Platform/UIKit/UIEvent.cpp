@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIEvent.h"
 
+#include "Platform/Foundation/NSSet.h"
 #include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIWindow.h"

@@ -2,7 +2,7 @@
 // Touches and events. A touch keeps the view it began in for its whole life; its location is kept in
 // window coordinates and converted for any view.
 
-#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIResponder.h"
 
 class UIView;

@@ -2,14 +2,15 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <mutex>
 #include <set>
-#include <strings.h>
 #include <vector>
 
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(UIFont)
 

@@ -3,11 +3,10 @@
 // name, full name or family name; a name fontconfig does not know gives nil. The system font is the
 // face fontconfig chooses for "sans-serif".
 
-#include "Platform/CoreGraphics/CGGeometry.h"
-#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 typedef struct _cairo cairo_t;
-class NSArray;
 
 class UIFont : public NSObject {
     K_CLASS(UIFont, NSObject)

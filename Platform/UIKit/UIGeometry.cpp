@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+
 namespace {
 std::string number(CGFloat value) {
     char buffer[32];
@@ -80,3 +83,13 @@ UIOffset UIOffsetFromString(const Ref<NSString>& text) {
     auto n = numbers(text, 2);
     return {n[0], n[1]};
 }
+
+std::string NSValueType<UIEdgeInsets>::describe(const UIEdgeInsets& v) {
+    return "UIEdgeInsets: " + NSStringFromUIEdgeInsets(v)->utf8();
+}
+
+std::string NSValueType<UIOffset>::describe(const UIOffset& v) { return "UIOffset: " + NSStringFromUIOffset(v)->utf8(); }
+
+Ref<NSValue> valueWithCGAffineTransform(CGAffineTransform t) { return NSValue::valueWith(t); }
+Ref<NSValue> valueWithUIEdgeInsets(UIEdgeInsets insets) { return NSValue::valueWith(insets); }
+Ref<NSValue> valueWithUIOffset(UIOffset offset) { return NSValue::valueWith(offset); }

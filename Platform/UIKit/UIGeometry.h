@@ -3,9 +3,10 @@
 // "[1, 0, 0, 1, 0, 0]", "{2, 0, -2, 0}"). Reading a text takes its numbers in order and ignores the
 // rest, so "{ 10 , 20 }" reads as well as "{10, 20}"; missing numbers read as 0.
 
+#include <string>
+
 #include "Platform/CoreGraphics/CGAffineTransform.h"
-#include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSValue.h"
+#include "Platform/Foundation/FoundationFwd.h"
 
 struct UIEdgeInsets {
     CGFloat top = 0, left = 0, bottom = 0, right = 0;
@@ -46,15 +47,15 @@ UIOffset UIOffsetFromString(const Ref<NSString>& text);
 template <>
 struct NSValueType<UIEdgeInsets> {
     static constexpr const char* name = "UIEdgeInsets";
-    static std::string describe(const UIEdgeInsets& v) { return "UIEdgeInsets: " + NSStringFromUIEdgeInsets(v)->utf8(); }
+    static std::string describe(const UIEdgeInsets& v);
 };
 template <>
 struct NSValueType<UIOffset> {
     static constexpr const char* name = "UIOffset";
-    static std::string describe(const UIOffset& v) { return "UIOffset: " + NSStringFromUIOffset(v)->utf8(); }
+    static std::string describe(const UIOffset& v);
 };
 
 // The platform's NSValue additions of UIKit.
-inline Ref<NSValue> valueWithCGAffineTransform(CGAffineTransform t) { return NSValue::valueWith(t); }
-inline Ref<NSValue> valueWithUIEdgeInsets(UIEdgeInsets insets) { return NSValue::valueWith(insets); }
-inline Ref<NSValue> valueWithUIOffset(UIOffset offset) { return NSValue::valueWith(offset); }
+Ref<NSValue> valueWithCGAffineTransform(CGAffineTransform t);
+Ref<NSValue> valueWithUIEdgeInsets(UIEdgeInsets insets);
+Ref<NSValue> valueWithUIOffset(UIOffset offset);

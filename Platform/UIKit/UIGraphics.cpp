@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIScreen.h"
 

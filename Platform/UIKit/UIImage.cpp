@@ -6,7 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIScreen.h"

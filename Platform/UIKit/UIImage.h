@@ -4,10 +4,8 @@
 // bundle come through a shared cache (imageNamed); a stretchable image keeps caps that stay unscaled
 // when it is drawn larger or smaller.
 
-#include "Platform/CoreGraphics/CGContext.h"
-#include "Platform/CoreGraphics/CGImage.h"
-#include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSData.h"
+#include "Platform/CoreGraphics/CoreGraphicsFwd.h"
+#include "Platform/Foundation/NSObject.h"
 
 enum UIImageOrientation : NSInteger {
     UIImageOrientationUp = 0,

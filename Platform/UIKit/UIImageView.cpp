@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+
 K_DEFINE_CLASS(UIImageView)
 
 namespace {

@@ -19,6 +19,7 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIKitClasses.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UINavigationController.h"
@@ -30,16 +31,13 @@
 #include "Platform/UIKit/UIStringDrawing.h"
 #include "Platform/UIKit/UISwitch.h"
 #include "Platform/UIKit/UITabBar.h"
+#include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UITableView.h"
 #include "Platform/UIKit/UITableViewCell.h"
 #include "Platform/UIKit/UITableViewController.h"
-#include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UITextField.h"
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIToolbar.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
-
-// Makes the records of the UIKit classes so that NSClassFromString finds them.
-void registerUIKitClasses();

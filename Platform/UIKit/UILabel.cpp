@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(UILabel)

@@ -1,6 +1,10 @@
 #include "Platform/UIKit/UINavigationBar.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UIColor.h"
 
 K_DEFINE_CLASS(UINavigationBar)
 

@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UINavigationController.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIKitLog.h"
 #include "Platform/UIKit/UIScreen.h"
 

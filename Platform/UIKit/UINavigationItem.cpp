@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UINavigationItem.h"
 
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/UIKit/UINavigationBar.h"
 
 K_DEFINE_CLASS(UINavigationItem)

@@ -2,9 +2,8 @@
 // The base of the application, views and view controllers: the responder chain that touches and motion
 // events travel up when a responder does not handle them, and the first responder.
 
-#include "Platform/Foundation/Foundation.h"
-
-class UIEvent;
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/UIKit/UIKitFwd.h"
 
 class UIResponder : public NSObject {
     K_CLASS(UIResponder, NSObject)

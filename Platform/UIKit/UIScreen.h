@@ -1,8 +1,8 @@
 #pragma once
 // The device's screen: a phone's, 320 x 568 points at scale 2, unless a test or the program sets another.
 
-#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 class UIScreen : public NSObject {
     K_CLASS(UIScreen, NSObject)

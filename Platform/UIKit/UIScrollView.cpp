@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+
 K_DEFINE_CLASS(UIScrollView)
 
 Ref<UIScrollView> UIScrollView::scrollViewWithFrame(CGRect frame) {

@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 
 namespace {

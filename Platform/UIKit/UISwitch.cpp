@@ -1,6 +1,10 @@
 #include "Platform/UIKit/UISwitch.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(UISwitch)

@@ -1,5 +1,8 @@
 #include "Platform/UIKit/UITabBar.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 

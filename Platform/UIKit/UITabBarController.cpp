@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UITabBarController.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIScreen.h"
 
 K_DEFINE_CLASS(UITabBarController)

@@ -4,10 +4,16 @@
 #include <cmath>
 #include <set>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSIndexSet.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIEvent.h"
+#include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIKitLog.h"
 #include "Platform/UIKit/UILabel.h"

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIButton.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIControl.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImageView.h"

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UITableViewDriver.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIWindow.h"

@@ -1,5 +1,8 @@
 #include "Platform/UIKit/UITextField.h"
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 
 K_DEFINE_CLASS(UITextField)

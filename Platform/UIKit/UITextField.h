@@ -3,6 +3,7 @@
 // arrives through insertText and deleteBackward, which ask the delegate first and send the editing
 // events.
 
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIControl.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"

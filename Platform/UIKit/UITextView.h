@@ -2,6 +2,7 @@
 // Text views: several lines of text that can be edited. There is no keyboard: text arrives through
 // insertText and deleteBackward (a test or the headless driver types), which ask the delegate first.
 
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIGeometry.h"
 #include "Platform/UIKit/UIStringDrawing.h"

@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIToolbar.h"
 
+#include "Platform/UIKit/UIColor.h"
+
 K_DEFINE_CLASS(UIToolbar)
 
 Ref<UIToolbar> UIToolbar::toolbarWithFrame(CGRect frame) {

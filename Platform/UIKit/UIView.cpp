@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
 #include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/CAMediaTimingFunction.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"

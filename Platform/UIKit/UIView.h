@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "Platform/QuartzCore/CALayer.h"
-#include "Platform/UIKit/UIColor.h"
-#include "Platform/UIKit/UIEvent.h"
+#include "Platform/UIKit/UIKitFwd.h"
 #include "Platform/UIKit/UIResponder.h"
-
-class UIWindow;
-class UIViewController;
 
 enum UIViewAutoresizing : NSUInteger {
     UIViewAutoresizingNone = 0,

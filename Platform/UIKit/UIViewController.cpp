@@ -1,5 +1,6 @@
 #include "Platform/UIKit/UIViewController.h"
 
+#include "Platform/Foundation/NSTimer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKitLog.h"
 #include "Platform/UIKit/UINavigationController.h"
@@ -9,6 +10,10 @@
 
 K_DEFINE_CLASS(UIViewController)
 K_DEFINE_CLASS(UIPopoverPresentationController)
+
+Ref<UIPopoverPresentationController> UIPopoverPresentationController::controller() {
+    return make<UIPopoverPresentationController>();
+}
 
 void UIViewControllerAfterTransition(bool animated, std::function<void()> block) {
     if (!animated) {

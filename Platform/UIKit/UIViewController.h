@@ -12,11 +12,11 @@
 #include "Platform/UIKit/UIInterfaceOrientation.h"
 #include "Platform/UIKit/UIView.h"
 
+class UIBarButtonItem;
 class UINavigationController;
 class UINavigationItem;
-class UITabBarController;
-class UIBarButtonItem;
 class UIPopoverPresentationController;
+class UITabBarController;
 
 inline constexpr NSTimeInterval kUITransitionDuration = 0.35;
 
@@ -159,7 +159,7 @@ enum UIPopoverArrowDirection : NSUInteger {
 // Where a popover points: the settings only, since this screen shows no popovers.
 class UIPopoverPresentationController : public NSObject {
     K_CLASS(UIPopoverPresentationController, NSObject)
-    static Ref<UIPopoverPresentationController> controller() { return make<UIPopoverPresentationController>(); }
+    static Ref<UIPopoverPresentationController> controller();
     NSUInteger permittedArrowDirections() const { return arrowDirections_; }
     void setPermittedArrowDirections(NSUInteger directions) { arrowDirections_ = directions; }
     Ref<UIView> sourceView() const { return sourceView_.lock(); }

@@ -1,7 +1,11 @@
 #include "Platform/UIKit/UIWindow.h"
 
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSSet.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -174,8 +178,8 @@ Ref<UIImage> UIViewRenderImage(const Ref<UIView>& view, CGFloat scale) {
     auto context = UIGraphicsCreateBitmapContext(size, scale);
     if (!context) return nullptr;
     view->layer()->renderInContext(context);
-    CGContextFlush(context);
-    return UIImage::imageWithCGImage(CGImage::imageWithCopyOfSurface(context->surface()), scale);
+    // The context ends here, so the image takes its pixels without a copy.
+    return UIImage::imageWithCGImage(CGImage::imageSharingFinishedSurface(context->surface()), scale);
 }
 
 bool UIViewRenderToPNGFile(const Ref<UIView>& view, const Ref<NSString>& path, CGFloat scale) {

@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIView.h"
 
-class UIViewController;
 class UIAlertContentView;
 class UIImage;
+class UIViewController;
 
 typedef CGFloat UIWindowLevel;
 inline constexpr UIWindowLevel UIWindowLevelNormal = 0;

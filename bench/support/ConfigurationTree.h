@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
 
 struct ConfigurationTree {
     Ref<NSMutableDictionary> root = NSMutableDictionary::dictionary();

@@ -10,6 +10,8 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
+#include "Platform/UIKit/UIApplicationMain.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"

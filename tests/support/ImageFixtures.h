@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "Platform/Foundation/NSData.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"

@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/FoundationClasses.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSPropertyListSerialization.h"
+#include "Platform/Foundation/NSString.h"
 
 int main(int argc, char** argv) {
     registerFoundationClasses();

@@ -2,7 +2,16 @@
 
 #include <algorithm>
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/Multiple/KAnimationTransaction.h"
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimer.h"
 
 const Ref<NSString> KChoreographedMultipleAnimationAnimationStartOffsetsOption = ns("KChoreographedMultipleAnimationAnimationStartOffsetsOption");
 

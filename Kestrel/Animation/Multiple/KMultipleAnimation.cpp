@@ -1,6 +1,17 @@
 #include "Kestrel/Animation/Multiple/KMultipleAnimation.h"
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CALayer.h"
 
 const Ref<NSString> KMultipleAnimationAnimationWillStartNotification = ns("KMultipleAnimationAnimationWillStartNotification");
 const Ref<NSString> KMultipleAnimationAnimationDidStartNotification = ns("KMultipleAnimationAnimationDidStartNotification");

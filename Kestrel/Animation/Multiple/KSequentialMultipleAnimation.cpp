@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Kestrel/Animation/KAnimation.h"
+
 K_DEFINE_ANIMATION_CLASS(KSequentialMultipleAnimation)
 
 void KSequentialMultipleAnimation::recalculateAnimationDuration() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/Multiple/KAnimationTransaction.h"
 
 K_DEFINE_ANIMATION_CLASS(KSimultaneousMultipleAnimation)

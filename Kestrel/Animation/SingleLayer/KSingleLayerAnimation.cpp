@@ -1,5 +1,9 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
 
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CALayer.h"
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerAnimation)
 
 Ref<NSString> KSingleLayerAnimation::description() const {

@@ -9,7 +9,8 @@
 
 #include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
-#include "Platform/QuartzCore/QuartzCore.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/QuartzCoreFwd.h"
 
 class KSingleLayerAnimation : public KAnimation,
                               public KSingleLayerAnimationProtocol,

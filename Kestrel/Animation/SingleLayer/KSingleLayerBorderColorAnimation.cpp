@@ -1,5 +1,10 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBorderColorAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/UIKit/UIColor.h"
 
 const Ref<NSString> KSingleLayerBorderColorAnimationBorderColorFromOption = ns("KSingleLayerBorderColorAnimationBorderColorFromOption");

@@ -1,5 +1,9 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBorderWidthAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthFromOption = ns("KSingleLayerBorderWidthAnimationBorderWidthFromOption");
 const Ref<NSString> KSingleLayerBorderWidthAnimationBorderWidthToOption = ns("KSingleLayerBorderWidthAnimationBorderWidthToOption");
 

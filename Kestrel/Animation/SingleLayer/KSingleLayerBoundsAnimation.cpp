@@ -1,5 +1,10 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerBoundsAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+
 const Ref<NSString> KSingleLayerBoundsAnimationBoundsFromOption = ns("KSingleLayerBoundsAnimationBoundsFromOption");
 const Ref<NSString> KSingleLayerBoundsAnimationBoundsToOption = ns("KSingleLayerBoundsAnimationBoundsToOption");
 

@@ -1,5 +1,10 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerCAAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+
 K_DEFINE_ANIMATION_CLASS(KSingleLayerCAAnimation)
 
 void KSingleLayerCAAnimation::begin() {

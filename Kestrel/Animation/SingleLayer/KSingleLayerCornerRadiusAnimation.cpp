@@ -1,5 +1,9 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerCornerRadiusAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusFromOption = ns("KSingleLayerCornerRadiusAnimationCornerRadiusFromOption");
 const Ref<NSString> KSingleLayerCornerRadiusAnimationCornerRadiusToOption = ns("KSingleLayerCornerRadiusAnimationCornerRadiusToOption");
 

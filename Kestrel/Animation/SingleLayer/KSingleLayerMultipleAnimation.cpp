@@ -1,7 +1,14 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerMultipleAnimation.h"
+
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerChoreographedMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerSequentialMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerSimultaneousMultipleAnimation.h"
+#include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CALayer.h"
 
 K_DEFINE_ANIMATION_CLASS(KSingleLayerChoreographedMultipleAnimation)
 K_DEFINE_ANIMATION_CLASS(KSingleLayerSequentialMultipleAnimation)

@@ -1,5 +1,10 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerOpacityAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> KSingleLayerOpacityAnimationOpacityFromOption = ns("KSingleLayerOpacityAnimationOpacityFromOption");
 const Ref<NSString> KSingleLayerOpacityAnimationOpacityToOption = ns("KSingleLayerOpacityAnimationOpacityToOption");
 

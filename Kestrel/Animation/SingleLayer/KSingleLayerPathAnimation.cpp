@@ -1,5 +1,11 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPathAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/CoreGraphics/CGPath.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/CAMediaTimingFunction.h"
 #include "Platform/UIKit/UIBezierPath.h"
 
 const Ref<NSString> KSingleLayerPathAnimationPathOption = ns("KSingleLayerPathAnimationPathOption");

@@ -1,6 +1,13 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
+
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionXAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionYAnimation.h"
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/QuartzCore/CAAnimation.h"
+#include "Platform/QuartzCore/CAValueInterpolation.h"
 
 const Ref<NSString> KSingleLayerPositionAnimationPositionFromOption = ns("KSingleLayerPositionAnimationPositionFromOption");
 const Ref<NSString> KSingleLayerPositionAnimationPositionToOption = ns("KSingleLayerPositionAnimationPositionToOption");

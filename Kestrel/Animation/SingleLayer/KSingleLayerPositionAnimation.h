@@ -6,6 +6,7 @@
 // then moves by By when By is set.
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimation.h"
+#include "Platform/Foundation/NSValue.h"
 
 extern const Ref<NSString> KSingleLayerPositionAnimationPositionFromOption;
 extern const Ref<NSString> KSingleLayerPositionAnimationPositionToOption;

@@ -3,6 +3,7 @@
 // other coordinate is left as it is.
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
+#include "Platform/Foundation/NSNumber.h"
 
 class KSingleLayerPositionXAnimation : public KSingleLayerPositionAnimation {
     K_ANIMATION_CLASS(KSingleLayerPositionXAnimation, KSingleLayerPositionAnimation)

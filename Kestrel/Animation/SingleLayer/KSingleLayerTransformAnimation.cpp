@@ -1,5 +1,11 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/QuartzCore/CATransform3D.h"
+
 const Ref<NSString> KSingleLayerTransformAnimationTransformFromOption = ns("KSingleLayerTransformAnimationTransformFromOption");
 const Ref<NSString> KSingleLayerTransformAnimationTransformToOption = ns("KSingleLayerTransformAnimationTransformToOption");
 

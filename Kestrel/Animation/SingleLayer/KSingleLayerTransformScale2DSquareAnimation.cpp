@@ -1,5 +1,12 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformScale2DSquareAnimation.h"
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleFromOption = ns("KSingleLayerTransformScale2DSquareAnimationScaleFromOption");
 const Ref<NSString> KSingleLayerTransformScale2DSquareAnimationScaleToOption = ns("KSingleLayerTransformScale2DSquareAnimationScaleToOption");
 

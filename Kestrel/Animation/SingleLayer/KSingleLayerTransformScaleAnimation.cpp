@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/QuartzCore/CATransform3D.h"
+
 const Ref<NSString> KSingleLayerTransformScaleAnimationScaleFromOption = ns("KSingleLayerTransformScaleAnimationScaleFromOption");
 const Ref<NSString> KSingleLayerTransformScaleAnimationScaleToOption = ns("KSingleLayerTransformScaleAnimationScaleToOption");
 

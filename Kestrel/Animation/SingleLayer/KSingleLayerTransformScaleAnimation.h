@@ -5,6 +5,7 @@
 // {1, 1, 1}. Without From the scale starts from the layer's current transform.
 
 #include "Kestrel/Animation/SingleLayer/KSingleLayerTransformAnimation.h"
+#include "Platform/Foundation/NSValue.h"
 
 // Scale factors along x, y and z.
 struct KTransformScale {

@@ -4,6 +4,18 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIInterfaceOrientation.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification = ns("KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification");
 const Ref<NSString> KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification = ns("KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification");
@@ -30,8 +42,10 @@ const Ref<NSString> KAFAppLifecycleApplicationProtectedDataDidBecomeAvailableNot
 K_DEFINE_CLASS(KAFAppLifecycle)
 
 namespace {
-const Ref<NSString> kBadgeEnabled = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled");
-const Ref<NSString> kBadgeValue = ns("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.value");
+const Ref<NSString> kBadgeEnabled = KAFAppLifecycle::settingKeyPath(
+    KAFAppLifecycle::componentName(), "resetApplicationIconBadgeNumber.enabled");
+const Ref<NSString> kBadgeValue = KAFAppLifecycle::settingKeyPath(KAFAppLifecycle::componentName(),
+                                                                  "resetApplicationIconBadgeNumber.value");
 const Ref<NSString> kReturn = ns("return");
 
 // A mutable dictionary of the one entry, empty when the value is nil.

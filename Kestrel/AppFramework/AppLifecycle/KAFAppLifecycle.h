@@ -6,6 +6,7 @@
 // platform.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIApplication.h"
 
 extern const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification;

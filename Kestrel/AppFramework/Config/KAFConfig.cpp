@@ -3,12 +3,34 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSOperationQueue.h"
+#include "Platform/Foundation/NSPropertyListSerialization.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/GeometryTypes.h"
 
 const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
 const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");
@@ -27,19 +49,20 @@ constexpr std::string_view kReferenceClosing = "}";
 // More replacements than this in one text can only come from a value that refers to itself.
 constexpr int kMaximumReplacements = 1000;
 
-// Counts one level of reference resolution for the lifetime of the guard.
+// Counts one level of reference resolution for the lifetime of the guard; the end of the outermost
+// read clears what the read kept.
 class DepthGuard {
 public:
-    DepthGuard(int& depth, bool& failed) : depth_(depth), failed_(failed) { ++depth_; }
+    DepthGuard(int& depth, std::function<void()> clear) : depth_(depth), clear_(std::move(clear)) { ++depth_; }
     ~DepthGuard() {
-        if (--depth_ == 0) failed_ = false;
+        if (--depth_ == 0) clear_();
     }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
 private:
     int& depth_;
-    bool& failed_;
+    std::function<void()> clear_;
 };
 
 Ref<NSString> childPath(const Ref<NSString>& path, const Ref<NSString>& key) {
@@ -186,7 +209,11 @@ Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
     bool container = value->isKindOf<NSDictionary>() || value->isKindOf<NSArray>();
     if (!container && (!text || text->find(kReferenceOpening) == std::string::npos)) return value;
 
-    DepthGuard guard(referenceDepth_, referenceFailed_);
+    DepthGuard guard(referenceDepth_, [this] {
+        referenceFailed_ = false;
+        expandedLength_ = 0;
+        resolvedReads_.clear();
+    });
     if (referenceDepth_ > kMaximumReferenceDepth) {
         reportConfigurationError(NSString::stringWithFormat(
             "The configuration's references at %@ loop or nest deeper than %d levels", keyPath,
@@ -194,11 +221,19 @@ Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
         return nullptr;
     }
     if (referenceFailed_) return nullptr;
+    // Within one read a path resolves to the same value every time: it is resolved once, and each
+    // further use counts what resolving it expanded.
+    if (auto resolved = resolvedReads_.find(keyPath->utf8()); resolved != resolvedReads_.end()) {
+        return expand(resolved->second.expanded, keyPath) ? resolved->second.value : nullptr;
+    }
+    const NSUInteger expandedBefore = expandedLength_;
     if (useDefaultsReferences_ && value->isKindOf<NSDictionary>()) {
         value = objectByReferencingDefaultsInObjectAtKeyPath(value, keyPath);
     }
     if (useInternalReferences_ && value) value = objectByReplacingInternalReferencesInObjectAtKeyPath(value, keyPath);
-    return referenceFailed_ ? nullptr : value;
+    if (referenceFailed_) return nullptr;
+    resolvedReads_[keyPath->utf8()] = {value, expandedLength_ - expandedBefore};
+    return value;
 }
 
 Id KAFConfig::objectForKeyPathRelativeToPath(const Ref<NSString>& keyPath, const Ref<NSString>& basePath) {
@@ -214,8 +249,8 @@ namespace {
 template <class R>
 R numberValue(const Id& value, R (NSNumber::*fromNumber)() const, R (NSString::*fromString)() const) {
     if (!value) return R{};
-    if (auto* number = dynamic_cast<const NSNumber*>(value.get())) return (number->*fromNumber)();
-    if (auto* string = dynamic_cast<const NSString*>(value.get())) return (string->*fromString)();
+    if (auto* number = as<NSNumber>(value.get())) return (number->*fromNumber)();
+    if (auto* string = as<NSString>(value.get())) return (string->*fromString)();
     return R{};
 }
 }  // namespace
@@ -392,6 +427,7 @@ Ref<NSDictionary> KAFConfig::dictionaryByReferencingDefaultsInDictionaryAtKeyPat
         combined->removeObjectForKey(kDefaultsKey);
         merged = combined;
     }
+    if (!expand(merged->count(), keyPath)) return nullptr;
     auto result = NSMutableDictionary::dictionaryWithCapacity(merged->count());
     for (const auto& [key, value] : *merged) {
         Id resolved = objectByReferencingDefaultsInObjectAtKeyPath(value, childPath(keyPath, as<NSString>(key)));
@@ -403,6 +439,7 @@ Ref<NSDictionary> KAFConfig::dictionaryByReferencingDefaultsInDictionaryAtKeyPat
 Ref<NSArray> KAFConfig::arrayByReferencingDefaultsInArrayAtKeyPath(const Id& object, const Ref<NSString>& keyPath) {
     auto array = as<NSArray>(object);
     K_ASSERT(array, "Not an array");
+    if (!expand(array->count(), keyPath)) return nullptr;
     std::vector<Id> elements;
     elements.reserve(array->count());
     for (NSUInteger i = 0; i < array->count(); ++i) {
@@ -486,6 +523,7 @@ Ref<NSString> KAFConfig::stringByReplacingInternalReferencesInStringAtKeyPath(co
             if (referenceFailed_) return false;
             const std::string& with = replacement->utf8();
             for (size_t at = 0; (at = text.find(reference, at)) != std::string::npos; at += with.size()) {
+                if (!expand(with.size(), keyPath)) return false;
                 text.replace(at, reference.size(), with);
             }
         }
@@ -500,6 +538,7 @@ Ref<NSString> KAFConfig::stringByReplacingInternalReferencesInStringAtKeyPath(co
 
 Ref<NSDictionary> KAFConfig::dictionaryByReplacingInternalReferencesInDictionaryAtKeyPath(
     const Ref<NSDictionary>& dictionary, const Ref<NSString>& keyPath) {
+    if (!expand(dictionary->count(), keyPath)) return nullptr;
     auto result = NSMutableDictionary::dictionaryWithCapacity(dictionary->count());
     for (const auto& [key, value] : *dictionary) {
         // A reference that answers nil leaves its key out.
@@ -511,6 +550,7 @@ Ref<NSDictionary> KAFConfig::dictionaryByReplacingInternalReferencesInDictionary
 
 Ref<NSArray> KAFConfig::arrayByReplacingInternalReferencesInArrayAtKeyPath(const Ref<NSArray>& array,
                                                                           const Ref<NSString>& keyPath) {
+    if (!expand(array->count(), keyPath)) return nullptr;
     std::vector<Id> elements;
     elements.reserve(array->count());
     for (NSUInteger i = 0; i < array->count(); ++i) {
@@ -525,6 +565,16 @@ void KAFConfig::reportConfigurationError(const Ref<NSString>& text) {
     if (referenceFailed_) return;
     referenceFailed_ = referenceDepth_ > 0;
     NSLog("Configuration error: %@", text);
+}
+
+bool KAFConfig::expand(NSUInteger length, const Ref<NSString>& keyPath) {
+    // Only reads are bounded: they are what takes values from outside (a merged remote configuration).
+    if (referenceDepth_ == 0) return true;
+    expandedLength_ += length;
+    if (expandedLength_ <= kMaximumExpandedLength) return true;
+    reportConfigurationError(NSString::stringWithFormat(
+        "The configuration's references at %@ expand beyond %lu characters", keyPath, kMaximumExpandedLength));
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------

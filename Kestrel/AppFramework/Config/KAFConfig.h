@@ -15,8 +15,13 @@
 // bytes, the vector's letters fill a 16-byte block from its start (the rest zero), and the cipher is
 // AES-128 in CBC mode with PKCS#7 padding.
 //
-// References that loop, nest deeper than kMaximumReferenceDepth or leave a "${" unclosed are
-// configuration errors: they are reported on the console and read as nil.
+// References that loop, nest deeper than kMaximumReferenceDepth, leave a "${" unclosed or make one
+// read expand beyond kMaximumExpandedLength (characters of text put in place of references, and
+// values of the containers rebuilt) are configuration errors: they are reported on the console and
+// read as nil.
+
+#include <string>
+#include <unordered_map>
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
@@ -33,6 +38,7 @@ class KAFConfig : public KAFContextComponent {
     K_CLASS(KAFConfig, KAFContextComponent)
 
     static constexpr int kMaximumReferenceDepth = 64;
+    static constexpr NSUInteger kMaximumExpandedLength = 1 << 18;
 
     static Ref<NSString> componentName() { return ns("config"); }
     void initWithContext(const Ref<KAFContext>& context) override;
@@ -139,6 +145,9 @@ private:
     Ref<NSString> infoDictionaryText(const Ref<NSString>& key);
     // Reports a configuration error once per outermost read.
     void reportConfigurationError(const Ref<NSString>& text);
+    // Counts what the current read expands; false, with the configuration error reported, once that
+    // passes kMaximumExpandedLength.
+    bool expand(NSUInteger length, const Ref<NSString>& keyPath);
 
     Ref<KDictionaryFastAccessor> fileDictionaryAccessor_;
     bool useDefaultsReferences_ = false;
@@ -146,4 +155,11 @@ private:
     bool returnNilObjects_ = false;
     int referenceDepth_ = 0;
     bool referenceFailed_ = false;
+    NSUInteger expandedLength_ = 0;
+    // The values that the read under way has resolved, by path, with what resolving each expanded.
+    struct ResolvedRead {
+        Id value;
+        NSUInteger expanded;
+    };
+    std::unordered_map<std::string, ResolvedRead> resolvedReads_;
 };

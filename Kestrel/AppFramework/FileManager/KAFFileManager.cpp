@@ -6,12 +6,22 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 
 K_DEFINE_CLASS(KAFFileManager)
 
 namespace {
-const Ref<NSString> kDeleteOnDeviceLoginDidEnd =
-    ns("KAF.context.components.fileManager.deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd");
+const Ref<NSString> kDeleteOnDeviceLoginDidEnd = KAFFileManager::settingKeyPath(
+    KAFFileManager::componentName(), "deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd");
 }  // namespace
 
 void KAFFileManager::initWithContext(const Ref<KAFContext>& context) {

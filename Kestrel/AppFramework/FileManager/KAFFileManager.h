@@ -8,6 +8,8 @@
 // Registering for it does not make the device login component.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSString.h"
 
 class KAFFileManager : public KAFContextComponent {
     K_CLASS(KAFFileManager, KAFContextComponent)

@@ -13,6 +13,15 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIDevice.h"
 
@@ -20,18 +29,24 @@ K_DEFINE_CLASS(KAFLog)
 
 namespace {
 
-const Ref<NSString> kLogLevel = ns("KAF.context.components.log.logLevel");
-const Ref<NSString> kObjectClasses = ns("KAF.context.components.log.objectClasses.enabled");
-const Ref<NSString> kConsoleEnabled = ns("KAF.context.components.log.clients.NSLog.enabled");
-const Ref<NSString> kSystemLogEnabled = ns("KAF.context.components.log.clients.asl.enabled");
-const Ref<NSString> kIdent = ns("KAF.context.components.log.clients.asl.ident");
-const Ref<NSString> kFacility = ns("KAF.context.components.log.clients.asl.facility");
-const Ref<NSString> kOptions = ns("KAF.context.components.log.clients.asl.opts");
-const Ref<NSString> kFilter = ns("KAF.context.components.log.clients.asl.filter");
-const Ref<NSString> kFilterValue = ns("KAF.context.components.log.clients.asl.filter.value");
-const Ref<NSString> kFilterMaskValue = ns("KAF.context.components.log.clients.asl.filter.maskValue");
-const Ref<NSString> kFilterMaskUpToValue = ns("KAF.context.components.log.clients.asl.filter.maskUpToValue");
-const Ref<NSString> kLogFileEnabled = ns("KAF.context.components.log.clients.asl.logFile.enabled");
+const Ref<NSString> kLogLevel = KAFLog::settingKeyPath(KAFLog::componentName(), "logLevel");
+const Ref<NSString> kObjectClasses = KAFLog::settingKeyPath(KAFLog::componentName(), "objectClasses.enabled");
+const Ref<NSString> kConsoleEnabled =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.NSLog.enabled");
+const Ref<NSString> kSystemLogEnabled =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.enabled");
+const Ref<NSString> kIdent = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.ident");
+const Ref<NSString> kFacility = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.facility");
+const Ref<NSString> kOptions = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.opts");
+const Ref<NSString> kFilter = KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter");
+const Ref<NSString> kFilterValue =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter.value");
+const Ref<NSString> kFilterMaskValue =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter.maskValue");
+const Ref<NSString> kFilterMaskUpToValue =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.filter.maskUpToValue");
+const Ref<NSString> kLogFileEnabled =
+    KAFLog::settingKeyPath(KAFLog::componentName(), "clients.asl.logFile.enabled");
 const Ref<NSString> kApplicationIdentifier = ns("KAF.application.identifier");
 
 constexpr int kDefaultLevel = 5;

@@ -10,6 +10,7 @@
 // passwords in URLs and the values of Authorization headers are masked before any output sees them.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/System/SystemLog.h"
 
 class KAFLog : public KAFContextComponent {

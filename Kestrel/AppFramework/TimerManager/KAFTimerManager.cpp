@@ -1,7 +1,18 @@
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 
+#include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSInvocation.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimer.h"
 
 K_DEFINE_CLASS(KAFTimerManager)
 

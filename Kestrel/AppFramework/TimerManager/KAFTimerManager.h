@@ -7,6 +7,7 @@
 // cancelTimer.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSString.h"
 
 class KAFTimerManager : public KAFContextComponent {
     K_CLASS(KAFTimerManager, KAFContextComponent)

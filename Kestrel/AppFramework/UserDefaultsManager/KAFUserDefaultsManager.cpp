@@ -3,6 +3,13 @@
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/NSUserDefaults+KNSUserDefaultsEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/UIKit/UIApplication.h"
 
 K_DEFINE_CLASS(KAFUserDefaultsManager)

@@ -4,6 +4,7 @@
 // once; otherwise the defaults are written when the application enters the background or terminates.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/Foundation/NSString.h"
 
 class KAFUserDefaultsManager : public KAFContextComponent {
     K_CLASS(KAFUserDefaultsManager, KAFContextComponent)

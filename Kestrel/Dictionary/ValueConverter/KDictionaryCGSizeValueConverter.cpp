@@ -1,5 +1,11 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGSizeValueConverter.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIGeometry.h"
 
 K_DEFINE_CLASS(KDictionaryCGSizeValueConverter)

@@ -1,5 +1,8 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryClassValueConverter.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KDictionaryClassValueConverter)
 
 void KDictionaryClassValueConverter::convertValue() {

@@ -1,5 +1,11 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDictionaryValueConverter.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KDictionaryNSDictionaryValueConverter)
 
 void KDictionaryNSDictionaryValueConverter::convertValue() {

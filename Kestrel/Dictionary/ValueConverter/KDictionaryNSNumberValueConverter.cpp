@@ -1,5 +1,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSNumberValueConverter.h"
 
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KDictionaryNSNumberValueConverter)
 
 void KDictionaryNSNumberValueConverter::convertValue() {

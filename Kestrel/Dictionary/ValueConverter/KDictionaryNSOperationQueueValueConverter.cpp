@@ -1,6 +1,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSOperationQueueValueConverter.h"
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSOperationQueue.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(KDictionaryNSOperationQueueValueConverter)
 

@@ -1,5 +1,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSStringValueConverter.h"
 
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KDictionaryNSStringValueConverter)
 
 void KDictionaryNSStringValueConverter::convertValue() {

@@ -1,5 +1,10 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSTimeZoneValueConverter.h"
 
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
+
 K_DEFINE_CLASS(KDictionaryNSTimeZoneValueConverter)
 
 void KDictionaryNSTimeZoneValueConverter::convertValue() {

@@ -3,7 +3,14 @@
 #include <filesystem>
 #include <functional>
 
+#include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
+#include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSUUID.h"
 
 K_DEFINE_CLASS(KDictionaryNSURLValueConverter)
 

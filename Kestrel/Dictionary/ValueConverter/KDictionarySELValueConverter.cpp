@@ -1,5 +1,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionarySELValueConverter.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+
 K_DEFINE_CLASS(KDictionarySELValueConverter)
 
 void KDictionarySELValueConverter::convertValue() {

@@ -1,5 +1,10 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 const Ref<NSString> NSFontAttributeName = ns("NSFont");
 const Ref<NSString> NSForegroundColorAttributeName = ns("NSColor");
 const Ref<NSString> NSBackgroundColorAttributeName = ns("NSBackgroundColor");

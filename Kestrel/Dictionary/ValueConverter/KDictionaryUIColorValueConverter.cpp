@@ -1,6 +1,12 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
 
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_CLASS(KDictionaryUIColorValueConverter)

@@ -1,5 +1,10 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIFont.h"
 
 K_DEFINE_CLASS(KDictionaryUIFontValueConverter)

@@ -1,5 +1,12 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/URLFetch.h"
 #include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_CLASS(KDictionaryUIImageValueConverter)

@@ -3,6 +3,11 @@
 #include <mutex>
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> KDictionaryValueTypeCLHeading = ns("KDictionaryValueTypeCLHeading");
 const Ref<NSString> KDictionaryValueTypeCLLocation = ns("KDictionaryValueTypeCLLocation");

@@ -1,4 +1,9 @@
 #pragma once
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+
 // The dictionary value converter: turns a value read from a property list (a string, a number, a date,
 // data, an array or a dictionary), or an object already made, into an object of a named type. The type
 // is one of the 35 names below; the dispatch compares names by text and makes the converter class of
@@ -10,7 +15,6 @@
 // as the platform reads a number or a numeric string (intValueOf and the others below); points, sizes,
 // rectangles and selectors come back boxed in NSValue.
 
-#include "Platform/Foundation/Foundation.h"
 
 // The type names, in dispatch order. Each holds its own name.
 extern const Ref<NSString> KDictionaryValueTypeCLHeading;

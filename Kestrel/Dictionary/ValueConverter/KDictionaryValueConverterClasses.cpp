@@ -19,6 +19,8 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Platform/Foundation/NSObject.h"
 
 void registerDictionaryValueConverterClasses() {
     registerClasses<KDictionaryValueConverter, KDictionaryNSArrayValueConverter, KDictionaryNSDateValueConverter,

@@ -1,6 +1,9 @@
 #include "Kestrel/Dictionary/ValueConverter/NSError+KNSErrorEnhancements.h"
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSNumber.h"
 
 Ref<NSDictionary> dictionaryWithError(const Ref<NSError>& error) {
     auto dictionary = NSMutableDictionary::dictionary();

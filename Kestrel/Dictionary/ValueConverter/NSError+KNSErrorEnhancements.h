@@ -1,7 +1,8 @@
 #pragma once
+#include "Platform/Foundation/FoundationFwd.h"
+
 // Errors as dictionaries and back: NSDictionary(KNSErrorEnhancements) and NSError(KNSErrorEnhancements).
 
-#include "Platform/Foundation/Foundation.h"
 
 // "domain", "code" (an integer number), "userInfo", "localizedDescription", "localizedFailureReason"
 // and "localizedRecoverySuggestion", each present when the error has a value for it.

@@ -5,8 +5,17 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/Encryption/KEncryptionDescription.h"
+#include "Kestrel/Misc/KErrorDomain.h"
+#include "Kestrel/Misc/KException.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSStream.h"
+#include "Platform/Foundation/NSURL.h"
 
 const Ref<NSString> KEncryptionCryptorOperationOption = ns("KEncryptionCryptorOperationOption");
 const Ref<NSString> KEncryptionCryptorOperationEncrypt = ns("KEncryptionCryptorOperationEncrypt");

@@ -8,9 +8,9 @@
 // through the error out-parameter (domain "com.kestrel.KEncryptionCryptor" for the cipher, whose code is
 // the service's status) and a NO or nil answer.
 
-#include "Kestrel/Encryption/KEncryption.h"
 #include "Kestrel/Misc/KOptionsStore.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 extern const Ref<NSString> KEncryptionCryptorOperationOption;
 extern const Ref<NSString> KEncryptionCryptorOperationEncrypt;

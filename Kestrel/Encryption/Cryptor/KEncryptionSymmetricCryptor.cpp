@@ -4,8 +4,19 @@
 
 #include <algorithm>
 
+#include "Kestrel/Misc/KOptionsStore.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
 #include "Platform/CommonCrypto/CommonRandom.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSStream.h"
+#include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> KEncryptionSymmetricCryptorAlgorithmOption = ns("KEncryptionSymmetricCryptorAlgorithmOption");
 const Ref<NSString> KEncryptionSymmetricCryptorKeyOption = ns("KEncryptionSymmetricCryptorKeyOption");

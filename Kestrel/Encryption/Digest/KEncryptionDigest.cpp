@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Kestrel/Misc/KException.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD2Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD4Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionMD5Digest.h"
@@ -11,6 +10,13 @@
 #include "Kestrel/Encryption/Digest/KEncryptionSHA256Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA384Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA512Digest.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSStream.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 
 K_DEFINE_CLASS(KEncryptionDigest)
 K_DEFINE_CLASS(KEncryptionMD2Digest)

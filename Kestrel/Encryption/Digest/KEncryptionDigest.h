@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // Message digests of data, of the UTF-8 bytes of a string, or of a file read in chunks, as bytes or as
 // lower-case hexadecimal text. KEncryptionDigest is abstract: each subclass computes one algorithm
 // (KEncryptionMD2Digest ... KEncryptionSHA512Digest) with the cryptography service.
@@ -6,7 +8,6 @@
 //   auto hex = KEncryptionDigest::hexDigestStringForUTF8EncodedStringDigestClass(text,
 //                                                                                 KEncryptionMD5Digest::classObject());
 
-#include "Platform/Foundation/Foundation.h"
 
 class KEncryptionDigest : public NSObject {
     K_CLASS(KEncryptionDigest, NSObject)

@@ -2,6 +2,9 @@
 
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> KEncryptionHMACAlgorithmSHA1 = ns("KEncryptionHMACAlgorithmSHA1");
 const Ref<NSString> KEncryptionHMACAlgorithmSHA224 = ns("KEncryptionHMACAlgorithmSHA224");

@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // The HMAC of a message under a text key, computed on first request and kept. Every byte of the message
 // and of the key's UTF-8 text takes part, zero bytes included.
 //
@@ -7,7 +9,6 @@
 //   hmac->setAlgorithm(KEncryptionHMACAlgorithmSHA256);
 //   Ref<NSData> mac = hmac->HMAC();
 
-#include "Platform/Foundation/Foundation.h"
 
 extern const Ref<NSString> KEncryptionHMACAlgorithmSHA1;
 extern const Ref<NSString> KEncryptionHMACAlgorithmSHA224;

@@ -5,8 +5,18 @@
 #include <algorithm>
 #include <limits>
 
+#include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
+#include "Kestrel/Misc/KErrorDomain.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 
 const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain = KErrorDomainForClassName("KEncryptionEncryptedFileReader");
 
@@ -39,8 +49,18 @@ Ref<NSData> invalidManifest(Ref<NSError>* error, const char* what) {
                 NSString::stringWithFormat("The manifest's %s is missing or not valid.", what));
 }
 
-// The whole entry of that exact name, or nil with the error.
-Ref<NSData> readEntry(KEncryptionZipFile& zip, const char* name, Ref<NSError>* error) {
+Ref<NSData> beyondBounds(Ref<NSError>* error, const Ref<NSString>& description) {
+    return fail(error, KEncryptionEncryptedFileReaderBeyondBoundsError, description);
+}
+
+// The whole entry of that exact name, or nil with the error; an entry longer than the maximum is not
+// read past it.
+Ref<NSData> readEntry(KEncryptionZipFile& zip, const char* name, NSUInteger maximumLength, Ref<NSError>* error) {
+    auto tooLong = [&] {
+        return beyondBounds(error, NSString::stringWithFormat(
+                                       "The entry \"%s\" is longer than the %lu bytes this reader takes.", name,
+                                       maximumLength));
+    };
     if (unzLocateFile(zip.file, name, 1 /* case-sensitive */) != UNZ_OK) {
         return fail(error, KEncryptionEncryptedFileReaderMissingEntryError,
                     NSString::stringWithFormat("The archive has no entry \"%s\".", name));
@@ -51,13 +71,22 @@ Ref<NSData> readEntry(KEncryptionZipFile& zip, const char* name, Ref<NSError>* e
         return fail(error, KEncryptionEncryptedFileReaderUnreadableEntryError,
                     NSString::stringWithFormat("The entry \"%s\" cannot be read.", name));
     }
+    if (info.uncompressed_size > maximumLength) {
+        unzCloseCurrentFile(zip.file);
+        return tooLong();
+    }
     // The size in the entry's header is only a hint: the buffer grows with what inflates.
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(std::min<ZPOS64_T>(info.uncompressed_size, 1 << 20)));
     uint8_t chunk[65536];
     int count;
-    while ((count = unzReadCurrentFile(zip.file, chunk, sizeof chunk)) > 0)
+    while ((count = unzReadCurrentFile(zip.file, chunk, sizeof chunk)) > 0) {
+        if (static_cast<NSUInteger>(count) > maximumLength - bytes.size()) {
+            unzCloseCurrentFile(zip.file);
+            return tooLong();
+        }
         bytes.insert(bytes.end(), chunk, chunk + count);
+    }
     int closed = unzCloseCurrentFile(zip.file);  // checks the CRC once the whole entry has been read
     if (count < 0 || closed != UNZ_OK || bytes.size() != info.uncompressed_size) {
         return fail(error, KEncryptionEncryptedFileReaderUnreadableEntryError,
@@ -131,7 +160,7 @@ Ref<NSData> KEncryptionEncryptedFileReader::loadData(Ref<NSError>* error) {
 
 Ref<NSDictionary> KEncryptionEncryptedFileReader::loadManifestFromZipFile(KEncryptionZipFile& zip,
                                                                           Ref<NSError>* error) {
-    Ref<NSData> text = readEntry(zip, "manifest.json", error);
+    Ref<NSData> text = readEntry(zip, "manifest.json", maximumEntryLength_, error);
     if (!text) return nullptr;
     Ref<NSError> parseError;
     auto manifest =
@@ -145,7 +174,7 @@ Ref<NSDictionary> KEncryptionEncryptedFileReader::loadManifestFromZipFile(KEncry
 
 Ref<NSData> KEncryptionEncryptedFileReader::loadEncryptedFileDataFromZipFile(KEncryptionZipFile& zip,
                                                                              Ref<NSError>* error) {
-    return readEntry(zip, "file", error);
+    return readEntry(zip, "file", maximumEntryLength_, error);
 }
 
 Ref<NSData> KEncryptionEncryptedFileReader::decryptDataWithOptions(const Ref<NSData>& data,
@@ -164,9 +193,15 @@ Ref<NSData> KEncryptionEncryptedFileReader::decryptDataWithOptions(const Ref<NSD
         !(keyLength->isEqual(ns(16)) || keyLength->isEqual(ns(24)) || keyLength->isEqual(ns(32)))) {
         return invalidManifest(error, "key_length");
     }
-    if (!isWholeNumberIn(as<NSNumber>(derivation->objectForKey("iterations")), 1,
-                         std::numeric_limits<uint32_t>::max())) {
+    auto iterations = as<NSNumber>(derivation->objectForKey("iterations"));
+    if (!isWholeNumberIn(iterations, 1, std::numeric_limits<uint32_t>::max())) {
         return invalidManifest(error, "iterations");
+    }
+    if (iterations->unsignedLongLongValue() > maximumDerivationRounds_) {
+        return beyondBounds(error, NSString::stringWithFormat(
+                                       "The manifest asks for %llu derivation rounds, more than the %lu this "
+                                       "reader allows.",
+                                       iterations->unsignedLongLongValue(), maximumDerivationRounds_));
     }
     auto vectorText = as<NSString>(options->objectForKey("initialization_vector"));
     Ref<NSData> vector = KDataFromHexString(vectorText);

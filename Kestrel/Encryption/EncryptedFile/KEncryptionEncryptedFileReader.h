@@ -1,4 +1,6 @@
 #pragma once
+#include "Platform/Foundation/NSObject.h"
+
 // Reads the library's passphrase-protected file format: a zip archive holding "manifest.json", a JSON
 // manifest with the key-derivation and cipher parameters, and "file", the content enciphered with AES in
 // CBC mode with PKCS#7 padding under a key derived from the passphrase with PBKDF2-HMAC-SHA1:
@@ -9,11 +11,10 @@
 //       "initialization_vector": "<hex, 16 bytes>"}}}
 //
 // Everything in the file is outside input: a file that is not such an archive, a missing entry, a
-// manifest that does not parse or holds values of the wrong type or range, and a wrong passphrase are
-// errors that data() reports, never exceptions.
+// manifest that does not parse or holds values of the wrong type or range, a file that asks for more
+// work than the reader's bounds allow (derivation rounds, the length of an entry) and a wrong passphrase
+// are errors that data() reports, never exceptions.
 
-#include "Kestrel/Encryption/KEncryption.h"
-#include "Platform/Foundation/Foundation.h"
 
 extern const Ref<NSString> KEncryptionEncryptedFileReaderErrorDomain;
 
@@ -25,6 +26,8 @@ enum KEncryptionEncryptedFileReaderError : NSInteger {
     KEncryptionEncryptedFileReaderUnreadableEntryError = 3,  // an entry cannot be read (a damaged archive)
     KEncryptionEncryptedFileReaderInvalidManifestError =
         4,  // not JSON, or a value missing, mistyped or out of range
+    KEncryptionEncryptedFileReaderBeyondBoundsError =
+        5,  // more derivation rounds or a longer entry than the reader's bounds allow
 };
 
 // Hexadecimal text as bytes: the text is lower-cased and its spaces removed, then each pair of
@@ -54,6 +57,13 @@ class KEncryptionEncryptedFileReader : public NSObject {
     Ref<NSData> deriveEncryptionKeyFromPassphraseAndOptions(const Ref<NSString>& passphrase,
                                                             const Ref<NSDictionary>& derivation);
 
+    // The bounds of what a file may ask for: the manifest's derivation rounds (10,000,000 unless set)
+    // and the bytes of one entry once inflated (256 MiB unless set).
+    NSUInteger maximumDerivationRounds() const { return maximumDerivationRounds_; }
+    void setMaximumDerivationRounds(NSUInteger rounds) { maximumDerivationRounds_ = rounds; }
+    NSUInteger maximumEntryLength() const { return maximumEntryLength_; }
+    void setMaximumEntryLength(NSUInteger length) { maximumEntryLength_ = length; }
+
     const Ref<NSURL>& URL() const { return URL_; }
     const Ref<NSString>& format() const { return format_; }
     const Ref<NSDictionary>& options() const { return options_; }
@@ -70,4 +80,6 @@ private:
     Ref<NSString> format_;
     Ref<NSDictionary> options_;
     Ref<NSData> data_;
+    NSUInteger maximumDerivationRounds_ = 10'000'000;
+    NSUInteger maximumEntryLength_ = NSUInteger{256} << 20;
 };

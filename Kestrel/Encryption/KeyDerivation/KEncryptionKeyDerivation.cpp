@@ -1,6 +1,9 @@
 #include "Kestrel/Encryption/KeyDerivation/KEncryptionKeyDerivation.h"
 
-#include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/Encryption/KEncryptionDescription.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(KEncryptionKeyDerivation)
 

@@ -4,7 +4,7 @@
 // missing or wrong ones) and derives anew on every call.
 
 #include "Kestrel/Misc/KOptionsStore.h"
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSObject.h"
 
 class KEncryptionKeyDerivation : public NSObject, public KOptionsOwner, public KOptionsStoreDelegate {
     K_CLASS(KEncryptionKeyDerivation, NSObject)

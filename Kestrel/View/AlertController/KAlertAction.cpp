@@ -1,5 +1,8 @@
 #include "Kestrel/View/AlertController/KAlertAction.h"
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KAlertAction)
 
 Ref<KAlertAction> KAlertAction::actionWithTitle(const Ref<NSString>& title, int32_t style, Handler handler) {

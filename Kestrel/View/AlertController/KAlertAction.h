@@ -5,7 +5,7 @@
 #include <functional>
 #include <mutex>
 
-#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSObject.h"
 
 // The numbering of the platform's alert action styles.
 enum KAlertActionStyle : int32_t {

@@ -1,6 +1,10 @@
 #include "Kestrel/View/AlertController/KAlertController.h"
 
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(KAlertController)
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kestrel/View/AlertController/KAlertAction.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/UIKit/UIActionSheet.h"
 #include "Platform/UIKit/UIAlertController.h"
 #include "Platform/UIKit/UIAlertView.h"

@@ -1,3 +1,5 @@
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 
+#include "Platform/Foundation/NSObject.h"
+
 K_DEFINE_CLASS(KEnhancedButton)

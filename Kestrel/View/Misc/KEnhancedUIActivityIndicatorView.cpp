@@ -1,5 +1,8 @@
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/UIKit/UIColor.h"
+
 K_DEFINE_CLASS(KEnhancedUIActivityIndicatorView)
 
 Ref<KEnhancedUIActivityIndicatorView> KEnhancedUIActivityIndicatorView::activityIndicatorViewWithStyle(

@@ -1,5 +1,9 @@
 #include "Kestrel/View/Misc/KEnhancedUINavigationController.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIViewController.h"
+
 K_DEFINE_CLASS(KEnhancedUINavigationController)
 
 Ref<KEnhancedUINavigationController> KEnhancedUINavigationController::controllerWithRootViewController(

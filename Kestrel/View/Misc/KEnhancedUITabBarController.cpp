@@ -1,5 +1,8 @@
 #include "Kestrel/View/Misc/KEnhancedUITabBarController.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+
 K_DEFINE_CLASS(KEnhancedUITabBarController)
 
 Ref<KEnhancedUITabBarController> KEnhancedUITabBarController::controller() {

@@ -1,5 +1,9 @@
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIColor.h"
+
 K_DEFINE_CLASS(KEnhancedUITextField)
 
 Ref<KEnhancedUITextField> KEnhancedUITextField::textFieldWithFrame(CGRect frame) {

@@ -1,5 +1,11 @@
 #include "Kestrel/View/Misc/KEnhancedUITextView.h"
 
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIView.h"
+
 K_DEFINE_CLASS(KEnhancedUITextView)
 
 namespace {

@@ -1,8 +1,11 @@
 #include "Kestrel/View/Misc/KEnhancedUIViewController.h"
 
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UINavigationController.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 const Ref<NSString> KEnhancedUIViewControllerViewWillAppearNotification = ns("KEnhancedUIViewControllerViewWillAppearNotification");
 const Ref<NSString> KEnhancedUIViewControllerViewDidAppearNotification = ns("KEnhancedUIViewControllerViewDidAppearNotification");

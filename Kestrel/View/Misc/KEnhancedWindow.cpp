@@ -1,5 +1,13 @@
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIEvent.h"
+
 const Ref<NSString> KEnhancedWindowEventMotionShakeNotification = ns("KEnhancedWindowEventMotionShakeNotification");
 const Ref<NSString> KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey = ns("KEnhancedWindowEventMotionShakeNotificationUserInfoEventKey");
 

@@ -2,7 +2,13 @@
 
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGColor.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIView.h"
 
 K_DEFINE_CLASS(KRemoveViewCrossView)
 

@@ -1,5 +1,14 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 
+#include "Kestrel/Categories/UITextView+KUITextViewEnhancements.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIControl.h"
+#include "Platform/UIKit/UIImage.h"
+
 K_DEFINE_CLASS(KSegmentedControlButton)
 
 namespace {

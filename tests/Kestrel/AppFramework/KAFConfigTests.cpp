@@ -173,6 +173,38 @@ TEST_F(KAFConfigTest, BrokenReferencesAreReportedAndReadAsNil) {
     EXPECT_EQ(config->objectForKeyPath(ns("App.toMissing")), nullptr);
 }
 
+TEST_F(KAFConfigTest, ReferencesThatExpandWithoutBoundAreReportedAndReadAsNil) {
+    // Each level refers to the one below twice: 41 levels would make 2^40 copies of the bottom one.
+    auto levels = NSMutableDictionary::dictionary();
+    levels->setObjectForKey(ns("x"), ns("text0"));
+    levels->setObjectForKey(nsdict({{"v", "x"}}), ns("tree0"));
+    levels->setObjectForKey(nsdict({{"v", "x"}}), ns("inherited0"));
+    for (int level = 1; level <= 40; ++level) {
+        auto below = [&](const char* name) { return NSString::stringWithFormat("%s%d", name, level - 1); };
+        levels->setObjectForKey(NSString::stringWithFormat("${App.%@}${App.%@}", below("text"), below("text")),
+                                NSString::stringWithFormat("text%d", level));
+        levels->setObjectForKey(nsdict({{"a", NSString::stringWithFormat("${App.%@}", below("tree"))},
+                                        {"b", NSString::stringWithFormat("${App.%@}", below("tree"))}}),
+                                NSString::stringWithFormat("tree%d", level));
+        auto inherit = nsdict({{"$_defaultsKeyPath", NSString::stringWithFormat("App.%@", below("inherited"))}});
+        levels->setObjectForKey(nsdict({{"a", inherit}, {"b", inherit}}), NSString::stringWithFormat("inherited%d", level));
+    }
+    levels->setObjectForKey(ns("fine"), ns("ok"));
+    set("App", levels);
+    Ref<KAFConfig> config = startWith(true, true);
+    for (const char* path : {"App.text40", "App.tree40", "App.inherited40"}) {
+        console.clear();
+        EXPECT_EQ(config->objectForKeyPath(ns(path)), nullptr) << path;
+        ASSERT_EQ(console.size(), 1u) << path;
+        EXPECT_NE(console[0].find("Configuration error"), std::string::npos) << console[0];
+        EXPECT_NE(console[0].find("expand beyond"), std::string::npos) << console[0];
+    }
+    // Levels that stay within bounds read as before, and so does the rest.
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.text10"))), std::string(1024, 'x'));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree3"))->isKindOf<NSDictionary>());
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.ok"))), "fine");
+}
+
 TEST_F(KAFConfigTest, MergeReplacesCachedValuesAndKeepsTheRest) {
     set("KAF.context.components.log.logLevel", ns(5));
     set("App.keep", ns("kept"));

@@ -2,6 +2,8 @@
 
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 #include "Kestrel/Categories/UIScreen+KUIScreenEnhancements.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "support/UITestCase.h"

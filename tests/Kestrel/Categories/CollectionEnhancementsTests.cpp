@@ -2,6 +2,11 @@
 
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 TEST(DictionaryEnhancements, KeyPathReadsOnAnyDictionary) {
     Ref<NSDictionary> immutable = NSDictionary::dictionaryWithDictionary(nsdict({{"a", nsdict({{"b", nsarray({5})}})}}));

@@ -7,6 +7,16 @@
 #include "Kestrel/Categories/NSMutableArray+KNSMutableArrayEnhancements.h"
 #include "Kestrel/Categories/NSScanner+KNSScannerEnhancements.h"
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSIndexSet.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSScanner.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
 
 namespace {
 

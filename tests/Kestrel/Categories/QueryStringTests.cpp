@@ -5,6 +5,10 @@
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSURL.h"
 
 namespace {
 
@@ -89,9 +93,16 @@ TEST(QueryString, AppendingToURLs) {
         {"http://h/p", "http://h/p?x=1"},
         {"http://h/p?a=b", "http://h/p?a=b&x=1"},
         {"http://h/p?a=b&", "http://h/p?a=b&x=1"},
+        {"http://h/p#part", "http://h/p?x=1#part"},
+        {"http://h/p?a=b#part?c", "http://h/p?a=b&x=1#part?c"},
+        {"http://h/p#", "http://h/p?x=1#"},
     };
     for (const auto& [base, expected] : cases) {
-        EXPECT_EQ(URLByAppendingQuery(NSURL::URLWithString(ns(base)), ns("x=1"))->absoluteString()->utf8(), expected);
+        Ref<NSURL> url = URLByAppendingQuery(NSURL::URLWithString(ns(base)), ns("x=1"));
+        ASSERT_NE(url, nullptr) << base;
+        EXPECT_EQ(url->absoluteString()->utf8(), expected);
+        Ref<NSString> fragment = NSURL::URLWithString(ns(base))->fragment();
+        EXPECT_EQ(url->fragment() ? url->fragment()->utf8() : "nil", fragment ? fragment->utf8() : "nil") << base;
     }
     EXPECT_EQ(URLByAppendingQuery(NSURL::URLWithString(ns("http://h/")), ns("bad query")), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "Kestrel/Categories/UITextView+KUITextViewEnhancements.h"
 #include "Kestrel/Categories/UIView+KUIViewEnhancements.h"
 #include "Kestrel/Categories/UIViewController+KUIViewControllerEnhancements.h"
+#include "Platform/UIKit/UIColor.h"
 #include "support/UITestCase.h"
 
 namespace {

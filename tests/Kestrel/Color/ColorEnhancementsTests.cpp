@@ -4,6 +4,7 @@
 
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGColor.h"
 #include "support/ImageFixtures.h"
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
 
 namespace {
 Ref<KDictionaryFastAccessor> accessorOver(const Ref<NSMutableDictionary>& dictionary) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 
 namespace {
 

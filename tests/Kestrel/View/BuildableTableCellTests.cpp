@@ -13,6 +13,7 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewController.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
 #include "support/TemporaryHome.h"

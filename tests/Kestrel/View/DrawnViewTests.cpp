@@ -4,6 +4,7 @@
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
 

@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIGeometry.h"
 
 TEST(CGGeometry, RectangleFunctions) {

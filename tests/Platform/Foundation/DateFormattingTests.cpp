@@ -112,6 +112,8 @@ TEST_F(DateFormatting, ISO8601TextInAZone) {
     formatter->setParsesStrictly(true);
     EXPECT_TRUE(formatter->dateFromString(text)->isEqualToDate(date));
     EXPECT_EQ(formatter->stringFromDate(NSDate::dateWithTimeIntervalSince1970(-86400))->utf8(), "1969-12-31T00:00:00Z");
+    // A date beyond any calendar text has none.
+    EXPECT_EQ(formatter->stringFromDate(NSDate::dateWithTimeIntervalSince1970(1e300)), nullptr);
 }
 
 TEST(Scanner, HexadecimalIntegers) {

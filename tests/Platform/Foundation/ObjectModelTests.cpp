@@ -88,10 +88,15 @@ TEST(ObjectModel, CheckedCastsFollowTheClassTree) {
         EXPECT_EQ(bool(as<Dog>(c.object)), c.dog);
         EXPECT_EQ(bool(as<Puppy>(c.object)), c.puppy);
         EXPECT_EQ(bool(as<NSString>(c.object)), c.string);
+        // The same answers for plain pointers.
+        EXPECT_EQ(as<Dog>(c.object.get()) != nullptr, c.dog);
+        EXPECT_EQ(as<Puppy>(c.object.get()) != nullptr, c.puppy);
+        EXPECT_EQ(as<NSString>(c.object.get()) != nullptr, c.string);
         if (c.object) EXPECT_EQ(c.object->isKindOf<Dog>(), c.dog);
     }
     // A cast keeps the same object, and a record's own record is NSClass.
     EXPECT_EQ(as<Dog>(puppy).get(), puppy.get());
+    EXPECT_EQ(as<Animal>(puppy.get()), static_cast<const NSObject*>(puppy.get()));
     EXPECT_TRUE(as<NSClass>(Id(Dog::classObject())));
     // Casting between unrelated recorded classes answers nil rather than a wrong pointer.
     EXPECT_FALSE(as<NSNumber>(as<NSString>(text)));

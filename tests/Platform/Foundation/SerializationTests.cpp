@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/Foundation.h"
 
@@ -83,6 +86,152 @@ TEST(PropertyList, FilesOfDictionariesAndArrays) {
     rmdir(dir);
 }
 
+namespace {
+// A binary property list of the objects given (already encoded, references of `referenceSize` bytes),
+// the first one at the top.
+Ref<NSData> binaryList(const std::vector<std::string>& objects, size_t referenceSize = 1) {
+    std::string list = "bplist00";
+    std::vector<uint64_t> offsets;
+    for (const std::string& object : objects) {
+        offsets.push_back(list.size());
+        list += object;
+    }
+    uint64_t table = list.size();
+    size_t offsetSize = table < 0x100 ? 1 : table < 0x10000 ? 2 : 4;
+    auto put = [&](uint64_t value, size_t size) {
+        for (size_t i = size; i-- > 0;) list += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    for (uint64_t offset : offsets) put(offset, offsetSize);
+    list += std::string(6, '\0');
+    put(offsetSize, 1);
+    put(referenceSize, 1);
+    put(objects.size(), 8);
+    put(0, 8);
+    put(table, 8);
+    return bytes(list);
+}
+
+std::string dateObject(double secondsSince2001) {
+    uint64_t bits = std::bit_cast<uint64_t>(secondsSince2001);
+    std::string object = "\x33";
+    for (int i = 7; i >= 0; --i) object += static_cast<char>(bits >> (8 * i) & 0xFF);
+    return object;
+}
+
+Id roundTrip(const Id& plist, NSPropertyListFormat format, Ref<NSError>* error = nullptr) {
+    auto data = NSPropertyListSerialization::dataWithPropertyList(plist, format, error);
+    return data ? NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable, nullptr, error)
+                : nullptr;
+}
+}  // namespace
+
+TEST(PropertyList, TextsHoldingANulCharacterAreErrors) {
+    const std::string utf16 = std::string("\x62\x00\xe9\x00\x00", 5);  // "é" then U+0000, UTF-16
+    const std::pair<const char*, Ref<NSData>> lists[] = {
+        {"binary string", binaryList({"\xD1\x01\x02", "\x51k", "\x62" + utf16.substr(1)})},
+        {"binary key", binaryList({"\xD1\x01\x02", "\x62" + utf16.substr(1), "\x51v"})},
+        {"binary ASCII key", binaryList({"\xD1\x01\x02", std::string("\x53" "a\0b", 4), "\x51v"})},
+        {"XML string", bytes(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>"
+                                         "<string>x\0y</string></dict></plist>",
+                                         92))},
+        {"XML key", bytes(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a\0b</key>"
+                                      "<string>v</string></dict></plist>",
+                                      92))},
+    };
+    for (const auto& [what, data] : lists) {
+        Ref<NSError> error;
+        EXPECT_EQ(NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable, nullptr, &error),
+                  nullptr)
+            << what;
+        ASSERT_TRUE(error) << what;
+        EXPECT_EQ(error->code(), NSPropertyListReadCorruptError) << what;
+    }
+    // The same lists without the NUL read.
+    EXPECT_TRUE(NSPropertyListSerialization::propertyListWithData(
+                    binaryList({"\xD1\x01\x02", "\x51k", std::string("\x61\x00\xe9", 3)}), NSPropertyListImmutable, nullptr, nullptr)
+                    ->isEqual(nsdict({{"k", "\u00e9"}})));
+    // Such texts are not written either: libplist would cut them at the NUL.
+    const std::string nul("a\0b", 3);
+    for (NSPropertyListFormat format : {NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0}) {
+        Ref<NSError> error;
+        EXPECT_EQ(NSPropertyListSerialization::dataWithPropertyList(nsarray({ns(nul)}), format, &error), nullptr);
+        EXPECT_TRUE(error);
+        EXPECT_EQ(NSPropertyListSerialization::dataWithPropertyList(nsdict({{ns(nul), "v"}}), format, nullptr),
+                  nullptr);
+    }
+}
+
+TEST(PropertyList, BinaryDatesKeepTheirExactSeconds) {
+    // Fractions, fractions before 2001, and seconds beyond 32 bits either side.
+    const double sinceReferenceDate[] = {12.999999, 0.999999, -0.25, -1.5e-6, -3e9, 1e10, 1e300};
+    for (double seconds : sinceReferenceDate) {
+        Id date = NSDate::dateWithTimeIntervalSinceReferenceDate(seconds);
+        const double expected = as<NSDate>(date)->timeIntervalSince1970();
+        for (int trip = 0; trip < 5; ++trip) {
+            Ref<NSError> error;
+            date = as<NSArray>(roundTrip(nsarray({date}), NSPropertyListBinaryFormat_v1_0, &error))->objectAtIndex(0);
+            ASSERT_TRUE(date) << seconds << " " << error->description()->utf8();
+        }
+        EXPECT_EQ(as<NSDate>(date)->timeIntervalSince1970(), expected) << seconds;
+    }
+    // A date read from outside keeps its value and the sign of its fraction.
+    auto read = as<NSDate>(NSPropertyListSerialization::propertyListWithData(binaryList({dateObject(-0.25)}),
+                                                                            NSPropertyListImmutable, nullptr, nullptr));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->timeIntervalSinceReferenceDate(), -0.25);
+
+    // XML writes whole seconds (the second a date falls in); seconds beyond 32 bits are refused.
+    auto xml = as<NSArray>(roundTrip(nsarray({NSDate::dateWithTimeIntervalSinceReferenceDate(-0.25)}),
+                                     NSPropertyListXMLFormat_v1_0));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(as<NSDate>(xml->objectAtIndex(0))->timeIntervalSinceReferenceDate(), -1.0);
+    for (double seconds : {1e10, -3e9, 1e300, double(NAN)}) {
+        Ref<NSError> error;
+        auto outside = nsarray({NSDate::dateWithTimeIntervalSinceReferenceDate(seconds)});
+        EXPECT_EQ(NSPropertyListSerialization::dataWithPropertyList(outside, NSPropertyListXMLFormat_v1_0, &error),
+                  nullptr)
+            << seconds;
+        EXPECT_TRUE(error) << seconds;
+        EXPECT_FALSE(NSPropertyListSerialization::propertyListIsValidForFormat(outside, NSPropertyListXMLFormat_v1_0));
+    }
+}
+
+TEST(PropertyList, NestingAndSharedObjectsAreBounded) {
+    // Arrays each holding the next: 600 levels (deeper than 512) in binary and XML, and 100 levels.
+    auto chain = [](int levels) {
+        std::vector<std::string> objects;
+        for (int i = 0; i < levels; ++i) objects.push_back(std::string("\xA1") + char((i + 1) >> 8) + char((i + 1) & 0xFF));
+        objects.push_back("\xA0");
+        return binaryList(objects, 2);
+    };
+    auto nestedXML = [](int levels) {
+        std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+        for (int i = 0; i < levels; ++i) text += "<array>";
+        for (int i = 0; i < levels; ++i) text += "</array>";
+        return bytes(text + "</plist>");
+    };
+    // Forty arrays each holding the next one twice: a trillion values once expanded.
+    std::vector<std::string> shared;
+    for (int i = 0; i < 40; ++i) shared.push_back(std::string("\xA2") + char(i + 1) + char(i + 1));
+    shared.push_back("\xA0");
+    const std::pair<const char*, Ref<NSData>> refused[] = {
+        {"binary 600 levels", chain(600)},
+        {"XML 600 levels", nestedXML(600)},
+        {"shared", binaryList(shared)},
+        {"itself", binaryList({std::string("\xA1\x00", 2)})},
+    };
+    for (const auto& [what, data] : refused) {
+        Ref<NSError> error;
+        EXPECT_EQ(NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable, nullptr, &error),
+                  nullptr)
+            << what;
+        EXPECT_TRUE(error) << what;
+    }
+    EXPECT_TRUE(NSPropertyListSerialization::propertyListWithData(chain(100), NSPropertyListImmutable, nullptr, nullptr));
+    EXPECT_TRUE(
+        NSPropertyListSerialization::propertyListWithData(nestedXML(100), NSPropertyListImmutable, nullptr, nullptr));
+}
+
 TEST(JSON, DetectsEveryUnicodeEncodingFromTheFirstBytes) {
     auto text = ns("{\"k\u00e9y\": [1, 2.5, true, null, \"\U0001F600\"]}");
     const NSStringEncoding encodings[] = {NSUTF8StringEncoding,           NSUTF16BigEndianStringEncoding,
@@ -110,8 +259,8 @@ TEST(JSON, ReadingOptionsAndErrors) {
     EXPECT_TRUE(as<NSDictionary>(containers)->objectForKey("a")->isKindOf<NSMutableArray>());
     EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(bytes("{\"a\":[1]}"))->isKindOf<NSMutableDictionary>());
 
-    const char* bad[] = {"", "{", "{\"a\" 1}", "[1,]", "nul", "{\"a\":1} trailing"};
-    for (const char* text : bad) {
+    const std::string bad[] = {"", "{", "{\"a\" 1}", "[1,]", "nul", "{\"a\":1} trailing", std::string("[1]\0]", 4)};
+    for (const std::string& text : bad) {
         Ref<NSError> error;
         EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(text), NSJSONReadingAllowFragments, &error), nullptr)
             << text;
@@ -142,7 +291,11 @@ TEST(JSON, WritingKeepsOrderEscapesAndRefusesWhatIsNotJSON) {
     EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(nsarray({NSDate::date()})));
     EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(nsarray({NAN})));
     EXPECT_FALSE(NSJSONSerialization::isValidJSONObject(nsdict({{ns(1), "x"}})));
-    // What is written reads back equal.
+    // What is written reads back equal, negative zero with its sign.
     auto back = NSJSONSerialization::JSONObjectWithData(NSJSONSerialization::dataWithJSONObject(object));
     EXPECT_TRUE(back->isEqual(object));
+    auto zero = as<NSArray>(NSJSONSerialization::JSONObjectWithData(NSJSONSerialization::dataWithJSONObject(nsarray({-0.0}))));
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(as<NSNumber>(zero->objectAtIndex(0))->isFloatingPoint());
+    EXPECT_TRUE(std::signbit(as<NSNumber>(zero->objectAtIndex(0))->doubleValue()));
 }

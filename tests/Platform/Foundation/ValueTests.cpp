@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "Platform/Foundation/Foundation.h"
@@ -36,7 +37,20 @@ TEST(Number, KindsAndDescriptions) {
 
 TEST(Values, DescriptionsUseThePlatformTexts) {
     EXPECT_EQ(NSNull::null()->description()->utf8(), "<null>");
-    EXPECT_EQ(NSDate::dateWithTimeIntervalSince1970(1399975200)->description()->utf8(), "2014-05-13 10:00:00 +0000");
+    const std::pair<double, const char*> dates[] = {
+        {1399975200, "2014-05-13 10:00:00 +0000"},
+        {-0.5, "1969-12-31 23:59:59 +0000"},
+        {64092211200, "4001-01-01 00:00:00 +0000"},
+        {-62167219201, "-0001-12-31 23:59:59 +0000"},
+        {1e300, "1e+300 seconds since 1970-01-01 00:00:00 +0000"},
+        {-INFINITY, "-inf seconds since 1970-01-01 00:00:00 +0000"},
+    };
+    for (const auto& [seconds, text] : dates) {
+        EXPECT_EQ(NSDate::dateWithTimeIntervalSince1970(seconds)->description()->utf8(), text);
+    }
+    for (double seconds : {9.2e18, -9.2e18, 9.3e18, DBL_MAX, -DBL_MAX, double(NAN)}) {
+        EXPECT_FALSE(NSDate::dateWithTimeIntervalSince1970(seconds)->description()->utf8().empty()) << seconds;
+    }
     const uint8_t bytes[] = {1, 2, 3, 4, 0xab};
     EXPECT_EQ(NSData::dataWithBytes(bytes, 5)->description()->utf8(), "<01020304 ab>");
     EXPECT_EQ(NSValue::valueWithCGRect(CGRectMake(0, 0, 320, 480.5f))->description()->utf8(),

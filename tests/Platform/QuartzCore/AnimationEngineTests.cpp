@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGPath.h"
 #include "support/UITestCase.h"
 
 namespace {

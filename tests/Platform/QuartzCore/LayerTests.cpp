@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/CoreGraphics/CGPath.h"
 #include "support/UITestCase.h"
 
 class Layer : public UITestCase {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
 

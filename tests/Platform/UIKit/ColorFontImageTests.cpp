@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
 #include "Platform/UIKit/UIKit.h"
 
 TEST(UIColor, ModelsGettersAndNamedColours) {

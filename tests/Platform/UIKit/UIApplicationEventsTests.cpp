@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIApplicationMain.h"
+#include "Platform/UIKit/UIDevice.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
 

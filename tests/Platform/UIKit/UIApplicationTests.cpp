@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "support/TestEnvironment.h"
 

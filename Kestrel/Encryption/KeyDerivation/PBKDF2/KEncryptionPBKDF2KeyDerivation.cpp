@@ -5,6 +5,15 @@
 #include <limits>
 
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/CCKeyDerivationPBKDF.h"
+#include "Kestrel/Misc/KOptionsStore.h"
+#include "Platform/CommonCrypto/CommonKeyDerivation.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption = ns("KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption");
 const Ref<NSString> KEncryptionPBKDF2KeyDerivationPassphraseOption = ns("KEncryptionPBKDF2KeyDerivationPassphraseOption");

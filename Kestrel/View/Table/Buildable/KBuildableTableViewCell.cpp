@@ -5,6 +5,9 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSIndexPath.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UITableViewCell.h"
 

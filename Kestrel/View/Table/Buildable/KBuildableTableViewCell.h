@@ -9,8 +9,8 @@
 
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewEventChain.h"
-#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 class NSIndexPath;
 class UITableViewCell;

@@ -7,8 +7,10 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSIndexSet.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> KBuildableTableViewControllerSectionCellWillDisplayNotification =
     ns("KBuildableTableViewControllerSectionCellWillDisplayNotification");

@@ -6,6 +6,7 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewController.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSValue.h"
 

@@ -7,8 +7,8 @@
 
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewEventChain.h"
-#include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/GeometryTypes.h"
 
 class NSArray;
 class NSMutableArray;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/NSError+KNSErrorEnhancements.h"
 #include "support/VirtualTime.h"
@@ -97,6 +99,13 @@ TEST_F(DateConverter, NowNumbersAndISO8601) {
         {ns("2014-05-13T12:00:00 tomorrow"), nullptr},
         {ns("soon"), nullptr},
         {nsarray({}), nullptr},
+        // Seconds that are no number give no date; huge ones still do.
+        {ns("1.0e400"), nullptr},
+        {ns("-1.0e400"), nullptr},
+        {ns("NOW+1e400"), nullptr},
+        {ns(INFINITY), nullptr},
+        {ns(NAN), nullptr},
+        {ns(1e300), NSDate::dateWithTimeIntervalSince1970(1e300)},
     });
 }
 

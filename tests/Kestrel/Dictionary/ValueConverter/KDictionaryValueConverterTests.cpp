@@ -2,6 +2,13 @@
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSURL.h"
 
 namespace {
 

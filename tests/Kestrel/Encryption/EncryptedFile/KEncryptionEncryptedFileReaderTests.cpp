@@ -20,7 +20,7 @@ struct Spec {
     std::string plaintext = "The content, longer than one block of the cipher.";
     std::string passphrase = "correct horse";
     int keyLength = 16;
-    int iterations = 1000;
+    uint32_t iterations = 1000;
     std::string salt = "a0a1a2a3a4a5a6a7";
     std::string vector = "000102030405060708090a0b0c0d0e0f";
 };
@@ -208,4 +208,43 @@ TEST_F(KEncryptionEncryptedFileReaderTest, AFailedReadIsTriedAgain) {
     encryptedFile("later", spec);
     ASSERT_NE(r->data(), nullptr);
     EXPECT_EQ(r->data()->view(), spec.plaintext);
+}
+
+TEST_F(KEncryptionEncryptedFileReaderTest, DerivationRoundsAndEntryLengthsAreBoundedBySettings) {
+    Spec spec;  // 1000 rounds
+    spec.plaintext = std::string(500, 'k');  // 512 bytes once enciphered, longer than the manifest
+    auto file = encryptedFile("bounded", spec);
+    auto readWith = [&](NSUInteger rounds, NSUInteger length) {
+        auto r = reader(file, spec.passphrase);
+        EXPECT_EQ(r->maximumDerivationRounds(), 10'000'000u);
+        EXPECT_EQ(r->maximumEntryLength(), NSUInteger{256} << 20);
+        r->setMaximumDerivationRounds(rounds);
+        r->setMaximumEntryLength(length);
+        Ref<NSError> error;
+        Ref<NSData> data = r->data(&error);
+        EXPECT_EQ(data == nullptr, error != nullptr);
+        return error ? error->code() : 0;
+    };
+    EXPECT_EQ(readWith(1000, 1000), 0);
+    EXPECT_EQ(readWith(999, 1000), KEncryptionEncryptedFileReaderBeyondBoundsError);
+    EXPECT_EQ(readWith(1000, 512), 0);
+    EXPECT_EQ(readWith(1000, 511), KEncryptionEncryptedFileReaderBeyondBoundsError);
+
+    // The largest count a manifest can hold is refused at once under the default bound.
+    Spec greedy = spec;
+    greedy.iterations = 4'294'967'295;
+    auto url = archive("greedy", {{"manifest.json", manifest(greedy)}, {"file", encipher(spec)}});
+    Ref<NSError> error = errorReading(url);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), KEncryptionEncryptedFileReaderBeyondBoundsError);
+    EXPECT_THAT(error->localizedDescription()->utf8(), HasSubstr("4294967295"));
+
+    // A small archive whose entry inflates to a mebibyte.
+    auto inflating = archive("inflating", {{"manifest.json", manifest(spec)}, {"file", std::string(1 << 20, '\0')}});
+    auto r = reader(inflating, spec.passphrase);
+    r->setMaximumEntryLength(4096);
+    error = nullptr;
+    EXPECT_EQ(r->data(&error), nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), KEncryptionEncryptedFileReaderBeyondBoundsError);
 }

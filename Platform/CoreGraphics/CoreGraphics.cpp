@@ -1,5 +1,0 @@
-#include "Platform/CoreGraphics/CoreGraphics.h"
-
-void registerCoreGraphicsClasses() {
-    registerClasses<CGColorSpace, CGColor, CGPath, CGMutablePath, CGImage, CGContext>();
-}

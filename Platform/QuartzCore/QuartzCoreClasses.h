@@ -1,0 +1,3 @@
+#pragma once
+// Makes the records of the Core Animation classes so that NSClassFromString finds them.
+void registerQuartzCoreClasses();

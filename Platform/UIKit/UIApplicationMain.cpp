@@ -1,0 +1,279 @@
+#include "Platform/UIKit/UIApplicationMain.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimer.h"
+#include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIDevice.h"
+
+bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments& arguments, std::string& message) {
+    auto value = [&](int& i, const std::string& option, std::string& out) {
+        if (i + 1 >= argc) {
+            message = option + " needs a value";
+            return false;
+        }
+        out = argv[++i];
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        std::string text;
+        if (option == "--help" || option == "-h") {
+            arguments.help = true;
+        } else if (option == "--home") {
+            if (!value(i, option, arguments.home)) return false;
+        } else if (option == "--bundle") {
+            if (!value(i, option, arguments.bundle)) return false;
+        } else if (option == "--idiom") {
+            if (!value(i, option, arguments.idiom)) return false;
+            if (arguments.idiom != "phone" && arguments.idiom != "pad") {
+                message = "--idiom is phone or pad";
+                return false;
+            }
+        } else if (option == "--run-for") {
+            if (!value(i, option, text)) return false;
+            char* end = nullptr;
+            arguments.runFor = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end || arguments.runFor < 0) {
+                message = "--run-for takes a number of seconds";
+                return false;
+            }
+        } else if (option == "--no-stdin") {
+            arguments.readStandardInput = false;
+        } else if (option == "--event") {
+            if (!value(i, option, text)) return false;
+            Event event;
+            size_t at = text.rfind('@');
+            if (at != std::string::npos) {
+                char* end = nullptr;
+                std::string seconds = text.substr(at + 1);
+                event.at = std::strtod(seconds.c_str(), &end);
+                if (seconds.empty() || *end || event.at < 0) {
+                    message = "--event " + text + ": the time after @ is a number of seconds";
+                    return false;
+                }
+                text.resize(at);
+            }
+            size_t equals = text.find('=');
+            event.name = text.substr(0, equals);
+            if (equals != std::string::npos) event.argument = text.substr(equals + 1);
+            arguments.events.push_back(std::move(event));
+        } else {
+            message = "unknown option " + option;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UIApplicationArguments::usage(const char* program) {
+    return std::string("usage: ") + (program ? program : "app") +
+           " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
+           "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
+           "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
+           "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
+           "from standard input. The events:\n" +
+           UIApplication::eventHelp();
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// The delegate's class: the one named, else the one that the main interface file names.
+Class delegateClass(const Ref<NSString>& delegateClassName, std::string& message) {
+    Ref<NSString> name = delegateClassName;
+    if (!name) {
+        Ref<NSBundle> bundle = NSBundle::mainBundle();
+        Ref<NSString> key = ns(UI_USER_INTERFACE_IDIOM() == UIUserInterfaceIdiomPad ? "NSMainNibFile~ipad"
+                                                                                     : "NSMainNibFile");
+        auto file = as<NSString>(bundle->objectForInfoDictionaryKey(key));
+        if (!file) file = as<NSString>(bundle->objectForInfoDictionaryKey(ns("NSMainNibFile")));
+        if (!file) return nullptr;  // no main interface: no delegate
+        Ref<NSString> path = bundle->pathForResourceOfType(file, ns("plist"));
+        auto interface = path ? NSDictionary::dictionaryWithContentsOfFile(path) : nullptr;
+        name = interface ? as<NSString>(interface->objectForKey("delegateClass")) : nullptr;
+        if (!name) {
+            message = "the main interface file " + file->utf8() + ".plist names no delegateClass";
+            return nullptr;
+        }
+    }
+    Class cls = NSClassFromString(name);
+    if (!cls || !cls->canAlloc()) message = "no application delegate class " + name->utf8();
+    return cls;
+}
+
+// Reads events from standard input, one per line.
+class StandardInputEvents {
+public:
+    StandardInputEvents(Ref<UIApplication> application, std::function<void()> terminate)
+        : application_(std::move(application)), terminate_(std::move(terminate)) {
+        token_ = NSRunLoop::mainRunLoop()->addFileDescriptorSource(STDIN_FILENO, POLLIN, [this](short events) {
+            read(events);
+        });
+    }
+    ~StandardInputEvents() { stop(); }
+
+private:
+    void stop() {
+        if (token_) NSRunLoop::mainRunLoop()->removeFileDescriptorSource(token_);
+        token_ = 0;
+    }
+    void read(short events) {
+        char chunk[4096];
+        ssize_t n = (events & POLLNVAL) ? 0 : ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) return;
+        if (n <= 0) {
+            stop();
+            return;
+        }
+        buffer_.append(chunk, static_cast<size_t>(n));
+        for (size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
+            std::string line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (line.empty()) continue;
+            if (line == "terminate") {
+                terminate_();
+                continue;
+            }
+            size_t equals = line.find('=');
+            std::string message;
+            if (!application_->sendEvent(line.substr(0, equals),
+                                         equals == std::string::npos ? "" : line.substr(equals + 1), &message)) {
+                std::cerr << message << "\n";
+            } else if (!message.empty()) {
+                std::cerr << line.substr(0, equals) << ": " << message << "\n";
+            }
+        }
+    }
+    Ref<UIApplication> application_;
+    std::function<void()> terminate_;
+    std::string buffer_;
+    int token_ = 0;
+};
+
+}  // namespace
+
+int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
+                      const Ref<NSString>& delegateClassName) {
+    UIApplicationArguments arguments;
+    std::string message;
+    if (!UIApplicationArguments::parse(argc, argv, arguments, message)) {
+        std::cerr << message << "\n" << UIApplicationArguments::usage(argc > 0 ? argv[0] : nullptr);
+        return 2;
+    }
+    if (arguments.help) {
+        std::cout << UIApplicationArguments::usage(argc > 0 ? argv[0] : nullptr);
+        return 0;
+    }
+    if (principalClassName && !principalClassName->isEqualToString("UIApplication")) {
+        std::cerr << "only UIApplication can be the principal class\n";
+        return 2;
+    }
+    if (!arguments.bundle.empty()) {
+        Ref<NSBundle> bundle = NSBundle::bundleWithPath(ns(arguments.bundle));
+        if (!bundle) {
+            std::cerr << "no bundle folder " << arguments.bundle << "\n";
+            return 2;
+        }
+        NSBundle::setMainBundle(bundle);
+    }
+    if (arguments.idiom == "pad") UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
+    std::string home = arguments.home.empty()
+                           ? ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"))
+                           : arguments.home;
+    if (!ApplicationHome::setPath(home)) {
+        std::cerr << "cannot make the application's home " << home << "\n";
+        return 1;
+    }
+
+    Ref<UIApplication> application = UIApplication::sharedApplication();
+    Class cls = delegateClass(delegateClassName, message);
+    if (!message.empty()) {
+        std::cerr << message << "\n";
+        return 1;
+    }
+    if (cls) {
+        auto delegate = std::dynamic_pointer_cast<UIApplicationDelegate>(cls->alloc());
+        if (!delegate) {
+            std::cerr << cls->name() << " is not an application delegate\n";
+            return 1;
+        }
+        application->setOwnedDelegate(delegate);
+    }
+
+    // Interrupts end the loop through a pipe that the loop watches, which also keeps the loop waiting.
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+    struct sigaction action {}, oldInterrupt {}, oldTerminate {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &oldInterrupt);
+    ::sigaction(SIGTERM, &action, &oldTerminate);
+    const Ref<NSRunLoop>& loop = NSRunLoop::mainRunLoop();
+    bool terminated = false;
+    auto terminateOnce = [&] {
+        if (terminated) return;
+        terminated = true;
+        application->terminate();
+        loop->stop();
+    };
+    int signalToken = loop->addFileDescriptorSource(signalPipe[0], POLLIN, [&](short) {
+        char bytes[16];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        terminateOnce();
+    });
+
+    application->launchWithOptions(nullptr);
+
+    std::vector<Ref<NSTimer>> timers;
+    for (const auto& event : arguments.events) {
+        timers.push_back(NSTimer::scheduledTimerWithTimeInterval(event.at, false, [&, event](const Ref<NSTimer>&) {
+            std::string text;
+            if (event.name == "terminate") {
+                terminateOnce();
+            } else if (!application->sendEvent(event.name, event.argument, &text)) {
+                std::cerr << text << "\n";
+            }
+        }));
+    }
+    if (arguments.runFor >= 0) {
+        timers.push_back(
+            NSTimer::scheduledTimerWithTimeInterval(arguments.runFor, false, [&](const Ref<NSTimer>&) { terminateOnce(); }));
+    }
+    std::unique_ptr<StandardInputEvents> input;
+    if (arguments.readStandardInput) input = std::make_unique<StandardInputEvents>(application, terminateOnce);
+
+    // The signal pipe keeps the loop waiting until terminateOnce stops it.
+    loop->run();
+
+    input.reset();
+    for (const auto& timer : timers) timer->invalidate();
+    loop->removeFileDescriptorSource(signalToken);
+    ::sigaction(SIGINT, &oldInterrupt, nullptr);
+    ::sigaction(SIGTERM, &oldTerminate, nullptr);
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the records of the UIKit classes so that NSClassFromString finds them.
+void registerUIKitClasses();

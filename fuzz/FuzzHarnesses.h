@@ -1,0 +1,45 @@
+#pragma once
+// The bodies of the libFuzzer harnesses. Each takes one input, runs it through a reader of outside
+// input and checks what must hold for any input: no crash, an error where there is no result, and the
+// round trips where a writer exists. A check that fails stops the process with a message (fuzzFailure),
+// so that libFuzzer keeps the input and the replay test fails.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct FuzzHarness {
+    const char* name;  // the fuzzer's name less "fuzz_", and the folder of its inputs in fuzz/regressions
+    int (*run)(const uint8_t* data, size_t size);
+};
+
+// Every harness, in the order of their fuzzers.
+std::span<const FuzzHarness> fuzzHarnesses();
+const FuzzHarness* fuzzHarnessNamed(std::string_view name);
+
+// Registers the classes, gives the process a home of its own (removed at exit) and silences the
+// console. Called once, before the first input.
+void fuzzSetUp();
+
+// A folder of the process's own for the files that harnesses write.
+const std::string& fuzzFolder();
+
+// Stops the process with the harness's name and what did not hold.
+[[noreturn]] void fuzzFailure(const char* harness, const std::string& what);
+
+#define FUZZ_CHECK(condition, harness, what)                   \
+    do {                                                       \
+        if (!(condition)) fuzzFailure((harness), (what));      \
+    } while (0)
+
+int fuzzPropertyList(const uint8_t* data, size_t size);
+int fuzzJSON(const uint8_t* data, size_t size);
+int fuzzEncryptedFile(const uint8_t* data, size_t size);
+int fuzzEncryptedFileManifest(const uint8_t* data, size_t size);
+int fuzzQueryString(const uint8_t* data, size_t size);
+int fuzzURL(const uint8_t* data, size_t size);
+int fuzzValueConverter(const uint8_t* data, size_t size);
+int fuzzConfigReferences(const uint8_t* data, size_t size);
+int fuzzCryptorStreaming(const uint8_t* data, size_t size);

@@ -1,0 +1,95 @@
+// Configuration reads with inheritance and references over a dictionary from the input: one line per
+// value, "key.path=value", where "{}" and "[]" are an empty dictionary and array, "#" and a number a
+// number, and anything else a text ("${App.a}${App.a}", "$${CFBundleVersion}", ...). Every path is
+// then read with every reference switched on, as a merged remote configuration would be.
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzValues.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/Foundation.h"
+
+namespace {
+
+constexpr const char* kName = "config_references";
+constexpr size_t kMaximumLines = 128;
+
+// The configuration component over a bundle of the process's own, made once.
+const Ref<KAFConfig>& config() {
+    static const Ref<KAFConfig> component = [] {
+        const std::string bundle = fuzzFolder() + "/bundle";
+        std::filesystem::create_directories(bundle);
+        auto info = nsdict({{"CFBundleVersion", "2.5"}, {"Loop", "again $${Loop}"}, {"Reference", "${App.a}"}});
+        bool written = NSPropertyListSerialization::writePropertyListToFile(info, ns(bundle + "/Info.plist"),
+                                                                            NSPropertyListXMLFormat_v1_0, true) &&
+                       NSPropertyListSerialization::writePropertyListToFile(
+                           nsdict({}), ns(bundle + "/configuration.plist"), NSPropertyListXMLFormat_v1_0, true);
+        if (!written) fuzzFailure(kName, "the bundle cannot be written");
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundle)));
+        auto made = make<KAFConfig>();
+        made->initWithContext(nullptr);
+        made->setUseDefaultsReferences(true);
+        made->setUseInternalReferences(true);
+        made->setReturnNilObjects(true);
+        made->fileDictionaryAccessor();
+        return Ref<KAFConfig>(made);
+    }();
+    return component;
+}
+
+Id valueOf(std::string_view text) {
+    if (text == "{}") return NSMutableDictionary::dictionary();
+    if (text == "[]") return NSMutableArray::array();
+    if (text.starts_with("#")) return NSNumber::numberWithDouble(ns(text.substr(1))->doubleValue());
+    return NSMutableString::stringWithUTF8String(text);
+}
+
+// The exceptions that the configuration raises by design for a malformed file: its assertions (a
+// defaults path that names no dictionary, a path beginning "..") and argument exceptions.
+bool isTheConfigurationsAnswer(const NSException& e) {
+    return e.nameText() == NSInternalInconsistencyException->utf8() || dynamic_cast<const KException*>(&e);
+}
+
+}  // namespace
+
+int fuzzConfigReferences(const uint8_t* data, size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (!NSStringUTF::isValidUTF8(input)) return 0;
+    auto root = NSMutableDictionary::dictionary();
+    auto writer = KDictionaryFastAccessor::accessorWithDictionary(root);
+    std::vector<Ref<NSString>> paths;
+    while (!input.empty() && paths.size() < kMaximumLines) {
+        size_t end = std::min(input.find('\n'), input.size());
+        std::string_view line = input.substr(0, end);
+        input.remove_prefix(std::min(end + 1, input.size()));
+        size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        Ref<NSString> path = ns(line.substr(0, equals));
+        try {
+            writer->setObjectForKeyPath(valueOf(line.substr(equals + 1)), path);
+            paths.push_back(path);
+        } catch (const NSException&) {
+            // A path through a text or past an array's end: the line makes no configuration.
+        }
+    }
+    root->setObjectForKey(ns("plain"), ns("HarnessPlain"));
+    root->setObjectForKey(ns("${HarnessPlain}"), ns("HarnessCheck"));
+
+    const Ref<KAFConfig>& component = config();
+    component->fileDictionaryAccessor()->setDictionary(root);
+    for (const Ref<NSString>& path : paths) {
+        try {
+            component->objectForKeyPath(path);
+        } catch (const NSException& e) {
+            if (!isTheConfigurationsAnswer(e)) throw;
+        }
+    }
+    // Whatever happened before, the next read that follows a reference starts afresh.
+    Id check = component->objectForKeyPath(ns("HarnessCheck"));
+    FUZZ_CHECK(check && check->isEqual(ns("plain")), kName, "a plain value reads as " + fuzzText(check));
+    return 0;
+}

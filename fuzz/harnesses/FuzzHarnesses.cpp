@@ -1,0 +1,82 @@
+#include "fuzz/FuzzHarnesses.h"
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "Kestrel/Animation/Animation.h"
+#include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/View/KestrelView.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/QuartzCore/QuartzCore.h"
+#include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIKit.h"
+
+namespace {
+
+constexpr std::array kHarnesses = {
+    FuzzHarness{"property_list", fuzzPropertyList},
+    FuzzHarness{"json", fuzzJSON},
+    FuzzHarness{"encrypted_file", fuzzEncryptedFile},
+    FuzzHarness{"encrypted_file_manifest", fuzzEncryptedFileManifest},
+    FuzzHarness{"query_string", fuzzQueryString},
+    FuzzHarness{"url", fuzzURL},
+    FuzzHarness{"value_converter", fuzzValueConverter},
+    FuzzHarness{"config_references", fuzzConfigReferences},
+    FuzzHarness{"cryptor_streaming", fuzzCryptorStreaming},
+};
+
+void removeFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzzFolder(), ignored);
+}
+
+}  // namespace
+
+std::span<const FuzzHarness> fuzzHarnesses() { return kHarnesses; }
+
+const FuzzHarness* fuzzHarnessNamed(std::string_view name) {
+    for (const FuzzHarness& harness : kHarnesses) {
+        if (name == harness.name) return &harness;
+    }
+    return nullptr;
+}
+
+const std::string& fuzzFolder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/kestrel-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern)) fuzzFailure("setup", "no temporary folder");
+        return std::string(pattern);
+    }();
+    return folder;
+}
+
+void fuzzSetUp() {
+    static const bool done = [] {
+        registerFoundationClasses();
+        registerCoreGraphicsClasses();
+        registerQuartzCoreClasses();
+        registerUIKitClasses();
+        registerEncryptionClasses();
+        registerAnimationClasses();
+        registerKestrelViewClasses();
+        registerAppFrameworkClasses();
+        // Files that converters make ("~/Documents/...") land in a home of the process's own.
+        if (!ApplicationHome::setPath(fuzzFolder() + "/home")) fuzzFailure("setup", "no home");
+        std::atexit(removeFolder);
+        // Configuration errors and the like are expected by the thousand.
+        NSLogSetOutput([](const std::string&) {});
+        return true;
+    }();
+    (void)done;
+}
+
+void fuzzFailure(const char* harness, const std::string& what) {
+    std::fprintf(stderr, "fuzz_%s: %s\n", harness, what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}

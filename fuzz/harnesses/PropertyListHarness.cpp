@@ -1,0 +1,58 @@
+// Property lists, XML and binary: whatever reads writes back, and reads back equal.
+#include <cmath>
+
+#include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzValues.h"
+#include "Platform/Foundation/Foundation.h"
+
+namespace {
+constexpr const char* kName = "property_list";
+
+Id read(const Ref<NSData>& data, NSPropertyListMutabilityOptions options = NSPropertyListImmutable) {
+    return NSPropertyListSerialization::propertyListWithData(data, options, nullptr, nullptr);
+}
+}  // namespace
+
+int fuzzPropertyList(const uint8_t* data, size_t size) {
+    Ref<NSData> input = NSData::dataWithBytes(data, size);
+    Ref<NSError> error;
+    NSPropertyListFormat format{};
+    Id plist = NSPropertyListSerialization::propertyListWithData(input, NSPropertyListImmutable, &format, &error);
+    if (!plist) {
+        FUZZ_CHECK(error && error->code() == NSPropertyListReadCorruptError, kName, "nil without a read error");
+        return 0;
+    }
+    FUZZ_CHECK(format == NSPropertyListBinaryFormat_v1_0 || format == NSPropertyListXMLFormat_v1_0, kName,
+               "no format");
+    Id mutableList = read(input, NSPropertyListMutableContainersAndLeaves);
+    FUZZ_CHECK(mutableList && fuzzEqualValues(mutableList, plist, 0), kName, "the mutable reading differs");
+
+    // Binary keeps everything: what was read writes and reads back equal (dates to the microsecond),
+    // and from then on exactly equal. (libplist may lay out equal lists differently, so the bytes are
+    // not compared.)
+    Ref<NSData> binary = NSPropertyListSerialization::dataWithPropertyList(plist, NSPropertyListBinaryFormat_v1_0, &error);
+    FUZZ_CHECK(binary, kName, "what was read does not write in binary: " + fuzzText(error));
+    Id back = read(binary);
+    FUZZ_CHECK(back, kName, "the binary form written does not read");
+    FUZZ_CHECK(fuzzEqualValues(back, plist, 1e-6), kName,
+               "the binary round trip changed the list: " + fuzzText(plist) + " became " + fuzzText(back));
+    Ref<NSData> again = NSPropertyListSerialization::dataWithPropertyList(back, NSPropertyListBinaryFormat_v1_0, nullptr);
+    Id backAgain = again ? read(again) : nullptr;
+    FUZZ_CHECK(backAgain && fuzzEqualValues(backAgain, back, 0), kName,
+               "a second binary round trip changed the list: " + fuzzText(back) + " became " + fuzzText(backAgain));
+
+    // XML writes dates to the second and refuses those beyond 32-bit seconds; what it writes reads back
+    // and writes the same text again.
+    Ref<NSData> xml = NSPropertyListSerialization::dataWithPropertyList(plist, NSPropertyListXMLFormat_v1_0, nullptr);
+    FUZZ_CHECK((xml != nullptr) == NSPropertyListSerialization::propertyListIsValidForFormat(plist, NSPropertyListXMLFormat_v1_0),
+               kName, "writing XML and checking it disagree");
+    if (xml) {
+        Id fromXML = read(xml);
+        FUZZ_CHECK(fromXML, kName, "the XML written does not read: " + fuzzText(plist));
+        FUZZ_CHECK(fuzzEqualValues(fromXML, plist, 1.0), kName,
+                   "the XML round trip changed the list: " + fuzzText(plist) + " became " + fuzzText(fromXML));
+        Ref<NSData> xmlAgain = NSPropertyListSerialization::dataWithPropertyList(fromXML, NSPropertyListXMLFormat_v1_0, nullptr);
+        FUZZ_CHECK(xmlAgain && xmlAgain->isEqual(xml), kName, "a second XML round trip changed the text");
+    }
+    return 0;
+}
