@@ -16,14 +16,11 @@
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
+#include "support/IndexPaths.h"
 #include "support/TemporaryHome.h"
 #include "support/UITestCase.h"
 
 namespace {
-Ref<NSIndexPath> path(NSInteger row, NSInteger section) {
-    return NSIndexPath::indexPathForRowInSection(row, section);
-}
-
 // The application's own navigation delegate, which the multi-value row must hand back.
 class AppNavigationDelegate : public NSObject, public UINavigationControllerDelegate {
     K_CLASS(AppNavigationDelegate, NSObject)

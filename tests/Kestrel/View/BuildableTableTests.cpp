@@ -10,6 +10,7 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
+#include "support/IndexPaths.h"
 #include "support/UITestCase.h"
 
 namespace {
@@ -182,10 +183,6 @@ std::string keysOf(const Ref<NSDictionary>& info) {
     std::string joined;
     for (const auto& key : keys) joined += (joined.empty() ? "" : ",") + key;
     return joined;
-}
-
-Ref<NSIndexPath> path(NSInteger row, NSInteger section) {
-    return NSIndexPath::indexPathForRowInSection(row, section);
 }
 }  // namespace
 

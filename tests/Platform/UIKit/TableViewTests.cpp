@@ -2,6 +2,7 @@
 
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
+#include "support/IndexPaths.h"
 #include "support/UITestCase.h"
 
 namespace {
@@ -65,10 +66,6 @@ protected:
     Rows() = default;
 };
 K_DEFINE_CLASS(Rows)
-
-Ref<NSIndexPath> path(NSInteger row, NSInteger section) {
-    return NSIndexPath::indexPathForRowInSection(row, section);
-}
 }  // namespace
 
 class TableView : public UITestCase {
