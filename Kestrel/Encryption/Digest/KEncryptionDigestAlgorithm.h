@@ -6,6 +6,7 @@
 
 #include "Kestrel/Encryption/Digest/KEncryptionDigest.h"
 #include "Platform/CommonCrypto/CommonDigest.h"
+#include "Platform/Foundation/NSData.h"
 
 template <class Context, int Length, unsigned char* (*OneShot)(const void*, CC_LONG, unsigned char*),
           int (*Init)(Context*), int (*Update)(Context*, const void*, CC_LONG),
