@@ -240,7 +240,7 @@ void UITableView::reloadData() {
     selectedRow_ = nullptr;
     auto shown = std::move(visible_);
     visible_.clear();
-    for (auto& [key, cell] : shown) recycle(cell);
+    for (auto& [key, cell] : shown) recycle(std::move(cell));
     hideQueuedCells();
     for (auto& [section, view] : shownHeaders_) view->removeFromSuperview();
     for (auto& [section, view] : shownFooters_) view->removeFromSuperview();
@@ -255,7 +255,8 @@ void UITableView::loadSections() {
     auto source = dataSource();
     auto table = me();
     NSInteger count = source ? std::max<NSInteger>(0, source->numberOfSectionsInTableView(table)) : 0;
-    sections_.assign(size_t(count), Section{});
+    // loadSection sets every field; the sections keep the room of their row lists from the last load.
+    sections_.resize(size_t(count));
     bool askHeights = delegate() != nullptr;
     for (NSInteger s = 0; s < count; ++s) loadSection(sections_[size_t(s)], s, askHeights);
     indexTitles_ = source ? source->sectionIndexTitlesForTableView(table) : nullptr;
@@ -330,9 +331,11 @@ Ref<UIView> UITableView::makeTitleView(const Ref<NSString>& title, bool header) 
 
 void UITableView::placeSections() {
     CGFloat y = 0;
+    hasSectionViews_ = false;
     for (auto& section : sections_) {
         section.top = y;
         y += section.rowTops.back() + section.footerHeight;
+        hasSectionViews_ = hasSectionViews_ || section.headerView || section.footerView;
     }
     setContentSize(CGSizeMake(bounds().size.width, y));
 }
@@ -515,20 +518,36 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
         }
     }
     auto onScreen = [&](RowKey key) { return last.first >= 0 && first <= key && key <= last; };
+    // The lists this layout fills keep their room from one layout to the next (a layout that a delegate
+    // starts from inside this one finds them taken and makes its own).
+    std::vector<Shown> rows = std::move(spareRows_);
+    std::vector<Ref<UITableViewCell>> leaving = std::move(spareLeaving_);
+    std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> appeared = std::move(spareAppeared_);
+    rows.clear();
+    leaving.clear();
+    appeared.clear();
+    auto keepSpares = [&] {
+        rows.clear();
+        leaving.clear();
+        appeared.clear();
+        spareRows_ = std::move(rows);
+        spareLeaving_ = std::move(leaving);
+        spareAppeared_ = std::move(appeared);
+    };
     // Rows that left the screen give their cells back first, so that the new rows can take them.
-    std::vector<Shown> shown;
-    std::vector<Ref<UITableViewCell>> leaving;
+    size_t stays = 0;
     for (auto& entry : visible_) {
-        if (onScreen(entry.first)) {
-            shown.push_back(std::move(entry));
-        } else {
+        if (!onScreen(entry.first)) {
             leaving.push_back(std::move(entry.second));
+        } else if (&visible_[stays++] != &entry) {
+            visible_[stays - 1] = std::move(entry);
         }
     }
-    visible_ = std::move(shown);
-    for (auto& cell : leaving) recycle(cell);
+    visible_.resize(stays);
+    for (auto& cell : leaving) recycle(std::move(cell));
     if (last.first < 0) {
         hideQueuedCells();
+        keepSpares();
         return;
     }
 
@@ -536,14 +555,10 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     auto delegate = this->delegate();
     auto table = me();
     bool animated = animation != UITableViewRowAnimationNone;
-    std::vector<Shown> rows;
-    std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> appeared;
-    rows.reserve(visible_.size() + 16);
-    appeared.reserve(16);
     size_t kept = 0;
     for (RowKey key = first;;) {
         CGRect frame = rowRect(key.first, key.second);
-        while (kept < visible_.size() && visible_[kept].first < key) enqueue(visible_[kept++].second);
+        while (kept < visible_.size() && visible_[kept].first < key) enqueue(std::move(visible_[kept++].second));
         if (kept < visible_.size() && visible_[kept].first == key) {
             const auto& cell = visible_[kept++].second;
             if (!(cell->frame() == frame)) {
@@ -565,29 +580,33 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
                     nullptr)
                     .raise();
             }
-            for (auto& queue : reuse_) std::erase(queue.cells, cell);
+            // A cell just taken from this table's queue is already out of it and among its subviews.
+            bool dequeued = cell.get() == lastDequeued_;
+            lastDequeued_ = nullptr;
+            if (!dequeued) {
+                for (auto& queue : reuse_) std::erase(queue.cells, cell);
+            }
             cell->setFrame(frame);
             configureCell(cell, indexPath, table, source, delegate);
-            // A cell just taken from this table's queue is already among its subviews.
-            if (cell.get() != lastDequeued_ && cell->superview().get() != this) insertSubviewAtIndex(cell, 0);
-            lastDequeued_ = nullptr;
+            if (!dequeued && cell->superview().get() != this) insertSubviewAtIndex(cell, 0);
             if (cell->isHidden()) cell->setHidden(false);
             if (cell->alpha() != 1) cell->setAlpha(1);
             // Laid out as it is handed out, when its content changed with its row.
             cell->layoutForDisplay();
             rows.emplace_back(key, cell);
-            appeared.emplace_back(cell, indexPath);
+            appeared.emplace_back(std::move(cell), std::move(indexPath));
         }
         if (key == last) break;
         if (++key.second >= sections_[size_t(key.first)].rows) key = {key.first + 1, 0};
         while (key.first < last.first && sections_[size_t(key.first)].rows == 0) ++key.first;
     }
-    visible_ = std::move(rows);
+    visible_.swap(rows);
     hideQueuedCells();
     if (delegate) {
         for (auto& [cell, indexPath] : appeared)
             delegate->tableViewWillDisplayCellForRowAtIndexPath(table, cell, indexPath);
     }
+    keepSpares();
 }
 
 void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
@@ -615,13 +634,13 @@ void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIn
     }
 }
 
-void UITableView::recycle(const Ref<UITableViewCell>& cell) {
+void UITableView::recycle(Ref<UITableViewCell> cell) {
     // A cell that still shows another row (a data source that handed one cell out twice) stays.
     if (isShown(cell)) return;
-    enqueue(cell);
+    enqueue(std::move(cell));
 }
 
-void UITableView::enqueue(const Ref<UITableViewCell>& cell) {
+void UITableView::enqueue(Ref<UITableViewCell> cell) {
     cell->setHighlighted(false);
     ReuseQueue* queue = queueFor(cell->reuseIdentifier(), true);
     if (!queue || queue->cells.size() >= kMaximumQueuedCells) {
@@ -630,7 +649,7 @@ void UITableView::enqueue(const Ref<UITableViewCell>& cell) {
     }
     // Queued cells stay in the table until they are handed out again; those still queued when a layout
     // ends are hidden (hideQueuedCells), so a cell taken back at once is never hidden and shown again.
-    queue->cells.push_back(cell);
+    queue->cells.push_back(std::move(cell));
 }
 
 void UITableView::hideQueuedCells() {
@@ -665,6 +684,7 @@ Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const Ref<NS
 }
 
 void UITableView::layoutHeadersAndFooters(CGRect visible) {
+    if (!hasSectionViews_ && shownHeaders_.empty() && shownFooters_.empty()) return;
     auto place = [&](std::map<NSInteger, Ref<UIView>>& shown, NSInteger s, const Ref<UIView>& view, CGRect frame) {
         auto it = shown.find(s);
         bool show = view && frame.size.height > 0 && CGRectIntersectsRect(frame, visible);
@@ -917,29 +937,40 @@ void UITableView::applyUpdate(const std::function<RowKey(RowKey)>& mapRow,
     }
 }
 
-void UITableView::animateOut(const Ref<UIView>& view, UITableViewRowAnimation animation) {
-    CGRect frame = view->frame();
-    CGRect to = frame;
-    CGFloat alpha = 0;
+namespace {
+// Where a row's view stands out of sight in the animation, and its alpha there: slid by its width for
+// right and left (staying opaque), by its height for top and bottom, squeezed to its middle line for
+// middle; the fade and the others only fade.
+CGRect hiddenFrameForAnimation(CGRect frame, UITableViewRowAnimation animation, CGFloat* alpha) {
+    CGRect hidden = frame;
+    *alpha = 0;
     switch (animation) {
         case UITableViewRowAnimationRight:
-            to.origin.x += frame.size.width, alpha = 1;
+            hidden.origin.x += frame.size.width, *alpha = 1;
             break;
         case UITableViewRowAnimationLeft:
-            to.origin.x -= frame.size.width, alpha = 1;
+            hidden.origin.x -= frame.size.width, *alpha = 1;
             break;
         case UITableViewRowAnimationTop:
-            to.origin.y -= frame.size.height;
+            hidden.origin.y -= frame.size.height;
             break;
         case UITableViewRowAnimationBottom:
-            to.origin.y += frame.size.height;
+            hidden.origin.y += frame.size.height;
             break;
         case UITableViewRowAnimationMiddle:
-            to = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0);
+            hidden = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0);
             break;
         default:
             break;
     }
+    return hidden;
+}
+}  // namespace
+
+void UITableView::animateOut(const Ref<UIView>& view, UITableViewRowAnimation animation) {
+    CGRect frame = view->frame();
+    CGFloat alpha = 0;
+    CGRect to = hiddenFrameForAnimation(frame, animation, &alpha);
     Weak<UITableView> weakTable = weakSelf<UITableView>();
     Ref<UIView> leaving = view;
     UIView::animateWithDuration(
@@ -958,41 +989,22 @@ void UITableView::animateOut(const Ref<UIView>& view, UITableViewRowAnimation an
                 UIView::performWithoutAnimation([&] { cell->setFrame(frame); });
                 table->recycle(cell);
                 table->hideQueuedCells();
-            } else if (!table || !cell) {
-                bool shownAgain = false;
-                if (table) {
-                    for (auto* shown : {&table->shownHeaders_, &table->shownFooters_}) {
-                        for (const auto& entry : *shown) shownAgain = shownAgain || entry.second == leaving;
-                    }
-                }
-                if (!shownAgain) leaving->removeFromSuperview();
+                return;
             }
+            bool shownAgain = false;
+            if (table) {
+                for (auto* shown : {&table->shownHeaders_, &table->shownFooters_}) {
+                    for (const auto& entry : *shown) shownAgain = shownAgain || entry.second == leaving;
+                }
+            }
+            if (!shownAgain) leaving->removeFromSuperview();
         });
 }
 
 void UITableView::animateIn(const Ref<UIView>& view, UITableViewRowAnimation animation) {
     CGRect frame = view->frame();
-    CGRect from = frame;
     CGFloat alpha = 0;
-    switch (animation) {
-        case UITableViewRowAnimationRight:
-            from.origin.x += frame.size.width, alpha = 1;
-            break;
-        case UITableViewRowAnimationLeft:
-            from.origin.x -= frame.size.width, alpha = 1;
-            break;
-        case UITableViewRowAnimationTop:
-            from.origin.y -= frame.size.height;
-            break;
-        case UITableViewRowAnimationBottom:
-            from.origin.y += frame.size.height;
-            break;
-        case UITableViewRowAnimationMiddle:
-            from = CGRectMake(frame.origin.x, CGRectGetMidY(frame), frame.size.width, 0);
-            break;
-        default:
-            break;
-    }
+    CGRect from = hiddenFrameForAnimation(frame, animation, &alpha);
     UIView::performWithoutAnimation([&] {
         view->setFrame(from);
         view->setAlpha(alpha);

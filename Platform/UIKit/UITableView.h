@@ -287,8 +287,8 @@ private:
     // Moves the rows on screen to new places; those mapped to none go into gone (when given).
     void remapShown(const std::function<RowKey(RowKey)>& mapRow, std::vector<Ref<UITableViewCell>>* gone);
     // Gives a cell that left the screen back: hidden in its reuse queue, or out of the table without one.
-    void recycle(const Ref<UITableViewCell>& cell);
-    void enqueue(const Ref<UITableViewCell>& cell);
+    void recycle(Ref<UITableViewCell> cell);
+    void enqueue(Ref<UITableViewCell> cell);
     void hideQueuedCells();
     struct ReuseQueue;
     ReuseQueue* queueFor(const Ref<NSString>& identifier, bool create);
@@ -314,10 +314,16 @@ private:
     bool editing_ = false;
     bool needsReload_ = true;
     std::vector<Section> sections_;
+    // Whether any section has a header or footer view (or title) to show.
+    bool hasSectionViews_ = false;
     Ref<NSArray> indexTitles_;
     Ref<UIView> indexView_;
     // The rows on screen, in order.
     std::vector<Shown> visible_;
+    // Room that layoutRows fills and empties again on every layout.
+    std::vector<Shown> spareRows_;
+    std::vector<Ref<UITableViewCell>> spareLeaving_;
+    std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> spareAppeared_;
     // The cells waiting for reuse, by identifier (a table has few).
     struct ReuseQueue {
         Ref<NSString> identifier;
