@@ -4,10 +4,12 @@
 #include "App/Delegate/AppDelegate_Shared.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/Animation/AnimationClasses.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/KEncryption.h"
+#include "Kestrel/View/KestrelView.h"
 #include "Platform/CoreGraphics/CoreGraphicsClasses.h"
 #include "Platform/Foundation/FoundationClasses.h"
 #include "Platform/Foundation/NSObject.h"
@@ -26,7 +28,9 @@ void registerAppClasses() {
     registerUIKitClasses();
     registerEncryptionClasses();
     registerAnimationClasses();
+    registerKestrelViewClasses();
     registerDictionaryValueConverterClasses();
     registerAppFrameworkClasses();
-    registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext>();
+    registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,
+                    AppViewUIMainNavigationController>();
 }

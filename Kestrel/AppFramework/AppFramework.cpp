@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
@@ -9,9 +10,22 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
+#include "Kestrel/AppFramework/View/KAFViewBasicNavigationController.h"
+#include "Kestrel/AppFramework/View/KAFViewBasicViewController.h"
+#include "Kestrel/AppFramework/View/KAFViewHelper.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasic.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBasicViewController.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBlank.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUILaunchBlankViewController.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUIMainBasic.h"
+#include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerAppFrameworkClasses() {
     registerClasses<KAFContext, KAFContextComponent, KAFConfig, KAFLog,
                     KAFAppLifecycle, KAFFileManager, KAFTimerManager, KAFUserDefaultsManager, KAFApplicationDelegate>();
+    registerClasses<KAFView, KAFViewUI, KAFViewHelper, KAFViewUIComponent, KAFViewUILaunchBasic, KAFViewUILaunchBlank,
+                    KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
+                    KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
 }

@@ -2,6 +2,7 @@
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -40,9 +41,7 @@ bool KAFApplicationDelegate::applicationDidFinishLaunchingWithOptions(const Ref<
     // view component, which is made here when it was not preloaded so that it observes the launch.
     if (!window_) window_ = KEnhancedWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
     if (!window_->isKeyWindow()) window_->makeKeyWindow();
-    if (auto view = KAFContext::sharedContext(appContextClass())->component(KAFComponentView)) {
-        if (view->respondsToSelector("setKeyWindow:")) view->performSelector("setKeyWindow:", window_);
-    }
+    if (Ref<KAFView> view = KAFContext::sharedContext(appContextClass())->view()) view->setKeyWindow(window_);
     Ref<KAFAppLifecycle> lifecycle = appLifecycle();
     return lifecycle && lifecycle->applicationDidFinishLaunchingWithOptions(launchOptions);
 }
@@ -138,8 +137,6 @@ NSUInteger KAFApplicationDelegate::applicationSupportedInterfaceOrientationsForW
                                                                                       const Ref<UIWindow>& window) {
     // The view component answers; without one no orientation is allowed.
     auto context = KAFContext::existingSharedContext();
-    auto view = context ? context->component(KAFComponentView) : nullptr;
-    if (!view || !view->respondsToSelector("windowSupportedInterfaceOrientations:")) return 0;
-    auto answer = as<NSNumber>(view->performSelector("windowSupportedInterfaceOrientations:", window));
-    return answer ? answer->unsignedIntegerValue() : 0;
+    Ref<KAFView> view = context ? context->view() : nullptr;
+    return view ? view->windowSupportedInterfaceOrientations(window) : 0;
 }

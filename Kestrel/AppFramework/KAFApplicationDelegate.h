@@ -5,8 +5,8 @@
 // answer the platform uses answer what the lifecycle component answers, NO when it is switched off.
 //
 // At did-finish-launching the delegate makes the key window (an enhanced window over the main screen),
-// makes it key and gives it to the view component (by the selector "setKeyWindow:"), when the program
-// has one; the view component also answers which orientations the window supports.
+// makes it key and gives it to the view component, which shows the launch and main user interfaces in
+// it; the view component also answers which orientations the window supports.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/UIKit/UIApplication.h"

@@ -23,6 +23,20 @@
 #include "Platform/UIKit/UIDevice.h"
 
 const Ref<NSString> KAFDeviceLoginDidEndNotification = ns("KAFDeviceLoginDidEndNotification");
+const Ref<NSString> KAFDeviceLoginDidInitializeState = ns("KAFDeviceLoginDidInitializeState");
+const Ref<NSString> KAFDeviceLoginBegunState = ns("KAFDeviceLoginBegunState");
+const Ref<NSString> KAFDeviceLoginSucceededState = ns("KAFDeviceLoginSucceededState");
+const Ref<NSString> KAFDeviceLoginFailedState = ns("KAFDeviceLoginFailedState");
+const Ref<NSString> KAFDeviceLoginDidNotPerformState = ns("KAFDeviceLoginDidNotPerformState");
+
+bool KAFDeviceLoginHasEnded(const Ref<KAFContextComponent>& deviceLogin) {
+    auto state = deviceLogin ? as<NSString>(deviceLogin->valueForKey(ns("state"))) : nullptr;
+    if (!state) return false;
+    for (const Ref<NSString>& ended : {KAFDeviceLoginSucceededState, KAFDeviceLoginFailedState, KAFDeviceLoginDidNotPerformState}) {
+        if (state->isEqualToString(ended)) return true;
+    }
+    return false;
+}
 
 K_DEFINE_CLASS(KAFContext)
 

@@ -66,6 +66,15 @@ enum KAFComponentIndex : size_t {
 // Posted on the context's centre by the device login component when its check-in has ended
 // (succeeded, failed or not performed). The context and the file manager observe it.
 extern const Ref<NSString> KAFDeviceLoginDidEndNotification;
+// The states of the device login component, which answers its "state" by name (valueForKey). The
+// last three mean that the check-in has ended.
+extern const Ref<NSString> KAFDeviceLoginDidInitializeState;
+extern const Ref<NSString> KAFDeviceLoginBegunState;
+extern const Ref<NSString> KAFDeviceLoginSucceededState;
+extern const Ref<NSString> KAFDeviceLoginFailedState;
+extern const Ref<NSString> KAFDeviceLoginDidNotPerformState;
+// Whether the device login's check-in has ended: its state is one of the three end states.
+bool KAFDeviceLoginHasEnded(const Ref<KAFContextComponent>& deviceLogin);
 
 // Declares a subclass of the context (in place of K_CLASS): Name::sharedContext() asks through Name, so
 // that the first call makes the shared context an instance of Name.

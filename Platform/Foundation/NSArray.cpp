@@ -175,11 +175,18 @@ Ref<NSArray> NSArray::reversedArray() const {
     return a;
 }
 
+namespace {
+// The one stable sort of both array kinds (one copy of the sorting code in the program).
+void sortObjects(std::vector<Id>& objects, const NSComparator& comparator) {
+    std::stable_sort(objects.begin(), objects.end(),
+                     [&](const Id& x, const Id& y) { return comparator(x, y) == NSOrderedAscending; });
+}
+}  // namespace
+
 Ref<NSArray> NSArray::sortedArrayUsingComparator(const NSComparator& comparator) const {
     auto a = make<NSArray>();
     a->objects_ = objects_;
-    std::stable_sort(a->objects_.begin(), a->objects_.end(),
-                     [&](const Id& x, const Id& y) { return comparator(x, y) == NSOrderedAscending; });
+    sortObjects(a->objects_, comparator);
     return a;
 }
 
@@ -307,10 +314,7 @@ void NSMutableArray::setArray(const Ref<NSArray>& other) {
     objects_ = other ? other->objects() : std::vector<Id>();
 }
 
-void NSMutableArray::sortUsingComparator(const NSComparator& comparator) {
-    std::stable_sort(objects_.begin(), objects_.end(),
-                     [&](const Id& x, const Id& y) { return comparator(x, y) == NSOrderedAscending; });
-}
+void NSMutableArray::sortUsingComparator(const NSComparator& comparator) { sortObjects(objects_, comparator); }
 
 Id NSMutableArray::copy() const { return NSArray::arrayWithArray(self<NSArray>()); }
 

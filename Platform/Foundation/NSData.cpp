@@ -1,8 +1,10 @@
 #include "Platform/Foundation/NSData.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,10 +48,15 @@ Ref<NSData> NSData::dataWithContentsOfFile(const Ref<NSString>& path, Ref<NSErro
         if (error) *error = NSError::errorWithPOSIXCode(errno, path);
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
+    // Read straight into a buffer of the file's size (one allocation, no copy); it grows for files
+    // that are longer than they said or have no size (pipes, /proc).
+    struct stat status {};
+    size_t expected = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) : 0;
+    std::vector<uint8_t> bytes(expected + 1);
+    size_t filled = 0;
     while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
+        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             int code = errno;
@@ -58,9 +65,10 @@ Ref<NSData> NSData::dataWithContentsOfFile(const Ref<NSString>& path, Ref<NSErro
             return nullptr;
         }
         if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        filled += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(filled);
     return dataWithVector(std::move(bytes));
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/NSArray.h"
@@ -46,7 +48,7 @@ NSStringEncoding detectEncoding(const uint8_t* p, size_t n, size_t& bomLength) {
 }
 
 // Builds objects straight from the parser's events.
-class Builder : public nlohmann::json_sax<nlohmann::json> {
+class Builder {
 public:
     explicit Builder(NSJSONReadingOptions options)
         : mutableContainers_(options & NSJSONReadingMutableContainers), mutableLeaves_(options & NSJSONReadingMutableLeaves) {}
@@ -54,35 +56,25 @@ public:
     Id result;
     std::string error;
 
-    bool null() override { return add(NSNull::null()); }
-    bool boolean(bool value) override { return add(NSNumber::numberWithBool(value)); }
-    bool number_integer(number_integer_t value) override { return add(NSNumber::numberWithLongLong(value)); }
-    bool number_unsigned(number_unsigned_t value) override {
-        return add(NSNumber::numberWithUnsignedLongLong(value));
-    }
-    bool number_float(number_float_t value, const string_t&) override { return add(NSNumber::numberWithDouble(value)); }
-    bool string(string_t& value) override {
+    bool null() { return add(NSNull::null()); }
+    bool boolean(bool value) { return add(NSNumber::numberWithBool(value)); }
+    bool integer(long long value) { return add(NSNumber::numberWithLongLong(value)); }
+    bool unsignedInteger(unsigned long long value) { return add(NSNumber::numberWithUnsignedLongLong(value)); }
+    bool real(double value) { return add(NSNumber::numberWithDouble(value)); }
+    bool string(std::string& value) {
         if (mutableLeaves_) return add(NSMutableString::stringWithUTF8String(value));
         return add(NSString::fromUTF8(std::move(value)));
     }
-    bool binary(binary_t&) override { return fail("binary values are not JSON"); }
-    bool start_object(std::size_t) override { return open(NSMutableDictionary::dictionary()); }
-    bool key(string_t& value) override {
-        keys_.back() = NSString::fromUTF8(std::move(value));
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(NSMutableArray::array()); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        return fail(e.what());
+    bool startObject() { return open(NSMutableDictionary::dictionary()); }
+    void key(std::string& value) { keys_.back() = NSString::fromUTF8(std::move(value)); }
+    bool startArray() { return open(NSMutableArray::array()); }
+    bool end() { return close(); }
+    bool fail(const std::string& text) {
+        if (error.empty()) error = text;
+        return false;
     }
 
 private:
-    bool fail(const std::string& text) {
-        error = text;
-        return false;
-    }
     bool add(const Id& value) {
         if (!value) return fail("a string is not valid UTF-8");
         if (stack_.empty()) {
@@ -113,6 +105,227 @@ private:
     bool mutableLeaves_;
     std::vector<Id> stack_;
     std::vector<Ref<NSString>> keys_;
+};
+
+// A strict reader of RFC 8259 text (already valid UTF-8) that hands each value to the builder: no
+// comments, no trailing commas, nothing but white space after the value. Non-negative integers are
+// read as unsigned and negative ones as signed 64-bit numbers; integers beyond those ranges and numbers
+// with a fraction or an exponent as doubles; a number beyond a double's range is an error.
+class Parser {
+public:
+    Parser(std::string_view text, Builder& builder) : text_(text), builder_(builder) {}
+
+    bool parse() {
+        if (!value(0)) return false;
+        skipSpace();
+        return at_ == text_.size() || fail("unexpected text after the value");
+    }
+
+private:
+    bool fail(const char* what) {
+        return builder_.fail("syntax error at byte " + std::to_string(at_) + ": " + what);
+    }
+    void skipSpace() {
+        while (at_ < text_.size()) {
+            char c = text_[at_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++at_;
+        }
+    }
+    bool literal(std::string_view word) {
+        if (text_.substr(at_, word.size()) != word) return fail("invalid literal");
+        at_ += word.size();
+        return true;
+    }
+    // Depth is bounded by the builder, which refuses to open more than kMaximumDepth containers.
+    bool value(size_t depth) {
+        skipSpace();
+        if (at_ == text_.size()) return fail("unexpected end of input");
+        switch (text_[at_]) {
+            case '{': return object(depth);
+            case '[': return array(depth);
+            case '"': {
+                std::string text;
+                return readString(text) && builder_.string(text);
+            }
+            case 't': return literal("true") && builder_.boolean(true);
+            case 'f': return literal("false") && builder_.boolean(false);
+            case 'n': return literal("null") && builder_.null();
+            default: return number();
+        }
+    }
+    bool object(size_t depth) {
+        ++at_;
+        if (!builder_.startObject()) return false;
+        skipSpace();
+        if (at_ < text_.size() && text_[at_] == '}') {
+            ++at_;
+            return builder_.end();
+        }
+        while (true) {
+            skipSpace();
+            if (at_ == text_.size() || text_[at_] != '"') return fail("expected a string as key");
+            std::string key;
+            if (!readString(key)) return false;
+            builder_.key(key);
+            skipSpace();
+            if (at_ == text_.size() || text_[at_] != ':') return fail("expected ':' after a key");
+            ++at_;
+            if (!value(depth + 1)) return false;
+            skipSpace();
+            if (at_ < text_.size() && text_[at_] == ',') {
+                ++at_;
+                continue;
+            }
+            if (at_ < text_.size() && text_[at_] == '}') {
+                ++at_;
+                return builder_.end();
+            }
+            return fail("expected ',' or '}'");
+        }
+    }
+    bool array(size_t depth) {
+        ++at_;
+        if (!builder_.startArray()) return false;
+        skipSpace();
+        if (at_ < text_.size() && text_[at_] == ']') {
+            ++at_;
+            return builder_.end();
+        }
+        while (true) {
+            if (!value(depth + 1)) return false;
+            skipSpace();
+            if (at_ < text_.size() && text_[at_] == ',') {
+                ++at_;
+                continue;
+            }
+            if (at_ < text_.size() && text_[at_] == ']') {
+                ++at_;
+                return builder_.end();
+            }
+            return fail("expected ',' or ']'");
+        }
+    }
+    bool hexQuad(unsigned& unit) {
+        if (text_.size() - at_ < 4) return fail("incomplete \\u escape");
+        unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = text_[at_++];
+            unit <<= 4;
+            if (c >= '0' && c <= '9') unit |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') unit |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') unit |= static_cast<unsigned>(c - 'A' + 10);
+            else return fail("invalid \\u escape");
+        }
+        return true;
+    }
+    static void appendUTF8(std::string& out, unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    bool readString(std::string& out) {
+        ++at_;  // the opening quote
+        while (true) {
+            size_t run = at_;
+            while (run < text_.size() && text_[run] != '"' && text_[run] != '\\' &&
+                   static_cast<unsigned char>(text_[run]) >= 0x20) {
+                ++run;
+            }
+            out.append(text_.data() + at_, run - at_);
+            at_ = run;
+            if (at_ == text_.size()) return fail("unterminated string");
+            char c = text_[at_++];
+            if (c == '"') return true;
+            if (c != '\\') return fail("control character in a string");
+            if (at_ == text_.size()) return fail("unterminated string");
+            switch (text_[at_++]) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    unsigned code = 0;
+                    if (!hexQuad(code)) return false;
+                    if (code >= 0xDC00 && code <= 0xDFFF) return fail("a low surrogate without a high one");
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (text_.substr(at_, 2) != "\\u") return fail("a high surrogate without a low one");
+                        at_ += 2;
+                        if (!hexQuad(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return fail("a high surrogate without a low one");
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    appendUTF8(out, code);
+                    break;
+                }
+                default: return fail("invalid escape");
+            }
+        }
+    }
+    bool digits() {
+        size_t start = at_;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+        return at_ > start;
+    }
+    bool number() {
+        size_t start = at_;
+        bool negative = text_[at_] == '-';
+        if (negative) ++at_;
+        if (at_ == text_.size() || text_[at_] < '0' || text_[at_] > '9') return fail("invalid value");
+        if (text_[at_] == '0') ++at_;
+        else digits();
+        bool integral = true;
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_;
+            integral = false;
+            if (!digits()) return fail("expected digits after '.'");
+        }
+        if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+            ++at_;
+            integral = false;
+            if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+            if (!digits()) return fail("expected digits in the exponent");
+        }
+        const char* first = text_.data() + start;
+        const char* last = text_.data() + at_;
+        if (integral) {
+            if (negative) {
+                long long value = 0;
+                if (std::from_chars(first, last, value).ec == std::errc()) return builder_.integer(value);
+            } else {
+                unsigned long long value = 0;
+                if (std::from_chars(first, last, value).ec == std::errc()) return builder_.unsignedInteger(value);
+            }
+        }
+        double value = 0;
+        auto [end, ec] = std::from_chars(first, last, value);
+        // A number too small for a double reads as zero; one too large is refused.
+        if (ec == std::errc::result_out_of_range) value = std::strtod(std::string(first, last).c_str(), nullptr);
+        else if (ec != std::errc() || end != last) return fail("invalid number");
+        if (!std::isfinite(value)) return fail("number out of range");
+        return builder_.real(value);
+    }
+
+    std::string_view text_;
+    size_t at_ = 0;
+    Builder& builder_;
 };
 
 void appendEscaped(std::string& out, const std::string& text) {
@@ -247,7 +460,7 @@ Id NSJSONSerialization::JSONObjectWithData(const Ref<NSData>& data, NSJSONReadin
     // it for the end of the input and read what comes before it.
     if (text->utf8().find('\0') != std::string::npos) return fail("The JSON text holds the character U+0000.");
     Builder builder(options);
-    bool ok = nlohmann::json::sax_parse(text->utf8(), &builder, nlohmann::json::input_format_t::json, true, false);
+    bool ok = Parser(text->utf8(), builder).parse();
     if (!ok || !builder.result) return fail(builder.error.empty() ? "Invalid JSON." : builder.error);
     if (!(options & NSJSONReadingAllowFragments) && !builder.result->isKindOf<NSArray>() &&
         !builder.result->isKindOf<NSDictionary>()) {

@@ -1,5 +1,5 @@
 #pragma once
-// JSON read and written through nlohmann-json. The reader finds the encoding of the bytes from their
+// JSON read (a strict reader of our own) and written. The reader finds the encoding of the bytes from their
 // first four (UTF-8, UTF-16 or UTF-32 in either byte order, RFC 4627 section 3); JSON null becomes NSNull.
 
 #include "Platform/Foundation/NSObject.h"

@@ -256,10 +256,11 @@ Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
             // Read with its length: the getter that copies the text aborts on an embedded NUL.
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            std::string value = text ? std::string(text, length) : std::string();
-            if (value.find('\0') != std::string::npos || !NSStringUTF::isValidUTF8(value)) return nullptr;
+            std::string_view value = text ? std::string_view(text, length) : std::string_view();
+            if (value.find('\0') != std::string_view::npos) return nullptr;
+            // Both check the text is UTF-8 and copy it once.
             if (mutableLeaves) return NSMutableString::stringWithUTF8String(value);
-            return NSString::fromUTF8(std::move(value));
+            return NSString::stringWithUTF8String(value);
         }
         case PLIST_DATA: {
             char* bytes = nullptr;

@@ -10,6 +10,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/UIWindow.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const EventName kEvents[] = {
     {"protected-data-unavailable", nullptr, "the device locks its protected data"},
     {"protected-data-available", nullptr, "the device unlocks its protected data"},
     {"terminate", nullptr, "the application terminates"},
+    {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
 };
 
 bool parseRect(const std::string& text, CGRect& rect) {
@@ -129,6 +131,10 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         protectedDataDidBecomeAvailable();
     } else if (name == "terminate") {
         terminate();
+    } else if (name == "render") {
+        Ref<UIWindow> window = keyWindow();
+        if (!window) return fail("there is no key window to render");
+        if (!UIViewRenderToPNGFile(window, ns(argument))) return fail("cannot write " + argument);
     }
     return true;
 }

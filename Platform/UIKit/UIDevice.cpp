@@ -36,6 +36,12 @@ void UIDevice::resetCurrentDevice() {
 void UIDevice::setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) {
     idiom_ = idiom;
     model_ = ns(idiom == UIUserInterfaceIdiomPad ? "iPad" : "iPhone");
+    setHasProximitySensor(idiom != UIUserInterfaceIdiomPad);
+}
+
+void UIDevice::setHasProximitySensor(bool hasSensor) {
+    proximitySensor_ = hasSensor;
+    if (!hasSensor) proximityMonitoringEnabled_ = false;
 }
 
 Ref<NSUUID> UIDevice::identifierForVendor() {

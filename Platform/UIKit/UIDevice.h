@@ -24,6 +24,9 @@ class UIDevice : public NSObject {
     Ref<NSString> systemVersion() const { return systemVersion_; }
     UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
     bool isMultitaskingSupported() const { return true; }
+    // Monitoring can be switched on only on a device with a proximity sensor (a phone has one).
+    bool isProximityMonitoringEnabled() const { return proximityMonitoringEnabled_; }
+    void setProximityMonitoringEnabled(bool enabled) { proximityMonitoringEnabled_ = enabled && proximitySensor_; }
     // The identifier of this installation, the same on every launch: made on first request and kept in
     // the application's home (Library/identifierForVendor), as the platform keeps one per installed
     // application. A file that holds no identifier is replaced by a new one.
@@ -31,8 +34,10 @@ class UIDevice : public NSObject {
 
     void setName(const Ref<NSString>& name) { name_ = name; }
     void setSystemVersion(const Ref<NSString>& version) { systemVersion_ = version; }
-    // Sets the idiom and the model that goes with it ("iPhone" or "iPad").
+    // Sets the idiom and the model and proximity sensor that go with it ("iPhone" with a sensor, or "iPad").
     void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom);
+    void setModel(const Ref<NSString>& model) { model_ = model; }
+    void setHasProximitySensor(bool hasSensor);
 
 protected:
     UIDevice() = default;
@@ -43,6 +48,8 @@ private:
     Ref<NSString> systemName_ = ns("iOS");
     Ref<NSString> systemVersion_ = ns("8.4");
     UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone;
+    bool proximitySensor_ = true;
+    bool proximityMonitoringEnabled_ = false;
 };
 
 // The idiom of the current device, as the platform's macro answers it.

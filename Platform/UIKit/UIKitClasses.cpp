@@ -17,14 +17,17 @@
 #include "Platform/UIKit/UIGeometry.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIImagePickerController.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/UIProgressView.h"
 #include "Platform/UIKit/UIResponder.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIScrollView.h"
+#include "Platform/UIKit/UISearchBar.h"
 #include "Platform/UIKit/UISegmentedControl.h"
 #include "Platform/UIKit/UIStringDrawing.h"
 #include "Platform/UIKit/UISwitch.h"
@@ -46,5 +49,6 @@ void registerUIKitClasses() {
                     UITabBarController, UITabBar, UIPopoverPresentationController, UIControl, UIButton, UILabel,
                     UIImageView, UISegmentedControl, UIBarButtonItem, UIToolbar, UIActivityIndicatorView, UITextView,
                     UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
-                    UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch>();
+                    UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch,
+                    UIProgressView, UISearchBar, UIImagePickerController>();
 }

@@ -1,5 +1,7 @@
 #include "Platform/UIKit/UIScreen.h"
 
+#include "Platform/Foundation/NSArray.h"
+
 K_DEFINE_CLASS(UIScreen)
 
 namespace {
@@ -14,6 +16,8 @@ Ref<UIScreen> UIScreen::mainScreen() {
     if (!screen) screen = make<UIScreen>();
     return screen;
 }
+
+Ref<NSArray> UIScreen::screens() { return NSArray::arrayWithObject(mainScreen()); }
 
 void UIScreen::configureMainScreen(CGSize size, CGFloat scale) {
     auto screen = mainScreen();

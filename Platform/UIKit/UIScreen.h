@@ -7,6 +7,8 @@
 class UIScreen : public NSObject {
     K_CLASS(UIScreen, NSObject)
     static Ref<UIScreen> mainScreen();
+    // The screens attached to the device: the headless device has its main screen only.
+    static Ref<NSArray> screens();
     // Replaces the main screen's size (points) and scale; resetMainScreen brings back the phone's.
     static void configureMainScreen(CGSize size, CGFloat scale);
     static void resetMainScreen();

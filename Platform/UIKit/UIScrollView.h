@@ -5,6 +5,12 @@
 
 #include "Platform/UIKit/UIView.h"
 
+enum UIScrollViewIndicatorStyle : NSInteger {
+    UIScrollViewIndicatorStyleDefault = 0,
+    UIScrollViewIndicatorStyleBlack = 1,
+    UIScrollViewIndicatorStyleWhite = 2,
+};
+
 class UIScrollView : public UIView {
     K_CLASS(UIScrollView, UIView)
     static Ref<UIScrollView> scrollViewWithFrame(CGRect frame);
@@ -20,6 +26,8 @@ class UIScrollView : public UIView {
     void scrollRectToVisible(CGRect rect, bool animated);
     // The offset clamped to the content: from 0 to the content's size less the view's.
     CGPoint clampedContentOffset(CGPoint offset) const;
+    UIScrollViewIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
+    void setIndicatorStyle(UIScrollViewIndicatorStyle style) { indicatorStyle_ = style; }
 
 protected:
     UIScrollView() = default;
@@ -28,6 +36,7 @@ protected:
 
 private:
     CGSize contentSize_{0, 0};
+    UIScrollViewIndicatorStyle indicatorStyle_ = UIScrollViewIndicatorStyleDefault;
 };
 
 inline constexpr NSTimeInterval kUIScrollAnimationDuration = 0.3;

@@ -475,6 +475,7 @@ Ref<UIView> UITableView::footerViewForSection(NSInteger s) const {
 void UITableView::layoutSubviews() {
     loadIfNeeded();
     CGRect visible = bounds();
+    if (backgroundView_ && !(backgroundView_->frame() == visible)) backgroundView_->setFrame(visible);
     if (hasExtraVisible_) visible = CGRectUnion(visible, extraVisible_);
     layoutRows(visible, UITableViewRowAnimationNone);
     layoutHeadersAndFooters(visible);
@@ -588,7 +589,7 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             }
             cell->setFrame(frame);
             configureCell(cell, indexPath, table, source, delegate);
-            if (!dequeued && cell->superview().get() != this) insertSubviewAtIndex(cell, 0);
+            if (!dequeued && cell->superview().get() != this) insertSubviewAtIndex(cell, backgroundView_ ? 1 : 0);
             if (cell->isHidden()) cell->setHidden(false);
             if (cell->alpha() != 1) cell->setAlpha(1);
             // Laid out as it is handed out, when its content changed with its row.
@@ -1042,6 +1043,18 @@ void UITableView::scrollToRowAtIndexPath(const Ref<NSIndexPath>& indexPath, UITa
             return;
     }
     setContentOffset(clampedContentOffset(offset), animated);
+}
+
+void UITableView::setBackgroundView(const Ref<UIView>& view) {
+    if (view == backgroundView_) return;
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = view;
+    if (view) {
+        // Behind the rows, over the visible part of the table: it does not scroll with them.
+        view->setFrame(bounds());
+        view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        insertSubviewAtIndex(view, 0);
+    }
 }
 
 void UITableView::selectRowAtIndexPath(const Ref<NSIndexPath>& indexPath, bool animated,

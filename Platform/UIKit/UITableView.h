@@ -8,7 +8,8 @@
 // selected by a tap (willSelect, willDeselect, didDeselect, didSelect) or in code (no delegate calls);
 // a swipe shows the delete button, whose tap commits the delete; while editing, rows show their
 // editing controls and can be moved; a long press shows the edit menu when the delegate allows it.
-// The section index titles show down the right side and scroll the table to their section.
+// The section index titles show down the right side and scroll the table to their section. A background
+// view, when set, stays behind the rows over the visible part of the table.
 
 #include <functional>
 #include <map>
@@ -197,6 +198,10 @@ class UITableView : public UIScrollView {
     // A cell that left the screen with this identifier, ready to be configured again; nil when none waits.
     Ref<UITableViewCell> dequeueReusableCellWithIdentifier(const Ref<NSString>& identifier);
 
+    // Shown behind the rows, over the background colour; nil for none.
+    const Ref<UIView>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(const Ref<UIView>& view);
+
     // The selected row; nil when none is.
     const Ref<NSIndexPath>& indexPathForSelectedRow() const { return selectedRow_; }
     // In code: no delegate calls. A row that does not exist is refused with a log line.
@@ -349,4 +354,5 @@ private:
     // The rectangle that stays laid out during an animated scroll.
     CGRect extraVisible_{};
     bool hasExtraVisible_ = false;
+    Ref<UIView> backgroundView_;
 };

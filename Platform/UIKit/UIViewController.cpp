@@ -244,6 +244,10 @@ void UIViewController::finishDismissal(const Ref<UIViewController>& presented, b
     if (completion) completion();
 }
 
+UIInterfaceOrientation UIViewController::interfaceOrientation() const {
+    return UIApplication::sharedApplication()->statusBarOrientation();
+}
+
 Ref<UIResponder> UIViewController::nextResponder() const {
     if (view_) {
         if (auto superview = view_->superview()) return superview;

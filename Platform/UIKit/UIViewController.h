@@ -102,7 +102,8 @@ class UIViewController : public UIResponder {
     }
     virtual void willRotateToInterfaceOrientation(UIInterfaceOrientation, NSTimeInterval) {}
     virtual void didRotateFromInterfaceOrientation(UIInterfaceOrientation) {}
-    UIInterfaceOrientation interfaceOrientation() const { return UIInterfaceOrientationPortrait; }
+    // The interface's orientation: the application's status bar's.
+    UIInterfaceOrientation interfaceOrientation() const;
     NSUInteger edgesForExtendedLayout() const { return edgesForExtendedLayout_; }
     void setEdgesForExtendedLayout(NSUInteger edges) { edgesForExtendedLayout_ = edges; }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }

@@ -4,12 +4,19 @@
 
 #include "fuzz/FuzzHarnesses.h"
 #include "fuzz/harnesses/FuzzValues.h"
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/View/AlertController/KAlertAction.h"
+#include "Kestrel/View/AlertController/KAlertController.h"
+#include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UILabel.h"
 
 namespace {
 
@@ -52,21 +59,51 @@ const std::array<Type, 35> kTypes = {{
     {&KDictionaryValueTypeHTTPDownloadCache, nullptr},
     {&KDictionaryValueTypeHTTPRequest, nullptr},
     {&KDictionaryValueTypeHTTPRequestQueue, nullptr},
-    {&KDictionaryValueTypeUIBarButtonItem, nullptr},
+    {&KDictionaryValueTypeUIBarButtonItem, isA<UIBarButtonItem>},
     {&KDictionaryValueTypeUIColor, isA<UIColor>},
     {&KDictionaryValueTypeUIFont, isA<UIFont>},
     {&KDictionaryValueTypeUIImage, isA<UIImage>},
-    {&KDictionaryValueTypeUILabel, nullptr},
-    {&KDictionaryValueTypeUIView, nullptr},
-    {&KDictionaryValueTypeKSegmentedControlButton, nullptr},
+    {&KDictionaryValueTypeUILabel, isA<UILabel>},
+    {&KDictionaryValueTypeUIView, isA<UIView>},
+    {&KDictionaryValueTypeKSegmentedControlButton, isA<KSegmentedControlButton>},
     {&KDictionaryValueTypeCGPoint, isValueObject},
     {&KDictionaryValueTypeCGRect, isValueObject},
     {&KDictionaryValueTypeCGSize, isValueObject},
     {&KDictionaryValueTypeUIBezierPath, nullptr},
-    {&KDictionaryValueTypeKAnimation, nullptr},
-    {&KDictionaryValueTypeKAlertController, nullptr},
+    {&KDictionaryValueTypeKAnimation, isA<KAnimation>},
+    {&KDictionaryValueTypeKAlertController, isA<KAlertController>},
     {&KDictionaryValueTypeUILocalNotification, nullptr},
 }};
+
+// Exceptions that the converters raise by design for a bad description. A colour "0x..." whose digits are
+// not eight; an animation description whose class is not a registered animation class, whose children
+// are not animations or whose options the animation does not take (all KInvalidArgumentException).
+bool isDesignedError(const Ref<NSString>& type, const KInvalidArgumentException& e) {
+    if (type == KDictionaryValueTypeUIColor) return e.reasonText().find("argument hexString") != std::string::npos;
+    return type == KDictionaryValueTypeKAnimation;
+}
+
+// Taps every button of the alert as a person would, with the application's URL opener and exit replaced
+// so that nothing leaves the process. A URL button that cannot open and is told to fail raises
+// KInvalidArgumentException by design; anything else a handler raises is a fault.
+void tapEveryButton(const Ref<KAlertController>& alert, const Id& value) {
+    Ref<UIApplication> application = UIApplication::sharedApplication();
+    application->setOpenURLHook([](const Ref<NSURL>&) { return true; });
+    application->setExitHook([](int) {});
+    Ref<NSArray> actions = alert->actions();
+    for (NSUInteger i = 0; actions && i < actions->count(); ++i) {
+        auto action = as<KAlertAction>(actions->objectAtIndex(i));
+        if (!action || !action->handler()) continue;
+        try {
+            action->handler()(action);
+        } catch (const KInvalidArgumentException& e) {
+            FUZZ_CHECK(e.reasonText().find("buttonDetails.info.URL") != std::string::npos, kName,
+                       "a button of " + fuzzText(value) + " raised " + e.reasonText());
+        }
+    }
+    // Buttons that quit later leave their delayed quit behind: it never runs here.
+    NSRunLoop::currentRunLoop()->cancelPreviousPerformRequests(application.get());
+}
 
 }  // namespace
 
@@ -85,15 +122,13 @@ int fuzzValueConverter(const uint8_t* data, size_t size) {
     try {
         result = KDictionaryValueConverter::convertValueToValueOfType(value, *type.name);
     } catch (const KInvalidArgumentException& e) {
-        // The one conversion of outside text that raises by design: a colour "0x..." whose digits are
-        // not eight.
-        bool designed = *type.name == KDictionaryValueTypeUIColor && e.reasonText().find("argument hexString") != std::string::npos;
-        if (!designed) throw;
+        if (!isDesignedError(*type.name, e)) throw;
         return 0;
     }
     if (!result) return 0;
     FUZZ_CHECK(!type.isResult || type.isResult(result), kName,
                (*type.name)->utf8() + " of " + fuzzText(value) + " gave " + fuzzText(result));
+    if (auto alert = as<KAlertController>(result)) tapEveryButton(alert, value);
     // Results are shown in log lines and sent in queries: every one has a text.
     result->description();
     return 0;

@@ -6,6 +6,7 @@
 #include "App/Context/AppContext.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
@@ -76,6 +77,39 @@ TEST_F(AppTest, ThePhoneLaunchesItsDelegateAndTheSharedContext) {
     EXPECT_TRUE(sawBackground);
 }
 
+TEST_F(AppTest, TheProgramShowsTheLaunchInterfaceThenTheConfiguredMainInterface) {
+    Ref<UIViewController> rootAtTheEnd;
+    Id token = NSNotificationCenter::defaultCenter()->addObserverForName(
+        UIApplicationWillTerminateNotification, nullptr, [&](const Ref<NSNotification>&) {
+            rootAtTheEnd = UIApplication::sharedApplication()->keyWindow()->rootViewController();
+        });
+    std::string launchImage = home.root() + "/launch.png";
+    EXPECT_EQ(run({"--event", "render=" + launchImage + "@1", "--run-for", "4"}), 0);
+    NSNotificationCenter::defaultCenter()->removeObserver(token);
+    EXPECT_TRUE(as<AppViewUIMainNavigationController>(rootAtTheEnd));
+    EXPECT_TRUE(std::filesystem::exists(launchImage));
+    // The launch interface shows, hides after its configured delay, and the main interface follows.
+    std::vector<std::string> steps;
+    for (const auto& line : console) {
+        for (const char* step : {"/KAFViewUILaunchBasic/didShow", "/KAFViewUILaunchBasic/didHide",
+                                 "/KAFViewUIMainBasic/willShow", "/KAFViewUIMainBasic/didShow"}) {
+            if (line.rfind(step, 0) == 0) steps.push_back(step);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"/KAFViewUILaunchBasic/didShow", "/KAFViewUILaunchBasic/didHide",
+                                               "/KAFViewUIMainBasic/willShow", "/KAFViewUIMainBasic/didShow"}));
+}
+
+TEST_F(AppTest, ConfigurationFindsTheClassesOfEveryModuleByName) {
+    // This program registers only through registerAppClasses, as the application's main does.
+    for (const char* name : {"NSDictionary", "CALayer", "UILabel", "KEncryptionCryptor", "KSingleLayerOpacityAnimation",
+                             "KAlertController", "KEnhancedUIViewController", "KSegmentedControlButton",
+                             "KRoundedCornersView", "KDictionaryKAnimationValueConverter", "KAFViewUILaunchBasic",
+                             "AppViewUIMainNavigationController"}) {
+        EXPECT_TRUE(NSClassFromString(name)) << name;
+    }
+}
+
 TEST_F(AppTest, TheTabletGetsItsOwnDelegate) {
     EXPECT_EQ(run({"--idiom", "pad", "--event", "terminate"}), 0);
     EXPECT_TRUE(as<AppDelegate_iPad>(std::dynamic_pointer_cast<NSObject>(UIApplication::sharedApplication()->delegate())));
@@ -97,8 +131,8 @@ TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
         auto className = as<NSString>(as<NSDictionary>(context->componentClasses()->objectForKey("base"))->objectForKey(name));
         EXPECT_TRUE(component->isMemberOfClass(NSClassFromString(className))) << name->utf8();
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "config", "fileManager", "log", "timerManager",
-                                              "userDefaultsManager"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "capabilitiesDetector", "config", "fileManager", "log",
+                                              "timerManager", "userDefaultsManager", "view"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);
     EXPECT_EQ(operations->maxConcurrentOperationCount(), 2);

@@ -2,18 +2,23 @@
 
 #include <stdexcept>
 
+#include "Platform/AVFoundation/AVAudioSession.h"
+#include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLocale.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/MessageUI/MFMailComposeViewController.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/PlatformClock.h"
+#include "Platform/System/SystemInformation.h"
 #include "Platform/System/SystemLog.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIImagePickerController.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"
 
@@ -34,6 +39,13 @@ void restorePlatformDefaults() {
     NSLogSetOutput({});
     SystemLogSetSink(nullptr);
     setURLFetchNetworkHandler(nullptr);
+    // What the device offers: an audio input, no location services, no mail account, no camera or
+    // photo library, the host's hardware name.
+    AVAudioSession::resetSharedInstance();
+    CLLocationManager::resetSystem();
+    MFMailComposeViewController::setCanSendMail(false);
+    UIImagePickerController::resetAvailability();
+    SystemSetHardwareMachine("");
 }
 }  // namespace
 

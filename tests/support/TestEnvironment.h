@@ -1,11 +1,12 @@
 #pragma once
 // The one environment of a test. Made, it puts the process on the virtual clock and gives the test a
 // fresh main run loop, a fresh home (a new folder under /tmp, with the standard user defaults read from
-// it), new shared application, main screen (the phone's) and device, a fresh animation engine and
-// transaction state, and the platform's defaults for the main bundle, locale, time zone, NSLog output,
-// system log sink and network handler of URL reads. Destroyed, it drops whatever the test left in all of
-// them, puts back the previous home and the real clock, and removes the folder, so no shared state
-// outlives the test.
+// it), new shared application, main screen (the phone's), device and audio session, the services a new
+// headless device offers (no location services, mail account, camera or photo library; the host's
+// hardware name), a fresh animation engine and transaction state, and the platform's defaults for the
+// main bundle, locale, time zone, NSLog output, system log sink and network handler of URL reads.
+// Destroyed, it drops whatever the test left in all of them, puts back the previous home and the real
+// clock, and removes the folder, so no shared state outlives the test.
 //
 // Fixtures hold one (EnvironmentTest in support/VirtualTime.h); a plain test declares one before anything
 // else. One exists at a time. A library whose tests have shared state of their own extends it by a

@@ -11,10 +11,17 @@
 #include "Kestrel/Animation/Animation.h"
 #include "Kestrel/View/KestrelView.h"
 #endif
+#ifdef KESTREL_APP_KIT
+#include "App/App.h"
+#endif
 
 // Every test program shares this main but links only its own library and those below it; each library
 // target defines its KESTREL_..._KIT for the code that links it, so exactly the linked modules register.
+// The application's tests register as the program does, through the application's one function.
 int main(int argc, char** argv) {
+#ifdef KESTREL_APP_KIT
+    registerAppClasses();
+#else
     registerFoundationClasses();
     registerCoreGraphicsClasses();
     registerQuartzCoreClasses();
@@ -25,6 +32,7 @@ int main(int argc, char** argv) {
 #ifdef KESTREL_UI_KIT
     registerAnimationClasses();
     registerKestrelViewClasses();
+#endif
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

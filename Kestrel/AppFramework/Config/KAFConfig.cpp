@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <functional>
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
@@ -31,6 +34,7 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIView.h"
 
 const Ref<NSString> KAFConfigInfoDictionaryFileName = ns("KAFConfigInfoDictionaryFileName");
 const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey = ns("KAFConfigEncryptionKey");
@@ -95,29 +99,31 @@ Ref<NSURL> KAFConfig::fileURL() {
 }
 
 Ref<NSMutableDictionary> KAFConfig::fileDictionary() {
-    const std::string missing = NSString::stringWithFormat(
-                                    "No valid config file found- specify a file in Info.plist under '%@' or "
-                                    "create '%@.%@' in your bundle",
-                                    KAFConfigInfoDictionaryFileName, "configuration", "plist")
-                                    ->utf8();
+    // Made only when an assertion fails (K_ASSERT evaluates its message then).
+    auto missing = [] {
+        return NSString::stringWithFormat("No valid config file found- specify a file in Info.plist under '%@' or "
+                                          "create '%@.%@' in your bundle",
+                                          KAFConfigInfoDictionaryFileName, "configuration", "plist")
+            ->utf8();
+    };
     Ref<NSURL> url = fileURL();
-    K_ASSERT(url, missing);
+    K_ASSERT(url, missing());
     Ref<NSString> path = url->path();
     Ref<NSMutableDictionary> root;
     if (path->hasSuffix("png")) {
         Ref<NSError> error;
         Ref<NSData> enciphered = NSData::dataWithContentsOfFile(path, &error);
         Ref<NSData> plain = enciphered ? decipherConfiguration(enciphered, &error) : nullptr;
-        K_ASSERT(plain, error ? error->localizedDescription()->utf8() : missing);
+        K_ASSERT(plain, error ? error->localizedDescription()->utf8() : missing());
         Id list = NSPropertyListSerialization::propertyListWithData(plain, NSPropertyListImmutable, nullptr, &error);
-        K_ASSERT(list, error ? error->localizedDescription()->utf8() : missing);
+        K_ASSERT(list, error ? error->localizedDescription()->utf8() : missing());
         if (auto dictionary = as<NSDictionary>(list)) root = copyDeepMutable(dictionary);
     } else {
         // Read with mutable containers and leaves: the deep mutable copy that the reader works on.
         root = as<NSMutableDictionary>(
             NSPropertyListSerialization::propertyListWithContentsOfFile(path, NSPropertyListMutableContainersAndLeaves));
     }
-    K_ASSERT(root, missing);
+    K_ASSERT(root, missing());
     return root;
 }
 
@@ -300,6 +306,22 @@ Ref<NSError> KAFConfig::NSErrorForKeyPath(const Ref<NSString>& keyPath) {
 
 Ref<NSDictionary> KAFConfig::textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath) {
     return as<NSDictionary>(objectOfValueTypeForKeyPath(KDictionaryValueTypeTextAttributesNSDictionary, keyPath));
+}
+
+Ref<KSegmentedControlButton> KAFConfig::KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath) {
+    return as<KSegmentedControlButton>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKSegmentedControlButton, keyPath));
+}
+
+Ref<UIBarButtonItem> KAFConfig::UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIBarButtonItem>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIBarButtonItem, keyPath));
+}
+
+Ref<UIView> KAFConfig::UIViewForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIView>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIView, keyPath));
+}
+
+Ref<KAnimation> KAFConfig::KAnimationForKeyPath(const Ref<NSString>& keyPath) {
+    return as<KAnimation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKAnimation, keyPath));
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {

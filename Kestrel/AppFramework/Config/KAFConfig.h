@@ -25,9 +25,14 @@
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIKitFwd.h"
+
+class KAnimation;
+class KSegmentedControlButton;
 
 // The Info.plist keys of the configuration's file name and of its cipher settings.
 extern const Ref<NSString> KAFConfigInfoDictionaryFileName;
@@ -87,6 +92,11 @@ class KAFConfig : public KAFContextComponent {
     Ref<NSTimeZone> NSTimeZoneForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSError> NSErrorForKeyPath(const Ref<NSString>& keyPath);
     Ref<NSDictionary> textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath);
+    Ref<KSegmentedControlButton> KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIBarButtonItem> UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath);
+    Ref<UIView> UIViewForKeyPath(const Ref<NSString>& keyPath);
+    // A new animation built from the description at the path (not started).
+    Ref<KAnimation> KAnimationForKeyPath(const Ref<NSString>& keyPath);
     // The value converted to the type of the name ("KDictionaryValueTypeUIColor"), for the types whose
     // getters join when their classes are part of the program.
     Id objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath);

@@ -4,6 +4,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGRectValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGSizeValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryClassValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryKAlertControllerValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryKAnimationValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryKSegmentedControlButtonValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSArrayValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDateValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSDictionaryValueConverter.h"
@@ -16,9 +19,12 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSURLValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionarySELValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIBarButtonItemValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUILabelValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIViewValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Platform/Foundation/NSObject.h"
 
@@ -32,4 +38,7 @@ void registerDictionaryValueConverterClasses() {
                     KDictionaryCGSizeValueConverter, KDictionaryNSOperationQueueValueConverter,
                     KDictionaryUIColorValueConverter, KDictionaryUIFontValueConverter, KDictionaryUIImageValueConverter,
                     KDictionaryTextAttributesNSDictionaryValueConverter>();
+    registerClasses<KDictionaryUILabelValueConverter, KDictionaryUIViewValueConverter,
+                    KDictionaryUIBarButtonItemValueConverter, KDictionaryKSegmentedControlButtonValueConverter,
+                    KDictionaryKAnimationValueConverter, KDictionaryKAlertControllerValueConverter>();
 }

@@ -89,8 +89,7 @@ void KAlertController::addInternalActionToAlertController(const Ref<KAlertAction
             auto chosen = weakAction.lock();
             if (!controller || !chosen) return;
             controller->willDismissWithAction(chosen);
-            controller->handleAction(chosen);
-            controller->didDismissWithAction(chosen);
+            controller->handleActionThenDidDismiss(chosen);
         }));
 }
 
@@ -218,15 +217,22 @@ void KAlertController::actionSheetWillDismissWithButtonIndex(const Ref<UIActionS
 }
 
 void KAlertController::alertViewDidDismissWithButtonIndex(const Ref<UIAlertView>&, NSInteger buttonIndex) {
-    auto keep = self<KAlertController>();
-    auto action = actionAtIndex(buttonIndex);
-    handleAction(action);
-    didDismissWithAction(action);
+    handleActionThenDidDismiss(actionAtIndex(buttonIndex));
 }
 
 void KAlertController::actionSheetDidDismissWithButtonIndex(const Ref<UIActionSheet>&, NSInteger buttonIndex) {
+    handleActionThenDidDismiss(actionAtIndex(buttonIndex));
+}
+
+void KAlertController::handleActionThenDidDismiss(const Ref<KAlertAction>& action) {
     auto keep = self<KAlertController>();
-    auto action = actionAtIndex(buttonIndex);
-    handleAction(action);
+    // A handler that raises still ends the dismissal, so the alert stops keeping itself; the exception
+    // then goes on to the caller.
+    try {
+        handleAction(action);
+    } catch (...) {
+        didDismissWithAction(action);
+        throw;
+    }
     didDismissWithAction(action);
 }

@@ -88,6 +88,8 @@ class KAlertController : public NSObject, public UIAlertViewDelegate, public UIA
     void willPresent();
     void didPresent();
     void handleAction(const Ref<KAlertAction>& action);
+    // handleAction, then didDismissWithAction, which also runs when the handling raises.
+    void handleActionThenDidDismiss(const Ref<KAlertAction>& action);
     void willDismissWithAction(const Ref<KAlertAction>& action);
     void didDismissWithAction(const Ref<KAlertAction>& action);
 

@@ -17,22 +17,6 @@ protected:
 };
 K_DEFINE_CLASS(TestApplicationDelegate)
 
-// Takes the view component's place (its own class is not part of this program): it answers the
-// supported orientations of a window.
-class TestView : public KAFContextComponent {
-    K_CLASS(TestView, KAFContextComponent)
-    static void registerMethods() {
-        classObject()->addMethod("windowSupportedInterfaceOrientations:", [](NSObject&, const Id& window) {
-            return Id(ns(static_cast<unsigned long>(window ? UIInterfaceOrientationMaskLandscape
-                                                           : UIInterfaceOrientationMaskPortrait)));
-        });
-    }
-
-protected:
-    TestView() = default;
-};
-K_DEFINE_CLASS(TestView)
-
 class KAFAppLifecycleTest : public FrameworkTest {
 protected:
     void SetUp() override {
@@ -236,12 +220,10 @@ TEST_F(KAFAppLifecycleTest, TheViewComponentAnswersTheSupportedOrientations) {
     // Without a view component no orientation is supported.
     EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), 0u);
 
-    registerClasses<TestView>();
-    TestView::registerMethods();
     Ref<KAFContext> context = KAFContext::sharedContext();
     context->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.view.enabled"));
-    as<NSMutableDictionary>(context->componentClasses()->objectForKey("active"))->setObjectForKey(ns("TestView"), "view");
-    EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), NSUInteger(UIInterfaceOrientationMaskPortrait));
+    context->config()->setObjectForKeyPath(
+        nsarray({3, 4}), ns("KAF.context.components.view.autorotation.supportedInterfaceOrientations.0"));
     EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(delegate->window()),
               NSUInteger(UIInterfaceOrientationMaskLandscape));
 }

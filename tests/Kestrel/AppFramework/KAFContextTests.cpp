@@ -83,8 +83,8 @@ TEST_F(KAFContextTest, ActiveClasses) {
 }
 
 TEST_F(KAFContextTest, AComponentWhoseClassIsNotInTheProgramIsNotMade) {
-    enable("view");
-    EXPECT_EQ(start()->component(KAFComponentView), nullptr);
+    enable("bonjourManager");
+    EXPECT_EQ(start()->component(KAFComponentBonjourManager), nullptr);
 }
 
 TEST_F(KAFContextTest, AllThreeConfigurationFlagsMustBePresent) {

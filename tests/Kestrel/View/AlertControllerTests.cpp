@@ -156,18 +156,23 @@ TEST_P(AlertController, Assertions) {
 }
 
 TEST_P(AlertController, APresentedAlertKeepsItselfUntilItIsGone) {
+    enum Ending { Tapped, DismissedInCode, HandlerRaised };
     for (int32_t style : {KAlertControllerStyleAlert, KAlertControllerStyleActionSheet}) {
-        for (bool tapped : {true, false}) {
+        for (Ending ending : {Tapped, DismissedInCode, HandlerRaised}) {
             SCOPED_TRACE((style == KAlertControllerStyleAlert ? "alert, " : "action sheet, ") +
-                         std::string(tapped ? "tapped" : "dismissed in code"));
+                         std::string(ending == Tapped ? "tapped" : ending == DismissedInCode ? "dismissed in code"
+                                                                                             : "handler raised"));
             int handled = 0;
             Weak<KAlertController> weak;
             Weak<NSObject> native;
             {
                 // The maker presents it and lets go.
                 auto alert = KAlertController::alertControllerWithTitle(ns("Title"), ns("Message"), style);
-                alert->addAction(KAlertAction::actionWithTitle(ns("OK"), KAlertActionStyleDefault,
-                                                               [&handled](const Ref<KAlertAction>&) { ++handled; }));
+                alert->addAction(KAlertAction::actionWithTitle(
+                    ns("OK"), KAlertActionStyleDefault, [&handled, ending](const Ref<KAlertAction>&) {
+                        ++handled;
+                        if (ending == HandlerRaised) throw NSException(ns("TestException"), ns("raised"));
+                    }));
                 alert->setParentViewController(window->rootViewController());
                 alert->present(true);
                 weak = alert;
@@ -182,13 +187,18 @@ TEST_P(AlertController, APresentedAlertKeepsItselfUntilItIsGone) {
             settle();
             ASSERT_FALSE(weak.expired());
             ASSERT_TRUE(window->topAlert());
-            if (tapped) {
-                EXPECT_TRUE(window->topAlert()->tapButtonWithTitle(ns("OK")));
-            } else {
+            if (ending == DismissedInCode) {
                 weak.lock()->dismiss(true);
+            } else {
+                EXPECT_TRUE(window->topAlert()->tapButtonWithTitle(ns("OK")));
             }
-            settle();
-            EXPECT_EQ(handled, tapped ? 1 : 0);
+            if (ending == HandlerRaised) {
+                // The exception reaches the caller; the alert still ends its dismissal.
+                EXPECT_THROW(settle(), NSException);
+            } else {
+                settle();
+            }
+            EXPECT_EQ(handled, ending == DismissedInCode ? 0 : 1);
             EXPECT_TRUE(window->visibleAlerts().empty());
             // Gone from the screen, the controller and its native alert are freed: no cycle is left.
             EXPECT_TRUE(weak.expired());

@@ -25,15 +25,6 @@ protected:
 };
 K_DEFINE_CLASS(Dog)
 
-class Shape : public NSObject {
-    K_CLASS(Shape, NSObject)
-    virtual double area() const = 0;
-
-protected:
-    Shape() = default;
-};
-K_DEFINE_CLASS(Shape)
-
 // A subclass without a record of its own: checks against it cannot use the record.
 class Puppy : public Dog {
 protected:
@@ -41,6 +32,18 @@ protected:
 };
 
 }  // namespace
+
+// Outside the anonymous namespace: an abstract class is never made, so its record's functions would be
+// reported unused there.
+class ObjectModelShape : public NSObject {
+    K_CLASS(ObjectModelShape, NSObject)
+    virtual double area() const = 0;
+
+protected:
+    ObjectModelShape() = default;
+};
+K_DEFINE_CLASS(ObjectModelShape)
+using Shape = ObjectModelShape;
 
 TEST(ObjectModel, ClassRecordsAnswerKindAndNameQuestions) {
     registerClasses<Dog, Shape>();
@@ -92,7 +95,9 @@ TEST(ObjectModel, CheckedCastsFollowTheClassTree) {
         EXPECT_EQ(as<Dog>(c.object.get()) != nullptr, c.dog);
         EXPECT_EQ(as<Puppy>(c.object.get()) != nullptr, c.puppy);
         EXPECT_EQ(as<NSString>(c.object.get()) != nullptr, c.string);
-        if (c.object) EXPECT_EQ(c.object->isKindOf<Dog>(), c.dog);
+        if (c.object) {
+            EXPECT_EQ(c.object->isKindOf<Dog>(), c.dog);
+        }
     }
     // A cast keeps the same object, and a record's own record is NSClass.
     EXPECT_EQ(as<Dog>(puppy).get(), puppy.get());

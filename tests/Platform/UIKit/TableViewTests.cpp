@@ -114,6 +114,13 @@ TEST_F(TableView, RowsOnScreenComeFromReusedCells) {
     EXPECT_EQ(shownAt(100, 0), "0-100");
     advance(kUIScrollAnimationDuration);
     EXPECT_EQ(shownAt(0, 0), "none");
+    // A background view stays behind the rows that come in, over the visible part of the table.
+    auto background = UIView::viewWithFrame(CGRectZero);
+    table->setBackgroundView(background);
+    table->setContentOffset(CGPointMake(0, 30000));
+    EXPECT_EQ(shownAt(690, 0), "0-690");
+    EXPECT_EQ(table->subviews().front(), background);
+    EXPECT_EQ(background->frame(), table->bounds());
 }
 
 TEST_F(TableView, ChangesMustAgreeWithTheDataSource) {

@@ -1,0 +1,3 @@
+#include "Kestrel/AppFramework/View/KAFViewBasicNavigationController.h"
+
+K_DEFINE_CLASS(KAFViewBasicNavigationController)

@@ -1,0 +1,3 @@
+#include "Kestrel/AppFramework/View/KAFViewBasicViewController.h"
+
+K_DEFINE_CLASS(KAFViewBasicViewController)

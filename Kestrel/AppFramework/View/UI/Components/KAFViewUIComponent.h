@@ -1,0 +1,78 @@
+#pragma once
+// A user interface of the view component: one view controller, shown with a show animation and hidden
+// with a hide animation. The component follows each animation on the animation's own centre and
+// announces its four steps on the context's centre (sender: the component, no userInfo): will-show when
+// the show animation will start (after giving the controller's view the screen's application frame),
+// did-show when it has stopped (finished or not), and the same for hiding.
+//
+// Subclasses make the view controller (loadViewController, abstract here) and may make other
+// animations; the default animation is a KSingleLayerNoAnimation on the controller's view, which starts
+// and stops at once. A configured animation that the configuration does not give (returnNilObjects)
+// falls back to the default one, so that an interface always shows and hides.
+
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/UIKitFwd.h"
+
+class KAFContext;
+class KAFViewUI;
+class KAnimation;
+
+extern const Ref<NSString> KAFViewUIComponentWillShowNotification;
+extern const Ref<NSString> KAFViewUIComponentDidShowNotification;
+extern const Ref<NSString> KAFViewUIComponentWillHideNotification;
+extern const Ref<NSString> KAFViewUIComponentDidHideNotification;
+
+class KAFViewUIComponent : public NSObject {
+    K_CLASS(KAFViewUIComponent, NSObject)
+
+    // Keeps the UI without owning it.
+    virtual void initWithUI(const Ref<KAFViewUI>& UI);
+    ~KAFViewUIComponent() override;
+
+    Ref<KAFViewUI> UI() const { return UI_.lock(); }
+    // Made on first use by loadViewController.
+    Ref<UIViewController> viewController();
+    // Made on first use by loadShowAnimation / loadHideAnimation, then followed.
+    Ref<KAnimation> showAnimation();
+    Ref<KAnimation> hideAnimation();
+
+    // Start the show or the hide animation.
+    void show();
+    void hide();
+
+    // Observers of the animations.
+    void showAnimationWillStart(const Ref<NSNotification>& notification);
+    void showAnimationDidStop(const Ref<NSNotification>& notification);
+    void hideAnimationWillStart(const Ref<NSNotification>& notification);
+    void hideAnimationDidStop(const Ref<NSNotification>& notification);
+
+    // The four steps.
+    virtual void willShow();
+    virtual void didShow();
+    virtual void willHide();
+    virtual void didHide();
+
+protected:
+    KAFViewUIComponent() = default;
+
+    // Raises KAbstractMethodException.
+    virtual Ref<UIViewController> loadViewController();
+    virtual Ref<KAnimation> loadShowAnimation();
+    virtual Ref<KAnimation> loadHideAnimation();
+    // The no-op animation on the view controller's view.
+    Ref<KAnimation> defaultAnimation();
+    // The animation described at the key path, acting on the layer when it is a single-layer animation;
+    // the default animation when the configuration gives none.
+    Ref<KAnimation> configuredAnimation(const Ref<NSString>& keyPath, const Ref<CALayer>& layer);
+    Ref<KAFContext> context() const;
+
+private:
+    using Observer = void (KAFViewUIComponent::*)(const Ref<NSNotification>&);
+    void follow(const Ref<KAnimation>& animation, Observer willStart, Observer didStop);
+    void post(const Ref<NSString>& name);
+
+    Weak<KAFViewUI> UI_;
+    Ref<UIViewController> viewController_;
+    Ref<KAnimation> showAnimation_;
+    Ref<KAnimation> hideAnimation_;
+};

@@ -1,0 +1,45 @@
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUIMainBasic.h"
+
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUIMainBasicViewController.h"
+#include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/UIViewController.h"
+
+K_DEFINE_CLASS(KAFViewUIMainBasic)
+
+namespace {
+const Ref<NSString> kViewControllerClassKeyPath =
+    KAFView::settingKeyPath(KAFView::componentName(), "UI.main.viewController.class");
+const Ref<NSString> kShowAnimationKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.main.showAnimation");
+}  // namespace
+
+Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
+    Id configured = context()->config()->objectForKeyPath(kViewControllerClassKeyPath);
+    Id name = configured;
+    if (auto kinds = as<NSDictionary>(configured)) {
+        auto view = UI()->view();
+        name = kinds->objectForKey(NSString::stringWithFormat("%ld", view ? view->deviceKind() : NSInteger(0)));
+    }
+    // Only a registered view controller class that answers the main controller's initialiser is made.
+    auto className = as<NSString>(name);
+    Class cls = className ? NSClassFromString(className) : nullptr;
+    Id made = cls && cls->isSubclassOfClass(UIViewController::classObject()) ? cls->alloc() : nullptr;
+    auto controller = std::dynamic_pointer_cast<KAFViewUIMainBasicViewController>(made);
+    K_ASSERT(controller, NSString::stringWithFormat(
+                             "KAF.context.components.view.UI.main.viewController.class must specify a valid class, %@ given",
+                             configured)
+                             ->utf8());
+    controller->initWithMainUIComponent(self<KAFViewUIComponent>());
+    return as<UIViewController>(made);
+}
+
+Ref<KAnimation> KAFViewUIMainBasic::loadShowAnimation() {
+    return configuredAnimation(kShowAnimationKeyPath, viewController()->view()->layer());
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The names of the Core Location stand-in without its definitions, for headers that only hold or pass
+// its objects.
+
+#include "Platform/Foundation/FoundationFwd.h"
+
+class CLRegion;
+class CLLocationManager;
