@@ -43,3 +43,5 @@ int fuzzURL(const uint8_t* data, size_t size);
 int fuzzValueConverter(const uint8_t* data, size_t size);
 int fuzzConfigReferences(const uint8_t* data, size_t size);
 int fuzzCryptorStreaming(const uint8_t* data, size_t size);
+int fuzzNATPMPAnswer(const uint8_t* data, size_t size);
+int fuzzNetlinkRoute(const uint8_t* data, size_t size);

@@ -28,6 +28,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"value_converter", fuzzValueConverter},
     FuzzHarness{"config_references", fuzzConfigReferences},
     FuzzHarness{"cryptor_streaming", fuzzCryptorStreaming},
+    FuzzHarness{"nat_pmp_answer", fuzzNATPMPAnswer},
+    FuzzHarness{"netlink_route", fuzzNetlinkRoute},
 };
 
 void removeFolder() {

@@ -1,0 +1,146 @@
+// The configuration's typed getters: numbers read the way the platform reads them, and objects made by
+// the dictionary value converter from the value at a key path.
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+
+#include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSOperationQueue.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSTimeZone.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/System/GeometryTypes.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIView.h"
+
+namespace {
+// The value as a number the way the platform reads it: numbers as they are, strings by their text.
+template <class R>
+R numberValue(const Id& value, R (NSNumber::*fromNumber)() const, R (NSString::*fromString)() const) {
+    if (!value) return R{};
+    if (auto* number = as<NSNumber>(value.get())) return (number->*fromNumber)();
+    if (auto* string = as<NSString>(value.get())) return (string->*fromString)();
+    return R{};
+}
+}  // namespace
+
+bool KAFConfig::BOOLForKeyPath(const Ref<NSString>& keyPath) {
+    return numberValue(objectForKeyPath(keyPath), &NSNumber::boolValue, &NSString::boolValue);
+}
+
+int KAFConfig::intForKeyPath(const Ref<NSString>& keyPath) {
+    return numberValue(objectForKeyPath(keyPath), &NSNumber::intValue, &NSString::intValue);
+}
+
+float KAFConfig::floatForKeyPath(const Ref<NSString>& keyPath) {
+    return numberValue(objectForKeyPath(keyPath), &NSNumber::floatValue, &NSString::floatValue);
+}
+
+double KAFConfig::doubleForKeyPath(const Ref<NSString>& keyPath) {
+    return numberValue(objectForKeyPath(keyPath), &NSNumber::doubleValue, &NSString::doubleValue);
+}
+
+Id KAFConfig::convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName) {
+    return KDictionaryValueConverter::convertValueToValueOfType(value, typeName);
+}
+
+Ref<UIColor> KAFConfig::UIColorForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIColor>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIColor, keyPath));
+}
+
+Ref<UIFont> KAFConfig::UIFontForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIFont>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIFont, keyPath));
+}
+
+Ref<UIImage> KAFConfig::UIImageForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIImage>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIImage, keyPath));
+}
+
+Ref<NSTimeZone> KAFConfig::NSTimeZoneForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSTimeZone>(objectOfValueTypeForKeyPath(KDictionaryValueTypeNSTimeZone, keyPath));
+}
+
+Ref<NSError> KAFConfig::NSErrorForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSError>(objectOfValueTypeForKeyPath(KDictionaryValueTypeNSError, keyPath));
+}
+
+Ref<NSDictionary> KAFConfig::textAttributesNSDictionaryForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSDictionary>(objectOfValueTypeForKeyPath(KDictionaryValueTypeTextAttributesNSDictionary, keyPath));
+}
+
+Ref<KSegmentedControlButton> KAFConfig::KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath) {
+    return as<KSegmentedControlButton>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKSegmentedControlButton, keyPath));
+}
+
+Ref<UIBarButtonItem> KAFConfig::UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIBarButtonItem>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIBarButtonItem, keyPath));
+}
+
+Ref<UIView> KAFConfig::UIViewForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIView>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIView, keyPath));
+}
+
+Ref<KAnimation> KAFConfig::KAnimationForKeyPath(const Ref<NSString>& keyPath) {
+    return as<KAnimation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKAnimation, keyPath));
+}
+
+Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {
+    return convertValueToValueOfType(objectForKeyPath(keyPath), typeName);
+}
+
+CGPoint KAFConfig::CGPointForKeyPath(const Ref<NSString>& keyPath) {
+    auto value = as<NSValue>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeCGPoint"), keyPath));
+    return value ? value->CGPointValue() : CGPointZero;
+}
+
+CGRect KAFConfig::CGRectForKeyPath(const Ref<NSString>& keyPath) {
+    auto value = as<NSValue>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeCGRect"), keyPath));
+    return value ? value->CGRectValue() : CGRectZero;
+}
+
+CGSize KAFConfig::CGSizeForKeyPath(const Ref<NSString>& keyPath) {
+    auto value = as<NSValue>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeCGSize"), keyPath));
+    return value ? value->CGSizeValue() : CGSizeZero;
+}
+
+Class KAFConfig::classForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSClass>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeClass"), keyPath));
+}
+
+Ref<NSArray> KAFConfig::NSArrayForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSArray>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSArray"), keyPath));
+}
+
+Ref<NSDate> KAFConfig::NSDateForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSDate>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSDate"), keyPath));
+}
+
+Ref<NSDictionary> KAFConfig::NSDictionaryForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSDictionary>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSDictionary"), keyPath));
+}
+
+Id KAFConfig::NSNumberForKeyPath(const Ref<NSString>& keyPath) { return objectForKeyPath(keyPath); }
+
+Ref<NSOperationQueue> KAFConfig::NSOperationQueueForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSOperationQueue>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSOperationQueue"), keyPath));
+}
+
+Ref<NSURL> KAFConfig::NSURLForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSURL>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSURL"), keyPath));
+}
+
+Ref<NSSet> KAFConfig::NSSetForKeyPath(const Ref<NSString>& keyPath) {
+    return as<NSSet>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSSet"), keyPath));
+}
+
+SEL KAFConfig::selectorForKeyPath(const Ref<NSString>& keyPath) {
+    auto value = as<NSValue>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeSEL"), keyPath));
+    return value ? value->selectorValue() : SEL();
+}
