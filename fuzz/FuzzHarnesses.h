@@ -45,3 +45,6 @@ int fuzzConfigReferences(const uint8_t* data, size_t size);
 int fuzzCryptorStreaming(const uint8_t* data, size_t size);
 int fuzzNATPMPAnswer(const uint8_t* data, size_t size);
 int fuzzNetlinkRoute(const uint8_t* data, size_t size);
+int fuzzHTTPResponseHead(const uint8_t* data, size_t size);
+int fuzzHTTPCacheEntry(const uint8_t* data, size_t size);
+int fuzzAppServerSettings(const uint8_t* data, size_t size);

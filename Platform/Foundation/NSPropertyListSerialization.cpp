@@ -20,6 +20,7 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSStringUTF.h"
+#include "Platform/Foundation/XMLPropertyListReader.h"
 
 namespace {
 
@@ -406,6 +407,20 @@ Ref<NSError> corruptError(const char* detail) {
 
 Id NSPropertyListSerialization::propertyListWithData(const Ref<NSData>& data, NSPropertyListMutabilityOptions options,
                                                      NSPropertyListFormat* format, Ref<NSError>* error) {
+    // XML is read straight into objects when the direct reader takes it; everything else (binary lists,
+    // and XML that reader leaves alone) goes through libplist.
+    if (data && data->length() <= UINT32_MAX && !plist_is_binary(reinterpret_cast<const char*>(data->bytes()),
+                                                                   static_cast<uint32_t>(data->length()))) {
+        if (Id object = readXMLPropertyListDirectly(data->view(), options)) {
+            if (format) *format = NSPropertyListXMLFormat_v1_0;
+            return object;
+        }
+    }
+    return readPropertyListThroughLibplist(data, options, format, error);
+}
+
+Id readPropertyListThroughLibplist(const Ref<NSData>& data, NSPropertyListMutabilityOptions options,
+                                   NSPropertyListFormat* format, Ref<NSError>* error) {
     if (!data || data->length() == 0 || data->length() > UINT32_MAX) {
         if (error) *error = corruptError("No property list in the data");
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
-// Property lists in XML and binary form, read and written through libplist. Dates, data, booleans,
+// Property lists in XML and binary form, written through libplist and read through it too, except that
+// well-formed XML is read straight into objects by a reader of our own that gives the same result (what
+// it does not take exactly as libplist would goes through libplist). Dates, data, booleans,
 // integers and reals stay apart in the object model: NSDate, NSData and NSNumber of the right kind.
 // A binary list keeps a date's seconds exactly, through any number of round trips; the XML form writes
 // them to the second. Texts here never hold U+0000: a list with such a string or key is not read, and

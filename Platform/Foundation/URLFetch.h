@@ -10,8 +10,12 @@
 
 extern const Ref<NSString> NSURLErrorDomain;
 enum : NSInteger {
+    NSURLErrorCancelled = -999,
+    NSURLErrorTimedOut = -1001,
     NSURLErrorUnsupportedURL = -1002,
+    NSURLErrorCannotConnectToHost = -1004,
     NSURLErrorNotConnectedToInternet = -1009,
+    NSURLErrorBadServerResponse = -1011,
 };
 
 // nil (and the error, when asked for) when the URL is nil or the resource cannot be read.

@@ -30,6 +30,9 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"cryptor_streaming", fuzzCryptorStreaming},
     FuzzHarness{"nat_pmp_answer", fuzzNATPMPAnswer},
     FuzzHarness{"netlink_route", fuzzNetlinkRoute},
+    FuzzHarness{"http_response_head", fuzzHTTPResponseHead},
+    FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
+    FuzzHarness{"app_server_settings", fuzzAppServerSettings},
 };
 
 void removeFolder() {

@@ -1,9 +1,11 @@
-// Property lists, XML and binary: whatever reads writes back, and reads back equal.
+// Property lists, XML and binary: whatever reads writes back, and reads back equal; where the direct XML
+// reader takes a list, libplist reads the same list from it.
 #include <cmath>
 
 #include "fuzz/FuzzHarnesses.h"
 #include "fuzz/harnesses/FuzzValues.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/XMLPropertyListReader.h"
 
 namespace {
 constexpr const char* kName = "property_list";
@@ -11,10 +13,31 @@ constexpr const char* kName = "property_list";
 Id read(const Ref<NSData>& data, NSPropertyListMutabilityOptions options = NSPropertyListImmutable) {
     return NSPropertyListSerialization::propertyListWithData(data, options, nullptr, nullptr);
 }
+
+// The binary form shows the kinds of numbers, the exact seconds of dates and the order of entries.
+Ref<NSData> binaryForm(const Id& plist) {
+    return NSPropertyListSerialization::dataWithPropertyList(plist, NSPropertyListBinaryFormat_v1_0, nullptr);
+}
+
+// Where the direct XML reader takes the input, the general path (libplist) reads the same list from it.
+void compareReaders(const Ref<NSData>& input, NSPropertyListMutabilityOptions options) {
+    Id direct = readXMLPropertyListDirectly(input->view(), options);
+    if (!direct) return;
+    Ref<NSError> error;
+    Id general = readPropertyListThroughLibplist(input, options, nullptr, &error);
+    FUZZ_CHECK(general, kName, "the direct XML reader took a list that libplist refuses: " + fuzzText(error));
+    FUZZ_CHECK(direct->getClass() == general->getClass(), kName,
+               "the direct XML reader made a " + direct->className()->utf8() + " where libplist gives a " +
+                   general->className()->utf8());
+    Ref<NSData> directForm = binaryForm(direct), generalForm = binaryForm(general);
+    FUZZ_CHECK(directForm && generalForm && directForm->isEqual(generalForm), kName,
+               "the direct XML reader read " + fuzzText(direct) + " where libplist reads " + fuzzText(general));
+}
 }  // namespace
 
 int fuzzPropertyList(const uint8_t* data, size_t size) {
     Ref<NSData> input = NSData::dataWithBytes(data, size);
+    compareReaders(input, static_cast<NSPropertyListMutabilityOptions>(size % 3));
     Ref<NSError> error;
     NSPropertyListFormat format{};
     Id plist = NSPropertyListSerialization::propertyListWithData(input, NSPropertyListImmutable, &format, &error);

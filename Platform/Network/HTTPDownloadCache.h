@@ -1,0 +1,100 @@
+#pragma once
+// The download cache of the HTTP client: answers to GET requests kept on disk under a storage path, and
+// given back instead of asking the server, or after asking it whether they changed, as the request's
+// cache policy says. An entry is two files named after the SHA-1 digest of the URL: "<digest>.body" (the
+// answer's body) and "<digest>.head" (HTTPCacheEntryInfo's text). Entries kept for the session lie in
+// "SessionStore", which the first cache of the process to use a storage path empties; permanent ones lie
+// in "PermanentStore".
+//
+// How long an entry stays fresh: the request's secondsToCache when it is above 0; else, while the cache
+// respects the server's cache-control headers, "Cache-Control: max-age" or "Expires" (an entry without
+// either, or marked "no-cache", is stale at once and is asked about before use; "no-store" is not kept);
+// else for ever.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Network/HTTPHeaders.h"
+
+class HTTPRequest;
+
+// How a request uses the cache; the flags combine.
+enum HTTPCachePolicy : int {
+    HTTPUseDefaultCachePolicy = 0,                       // the cache's default policy
+    HTTPDoNotReadFromCacheCachePolicy = 1,               // always load from the server
+    HTTPDoNotWriteToCacheCachePolicy = 2,                // do not keep the answer
+    HTTPAskServerIfModifiedWhenStaleCachePolicy = 4,     // use a fresh entry; ask the server about a stale one
+    HTTPAskServerIfModifiedCachePolicy = 8,              // ask the server about every entry
+    HTTPOnlyLoadIfNotCachedCachePolicy = 16,             // use any entry, fresh or stale
+    HTTPDontLoadCachePolicy = 32,                        // use an entry, never the server (fail without one)
+    HTTPFallbackToCacheIfLoadFailsCachePolicy = 64,      // use an entry when the server cannot be reached
+};
+
+enum HTTPCacheStoragePolicy : int {
+    HTTPCacheForSessionDurationCacheStoragePolicy = 0,
+    HTTPCachePermanentlyCacheStoragePolicy = 1,
+};
+
+// What a cache entry keeps beside the body: the URL, the answer's status and head, and its times (seconds
+// since 1970). Its text is a first line "HTTPDownloadCache 1", the lines "URL: ", "Status: ", "Stored: "
+// and "Expires: " (a number, or "never"), an empty line, then the answer's header lines.
+struct HTTPCacheEntryInfo {
+    std::string url;
+    int statusCode = 0;
+    double storedTime = 0;
+    std::optional<double> expiryTime;  // none: never stale
+    std::vector<HTTPHeaders::Field> headers;
+
+    std::string text() const;
+    // nil for text that is not such a record.
+    static std::optional<HTTPCacheEntryInfo> fromText(std::string_view text);
+    bool operator==(const HTTPCacheEntryInfo&) const = default;
+};
+
+class HTTPDownloadCache : public NSObject {
+    K_CLASS(HTTPDownloadCache, NSObject)
+
+    // One cache for the process, stored under the application's Library/Caches/HTTPDownloadCache unless
+    // its storage path is set.
+    static const Ref<HTTPDownloadCache>& sharedCache();
+    // A new cache with the shared cache's storage path until one is set.
+    static Ref<HTTPDownloadCache> cache();
+
+    int defaultCachePolicy() const { return defaultCachePolicy_; }
+    // HTTPUseDefaultCachePolicy stands for HTTPAskServerIfModifiedWhenStaleCachePolicy here.
+    void setDefaultCachePolicy(int policy);
+    Ref<NSString> storagePath() const;
+    void setStoragePath(const Ref<NSString>& path);
+    bool shouldRespectCacheControlHeaders() const { return shouldRespectCacheControlHeaders_; }
+    void setShouldRespectCacheControlHeaders(bool respect) { shouldRespectCacheControlHeaders_ = respect; }
+
+    // The entry kept for the URL, and its body; nothing when there is none or it cannot be read.
+    std::optional<HTTPCacheEntryInfo> cachedEntryForURL(const Ref<NSURL>& url) const;
+    Ref<NSData> cachedBodyForURL(const Ref<NSURL>& url) const;
+    // Whether the entry is stale at the given wall time.
+    static bool isStale(const HTTPCacheEntryInfo& entry, double now);
+    // Keeps the request's answer when it may be kept (a GET answered 200, not "no-store" while the headers
+    // are respected). The body is the request's data or the file it was saved to.
+    void storeResponseForRequest(HTTPRequest& request, double secondsToCache, int storagePolicy);
+    // Gives the entry a new expiry after the server said it has not changed.
+    void refreshEntryForRequest(HTTPRequest& request, const HTTPHeaders& answerHeaders, double secondsToCache);
+    void removeCachedDataForURL(const Ref<NSURL>& url);
+    void clearCachedResponsesForStoragePolicy(int storagePolicy);
+
+protected:
+    HTTPDownloadCache() = default;
+
+private:
+    std::optional<double> expiryFor(const HTTPHeaders& headers, double now, double secondsToCache) const;
+    std::string folderFor(int storagePolicy) const;
+    // The two stores' paths of an entry, the existing one first; empty when none exists.
+    std::string existingEntryBase(const Ref<NSURL>& url) const;
+    void storageUsed() const;
+
+    int defaultCachePolicy_ = HTTPAskServerIfModifiedWhenStaleCachePolicy;
+    Ref<NSString> storagePath_;
+    bool shouldRespectCacheControlHeaders_ = true;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// Makes the records of the HTTP client's classes (and the request queue's method table) so that
+// NSClassFromString finds them, and installs the client as the network handler of the synchronous URL
+// fetch (Platform/Foundation/URLFetch.h). The program calls it once at start.
+void registerNetworkClasses();
+
+// Makes fetchURLSynchronously read http and https URLs through a synchronous HTTP request: the body of
+// a 2xx answer, else nil with an NSURLErrorDomain error (NSURLErrorBadServerResponse for another status,
+// NSURLErrorTimedOut, NSURLErrorCancelled or NSURLErrorCannotConnectToHost when no answer came).
+void installHTTPURLFetchHandler();

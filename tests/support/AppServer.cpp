@@ -1,0 +1,125 @@
+#include "support/AppServer.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/HTTPTransferEngine.h"
+#include "support/TemporaryHome.h"
+
+namespace {
+
+// The first line the server writes: "Listening on http://127.0.0.1:<port>".
+int readPort(int fd) {
+    std::string line;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (line.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) return 0;
+        char buffer[256];
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) return 0;
+        line.append(buffer, static_cast<size_t>(count));
+    }
+    size_t colon = line.rfind(':');
+    return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+}
+
+}  // namespace
+
+AppServer::AppServer() : root_(std::make_unique<TemporaryFolder>()) {
+    folder_ = root_->path() + "/answers";
+    logPath_ = root_->path() + "/requests.log";
+    std::filesystem::create_directories(folder_);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("app-server: no pipe");
+    std::vector<std::string> arguments = {KESTREL_APP_SERVER, "--folder", folder_, "--host", "127.0.0.1",
+                                          "--port",           "0",        "--log",  logPath_};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The server goes with the test's process, also when that one dies without stopping it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execv(KESTREL_APP_SERVER, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    if (pid_ < 0) {
+        ::close(pipeFds[0]);
+        throw std::runtime_error("app-server: cannot start " KESTREL_APP_SERVER);
+    }
+    port_ = readPort(pipeFds[0]);
+    ::close(pipeFds[0]);
+    if (port_ <= 0) {
+        stop();
+        throw std::runtime_error("app-server: did not say its port");
+    }
+}
+
+AppServer::~AppServer() { stop(); }
+
+void AppServer::stop() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+}
+
+const std::string& AppServer::folder() const { return folder_; }
+
+std::string AppServer::urlText(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+}
+
+Ref<NSURL> AppServer::url(std::string_view path) const {
+    return NSURL::URLWithString(NSString::stringWithUTF8String(urlText(path)));
+}
+
+void AppServer::writeFile(const std::string& relativePath, std::string_view contents) const {
+    std::filesystem::path path = std::filesystem::path(folder_) / relativePath;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+std::vector<nlohmann::json> AppServer::requests() const {
+    std::vector<nlohmann::json> requests;
+    std::ifstream log(logPath_);
+    std::string line;
+    while (std::getline(log, line)) {
+        if (!line.empty()) requests.push_back(nlohmann::json::parse(line, nullptr, false));
+    }
+    return requests;
+}
+
+bool AppServer::runUntil(const std::function<bool()>& condition, double limitSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    const Ref<NSRunLoop>& loop = NSRunLoop::mainRunLoop();
+    for (;;) {
+        loop->runUntilIdle();
+        if (condition()) return true;
+        double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        HTTPTransferEngine::main().waitForActivity(std::min(left, 0.5));
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The stand-in application server (tools/app-server) for a test: started on an ephemeral port of
+// 127.0.0.1 with an empty folder of answers that the test fills (the folder format is in
+// tools/app-server/README.md), and stopped when the fixture ends. The server logs every request before
+// it answers, so once a request has its answer, requests() shows it.
+//
+// Requests run on the main run loop; under the virtual clock the loop moves time instead of waiting for
+// sockets, so a test waits for answers with runUntil(), which blocks on the client's sockets in real time
+// and never moves the virtual clock.
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/NSObject.h"
+
+class TemporaryFolder;
+
+class AppServer {
+public:
+    AppServer();
+    ~AppServer();
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    int port() const { return port_; }
+    // The folder of answers.
+    const std::string& folder() const;
+    // "http://127.0.0.1:<port>" followed by the path (which begins with "/").
+    std::string urlText(std::string_view path) const;
+    Ref<NSURL> url(std::string_view path) const;
+    // Writes a file of the folder, its folders made as needed.
+    void writeFile(const std::string& relativePath, std::string_view contents) const;
+    // The requests logged so far, oldest first: objects with "method", "path", "target", "headers",
+    // "bodyLength", "body", "status" and "answer".
+    std::vector<nlohmann::json> requests() const;
+
+    // Runs the main run loop until the condition holds; false when it does not within the real time.
+    static bool runUntil(const std::function<bool()>& condition, double limitSeconds = 20);
+
+private:
+    void stop();
+
+    std::unique_ptr<TemporaryFolder> root_;
+    std::string folder_;
+    std::string logPath_;
+    int pid_ = -1;
+    int port_ = 0;
+};
