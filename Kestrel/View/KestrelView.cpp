@@ -14,12 +14,25 @@
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewMultiValueCell.h"
+#include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewSwitchCell.h"
+#include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewTextFieldCell.h"
+#include "Kestrel/View/Table/Buildable/Cell/KTableViewSwitchCell.h"
+#include "Kestrel/View/Table/Buildable/KBuildableTableView.h"
+#include "Kestrel/View/Table/Buildable/KBuildableTableViewCell.h"
+#include "Kestrel/View/Table/Buildable/KBuildableTableViewController.h"
+#include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
+#include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
+#include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
     registerClasses<KAlertAction, KAlertController, KEnhancedUIViewController, KEnhancedUINavigationController,
                     KEnhancedUITabBarController, KEnhancedWindow, KEnhancedUITextView, KEnhancedUITextField,
                     KEnhancedButton, KEnhancedUIActivityIndicatorView, KRemoveViewCrossView, KBorderedView,
-                    KRoundedCornersView, KSegmentedControlButton>();
+                    KRoundedCornersView, KSegmentedControlButton, KBuildableTableViewController,
+                    KBuildableTableViewSection, KBuildableTableViewCell, KBuildableTableViewSectionIndex,
+                    KBuildableTableView, KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell,
+                    KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
     KEnhancedUITextField::registerMethods();
 }

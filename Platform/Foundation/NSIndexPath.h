@@ -11,7 +11,7 @@ class NSIndexPath : public NSObject {
     static Ref<NSIndexPath> indexPathWithIndexes(std::vector<NSUInteger> indexes);
     static Ref<NSIndexPath> indexPathForRowInSection(NSInteger row, NSInteger section);
 
-    NSUInteger length() const { return indexes_.size(); }
+    NSUInteger length() const { return length_; }
     // The index at the position; NSNotFound beyond the end, as the platform answers.
     NSUInteger indexAtPosition(NSUInteger position) const;
     NSInteger section() const { return static_cast<NSInteger>(indexAtPosition(0)); }
@@ -29,5 +29,10 @@ protected:
     bool isEqualToObject(const NSObject& other) const override;
 
 private:
-    std::vector<NSUInteger> indexes_;
+    const NSUInteger* indexes() const { return length_ <= 2 ? pair_ : longer_.data(); }
+
+    // Paths of up to two indexes (a table's) keep them inline, so that making one allocates once.
+    NSUInteger pair_[2] = {0, 0};
+    std::vector<NSUInteger> longer_;
+    size_t length_ = 0;
 };

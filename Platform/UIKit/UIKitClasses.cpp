@@ -30,9 +30,12 @@
 #include "Platform/UIKit/UISearchBar.h"
 #include "Platform/UIKit/UISegmentedControl.h"
 #include "Platform/UIKit/UIStringDrawing.h"
+#include "Platform/UIKit/UISwitch.h"
 #include "Platform/UIKit/UITabBar.h"
 #include "Platform/UIKit/UITabBarController.h"
 #include "Platform/UIKit/UITableView.h"
+#include "Platform/UIKit/UITableViewCell.h"
+#include "Platform/UIKit/UITableViewController.h"
 #include "Platform/UIKit/UITextField.h"
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIToolbar.h"
@@ -46,5 +49,6 @@ void registerUIKitClasses() {
                     UITabBarController, UITabBar, UIPopoverPresentationController, UIControl, UIButton, UILabel,
                     UIImageView, UISegmentedControl, UIBarButtonItem, UIToolbar, UIActivityIndicatorView, UITextView,
                     UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
-                    UIDevice, UIScrollView, UITableView, UIProgressView, UISearchBar, UIImagePickerController>();
+                    UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch,
+                    UIProgressView, UISearchBar, UIImagePickerController>();
 }

@@ -120,6 +120,7 @@ void UINavigationBar::layoutSubviews() {
             if (bar && bar->backAction_) bar->backAction_();
         });
         leftItems = NSArray::arrayWithObject(item);
+        backButtonItem_ = item;
     }
     for (auto& view : UIBarButtonItemsLayout(leftItems, left, tintColor())) itemViews_.push_back(view);
     // The right items line up from the right edge.

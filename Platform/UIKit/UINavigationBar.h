@@ -47,6 +47,8 @@ private:
     Ref<UILabel> titleLabel_;
     std::vector<Ref<UIView>> itemViews_;
     std::function<void()> backAction_;
+    // The back button's item, which its button holds only weakly.
+    Ref<UIBarButtonItem> backButtonItem_;
     // The item views are rebuilt when the items or the width change.
     bool itemsChanged_ = true;
     CGFloat builtWidth_ = -1;

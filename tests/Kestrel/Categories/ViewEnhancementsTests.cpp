@@ -144,6 +144,13 @@ TEST_F(ViewEnhancements, TextViewsFitTheirText) {
 
 namespace {
 class TableOwner : public NSObject, public UITableViewDelegate, public UITableViewDataSource {
+public:
+    NSInteger numberOfSectionsInTableView(const Ref<UITableView>&) override { return 2; }
+    NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger) override { return 5; }
+    Ref<UITableViewCell> tableViewCellForRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>&) override {
+        return UITableViewCell::cellWithStyle(UITableViewCellStyleDefault, nullptr);
+    }
+
 protected:
     TableOwner() = default;
 };
@@ -167,6 +174,8 @@ TEST_F(ViewEnhancements, TableDelegateAndDataSourceAsOneObject) {
     owner.reset();
     EXPECT_EQ(delegateAndDataSource(table), nullptr);
 
+    auto rows = make<TableOwner>();
+    table->setDataSource(rows);
     table->selectRowAtIndexPath(NSIndexPath::indexPathForRowInSection(3, 1), false, UITableViewScrollPositionNone);
     EXPECT_EQ(table->indexPathForSelectedRow()->row(), 3);
     deselectSelectedRow(table, true);
