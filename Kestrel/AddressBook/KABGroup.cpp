@@ -64,8 +64,8 @@ void KABGroup::decodeFromDictionary(const Ref<NSDictionary>& dictionary) {
     removeAllMembers();
     Id members = dictionary ? dictionary->objectForKey("members") : nullptr;
     if (!members) return;
-    auto list = as<NSArray>(members);
-    for (const Id& member : list ? *list : *NSArray::arrayWithObject(members)) {
+    Ref<NSArray> list = as<NSArray>(members) ? as<NSArray>(members) : NSArray::arrayWithObject(members);
+    for (const Id& member : *list) {
         auto description = as<NSDictionary>(member);
         if (!description) {
             KErrorException::exceptionWithError(

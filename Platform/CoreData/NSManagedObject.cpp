@@ -77,12 +77,12 @@ bool NSManagedObject::setValueForKeyError(const Id& value, const Ref<NSString>& 
             }
             stored = value;
         } else {
-            Ref<NSArray> objects = as<NSSet>(value) ? as<NSSet>(value)->allObjects() : as<NSArray>(value);
-            if (value && !objects) {
+            Ref<NSArray> objects = !value ? NSArray::array() : as<NSSet>(value) ? as<NSSet>(value)->allObjects() : as<NSArray>(value);
+            if (!objects) {
                 return refuse(error, NSString::stringWithFormat("%@.%@ takes a set of objects", entity_->name(), key));
             }
             auto set = NSMutableSet::set();
-            for (const Id& object : objects ? *objects : *NSArray::array()) {
+            for (const Id& object : *objects) {
                 if (!isObjectOf(object, destination)) {
                     return refuse(error, NSString::stringWithFormat("%@.%@ takes objects of %@", entity_->name(), key,
                                                                     destination ? destination->name() : nullptr));

@@ -80,14 +80,16 @@ Ref<NSManagedObjectModel> NSManagedObjectModel::modelWithData(const Ref<NSData>&
         if ((attributes && !as<NSDictionary>(attributes)) || (relationships && !as<NSDictionary>(relationships))) {
             return refuse(error, NSString::stringWithFormat("the properties of %@ are not dictionaries", name));
         }
-        for (const auto& [attributeName, typeName] : attributes ? *as<NSDictionary>(attributes) : *NSDictionary::dictionary()) {
+        Ref<NSDictionary> attributeList = attributes ? as<NSDictionary>(attributes) : NSDictionary::dictionary();
+        Ref<NSDictionary> relationshipList = relationships ? as<NSDictionary>(relationships) : NSDictionary::dictionary();
+        for (const auto& [attributeName, typeName] : *attributeList) {
             NSAttributeType type = NSAttributeDescription::typeNamed(as<NSString>(typeName));
             if (!isName(attributeName) || type == NSUndefinedAttributeType ||
                 !entity->addProperty(NSAttributeDescription::attributeWithNameType(as<NSString>(attributeName), type))) {
                 return refuse(error, NSString::stringWithFormat("the attribute %@.%@ is not valid", name, attributeName));
             }
         }
-        for (const auto& [relationshipName, link] : relationships ? *as<NSDictionary>(relationships) : *NSDictionary::dictionary()) {
+        for (const auto& [relationshipName, link] : *relationshipList) {
             auto linkDescription = as<NSDictionary>(link);
             Ref<NSEntityDescription> destination =
                 linkDescription ? result->entityNamed(as<NSString>(linkDescription->objectForKey("destination"))) : nullptr;

@@ -84,7 +84,8 @@ Ref<NSManagedObject> KAFModel::newObject(const Ref<NSEntityDescription>& entity,
     // Objects are made outside the context and inserted only once the whole graph is filled.
     auto object = NSManagedObject::objectWithEntityInsertIntoManagedObjectContext(entity, nullptr);
     made.push_back(object);
-    for (const auto& [keyObject, value] : dictionary ? *dictionary : *NSDictionary::dictionary()) {
+    Ref<NSDictionary> values = dictionary ? dictionary : NSDictionary::dictionary();
+    for (const auto& [keyObject, value] : *values) {
         auto key = as<NSString>(keyObject);
         if (!key) continue;
         if (Ref<NSAttributeDescription> attribute = entity->attributeNamed(key)) {
