@@ -86,49 +86,45 @@ Id KABAddressBook::memo(const Ref<NSString>& key, const std::function<Id()>& que
     return answer;
 }
 
-int KABAddressBook::personCount() {
-    auto count = as<NSNumber>(memo(ns("personCount"), [this] {
-        return NSNumber::numberWithInteger(ABAddressBookGetPersonCount(addressBookRef()));
-    }));
-    return count ? count->intValue() : 0;
+int KABAddressBook::countOf(const char* key, NSInteger (*count)(const ABAddressBookRef&)) {
+    auto number = as<NSNumber>(memo(ns(key), [&] { return NSNumber::numberWithInteger(count(addressBookRef())); }));
+    return number ? number->intValue() : 0;
 }
+
+template <class Wrapper>
+Ref<Wrapper> KABAddressBook::recordOf(const char* kind, ABRecordID recordID,
+                                      ABRecordRef (*find)(const ABAddressBookRef&, ABRecordID),
+                                      Ref<Wrapper> (*wrap)(const ABRecordRef&)) {
+    return as<Wrapper>(memo(NSString::stringWithFormat("%sWithRecordID:%d", kind, recordID), [&]() -> Id {
+        ABRecordRef record = find(addressBookRef(), recordID);
+        return record ? wrap(record) : nullptr;
+    }));
+}
+
+Ref<NSArray> KABAddressBook::listOf(const char* key, Ref<NSArray> (*copy)(const ABAddressBookRef&),
+                                    Ref<NSArray> (*wrap)(const Ref<NSArray>&)) {
+    return as<NSArray>(memo(ns(key), [&] { return wrap(copy(addressBookRef())); }));
+}
+
+int KABAddressBook::personCount() { return countOf("personCount", ABAddressBookGetPersonCount); }
 
 Ref<KABPerson> KABAddressBook::personWithRecordID(ABRecordID recordID) {
-    return as<KABPerson>(memo(NSString::stringWithFormat("personWithRecordID:%d", recordID), [this, recordID]() -> Id {
-        ABRecordRef record = ABAddressBookGetPersonWithRecordID(addressBookRef(), recordID);
-        return record ? KABPerson::personWithPersonRef(record) : nullptr;
-    }));
+    return recordOf("person", recordID, ABAddressBookGetPersonWithRecordID, &KABPerson::personWithPersonRef);
 }
 
-Ref<NSArray> KABAddressBook::allPeople() {
-    return as<NSArray>(memo(ns("allPeople"), [this] {
-        return KABPeopleFromRecords(ABAddressBookCopyArrayOfAllPeople(addressBookRef()));
-    }));
-}
+Ref<NSArray> KABAddressBook::allPeople() { return listOf("allPeople", ABAddressBookCopyArrayOfAllPeople, KABPeopleFromRecords); }
 
 Ref<NSArray> KABAddressBook::peopleWithName(const Ref<NSString>& name) {
     return KABPeopleFromRecords(ABAddressBookCopyPeopleWithName(addressBookRef(), name));
 }
 
-int KABAddressBook::groupCount() {
-    auto count = as<NSNumber>(memo(ns("groupCount"), [this] {
-        return NSNumber::numberWithInteger(ABAddressBookGetGroupCount(addressBookRef()));
-    }));
-    return count ? count->intValue() : 0;
-}
+int KABAddressBook::groupCount() { return countOf("groupCount", ABAddressBookGetGroupCount); }
 
 Ref<KABGroup> KABAddressBook::groupWithRecordID(ABRecordID recordID) {
-    return as<KABGroup>(memo(NSString::stringWithFormat("groupWithRecordID:%d", recordID), [this, recordID]() -> Id {
-        ABRecordRef record = ABAddressBookGetGroupWithRecordID(addressBookRef(), recordID);
-        return record ? KABGroup::groupWithGroupRef(record) : nullptr;
-    }));
+    return recordOf("group", recordID, ABAddressBookGetGroupWithRecordID, &KABGroup::groupWithGroupRef);
 }
 
-Ref<NSArray> KABAddressBook::allGroups() {
-    return as<NSArray>(memo(ns("allGroups"), [this] {
-        return KABGroupsFromRecords(ABAddressBookCopyArrayOfAllGroups(addressBookRef()));
-    }));
-}
+Ref<NSArray> KABAddressBook::allGroups() { return listOf("allGroups", ABAddressBookCopyArrayOfAllGroups, KABGroupsFromRecords); }
 
 bool KABAddressBook::hasUnsavedChanges() { return ABAddressBookHasUnsavedChanges(addressBookRef()); }
 

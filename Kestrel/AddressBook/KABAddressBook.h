@@ -70,6 +70,13 @@ private:
     // The memoised answer of the key, or the query's answer, kept when it is not nil.
     Id memo(const Ref<NSString>& key, const std::function<Id()>& query);
     void dropKeysOfRecord(const Ref<KABRecord>& record);
+    // The memoised queries of each kind: a count, a record by identifier, a list.
+    int countOf(const char* key, NSInteger (*count)(const ABAddressBookRef&));
+    template <class Wrapper>
+    Ref<Wrapper> recordOf(const char* kind, ABRecordID recordID, ABRecordRef (*find)(const ABAddressBookRef&, ABRecordID),
+                          Ref<Wrapper> (*wrap)(const ABRecordRef&));
+    Ref<NSArray> listOf(const char* key, Ref<NSArray> (*copy)(const ABAddressBookRef&),
+                        Ref<NSArray> (*wrap)(const Ref<NSArray>&));
 
     ABAddressBookRef addressBookRef_;
     Ref<KCache> cache_;

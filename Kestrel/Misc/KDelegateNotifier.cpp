@@ -83,21 +83,38 @@ bool KDelegateNotifier::askCall(const Ref<NSString>& name, std::initializer_list
     return boolAnswer(postWithDefault(name, ns(true), userInfoOfArguments(arguments)));
 }
 
-bool KDelegateNotifier::textFieldShouldBeginEditing(const Ref<UITextField>& textField) {
-    return askCall(K_NAME(UITextFieldDelegate, textFieldShouldBeginEditing), {{"textField", textField}});
-}
-
-void KDelegateNotifier::textFieldDidBeginEditing(const Ref<UITextField>& textField) {
-    postCall(K_NAME(UITextFieldDelegate, textFieldDidBeginEditing), {{"textField", textField}});
-}
-
-bool KDelegateNotifier::textFieldShouldEndEditing(const Ref<UITextField>& textField) {
-    return askCall(K_NAME(UITextFieldDelegate, textFieldShouldEndEditing), {{"textField", textField}});
-}
-
-void KDelegateNotifier::textFieldDidEndEditing(const Ref<UITextField>& textField) {
-    postCall(K_NAME(UITextFieldDelegate, textFieldDidEndEditing), {{"textField", textField}});
-}
+// The calls whose only argument is the text field or the application.
+#define K_TEXT_FIELD_QUESTION(call)                                                             \
+    bool KDelegateNotifier::call(const Ref<UITextField>& textField) {                           \
+        return askCall(K_NAME(UITextFieldDelegate, call), {{"textField", textField}});          \
+    }
+#define K_TEXT_FIELD_EVENT(call)                                                                \
+    void KDelegateNotifier::call(const Ref<UITextField>& textField) {                           \
+        postCall(K_NAME(UITextFieldDelegate, call), {{"textField", textField}});                \
+    }
+#define K_APPLICATION_EVENT(call)                                                               \
+    void KDelegateNotifier::call(const Ref<UIApplication>& application) {                       \
+        postCall(K_NAME(UIApplicationDelegate, call), {{"application", application}});          \
+    }
+K_TEXT_FIELD_QUESTION(textFieldShouldBeginEditing)
+K_TEXT_FIELD_EVENT(textFieldDidBeginEditing)
+K_TEXT_FIELD_QUESTION(textFieldShouldEndEditing)
+K_TEXT_FIELD_EVENT(textFieldDidEndEditing)
+K_TEXT_FIELD_QUESTION(textFieldShouldClear)
+K_TEXT_FIELD_QUESTION(textFieldShouldReturn)
+K_APPLICATION_EVENT(applicationDidFinishLaunching)
+K_APPLICATION_EVENT(applicationDidBecomeActive)
+K_APPLICATION_EVENT(applicationWillResignActive)
+K_APPLICATION_EVENT(applicationDidReceiveMemoryWarning)
+K_APPLICATION_EVENT(applicationWillTerminate)
+K_APPLICATION_EVENT(applicationSignificantTimeChange)
+K_APPLICATION_EVENT(applicationDidEnterBackground)
+K_APPLICATION_EVENT(applicationWillEnterForeground)
+K_APPLICATION_EVENT(applicationProtectedDataWillBecomeUnavailable)
+K_APPLICATION_EVENT(applicationProtectedDataDidBecomeAvailable)
+#undef K_TEXT_FIELD_QUESTION
+#undef K_TEXT_FIELD_EVENT
+#undef K_APPLICATION_EVENT
 
 bool KDelegateNotifier::textFieldShouldChangeCharactersInRange(const Ref<UITextField>& textField, NSRange range,
                                                                const Ref<NSString>& replacement) {
@@ -105,30 +122,10 @@ bool KDelegateNotifier::textFieldShouldChangeCharactersInRange(const Ref<UITextF
                    {{"textField", textField}, {"range", NSValue::valueWithRange(range)}, {"string", replacement}});
 }
 
-bool KDelegateNotifier::textFieldShouldClear(const Ref<UITextField>& textField) {
-    return askCall(K_NAME(UITextFieldDelegate, textFieldShouldClear), {{"textField", textField}});
-}
-
-bool KDelegateNotifier::textFieldShouldReturn(const Ref<UITextField>& textField) {
-    return askCall(K_NAME(UITextFieldDelegate, textFieldShouldReturn), {{"textField", textField}});
-}
-
-void KDelegateNotifier::applicationDidFinishLaunching(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationDidFinishLaunching), {{"application", application}});
-}
-
 bool KDelegateNotifier::applicationDidFinishLaunchingWithOptions(const Ref<UIApplication>& application,
                                                                  const Ref<NSDictionary>& launchOptions) {
     return askCall(K_NAME(UIApplicationDelegate, applicationDidFinishLaunchingWithOptions),
                    {{"application", application}, {"launchOptions", launchOptions}});
-}
-
-void KDelegateNotifier::applicationDidBecomeActive(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationDidBecomeActive), {{"application", application}});
-}
-
-void KDelegateNotifier::applicationWillResignActive(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationWillResignActive), {{"application", application}});
 }
 
 bool KDelegateNotifier::applicationHandleOpenURL(const Ref<UIApplication>& application, const Ref<NSURL>& url) {
@@ -144,18 +141,6 @@ bool KDelegateNotifier::applicationOpenURLSourceApplicationAnnotation(const Ref<
                     {"url", url},
                     {"sourceApplication", sourceApplication},
                     {"annotation", annotation}});
-}
-
-void KDelegateNotifier::applicationDidReceiveMemoryWarning(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationDidReceiveMemoryWarning), {{"application", application}});
-}
-
-void KDelegateNotifier::applicationWillTerminate(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationWillTerminate), {{"application", application}});
-}
-
-void KDelegateNotifier::applicationSignificantTimeChange(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationSignificantTimeChange), {{"application", application}});
 }
 
 void KDelegateNotifier::applicationWillChangeStatusBarOrientationDuration(const Ref<UIApplication>& application,
@@ -208,22 +193,6 @@ void KDelegateNotifier::applicationDidReceiveLocalNotification(const Ref<UIAppli
                                                                const Id& notification) {
     postCall(K_NAME(UIApplicationDelegate, applicationDidReceiveLocalNotification),
              {{"application", application}, {"notification", notification}});
-}
-
-void KDelegateNotifier::applicationDidEnterBackground(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationDidEnterBackground), {{"application", application}});
-}
-
-void KDelegateNotifier::applicationWillEnterForeground(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationWillEnterForeground), {{"application", application}});
-}
-
-void KDelegateNotifier::applicationProtectedDataWillBecomeUnavailable(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationProtectedDataWillBecomeUnavailable), {{"application", application}});
-}
-
-void KDelegateNotifier::applicationProtectedDataDidBecomeAvailable(const Ref<UIApplication>& application) {
-    postCall(K_NAME(UIApplicationDelegate, applicationProtectedDataDidBecomeAvailable), {{"application", application}});
 }
 
 Ref<UIWindow> KDelegateNotifier::window() const {

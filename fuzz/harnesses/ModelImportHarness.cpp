@@ -24,9 +24,19 @@ constexpr int kRunsPerContext = 256;
 Ref<KAFModel> freshModel() {
     const std::string bundle = fuzzFolder() + "/model-bundle";
     std::filesystem::create_directories(bundle);
+    // Every component is named, off but the model, as the context reads them all.
+    auto components = NSMutableDictionary::dictionary();
+    for (size_t i = 0; i < KAFComponentCount; ++i) {
+        Ref<NSString> name = KAFContext::componentNameAtIndex(static_cast<KAFComponentIndex>(i));
+        components->setObjectForKey(nsdict({{"enabled", name->isEqualToString("model")}, {"dependencies", nsarray({})}}), name);
+    }
+    as<NSMutableDictionary>(components->objectForKey("config"))
+        ->addEntriesFromDictionary(nsdict({{"useDefaultsReferences", false},
+                                           {"useInternalReferences", false},
+                                           {"returnNilObjects", false}}));
     auto configuration = nsdict(
         {{"KAF", nsdict({{"application", nsdict({{"identifier", "fuzz.import"}})},
-                         {"context", nsdict({{"components", nsdict({{"model", nsdict({{"enabled", true}})}})},
+                         {"context", nsdict({{"components", components},
                                              {"preloadComponents", nsdict({{"enabled", false}})}})}})}});
     bool written = NSPropertyListSerialization::writePropertyListToFile(
                        nsdict({{"CFBundleIdentifier", "fuzz.import"}}), ns(bundle + "/Info.plist"),
