@@ -40,14 +40,18 @@ Ref<KABAddressBook> KABAddressBook::addressBookWithAddressBookRef(const ABAddres
     return book;
 }
 
-void KABAddressBook::init() {
+void KABAddressBook::makeCache() {
     cache_ = KCache::cache();
     cache_->setName(NSString::stringWithFormat("%@Cache", className()));
+}
+
+void KABAddressBook::init() {
+    makeCache();
     registerForExternalChangeCallback();
 }
 
 void KABAddressBook::initWithAddressBookRef(const ABAddressBookRef& addressBookRef) {
-    if (!cache_) init();
+    if (!cache_) makeCache();
     deregisterForExternalChangeCallback();
     addressBookRef_ = addressBookRef;
     registerForExternalChangeCallback();

@@ -67,6 +67,7 @@ protected:
     KABAddressBook() = default;
 
 private:
+    void makeCache();
     // The memoised answer of the key, or the query's answer, kept when it is not nil.
     Id memo(const Ref<NSString>& key, const std::function<Id()>& query);
     void dropKeysOfRecord(const Ref<KABRecord>& record);

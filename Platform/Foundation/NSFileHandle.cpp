@@ -1,7 +1,11 @@
 #include "Platform/Foundation/NSFileHandle.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <vector>
@@ -26,6 +30,38 @@ Ref<NSFileHandle> openAtPath(const Ref<NSString>& path, int flags) {
     } while (fd < 0 && errno == EINTR);
     return fd < 0 ? nullptr : NSFileHandle::fileHandleWithFileDescriptor(fd, true);
 }
+
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the process: SIGPIPE is
+// held back on this thread for the write, and one that the write raised is taken before it is let go.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        alreadyPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &previous_);
+    }
+    ~PipeSignalHeld() {
+        if (raised_ && !alreadyPending_) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    void writeFailedWithBrokenPipe() { raised_ = true; }
+
+private:
+    sigset_t previous_;
+    bool alreadyPending_ = false;
+    bool raised_ = false;
+};
 
 [[noreturn]] void raiseOperationFailed(const char* operation, const Ref<NSError>& error) {
     throw NSException(NSFileHandleOperationException,
@@ -95,12 +131,15 @@ bool NSFileHandle::writeBytesError(const uint8_t* bytes, NSUInteger length, Ref<
         if (error) *error = NSError::errorWithPOSIXCode(fd_ < 0 ? EBADF : EFAULT);
         return false;
     }
+    PipeSignalHeld held;
     NSUInteger written = 0;
     while (written < length) {
         ssize_t n = ::write(fd_, bytes + written, length - written);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            if (error) *error = NSError::errorWithPOSIXCode(errno);
+            int code = errno;
+            if (code == EPIPE) held.writeFailedWithBrokenPipe();
+            if (error) *error = NSError::errorWithPOSIXCode(code);
             return false;
         }
         written += static_cast<NSUInteger>(n);

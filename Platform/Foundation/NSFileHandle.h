@@ -38,6 +38,7 @@ class NSFileHandle : public NSObject {
     void writeData(const Ref<NSData>& data);
     void writeBytes(const uint8_t* bytes, NSUInteger length);
     // The same, answering NO and the error where the others raise; bytes written before a failure stay.
+    // A pipe whose reader has gone is such a failure (EPIPE), not a signal that ends the process.
     bool writeBytesError(const uint8_t* bytes, NSUInteger length, Ref<NSError>* error);
     // Closes the descriptor (the standard streams' too); later reads and writes fail.
     void closeFile();

@@ -176,6 +176,13 @@ TEST_F(KAFModelTest, AStoreThatCannotBeOpenedIsMovedAside) {
     EXPECT_EQ(filesAside(), 2);
 }
 
+TEST_F(KAFModelTest, AnIdentifierThatWouldLeaveDocumentsNamesNoStoreOutside) {
+    set("KAF.application.identifier", ns("../../outside"));
+    ASSERT_TRUE(start()->model()->managedObjectContext());
+    EXPECT_TRUE(std::filesystem::exists(home.home() + "/Documents/application.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(home.home() + "/../outside.sqlite"));
+}
+
 TEST_F(KAFModelTest, ModelFilesThatDoNotReadAreLeftOut) {
     std::ofstream(bundlePath + "/Broken.datamodel") << "{";
     NSPropertyListSerialization::writePropertyListToFile(

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include "Kestrel/Misc/KStreamFileHandleInputStream.h"
@@ -70,6 +72,14 @@ TEST(FileHandleStreams, AFailingHandlePutsTheStreamInError) {
     EXPECT_EQ(input->streamStatus(), NSStreamStatusError);
     EXPECT_THROW(pipe.writer->readDataOfLength(1), NSException);
     EXPECT_THROW(pipe.reader->writeData(NSData::dataWithBytes("x", 1)), NSException);
+
+    // A reader that has gone: the write fails, and the process goes on.
+    Pipe broken;
+    broken.reader->closeFile();
+    auto toNobody = KStreamFileHandleOutputStream::outputStreamWithFileHandle(broken.writer);
+    toNobody->open();
+    EXPECT_EQ(toNobody->write(&byte, 1), -1);
+    EXPECT_EQ(toNobody->streamError()->code(), EPIPE);
 }
 
 TEST(FileHandle, OpensFilesAtPaths) {
