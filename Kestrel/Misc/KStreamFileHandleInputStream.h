@@ -3,9 +3,8 @@
 // a read that meets the end of the file puts an open stream at its end, and a read that fails puts it in
 // the error status with the handle's error.
 
+#include "Platform/Foundation/NSFileHandle.h"
 #include "Platform/Foundation/NSStream.h"
-
-class NSFileHandle;
 
 class KStreamFileHandleInputStream : public NSInputStream {
     K_CLASS(KStreamFileHandleInputStream, NSInputStream)

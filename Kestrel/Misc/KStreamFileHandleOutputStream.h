@@ -2,9 +2,8 @@
 // An output stream that writes to a file handle. Opening, closing and the status are the base class's;
 // a write that fails puts the stream in the error status with the handle's error and answers -1.
 
+#include "Platform/Foundation/NSFileHandle.h"
 #include "Platform/Foundation/NSStream.h"
-
-class NSFileHandle;
 
 class KStreamFileHandleOutputStream : public NSOutputStream {
     K_CLASS(KStreamFileHandleOutputStream, NSOutputStream)

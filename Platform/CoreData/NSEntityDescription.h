@@ -1,13 +1,8 @@
 #pragma once
 // An entity of a managed-object model: its name, attributes and relationships by name.
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSAttributeDescription;
-class NSManagedObject;
-class NSManagedObjectContext;
-class NSManagedObjectModel;
-class NSRelationshipDescription;
 
 class NSEntityDescription : public NSObject {
     K_CLASS(NSEntityDescription, NSObject)

@@ -7,10 +7,8 @@
 #include <set>
 #include <string>
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSEntityDescription;
-class NSManagedObjectContext;
 
 class NSManagedObject : public NSObject {
     K_CLASS(NSManagedObject, NSObject)

@@ -6,11 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSFetchRequest;
-class NSManagedObject;
-class NSPersistentStoreCoordinator;
 
 class NSManagedObjectContext : public NSObject {
     K_CLASS(NSManagedObjectContext, NSObject)

@@ -10,9 +10,8 @@
 // Attribute types are named as NSAttributeDescription::nameOfType says. A file that is not of this form
 // (an unknown type, a destination that the file lacks, a name used twice in one entity) gives no model.
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSEntityDescription;
 
 class NSManagedObjectModel : public NSObject {
     K_CLASS(NSManagedObjectModel, NSObject)

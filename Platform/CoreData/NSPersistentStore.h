@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
 
-class NSManagedObject;
-class NSManagedObjectModel;
 class SQLiteDatabase;
 
 class NSPersistentStore : public NSObject {

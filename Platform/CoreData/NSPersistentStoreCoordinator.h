@@ -1,10 +1,8 @@
 #pragma once
 // Joins a model to its store: one SQLite store file per coordinator here.
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSManagedObjectModel;
-class NSPersistentStore;
 
 extern const Ref<NSString> NSSQLiteStoreType;
 

@@ -1,9 +1,8 @@
 #pragma once
 // What attributes and relationships of an entity share: a name and the entity that has them.
 
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSObject.h"
-
-class NSEntityDescription;
 
 class NSPropertyDescription : public NSObject {
     K_CLASS(NSPropertyDescription, NSObject)

@@ -11,13 +11,8 @@
 #include <vector>
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/CoreData/CoreDataFwd.h"
 #include "Platform/Foundation/NSString.h"
-
-class NSEntityDescription;
-class NSManagedObject;
-class NSManagedObjectContext;
-class NSManagedObjectModel;
-class NSPersistentStoreCoordinator;
 
 class KAFModel : public KAFContextComponent {
     K_CLASS(KAFModel, KAFContextComponent)
