@@ -5,11 +5,14 @@
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
 #include "App/View/AppViewUIMainNavigationController.h"
+#include "Kestrel/AddressBook/KAddressBook.h"
 #include "Kestrel/Animation/AnimationClasses.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/KEncryption.h"
 #include "Kestrel/View/KestrelView.h"
+#include "Platform/AddressBook/AddressBookClasses.h"
+#include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreGraphics/CoreGraphicsClasses.h"
 #include "Platform/Foundation/FoundationClasses.h"
 #include "Platform/Foundation/NSObject.h"
@@ -26,7 +29,10 @@ void registerAppClasses() {
     registerCoreGraphicsClasses();
     registerQuartzCoreClasses();
     registerUIKitClasses();
+    registerAddressBookClasses();
+    registerCoreDataClasses();
     registerEncryptionClasses();
+    registerKestrelAddressBookClasses();
     registerAnimationClasses();
     registerKestrelViewClasses();
     registerDictionaryValueConverterClasses();

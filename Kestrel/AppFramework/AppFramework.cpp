@@ -1,5 +1,6 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 
+#include "Kestrel/AppFramework/AddressBookManager/KAFAddressBookManager.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -8,6 +9,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/Model/KAFModel.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
@@ -28,4 +30,5 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFView, KAFViewUI, KAFViewHelper, KAFViewUIComponent, KAFViewUILaunchBasic, KAFViewUILaunchBlank,
                     KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
+    registerClasses<KAFModel, KAFAddressBookManager>();
 }

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSFileHandle.h"
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSIndexPath.h"
 #include "Platform/Foundation/NSIndexSet.h"
@@ -41,7 +42,7 @@ void registerFoundationClasses() {
     registerClasses<NSObject, NSClass, NSString, NSMutableString, NSCharacterSet, NSNumber, NSNull, NSDate, NSData,
                     NSMutableData, NSArray, NSMutableArray, NSDictionary, NSMutableDictionary, NSSet, NSMutableSet,
                     NSValue, NSError, NSNotification, NSNotificationCenter, NSRunLoop, NSTimer, NSURL>();
-    registerClasses<NSStream, NSInputStream, NSOutputStream, NSIndexPath>();
+    registerClasses<NSStream, NSInputStream, NSOutputStream, NSIndexPath, NSFileHandle>();
     registerClasses<NSScanner, NSLocale, NSTimeZone, NSDateFormatter, ISO8601DateFormatter, NSIndexSet,
                     NSMutableIndexSet, NSUUID>();
     registerClasses<NSBundle, NSFileManager, NSUserDefaults, NSOperation, NSBlockOperation, NSInvocationOperation,

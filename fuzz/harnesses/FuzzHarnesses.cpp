@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Kestrel/AddressBook/KAddressBook.h"
 #include "Kestrel/Animation/Animation.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Encryption/KEncryption.h"
 #include "Kestrel/View/KestrelView.h"
+#include "Platform/AddressBook/AddressBookClasses.h"
+#include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
@@ -34,6 +37,12 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
     FuzzHarness{"app_server_settings", fuzzAppServerSettings},
     FuzzHarness{"image_data", fuzzImageData},
+    FuzzHarness{"data_model", fuzzDataModel},
+    FuzzHarness{"object_store", fuzzObjectStore},
+    FuzzHarness{"model_import", fuzzModelImport},
+    FuzzHarness{"address_book_store", fuzzAddressBookStore},
+    FuzzHarness{"person_import", fuzzPersonImport},
+    FuzzHarness{"person_image", fuzzPersonImage},
 };
 
 void removeFolder() {
@@ -67,7 +76,10 @@ void fuzzSetUp() {
         registerCoreGraphicsClasses();
         registerQuartzCoreClasses();
         registerUIKitClasses();
+        registerAddressBookClasses();
+        registerCoreDataClasses();
         registerEncryptionClasses();
+        registerKestrelAddressBookClasses();
         registerAnimationClasses();
         registerKestrelViewClasses();
         registerAppFrameworkClasses();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Platform/AddressBook/AddressBookClasses.h"
+#include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
 #ifdef KESTREL_FOUNDATION_KIT
+#include "Kestrel/AddressBook/KAddressBook.h"
 #include "Kestrel/Encryption/KEncryption.h"
 #endif
 #ifdef KESTREL_UI_KIT
@@ -29,8 +32,11 @@ int main(int argc, char** argv) {
     registerCoreGraphicsClasses();
     registerQuartzCoreClasses();
     registerUIKitClasses();
+    registerAddressBookClasses();
+    registerCoreDataClasses();
 #ifdef KESTREL_FOUNDATION_KIT
     registerEncryptionClasses();
+    registerKestrelAddressBookClasses();
 #endif
 #ifdef KESTREL_UI_KIT
     registerAnimationClasses();

@@ -1,0 +1,3 @@
+#pragma once
+// Makes the records of the object store's classes so that NSClassFromString finds them.
+void registerCoreDataClasses();

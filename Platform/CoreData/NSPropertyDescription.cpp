@@ -1,0 +1,3 @@
+#include "Platform/CoreData/NSPropertyDescription.h"
+
+K_DEFINE_CLASS(NSPropertyDescription)
