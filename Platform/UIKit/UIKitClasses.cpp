@@ -23,6 +23,7 @@
 #include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/UIPopoverController.h"
 #include "Platform/UIKit/UIProgressView.h"
 #include "Platform/UIKit/UIResponder.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -51,4 +52,5 @@ void registerUIKitClasses() {
                     UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
                     UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch,
                     UIProgressView, UISearchBar, UIImagePickerController>();
+    registerClasses<UIPopoverController>();
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/AVFoundation/AVAudioSession.h"
+#include "Platform/AVFoundation/AVCaptureDevice.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -44,6 +45,7 @@ void restorePlatformDefaults() {
     // What the device offers: an audio input, no location services, no mail account, no camera or
     // photo library, the host's hardware name.
     AVAudioSession::resetSharedInstance();
+    AVCaptureDevice::useNoCamera();
     CLLocationManager::resetSystem();
     MFMailComposeViewController::setCanSendMail(false);
     UIImagePickerController::resetAvailability();
