@@ -56,3 +56,4 @@ int fuzzAddressBookStore(const uint8_t* data, size_t size);
 int fuzzPersonImport(const uint8_t* data, size_t size);
 int fuzzPersonImage(const uint8_t* data, size_t size);
 int fuzzCameraFile(const uint8_t* data, size_t size);
+int fuzzMovieFile(const uint8_t* data, size_t size);

@@ -44,6 +44,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"person_import", fuzzPersonImport},
     FuzzHarness{"person_image", fuzzPersonImage},
     FuzzHarness{"camera_file", fuzzCameraFile},
+    FuzzHarness{"movie_file", fuzzMovieFile},
 };
 
 void removeFolder() {
