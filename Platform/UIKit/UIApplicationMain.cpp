@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -42,6 +43,14 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             if (!value(i, option, arguments.idiom)) return false;
             if (arguments.idiom != "phone" && arguments.idiom != "pad") {
                 message = "--idiom is phone or pad";
+                return false;
+            }
+        } else if (option == "--audio-input") {
+            if (!value(i, option, arguments.audioInput)) return false;
+            AVAudioInput input;
+            std::string why;
+            if (!AVAudioInput::parse(arguments.audioInput, input, why)) {
+                message = "--audio-input: " + why;
                 return false;
             }
         } else if (option == "--run-for") {
@@ -83,7 +92,7 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
 std::string UIApplicationArguments::usage(const char* program) {
     return std::string("usage: ") + (program ? program : "app") +
            " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
-           "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
+           "       [--audio-input silence|tone[:HZ]|file:PATH] [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
            "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
            "from standard input. The events:\n" +
@@ -199,6 +208,11 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         NSBundle::setMainBundle(bundle);
     }
     if (arguments.idiom == "pad") UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    if (!arguments.audioInput.empty()) {
+        AVAudioInput input;
+        std::string why;
+        if (AVAudioInput::parse(arguments.audioInput, input, why)) AVAudioSession::sharedInstance()->setInput(input);
+    }
     Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
     std::string home = arguments.home.empty()
                            ? ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"))
