@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
 #include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
@@ -28,4 +29,5 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFView, KAFViewUI, KAFViewHelper, KAFViewUIComponent, KAFViewUILaunchBasic, KAFViewUILaunchBlank,
                     KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
+    registerClasses<KAFAudioManager>();
 }
