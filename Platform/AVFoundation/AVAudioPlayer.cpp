@@ -58,7 +58,7 @@ bool AVAudioPlayer::takeSound(std::shared_ptr<const AudioSamples> sound, const s
         return false;
     }
     sound_ = std::move(sound);
-    levels_.assign(static_cast<size_t>(sound_->channels), AudioLevels{});
+    meters_.setChannels(sound_->channels);
     return true;
 }
 
@@ -184,26 +184,20 @@ void AVAudioPlayer::setPan(float pan) { pan_ = std::clamp(std::isfinite(pan) ? p
 
 void AVAudioPlayer::setMeteringEnabled(bool enabled) {
     meteringEnabled_ = enabled;
-    levels_.assign(levels_.size(), AudioLevels{});
+    meters_.clear();
 }
 
 void AVAudioPlayer::updateMeters() {
     if (!meteringEnabled_ || !sound_) return;
-    levels_.assign(levels_.size(), AudioLevels{});
+    meters_.clear();
     if (!playing_) return;
     auto end = std::min(static_cast<size_t>(currentTime() * sound_->sampleRate), sound_->frames());
     auto window = static_cast<size_t>(kAudioMeteringWindowSeconds * sound_->sampleRate);
     size_t start = end > window ? end - window : 0;
     const float* first = sound_->samples.data() + start * static_cast<size_t>(sound_->channels);
-    for (int channel = 0; channel < sound_->channels; ++channel) {
-        levels_[static_cast<size_t>(channel)] = AudioMeasureLevels(first, end - start, sound_->channels, channel);
-    }
+    meters_.measure(first, end - start, sound_->channels);
 }
 
-float AVAudioPlayer::averagePowerForChannel(NSUInteger channel) const {
-    return channel < levels_.size() ? levels_[channel].averagePower : kAudioMinimumPower;
-}
+float AVAudioPlayer::averagePowerForChannel(NSUInteger channel) const { return meters_.averagePower(channel); }
 
-float AVAudioPlayer::peakPowerForChannel(NSUInteger channel) const {
-    return channel < levels_.size() ? levels_[channel].peakPower : kAudioMinimumPower;
-}
+float AVAudioPlayer::peakPowerForChannel(NSUInteger channel) const { return meters_.peakPower(channel); }

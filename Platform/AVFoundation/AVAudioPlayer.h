@@ -6,7 +6,6 @@
 // Its meters read the samples at the playing position.
 
 #include <memory>
-#include <vector>
 
 #include "Platform/AVFoundation/AVFoundationFwd.h"
 #include "Platform/AVFoundation/AudioSamples.h"
@@ -97,7 +96,7 @@ private:
     float pan_ = 0;
     NSInteger numberOfLoops_ = 0;
     bool meteringEnabled_ = false;
-    std::vector<AudioLevels> levels_;
+    AudioMeters meters_;
     Ref<NSTimer> passEndTimer_;
     Ref<NSTimer> startTimer_;
     std::unique_ptr<AudioOutputStream> output_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 #include "Platform/AVFoundation/AVAudioSettings.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -134,7 +135,7 @@ bool AVAudioRecorder::initWithURLSettingsError(const Ref<NSURL>& url, const Ref<
     format_ = format.format;
     sampleRate_ = format.sampleRate;
     channels_ = format.channels;
-    levels_.assign(static_cast<size_t>(channels_), AudioLevels{});
+    meters_.setChannels(channels_);
     if (!prepareToRecord()) {
         if (error) {
             *error = recordingError(kAudioFileUnspecifiedError,
@@ -256,7 +257,7 @@ void AVAudioRecorder::finish() {
 void AVAudioRecorder::stop() {
     bool had = recording_ || writer_.isOpen();
     finish();
-    levels_.assign(levels_.size(), AudioLevels{});
+    meters_.clear();
     if (had) {
         if (auto d = delegate()) d->audioRecorderDidFinishRecordingSuccessfully(self<AVAudioRecorder>(), true);
     }
@@ -270,26 +271,20 @@ bool AVAudioRecorder::deleteRecording() {
 
 void AVAudioRecorder::setMeteringEnabled(bool enabled) {
     meteringEnabled_ = enabled;
-    levels_.assign(levels_.size(), AudioLevels{});
+    meters_.clear();
 }
 
 void AVAudioRecorder::updateMeters() {
     if (!meteringEnabled_) return;
-    levels_.assign(levels_.size(), AudioLevels{});
+    meters_.clear();
     if (!recording_) return;
     size_t end = framesRecorded();
     auto window = std::min(end, static_cast<size_t>(kAudioMeteringWindowSeconds * sampleRate_));
     std::vector<float> samples(window * static_cast<size_t>(channels_));
     fillInput(end - window, window, samples.data());
-    for (int channel = 0; channel < channels_; ++channel) {
-        levels_[static_cast<size_t>(channel)] = AudioMeasureLevels(samples.data(), window, channels_, channel);
-    }
+    meters_.measure(samples.data(), window, channels_);
 }
 
-float AVAudioRecorder::averagePowerForChannel(NSUInteger channel) const {
-    return channel < levels_.size() ? levels_[channel].averagePower : kAudioMinimumPower;
-}
+float AVAudioRecorder::averagePowerForChannel(NSUInteger channel) const { return meters_.averagePower(channel); }
 
-float AVAudioRecorder::peakPowerForChannel(NSUInteger channel) const {
-    return channel < levels_.size() ? levels_[channel].peakPower : kAudioMinimumPower;
-}
+float AVAudioRecorder::peakPowerForChannel(NSUInteger channel) const { return meters_.peakPower(channel); }

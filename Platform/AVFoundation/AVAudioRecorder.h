@@ -8,7 +8,6 @@
 // The meters read the input's samples at the recording position, as the platform's do.
 
 #include <memory>
-#include <vector>
 
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/AVFoundation/AVFoundationFwd.h"
@@ -93,6 +92,6 @@ private:
     double segmentStart_ = 0;   // deviceCurrentTime when recording last (re)started
     size_t framesWritten_ = 0;  // frames in the file
     bool meteringEnabled_ = false;
-    std::vector<AudioLevels> levels_;
+    AudioMeters meters_;
     Ref<NSTimer> durationTimer_;
 };

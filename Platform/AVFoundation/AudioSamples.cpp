@@ -157,3 +157,9 @@ AudioLevels AudioMeasureLevels(const float* samples, size_t frames, int channels
     levels.peakPower = decibels(static_cast<double>(largest) * largest);
     return levels;
 }
+
+void AudioMeters::measure(const float* samples, size_t frames, int channels) {
+    for (size_t channel = 0; channel < levels_.size() && static_cast<int>(channel) < channels; ++channel) {
+        levels_[channel] = AudioMeasureLevels(samples, frames, channels, static_cast<int>(channel));
+    }
+}

@@ -61,5 +61,24 @@ struct AudioLevels {
 // The levels of one channel of a window of `frames` frames that holds `channels` interleaved channels.
 AudioLevels AudioMeasureLevels(const float* samples, size_t frames, int channels, int channel);
 
+// The levels that a player's or recorder's meters last read, per channel (silence until they read).
+class AudioMeters {
+public:
+    void setChannels(int channels) { levels_.assign(static_cast<size_t>(channels > 0 ? channels : 0), AudioLevels{}); }
+    // Back to silence on every channel.
+    void clear() { levels_.assign(levels_.size(), AudioLevels{}); }
+    // Reads every channel of a window of interleaved frames.
+    void measure(const float* samples, size_t frames, int channels);
+    float averagePower(size_t channel) const {
+        return channel < levels_.size() ? levels_[channel].averagePower : kAudioMinimumPower;
+    }
+    float peakPower(size_t channel) const {
+        return channel < levels_.size() ? levels_[channel].peakPower : kAudioMinimumPower;
+    }
+
+private:
+    std::vector<AudioLevels> levels_;
+};
+
 // The window a meter reads: the last 50 ms of sound before the position, at the sound's rate.
 inline constexpr double kAudioMeteringWindowSeconds = 0.05;

@@ -34,6 +34,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
     FuzzHarness{"app_server_settings", fuzzAppServerSettings},
     FuzzHarness{"image_data", fuzzImageData},
+    FuzzHarness{"sound_file", fuzzSoundFile},
+    FuzzHarness{"recorder_settings", fuzzRecorderSettings},
 };
 
 void removeFolder() {
