@@ -57,3 +57,5 @@ int fuzzPersonImport(const uint8_t* data, size_t size);
 int fuzzPersonImage(const uint8_t* data, size_t size);
 int fuzzCameraFile(const uint8_t* data, size_t size);
 int fuzzMovieFile(const uint8_t* data, size_t size);
+int fuzzSoundFile(const uint8_t* data, size_t size);
+int fuzzRecorderSettings(const uint8_t* data, size_t size);

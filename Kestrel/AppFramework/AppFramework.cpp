@@ -2,6 +2,7 @@
 
 #include "Kestrel/AppFramework/AddressBookManager/KAFAddressBookManager.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
 #include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
@@ -31,4 +32,5 @@ void registerAppFrameworkClasses() {
                     KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
     registerClasses<KAFModel, KAFAddressBookManager>();
+    registerClasses<KAFAudioManager>();
 }

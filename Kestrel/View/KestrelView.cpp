@@ -2,6 +2,7 @@
 
 #include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
+#include "Kestrel/View/Misc/KAudioLevelsGraphView.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
@@ -34,5 +35,6 @@ void registerKestrelViewClasses() {
                     KBuildableTableViewSection, KBuildableTableViewCell, KBuildableTableViewSectionIndex,
                     KBuildableTableView, KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell,
                     KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
+    registerClasses<KAudioLevelsGraphView>();
     KEnhancedUITextField::registerMethods();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Platform/AVFoundation/AVCaptureDevice.h"
+#include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -47,6 +48,14 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             }
         } else if (option == "--camera") {
             if (!value(i, option, arguments.camera)) return false;
+        } else if (option == "--audio-input") {
+            if (!value(i, option, arguments.audioInput)) return false;
+            AVAudioInput input;
+            std::string why;
+            if (!AVAudioInput::parse(arguments.audioInput, input, why)) {
+                message = "--audio-input: " + why;
+                return false;
+            }
         } else if (option == "--run-for") {
             if (!value(i, option, text)) return false;
             char* end = nullptr;
@@ -86,7 +95,8 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
 std::string UIApplicationArguments::usage(const char* program) {
     return std::string("usage: ") + (program ? program : "app") +
            " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
-           "       [--camera v4l2|none|FILE] [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
+           "       [--camera v4l2|none|FILE] [--audio-input silence|tone[:HZ]|file:PATH]\n"
+           "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
            "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
            "from standard input. --camera says what the cameras show: the V4L2 devices /dev/video0 (back) and\n"
@@ -208,6 +218,11 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         AVCaptureDevice::useNoCamera();
     } else if (!arguments.camera.empty() && arguments.camera != "v4l2") {
         AVCaptureDevice::useFileAsCamera(arguments.camera);
+    }
+    if (!arguments.audioInput.empty()) {
+        AVAudioInput input;
+        std::string why;
+        if (AVAudioInput::parse(arguments.audioInput, input, why)) AVAudioSession::sharedInstance()->setInput(input);
     }
     Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
     std::string home = arguments.home.empty()

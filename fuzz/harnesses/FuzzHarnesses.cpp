@@ -45,6 +45,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"person_image", fuzzPersonImage},
     FuzzHarness{"camera_file", fuzzCameraFile},
     FuzzHarness{"movie_file", fuzzMovieFile},
+    FuzzHarness{"sound_file", fuzzSoundFile},
+    FuzzHarness{"recorder_settings", fuzzRecorderSettings},
 };
 
 void removeFolder() {

@@ -25,6 +25,8 @@
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/AVFoundation/AVFoundationFwd.h"
+#include "Platform/CoreLocation/CoreLocationFwd.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
@@ -95,6 +97,11 @@ class KAFConfig : public KAFContextComponent {
     Ref<KSegmentedControlButton> KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIBarButtonItem> UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIView> UIViewForKeyPath(const Ref<NSString>& keyPath);
+    Ref<CLLocation> CLLocationForKeyPath(const Ref<NSString>& keyPath);
+    Ref<CLHeading> CLHeadingForKeyPath(const Ref<NSString>& keyPath);
+    // A player or recorder made (and started, as the description says) from the description at the path.
+    Ref<AVAudioPlayer> AVAudioPlayerForKeyPath(const Ref<NSString>& keyPath);
+    Ref<AVAudioRecorder> AVAudioRecorderForKeyPath(const Ref<NSString>& keyPath);
     // A new animation built from the description at the path (not started).
     Ref<KAnimation> KAnimationForKeyPath(const Ref<NSString>& keyPath);
     // The value converted to the type of the name ("KDictionaryValueTypeUIColor"), for the types whose

@@ -5,6 +5,10 @@
 #include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/AVFoundation/AVAudioRecorder.h"
+#include "Platform/CoreLocation/CLHeading.h"
+#include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -61,6 +65,22 @@ Ref<UIFont> KAFConfig::UIFontForKeyPath(const Ref<NSString>& keyPath) {
 
 Ref<UIImage> KAFConfig::UIImageForKeyPath(const Ref<NSString>& keyPath) {
     return as<UIImage>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIImage, keyPath));
+}
+
+Ref<CLLocation> KAFConfig::CLLocationForKeyPath(const Ref<NSString>& keyPath) {
+    return as<CLLocation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeCLLocation, keyPath));
+}
+
+Ref<CLHeading> KAFConfig::CLHeadingForKeyPath(const Ref<NSString>& keyPath) {
+    return as<CLHeading>(objectOfValueTypeForKeyPath(KDictionaryValueTypeCLHeading, keyPath));
+}
+
+Ref<AVAudioPlayer> KAFConfig::AVAudioPlayerForKeyPath(const Ref<NSString>& keyPath) {
+    return as<AVAudioPlayer>(objectOfValueTypeForKeyPath(KDictionaryValueTypeAVAudioPlayer, keyPath));
+}
+
+Ref<AVAudioRecorder> KAFConfig::AVAudioRecorderForKeyPath(const Ref<NSString>& keyPath) {
+    return as<AVAudioRecorder>(objectOfValueTypeForKeyPath(KDictionaryValueTypeAVAudioRecorder, keyPath));
 }
 
 Ref<NSTimeZone> KAFConfig::NSTimeZoneForKeyPath(const Ref<NSString>& keyPath) {
