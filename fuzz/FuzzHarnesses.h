@@ -49,3 +49,4 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size);
 int fuzzHTTPCacheEntry(const uint8_t* data, size_t size);
 int fuzzAppServerSettings(const uint8_t* data, size_t size);
 int fuzzImageData(const uint8_t* data, size_t size);
+int fuzzKeychainFile(const uint8_t* data, size_t size);

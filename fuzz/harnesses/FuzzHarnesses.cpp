@@ -34,6 +34,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
     FuzzHarness{"app_server_settings", fuzzAppServerSettings},
     FuzzHarness{"image_data", fuzzImageData},
+    FuzzHarness{"keychain_file", fuzzKeychainFile},
 };
 
 void removeFolder() {
