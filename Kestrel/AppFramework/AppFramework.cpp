@@ -7,7 +7,10 @@
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
@@ -28,4 +31,5 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFView, KAFViewUI, KAFViewHelper, KAFViewUIComponent, KAFViewUILaunchBasic, KAFViewUILaunchBlank,
                     KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
+    registerClasses<KAFKeychainManager, KAFPasscodeLockManager, KAFPasscodeViewController>();
 }
