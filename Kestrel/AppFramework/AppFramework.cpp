@@ -7,6 +7,7 @@
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Kestrel/AppFramework/KeyboardMonitor/KAFKeyboardMonitor.h"
 #include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
@@ -31,5 +32,5 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFView, KAFViewUI, KAFViewHelper, KAFViewUIComponent, KAFViewUILaunchBasic, KAFViewUILaunchBlank,
                     KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
-    registerClasses<KAFKeychainManager, KAFPasscodeLockManager, KAFPasscodeViewController>();
+    registerClasses<KAFKeychainManager, KAFPasscodeLockManager, KAFPasscodeViewController, KAFKeyboardMonitor>();
 }

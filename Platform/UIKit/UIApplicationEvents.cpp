@@ -13,6 +13,7 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIEvent.h"
+#include "Platform/UIKit/UIKeyboard.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace {
@@ -46,6 +47,7 @@ const EventName kEvents[] = {
     {"terminate", nullptr, "the application terminates"},
     {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
     {"passcode", "DIGITS", "taps the passcode pad's key of each digit, in order"},
+    {"keyboard", "show|hide", "the software keyboard shows or hides"},
 };
 
 bool parseRect(const std::string& text, CGRect& rect) {
@@ -177,6 +179,14 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
             if (!key) return fail(std::string("no key ") + digit + " on screen");
             CGRect frame = key->convertRectToView(key->bounds(), window);
             window->tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+        }
+    } else if (name == "keyboard") {
+        if (argument == "show") {
+            UIKeyboard::show();
+        } else if (argument == "hide") {
+            UIKeyboard::hide();
+        } else {
+            return fail("the keyboard event takes show or hide");
         }
     }
     return true;
