@@ -173,8 +173,8 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
     } else if (name == "passcode") {
         Ref<UIWindow> window = keyWindow();
         if (!window) return fail("there is no key window");
+        if (argument.find_first_not_of("0123456789") != std::string::npos) return fail("not digits: " + argument);
         for (char digit : argument) {
-            if (digit < '0' || digit > '9') return fail("not digits: " + argument);
             Ref<UIButton> key = buttonTitled(window, ns(std::string(1, digit)), window);
             if (!key) return fail(std::string("no key ") + digit + " on screen");
             CGRect frame = key->convertRectToView(key->bounds(), window);

@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -131,13 +132,20 @@ void KAFPasscodeLockManager::setPasscodeStyle(NSUInteger style) {
     }
 }
 
-Ref<NSString> KAFPasscodeLockManager::storedText(const char* serviceSetting, const char* accountSetting,
-                                                 const char* accountSuffix) {
+std::pair<Ref<NSString>, Ref<NSString>> KAFPasscodeLockManager::itemAddress(const char* serviceSetting,
+                                                                           const char* accountSetting,
+                                                                           const char* accountSuffix) {
     Ref<KAFContext> ctx = context();
-    if (!ctx) return nullptr;
+    if (!ctx) return {};
     auto service = as<NSString>(ctx->config()->objectForKeyPath(setting(serviceSetting)));
     auto account = as<NSString>(ctx->config()->objectForKeyPath(setting(accountSetting)));
     if (account) account = account->stringByAppendingString(ns(accountSuffix));
+    return {service, account};
+}
+
+Ref<NSString> KAFPasscodeLockManager::storedText(const char* serviceSetting, const char* accountSetting,
+                                                 const char* accountSuffix) {
+    auto [service, account] = itemAddress(serviceSetting, accountSetting, accountSuffix);
     Ref<NSString> text;
     OSStatus status = SecGenericPasswordCopy(service, account, &text);
     if (status != errSecSuccess && status != errSecItemNotFound) {
@@ -148,11 +156,7 @@ Ref<NSString> KAFPasscodeLockManager::storedText(const char* serviceSetting, con
 
 void KAFPasscodeLockManager::storeText(const Ref<NSString>& text, const char* serviceSetting,
                                        const char* accountSetting, const char* accountSuffix) {
-    Ref<KAFContext> ctx = context();
-    if (!ctx) return;
-    auto service = as<NSString>(ctx->config()->objectForKeyPath(setting(serviceSetting)));
-    auto account = as<NSString>(ctx->config()->objectForKeyPath(setting(accountSetting)));
-    if (account) account = account->stringByAppendingString(ns(accountSuffix));
+    auto [service, account] = itemAddress(serviceSetting, accountSetting, accountSuffix);
     if (OSStatus status = SecGenericPasswordSet(text, service, account); status != errSecSuccess) {
         KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), nullptr, ns(kErrorLogLevel));
     }

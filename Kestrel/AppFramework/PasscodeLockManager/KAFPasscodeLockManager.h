@@ -13,6 +13,8 @@
 // count so that it holds across launches. A keychain failure is logged and answered as no passcode (for
 // the check) or not stored.
 
+#include <utility>
+
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Platform/Foundation/NSString.h"
@@ -85,6 +87,9 @@ private:
                                                              const char* cancelSelector);
     Ref<UINavigationController> newNavigationController(const Ref<KAFPasscodeViewController>& controller);
     void presentOn(const char* setting);
+    // The service and account that the two settings give, the suffix added to the account.
+    std::pair<Ref<NSString>, Ref<NSString>> itemAddress(const char* serviceSetting, const char* accountSetting,
+                                                        const char* accountSuffix);
     // The keychain item at the two settings' service and account; nil when absent or on an error.
     Ref<NSString> storedText(const char* serviceSetting, const char* accountSetting, const char* accountSuffix = "");
     void storeText(const Ref<NSString>& text, const char* serviceSetting, const char* accountSetting,
