@@ -59,3 +59,4 @@ int fuzzCameraFile(const uint8_t* data, size_t size);
 int fuzzMovieFile(const uint8_t* data, size_t size);
 int fuzzSoundFile(const uint8_t* data, size_t size);
 int fuzzRecorderSettings(const uint8_t* data, size_t size);
+int fuzzKeychainFile(const uint8_t* data, size_t size);

@@ -9,8 +9,12 @@
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Kestrel/AppFramework/KeyboardMonitor/KAFKeyboardMonitor.h"
+#include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/Model/KAFModel.h"
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
@@ -33,4 +37,5 @@ void registerAppFrameworkClasses() {
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
     registerClasses<KAFModel, KAFAddressBookManager>();
     registerClasses<KAFAudioManager>();
+    registerClasses<KAFKeychainManager, KAFPasscodeLockManager, KAFPasscodeViewController, KAFKeyboardMonitor>();
 }

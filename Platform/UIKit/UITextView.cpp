@@ -4,6 +4,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIKeyboard.h"
 
 K_DEFINE_CLASS(UITextView)
 
@@ -72,6 +73,7 @@ bool UITextView::becomeFirstResponder() {
     if (d && !d->textViewShouldBeginEditing(sender())) return false;
     if (!UIView::becomeFirstResponder()) return false;
     if (d) d->textViewDidBeginEditing(sender());
+    UIKeyboard::show();
     return true;
 }
 
@@ -81,6 +83,7 @@ bool UITextView::resignFirstResponder() {
     if (d && !d->textViewShouldEndEditing(sender())) return false;
     if (!UIView::resignFirstResponder()) return false;
     if (d) d->textViewDidEndEditing(sender());
+    UIKeyboard::hide();
     return true;
 }
 

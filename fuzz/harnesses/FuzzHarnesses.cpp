@@ -47,6 +47,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"movie_file", fuzzMovieFile},
     FuzzHarness{"sound_file", fuzzSoundFile},
     FuzzHarness{"recorder_settings", fuzzRecorderSettings},
+    FuzzHarness{"keychain_file", fuzzKeychainFile},
 };
 
 void removeFolder() {
