@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/CoreImage/CIDetector.h"
 #include "Platform/CoreImage/CIImage.h"
 #include "Platform/Foundation/NSNumber.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/Foundation/NSError.h"
 
 class AVCaptureFrameSource {

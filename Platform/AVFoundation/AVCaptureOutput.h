@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/Foundation/NSArray.h"
 
 class AVCaptureConnection;

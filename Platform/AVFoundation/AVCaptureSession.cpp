@@ -9,7 +9,7 @@
 #include "Platform/AVFoundation/AVCaptureVideoDataOutput.h"
 #include "Platform/AVFoundation/AVCaptureVideoPreviewLayer.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/Foundation/NSTimer.h"
 
 K_DEFINE_CLASS(AVCaptureSession)

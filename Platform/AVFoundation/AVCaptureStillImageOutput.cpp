@@ -8,7 +8,7 @@
 
 #include "Platform/AVFoundation/AVCaptureConnection.h"
 #include "Platform/AVFoundation/AVCaptureSession.h"
-#include "Platform/AVFoundation/CMSampleBuffer.h"
+#include "Platform/CoreMedia/CMSampleBuffer.h"
 #include "Platform/Foundation/NSData.h"
 
 K_DEFINE_CLASS(AVCaptureStillImageOutput)

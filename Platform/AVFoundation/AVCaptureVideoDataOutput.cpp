@@ -1,7 +1,7 @@
 #include "Platform/AVFoundation/AVCaptureVideoDataOutput.h"
 
 #include "Platform/AVFoundation/AVCaptureConnection.h"
-#include "Platform/AVFoundation/CMSampleBuffer.h"
+#include "Platform/CoreMedia/CMSampleBuffer.h"
 
 K_DEFINE_CLASS(AVCaptureVideoDataOutput)
 

@@ -6,7 +6,7 @@
 
 #include "Platform/AVFoundation/AVCaptureSession.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSRunLoop.h"
 

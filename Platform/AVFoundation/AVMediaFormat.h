@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/Foundation/NSString.h"
 
 extern const Ref<NSString> AVMediaTypeVideo;  // "vide"
@@ -62,8 +63,6 @@ extern const Ref<NSString> AVLayerVideoGravityResize;
 extern const Ref<NSString> AVLayerVideoGravityResizeAspect;
 extern const Ref<NSString> AVLayerVideoGravityResizeAspectFill;
 
-// Four bytes per pixel: blue, green, red, alpha (the four-character code "BGRA").
-inline constexpr uint32_t kCVPixelFormatType_32BGRA = 0x42475241;
 
 enum AVCaptureDevicePosition : NSInteger {
     AVCaptureDevicePositionUnspecified = 0,

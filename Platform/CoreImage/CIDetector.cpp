@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/CoreImage/CIFaceFeature.h"
 #include "Platform/CoreImage/CIImage.h"
 #include "Platform/Foundation/NSLog.h"

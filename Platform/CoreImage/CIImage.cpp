@@ -1,6 +1,6 @@
 #include "Platform/CoreImage/CIImage.h"
 
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 
 K_DEFINE_CLASS(CIImage)
 

@@ -8,7 +8,7 @@
 #include "Platform/AVFoundation/AVCaptureDeviceInput.h"
 #include "Platform/AVFoundation/AVCaptureSession.h"
 #include "Platform/AVFoundation/AVCaptureStillImageOutput.h"
-#include "Platform/AVFoundation/CMSampleBuffer.h"
+#include "Platform/CoreMedia/CMSampleBuffer.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSFileManager.h"

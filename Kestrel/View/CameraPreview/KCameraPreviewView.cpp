@@ -10,7 +10,7 @@
 #include "Platform/AVFoundation/AVCaptureSession.h"
 #include "Platform/AVFoundation/AVCaptureStillImageOutput.h"
 #include "Platform/AVFoundation/AVCaptureVideoPreviewLayer.h"
-#include "Platform/AVFoundation/CMSampleBuffer.h"
+#include "Platform/CoreMedia/CMSampleBuffer.h"
 #include "Platform/CoreImage/CIDetector.h"
 #include "Platform/CoreImage/CIFaceFeature.h"
 #include "Platform/CoreImage/CIImage.h"

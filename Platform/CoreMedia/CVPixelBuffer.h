@@ -6,6 +6,9 @@
 
 #include "Platform/Foundation/NSObject.h"
 
+// Four bytes per pixel: blue, green, red, alpha (the four-character code "BGRA").
+inline constexpr uint32_t kCVPixelFormatType_32BGRA = 0x42475241;
+
 class CVPixelBuffer : public NSObject {
     K_CLASS(CVPixelBuffer, NSObject)
     // Takes the rows; nil when their size is not width x height x 4 or a side is not positive.

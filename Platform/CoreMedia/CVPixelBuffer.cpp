@@ -1,8 +1,7 @@
-#include "Platform/AVFoundation/CVPixelBuffer.h"
+#include "Platform/CoreMedia/CVPixelBuffer.h"
 
 #include <algorithm>
 
-#include "Platform/AVFoundation/AVMediaFormat.h"
 
 K_DEFINE_CLASS(CVPixelBuffer)
 
