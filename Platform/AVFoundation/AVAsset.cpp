@@ -15,14 +15,8 @@ namespace {
 
 std::shared_ptr<const AVCodecParameters> copyParameters(const AVCodecParameters* source) {
     AVCodecParameters* copy = avcodec_parameters_alloc();
-    if (!copy || avcodec_parameters_copy(copy, source) < 0) {
-        avcodec_parameters_free(&copy);
-        return nullptr;
-    }
-    return std::shared_ptr<const AVCodecParameters>(copy, [](const AVCodecParameters* p) {
-        auto* parameters = const_cast<AVCodecParameters*>(p);
-        avcodec_parameters_free(&parameters);
-    });
+    if (copy && avcodec_parameters_copy(copy, source) < 0) avcodec_parameters_free(&copy);
+    return AVSharedCodecParameters(copy);
 }
 
 }  // namespace

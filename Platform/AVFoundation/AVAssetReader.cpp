@@ -22,10 +22,6 @@ namespace {
 
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
 
-struct SwsDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-
 // What one output reads: its stream, its decoder and the samples made ready for it.
 struct OutputState {
     Ref<AVAssetReaderTrackOutput> output;
@@ -33,7 +29,7 @@ struct OutputState {
     AVRational timeBase{1, 1};
     bool video = false;
     AVCodecContextPtr decoder;
-    std::unique_ptr<SwsContext, SwsDeleter> scaler;
+    AVScalerPtr scaler;
     std::deque<Ref<CMSampleBuffer>> ready;
     int64_t start = 0;    // the range in the stream's time base
     int64_t end = kNoEnd;

@@ -26,9 +26,6 @@ namespace {
 // How far one input may run ahead of the others, in seconds, so that the tracks interleave.
 constexpr double kInterleaveWindow = 0.5;
 
-struct SwsDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
 struct SwrDeleter {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
@@ -40,14 +37,8 @@ using Parameters = std::shared_ptr<const AVCodecParameters>;
 
 Parameters parametersOf(const AVCodecContext* encoder) {
     AVCodecParameters* parameters = avcodec_parameters_alloc();
-    if (!parameters || avcodec_parameters_from_context(parameters, encoder) < 0) {
-        avcodec_parameters_free(&parameters);
-        return nullptr;
-    }
-    return Parameters(parameters, [](const AVCodecParameters* p) {
-        auto* owned = const_cast<AVCodecParameters*>(p);
-        avcodec_parameters_free(&owned);
-    });
+    if (parameters && avcodec_parameters_from_context(parameters, encoder) < 0) avcodec_parameters_free(&parameters);
+    return AVSharedCodecParameters(parameters);
 }
 
 int64_t integerSetting(const Ref<NSDictionary>& settings, const Ref<NSString>& key) {
@@ -64,7 +55,7 @@ struct AVAssetWriterInput::Track {
     Parameters parameters;
     AVRational timeBase{1, 1};  // of the packets this input hands to the muxer
     AVCodecContextPtr encoder;
-    std::unique_ptr<SwsContext, SwsDeleter> scaler;
+    AVScalerPtr scaler;
     std::unique_ptr<SwrContext, SwrDeleter> resampler;
     std::unique_ptr<AVAudioFifo, FifoDeleter> fifo;
     int64_t nextAudioPts = AV_NOPTS_VALUE;
@@ -364,6 +355,30 @@ bool AVAssetWriter::drainEncoderLocked(AVAssetWriterInput& input) {
 
 namespace {
 
+// A frame of the encoder's sample format, rate and channels with room for the samples; nil when it
+// cannot be made.
+AVFramePtr audioFrameFor(const AVCodecContext* encoder, int samples) {
+    AVFramePtr frame(av_frame_alloc());
+    if (!frame) return nullptr;
+    frame->format = encoder->sample_fmt;
+    frame->sample_rate = encoder->sample_rate;
+    frame->nb_samples = samples;
+    if (av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0) {
+        return nullptr;
+    }
+    return frame;
+}
+
+// Hands the encoder the next samples of the queue, timed from *nextPts, which moves past them.
+int encodeFromFifo(AVCodecContext* encoder, AVAudioFifo* fifo, int samples, int64_t* nextPts) {
+    AVFramePtr chunk = audioFrameFor(encoder, samples);
+    if (!chunk) return AVERROR(ENOMEM);
+    av_audio_fifo_read(fifo, reinterpret_cast<void**>(chunk->extended_data), samples);
+    chunk->pts = *nextPts;
+    *nextPts += samples;
+    return avcodec_send_frame(encoder, chunk.get());
+}
+
 // Opens the video encoder for the first picture: the settings' size (else the picture's), H.264.
 AVCodecContextPtr openVideoEncoder(const Ref<NSDictionary>& settings, const AVFrame* frame, AVRational timeBase,
                                    bool globalHeader, int* result) {
@@ -531,13 +546,8 @@ bool AVAssetWriter::append(AVAssetWriterInput& input, const Ref<CMSampleBuffer>&
             track.nextAudioPts = av_rescale_q(start, sampleBase, track.timeBase);
         }
         int capacity = swr_get_out_samples(track.resampler.get(), frame->nb_samples);
-        AVFramePtr converted(av_frame_alloc());
-        if (!converted) return false;
-        converted->format = encoder->sample_fmt;
-        converted->sample_rate = encoder->sample_rate;
-        converted->nb_samples = capacity > 0 ? capacity : 1;
-        result = av_channel_layout_copy(&converted->ch_layout, &encoder->ch_layout);
-        if (result >= 0) result = av_frame_get_buffer(converted.get(), 0);
+        AVFramePtr converted = audioFrameFor(encoder, capacity > 0 ? capacity : 1);
+        result = converted ? 0 : AVERROR(ENOMEM);
         if (result >= 0) {
             result = swr_convert(track.resampler.get(), converted->extended_data, converted->nb_samples,
                                  const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
@@ -551,19 +561,7 @@ bool AVAssetWriter::append(AVAssetWriterInput& input, const Ref<CMSampleBuffer>&
             return false;
         }
         while (av_audio_fifo_size(track.fifo.get()) >= encoder->frame_size) {
-            AVFramePtr chunk(av_frame_alloc());
-            if (!chunk) return false;
-            chunk->format = encoder->sample_fmt;
-            chunk->sample_rate = encoder->sample_rate;
-            chunk->nb_samples = encoder->frame_size;
-            result = av_channel_layout_copy(&chunk->ch_layout, &encoder->ch_layout);
-            if (result >= 0) result = av_frame_get_buffer(chunk.get(), 0);
-            if (result >= 0) {
-                av_audio_fifo_read(track.fifo.get(), reinterpret_cast<void**>(chunk->extended_data), encoder->frame_size);
-                chunk->pts = track.nextAudioPts;
-                track.nextAudioPts += encoder->frame_size;
-                result = avcodec_send_frame(encoder, chunk.get());
-            }
+            result = encodeFromFifo(encoder, track.fifo.get(), encoder->frame_size, &track.nextAudioPts);
             if (result < 0 || !drainEncoderLocked(input)) {
                 failLocked(AVLayerError(AVErrorUnknown, "Cannot encode the audio", result));
                 return false;
@@ -585,24 +583,15 @@ void AVAssetWriter::markFinished(AVAssetWriterInput& input) {
     if (status_ != AVAssetWriterStatusWriting) return;
     if (AVCodecContext* encoder = track.encoder.get()) {
         int result = 0;
+        // What the resampler still holds, then the last run of samples, shorter than a frame.
+        int held = track.resampler ? swr_get_out_samples(track.resampler.get(), 0) : 0;
+        if (held > 0) {
+            AVFramePtr rest = audioFrameFor(encoder, held);
+            int got = rest ? swr_convert(track.resampler.get(), rest->extended_data, held, nullptr, 0) : 0;
+            if (got > 0) av_audio_fifo_write(track.fifo.get(), reinterpret_cast<void**>(rest->extended_data), got);
+        }
         if (track.fifo && av_audio_fifo_size(track.fifo.get()) > 0) {
-            // The last run of audio samples, shorter than a frame.
-            AVFramePtr chunk(av_frame_alloc());
-            int remaining = av_audio_fifo_size(track.fifo.get());
-            result = chunk ? 0 : AVERROR(ENOMEM);
-            if (result >= 0) {
-                chunk->format = encoder->sample_fmt;
-                chunk->sample_rate = encoder->sample_rate;
-                chunk->nb_samples = remaining;
-                result = av_channel_layout_copy(&chunk->ch_layout, &encoder->ch_layout);
-            }
-            if (result >= 0) result = av_frame_get_buffer(chunk.get(), 0);
-            if (result >= 0) {
-                av_audio_fifo_read(track.fifo.get(), reinterpret_cast<void**>(chunk->extended_data), remaining);
-                chunk->pts = track.nextAudioPts;
-                track.nextAudioPts += remaining;
-                result = avcodec_send_frame(encoder, chunk.get());
-            }
+            result = encodeFromFifo(encoder, track.fifo.get(), av_audio_fifo_size(track.fifo.get()), &track.nextAudioPts);
         }
         if (result >= 0) result = avcodec_send_frame(encoder, nullptr);
         if (result < 0) {

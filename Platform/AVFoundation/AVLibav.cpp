@@ -50,6 +50,14 @@ AVFormatInputPtr AVOpenInputFile(const std::string& path, Ref<NSError>* error) {
     return input;
 }
 
+std::shared_ptr<const AVCodecParameters> AVSharedCodecParameters(AVCodecParameters* parameters) {
+    if (!parameters) return nullptr;
+    return std::shared_ptr<const AVCodecParameters>(parameters, [](const AVCodecParameters* shared) {
+        auto* owned = const_cast<AVCodecParameters*>(shared);
+        avcodec_parameters_free(&owned);
+    });
+}
+
 CMTime AVTimeFromLibav(int64_t value, AVRational timeBase) {
     if (value == AV_NOPTS_VALUE || timeBase.num <= 0 || timeBase.den <= 0) return kCMTimeInvalid;
     __int128 scaled = static_cast<__int128>(value) * timeBase.num;

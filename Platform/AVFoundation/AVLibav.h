@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libswscale/swscale.h>
 }
 
 #include "Platform/CoreGraphics/CGAffineTransform.h"
@@ -47,6 +48,13 @@ struct AVFrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
+struct AVScalerDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+using AVScalerPtr = std::unique_ptr<SwsContext, AVScalerDeleter>;
+
+// Shares the parameters, freed with the last owner; nil for nil.
+std::shared_ptr<const AVCodecParameters> AVSharedCodecParameters(AVCodecParameters* parameters);
 
 // Keeps FFmpeg's own messages off the console: what goes wrong reaches callers as errors.
 void AVQuietLibav();
