@@ -1,5 +1,7 @@
 #include "Kestrel/Image/KMedia.h"
 
+#include "Kestrel/AV/KAVTranscoder.h"
+#include "Kestrel/AV/KMailComposer.h"
 #include "Kestrel/AV/KMediaPicker.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawCurrentStrokeView.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawEndedStrokesView.h"
@@ -37,6 +39,6 @@ void registerMediaClasses() {
     registerClasses<KDrawingDrawView, KDrawingDrawTouchView, KDrawingDrawDrawView, KDrawingDrawDrawCurrentStrokeView,
                     KDrawingDrawDrawEndedStrokesView, KDrawingDrawStroke, KDrawingDrawStrokePlain,
                     KDrawingDrawStrokePattern, KDrawingDrawStrokePatternChalk>();
-    registerClasses<KCameraPreviewView, KMediaPicker>();
+    registerClasses<KCameraPreviewView, KMediaPicker, KAVTranscoder, KMailComposer>();
     KImageCommand::registerMethods();
 }
