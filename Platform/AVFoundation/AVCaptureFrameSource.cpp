@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "Platform/Foundation/NSString.h"
 
@@ -63,6 +65,13 @@ std::shared_ptr<AVCaptureFrameSource> AVCaptureFrameSource::openVideoDevice(cons
 }
 
 std::shared_ptr<AVCaptureFrameSource> AVCaptureFrameSource::openFile(const std::string& path, Ref<NSError>* error) {
+    // OpenCV's decoders refuse pictures beyond this many pixels before allocating them (read once, at
+    // the first decoding; a value the environment sets already stands).
+    static const bool limited = [] {
+        ::setenv("OPENCV_IO_MAX_IMAGE_PIXELS", std::to_string(kMaximumSide * kMaximumSide).c_str(), 0);
+        return true;
+    }();
+    (void)limited;
     std::shared_ptr<AVCaptureFrameSource> source(new AVCaptureFrameSource);
     State& state = *source->state_;
     try {

@@ -10,11 +10,11 @@
 // choice, scripted). The delegate hears the pick, with the image under the original-image key (and the
 // edited-image key when editing is allowed), or the cancel.
 
-#include <functional>
+#include <string>
 
 #include "Platform/UIKit/UINavigationController.h"
 
-class NSError;
+class UIImage;
 class UIImagePickerController;
 
 extern const Ref<NSString> UIImagePickerControllerMediaType;
