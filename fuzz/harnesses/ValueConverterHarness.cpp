@@ -11,6 +11,9 @@
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIColor.h"
@@ -56,9 +59,9 @@ const std::array<Type, 35> kTypes = {{
     {&KDictionaryValueTypeAVAudioPlayer, nullptr},
     {&KDictionaryValueTypeAVAudioRecorder, nullptr},
     {&KDictionaryValueTypeTextAttributesNSDictionary, isA<NSDictionary>},
-    {&KDictionaryValueTypeHTTPDownloadCache, nullptr},
-    {&KDictionaryValueTypeHTTPRequest, nullptr},
-    {&KDictionaryValueTypeHTTPRequestQueue, nullptr},
+    {&KDictionaryValueTypeHTTPDownloadCache, isA<HTTPDownloadCache>},
+    {&KDictionaryValueTypeHTTPRequest, isA<HTTPRequest>},
+    {&KDictionaryValueTypeHTTPRequestQueue, isA<HTTPRequestQueue>},
     {&KDictionaryValueTypeUIBarButtonItem, isA<UIBarButtonItem>},
     {&KDictionaryValueTypeUIColor, isA<UIColor>},
     {&KDictionaryValueTypeUIFont, isA<UIFont>},

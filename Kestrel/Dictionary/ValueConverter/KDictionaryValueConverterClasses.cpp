@@ -4,6 +4,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGRectValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCGSizeValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryClassValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPDownloadCacheValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPRequestQueueValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPRequestValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKAlertControllerValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKAnimationValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKSegmentedControlButtonValueConverter.h"
@@ -41,4 +44,6 @@ void registerDictionaryValueConverterClasses() {
     registerClasses<KDictionaryUILabelValueConverter, KDictionaryUIViewValueConverter,
                     KDictionaryUIBarButtonItemValueConverter, KDictionaryKSegmentedControlButtonValueConverter,
                     KDictionaryKAnimationValueConverter, KDictionaryKAlertControllerValueConverter>();
+    registerClasses<KDictionaryHTTPRequestValueConverter, KDictionaryHTTPRequestQueueValueConverter,
+                    KDictionaryHTTPDownloadCacheValueConverter>();
 }
