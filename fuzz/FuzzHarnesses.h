@@ -49,3 +49,5 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size);
 int fuzzHTTPCacheEntry(const uint8_t* data, size_t size);
 int fuzzAppServerSettings(const uint8_t* data, size_t size);
 int fuzzImageData(const uint8_t* data, size_t size);
+int fuzzCheckInAnswer(const uint8_t* data, size_t size);
+int fuzzStoreAnswer(const uint8_t* data, size_t size);

@@ -34,6 +34,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"http_cache_entry", fuzzHTTPCacheEntry},
     FuzzHarness{"app_server_settings", fuzzAppServerSettings},
     FuzzHarness{"image_data", fuzzImageData},
+    FuzzHarness{"check_in_answer", fuzzCheckInAnswer},
+    FuzzHarness{"store_answer", fuzzStoreAnswer},
 };
 
 void removeFolder() {
