@@ -60,3 +60,5 @@ int fuzzMovieFile(const uint8_t* data, size_t size);
 int fuzzSoundFile(const uint8_t* data, size_t size);
 int fuzzRecorderSettings(const uint8_t* data, size_t size);
 int fuzzKeychainFile(const uint8_t* data, size_t size);
+int fuzzCheckInAnswer(const uint8_t* data, size_t size);
+int fuzzStoreAnswer(const uint8_t* data, size_t size);

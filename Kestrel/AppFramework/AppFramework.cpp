@@ -5,6 +5,8 @@
 #include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
 #include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/Device/KAFDevice.h"
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -15,7 +17,10 @@
 #include "Kestrel/AppFramework/Model/KAFModel.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
+#include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/SharingManager/KAFSharingManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
+#include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/KAFViewBasicNavigationController.h"
@@ -38,4 +43,9 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFModel, KAFAddressBookManager>();
     registerClasses<KAFAudioManager>();
     registerClasses<KAFKeychainManager, KAFPasscodeLockManager, KAFPasscodeViewController, KAFKeyboardMonitor>();
+    registerClasses<KAFNetworkManager, KAFDevice, KAFDeviceLogin>();
+    KAFNetworkManager::registerMethods();
+    KAFDeviceLogin::registerMethods();
+    registerClasses<KAFUpgradeManager, KAFSharingManager>();
+    KAFUpgradeManager::registerMethods();
 }

@@ -48,6 +48,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"sound_file", fuzzSoundFile},
     FuzzHarness{"recorder_settings", fuzzRecorderSettings},
     FuzzHarness{"keychain_file", fuzzKeychainFile},
+    FuzzHarness{"check_in_answer", fuzzCheckInAnswer},
+    FuzzHarness{"store_answer", fuzzStoreAnswer},
 };
 
 void removeFolder() {

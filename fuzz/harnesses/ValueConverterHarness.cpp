@@ -16,6 +16,9 @@
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIColor.h"
@@ -62,9 +65,9 @@ const std::array<Type, 35> kTypes = {{
     {&KDictionaryValueTypeAVAudioPlayer, isA<AVAudioPlayer>},
     {&KDictionaryValueTypeAVAudioRecorder, isA<AVAudioRecorder>},
     {&KDictionaryValueTypeTextAttributesNSDictionary, isA<NSDictionary>},
-    {&KDictionaryValueTypeHTTPDownloadCache, nullptr},
-    {&KDictionaryValueTypeHTTPRequest, nullptr},
-    {&KDictionaryValueTypeHTTPRequestQueue, nullptr},
+    {&KDictionaryValueTypeHTTPDownloadCache, isA<HTTPDownloadCache>},
+    {&KDictionaryValueTypeHTTPRequest, isA<HTTPRequest>},
+    {&KDictionaryValueTypeHTTPRequestQueue, isA<HTTPRequestQueue>},
     {&KDictionaryValueTypeUIBarButtonItem, isA<UIBarButtonItem>},
     {&KDictionaryValueTypeUIColor, isA<UIColor>},
     {&KDictionaryValueTypeUIFont, isA<UIFont>},

@@ -20,6 +20,8 @@
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSValue.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIView.h"
@@ -109,6 +111,14 @@ Ref<UIView> KAFConfig::UIViewForKeyPath(const Ref<NSString>& keyPath) {
 
 Ref<KAnimation> KAFConfig::KAnimationForKeyPath(const Ref<NSString>& keyPath) {
     return as<KAnimation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKAnimation, keyPath));
+}
+
+Ref<HTTPRequest> KAFConfig::HTTPRequestForKeyPath(const Ref<NSString>& keyPath) {
+    return as<HTTPRequest>(objectOfValueTypeForKeyPath(KDictionaryValueTypeHTTPRequest, keyPath));
+}
+
+Ref<HTTPRequestQueue> KAFConfig::HTTPRequestQueueForKeyPath(const Ref<NSString>& keyPath) {
+    return as<HTTPRequestQueue>(objectOfValueTypeForKeyPath(KDictionaryValueTypeHTTPRequestQueue, keyPath));
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {

@@ -9,6 +9,9 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCLLocationValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryCLRegionValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryClassValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPDownloadCacheValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPRequestQueueValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPRequestValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKAlertControllerValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKAnimationValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryKSegmentedControlButtonValueConverter.h"
@@ -57,4 +60,6 @@ void registerDictionaryValueConverterClasses() {
                     UILocalNotification>();
     registerCoreLocationClasses();
     registerAVFoundationClasses();
+    registerClasses<KDictionaryHTTPRequestValueConverter, KDictionaryHTTPRequestQueueValueConverter,
+                    KDictionaryHTTPDownloadCacheValueConverter>();
 }
