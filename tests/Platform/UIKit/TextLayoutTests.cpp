@@ -8,7 +8,9 @@
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UIStringDrawing.h"
+#include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "support/UITestCase.h"
 
@@ -96,4 +98,76 @@ TEST_F(TextLayout, WrappedLabelsBreakBetweenWordsWithinTheirWidth) {
                                    NSLineBreakByWordWrapping);
     ASSERT_GE(layout.lines.size(), 2u);
     EXPECT_EQ(layout.lines[0], "Supercali");
+}
+
+TEST_F(TextLayout, ScrollViewOffsetsStayWithinTheContentAndItsInset) {
+    auto scroll = UIScrollView::scrollViewWithFrame(CGRectMake(0, 0, 100, 200));
+    scroll->setContentSize(CGSizeMake(100, 500));
+    struct Case {
+        UIEdgeInsets inset;
+        CGPoint asked, clamped;
+    };
+    const Case cases[] = {
+        {UIEdgeInsetsZero, {0, 400}, {0, 300}},
+        {UIEdgeInsetsZero, {-5, -10}, {0, 0}},
+        {UIEdgeInsetsMake(20, 0, 30, 0), {0, -50}, {0, -20}},
+        {UIEdgeInsetsMake(20, 0, 30, 0), {0, 400}, {0, 330}},
+        {UIEdgeInsetsMake(0, 10, 0, 10), {50, 0}, {10, 0}},
+    };
+    for (const Case& c : cases) {
+        scroll->setContentInset(c.inset);
+        EXPECT_EQ(scroll->clampedContentOffset(c.asked), c.clamped) << c.asked.x << "," << c.asked.y;
+    }
+    // An offset resting at the top stays at the top of a new inset; one scrolled elsewhere stays put.
+    scroll->setContentInset(UIEdgeInsetsZero);
+    scroll->setContentOffset(CGPointMake(0, 0));
+    scroll->setContentInset(UIEdgeInsetsMake(64, 0, 0, 0));
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, -64));
+    scroll->setContentOffset(CGPointMake(0, 100));
+    scroll->setContentInset(UIEdgeInsetsZero);
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 100));
+    scroll->scrollRectToVisible(CGRectMake(0, 450, 10, 10), false);
+    EXPECT_EQ(scroll->contentOffset(), CGPointMake(0, 260));
+}
+
+TEST_F(TextLayout, TextViewContentGrowsWithItsTextAndScrolls) {
+    auto font = UIFont::fontWithName(ns("DejaVu Sans"), 12);
+    auto view = UITextView::textViewWithFrame(CGRectMake(0, 0, 200, 60));
+    view->setFont(font);
+    EXPECT_EQ(view->contentSize(), CGSizeMake(200, 16));
+    std::string text = "one";
+    view->setText(ns(text));
+    CGFloat line = font->lineHeight();
+    EXPECT_NEAR(view->contentSize().height, line + 16, 1e-9);
+    for (const char* more : {"\ntwo", "\nthree", "\nfour"}) text += more;
+    view->setText(ns(text));
+    EXPECT_NEAR(view->contentSize().height, 4 * line + 16, 1e-9);
+    // Typing a line more grows it too; a narrower view wraps the long line it types.
+    view->becomeFirstResponder();
+    view->insertText(ns("\na line that wraps"));
+    CGFloat wide = view->contentSize().height;
+    EXPECT_NEAR(wide, 5 * line + 16, 1e-9);
+    view->setFrame(CGRectMake(0, 0, 60, 60));
+    view->layoutIfNeeded();
+    EXPECT_GT(view->contentSize().height, wide);
+    EXPECT_EQ(view->contentSize().width, 60);
+    view->setFrame(CGRectMake(0, 0, 100, 60));
+
+    // Scrolled to the end, the first line is out of sight and the last one shows.
+    auto window = UIWindow::windowWithFrame(CGRectMake(0, 0, 100, 60));
+    window->makeKeyAndVisible();
+    window->addSubview(view);
+    view->setTextColor(UIColor::blackColor());
+    auto inkInTopRows = [&]() {
+        auto image = UIViewRenderImage(window, 1)->CGImage();
+        int ink = 0;
+        for (size_t y = 8; y < 8 + size_t(line); ++y) {
+            for (size_t x = 0; x < 100; ++x) ink += (image->pixelAt(x, y) >> 24) < 0x80;
+        }
+        return ink;
+    };
+    int atTop = inkInTopRows();
+    EXPECT_GT(atTop, 0);
+    view->setContentOffset(CGPointMake(0, view->contentSize().height - 60));
+    EXPECT_NE(inkInTopRows(), atTop);
 }
