@@ -14,6 +14,7 @@
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Kestrel/View/Misc/KTerminalOutputTextView.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewMultiValueCell.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewSwitchCell.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewTextFieldCell.h"
@@ -35,4 +36,5 @@ void registerKestrelViewClasses() {
                     KBuildableTableView, KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell,
                     KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
     KEnhancedUITextField::registerMethods();
+    registerClasses<KTerminalOutputTextView>();
 }
