@@ -12,6 +12,7 @@
 #include "Kestrel/View/Misc/KEnhancedUIViewController.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
+#include "Kestrel/View/Misc/KRotatableView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Kestrel/View/Misc/KTerminalOutputTextView.h"
@@ -37,4 +38,5 @@ void registerKestrelViewClasses() {
                     KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
     KEnhancedUITextField::registerMethods();
     registerClasses<KTerminalOutputTextView>();
+    registerClasses<KRotatableView>();
 }
