@@ -2,6 +2,9 @@
 
 #include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSamplerSampleView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSamplerView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSelectionView.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
@@ -39,4 +42,5 @@ void registerKestrelViewClasses() {
     KEnhancedUITextField::registerMethods();
     registerClasses<KTerminalOutputTextView>();
     registerClasses<KRotatableView>();
+    registerClasses<KColorSamplerView, KColorSamplerSampleView, KColorSelectionView>();
 }
