@@ -6,8 +6,9 @@
 // keeps its last line in sight. The script is an array of piece dictionaries, as configuration holds it:
 // "type" ("string", "spinner", "progress", "typed" or "keyframe"), "beforeDelay", "afterDelay" and the
 // keys of the type. A piece that cannot be played (no dictionary, an unknown type, no states or frames,
-// a length, duration, interval or frame rate that is not positive, an empty body character) is skipped
-// with a log line and the output goes on with the next one.
+// a length, duration, interval or frame rate that is not positive, a bar, spinner or animation that
+// would tick more than 1000 times a second, an empty body character) is skipped with a log line and the
+// output goes on with the next one.
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
