@@ -62,3 +62,4 @@ int fuzzRecorderSettings(const uint8_t* data, size_t size);
 int fuzzKeychainFile(const uint8_t* data, size_t size);
 int fuzzCheckInAnswer(const uint8_t* data, size_t size);
 int fuzzStoreAnswer(const uint8_t* data, size_t size);
+int fuzzTerminalScript(const uint8_t* data, size_t size);

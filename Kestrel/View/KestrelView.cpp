@@ -3,6 +3,9 @@
 #include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Kestrel/View/Misc/KAudioLevelsGraphView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSamplerSampleView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSamplerView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSelectionView.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
@@ -13,8 +16,10 @@
 #include "Kestrel/View/Misc/KEnhancedUIViewController.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
+#include "Kestrel/View/Misc/KRotatableView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Kestrel/View/Misc/KTerminalOutputTextView.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewMultiValueCell.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewSwitchCell.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewTextFieldCell.h"
@@ -37,4 +42,7 @@ void registerKestrelViewClasses() {
                     KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
     registerClasses<KAudioLevelsGraphView>();
     KEnhancedUITextField::registerMethods();
+    registerClasses<KTerminalOutputTextView>();
+    registerClasses<KRotatableView>();
+    registerClasses<KColorSamplerView, KColorSamplerSampleView, KColorSelectionView>();
 }

@@ -50,6 +50,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"keychain_file", fuzzKeychainFile},
     FuzzHarness{"check_in_answer", fuzzCheckInAnswer},
     FuzzHarness{"store_answer", fuzzStoreAnswer},
+    FuzzHarness{"terminal_script", fuzzTerminalScript},
 };
 
 void removeFolder() {
