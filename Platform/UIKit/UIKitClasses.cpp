@@ -42,6 +42,8 @@
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/UIPickerView.h"
+#include "Platform/UIKit/UIDatePicker.h"
 
 void registerUIKitClasses() {
     registerClasses<UIResponder, UIApplication, UIColor, UIFont, UIImage, UIBezierPath, UIScreen, UITouch, UIEvent,
@@ -51,4 +53,5 @@ void registerUIKitClasses() {
                     UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
                     UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch,
                     UIProgressView, UISearchBar, UIImagePickerController>();
+    registerClasses<UIPickerView, UIDatePicker>();
 }
