@@ -55,3 +55,4 @@ int fuzzModelImport(const uint8_t* data, size_t size);
 int fuzzAddressBookStore(const uint8_t* data, size_t size);
 int fuzzPersonImport(const uint8_t* data, size_t size);
 int fuzzPersonImage(const uint8_t* data, size_t size);
+int fuzzVideoProbe(const uint8_t* data, size_t size);

@@ -24,6 +24,10 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
+#include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KProgressBarModalView.h"
+#include "Kestrel/View/Misc/KSavingPictureModalView.h"
+#include "Kestrel/View/Misc/KSavingVideoModalView.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
@@ -35,4 +39,7 @@ void registerKestrelViewClasses() {
                     KBuildableTableView, KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell,
                     KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
     KEnhancedUITextField::registerMethods();
+    registerClasses<KInformationModalView, KProgressBarModalView, KSavingPictureModalView, KSavingVideoModalView>();
+    KSavingPictureModalView::registerMethods();
+    KSavingVideoModalView::registerMethods();
 }

@@ -43,6 +43,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"address_book_store", fuzzAddressBookStore},
     FuzzHarness{"person_import", fuzzPersonImport},
     FuzzHarness{"person_image", fuzzPersonImage},
+    FuzzHarness{"video_probe", fuzzVideoProbe},
 };
 
 void removeFolder() {
