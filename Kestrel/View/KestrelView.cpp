@@ -24,7 +24,9 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
+#include "Kestrel/View/Misc/KDatePickerModalView.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KPickerViewModalViewController.h"
 #include "Kestrel/View/Misc/KProgressBarModalView.h"
 #include "Kestrel/View/Misc/KSavingPictureModalView.h"
 #include "Kestrel/View/Misc/KSavingVideoModalView.h"
@@ -42,4 +44,7 @@ void registerKestrelViewClasses() {
     registerClasses<KInformationModalView, KProgressBarModalView, KSavingPictureModalView, KSavingVideoModalView>();
     KSavingPictureModalView::registerMethods();
     KSavingVideoModalView::registerMethods();
+    registerClasses<KPickerViewModalViewController, KDatePickerModalView>();
+    KPickerViewModalViewController::registerMethods();
+    KDatePickerModalView::registerMethods();
 }

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/View/Misc/KDatePickerModalView.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KPickerViewModalViewController.h"
 #include "Kestrel/View/Misc/KProgressBarModalView.h"
 #include "Kestrel/View/Misc/KSavingPictureModalView.h"
 #include "Kestrel/View/Misc/KSavingVideoModalView.h"
@@ -57,6 +59,19 @@ size_t indexOf(const Ref<UIView>& parent, const Ref<UIView>& child) {
     return std::find(subviews.begin(), subviews.end(), child) - subviews.begin();
 }
 
+// Rows "Row 0" to "Row 9" in one component.
+class TenRows : public NSObject, public UIPickerViewDataSource, public UIPickerViewDelegate {
+    K_CLASS(TenRows, NSObject)
+    NSInteger numberOfComponentsInPickerView(const Ref<UIPickerView>&) override { return 1; }
+    NSInteger pickerViewNumberOfRowsInComponent(const Ref<UIPickerView>&, NSInteger) override { return 10; }
+    Ref<NSString> pickerViewTitleForRowForComponent(const Ref<UIPickerView>&, NSInteger row, NSInteger) override {
+        return NSString::stringWithFormat("Row %ld", (long)row);
+    }
+
+protected:
+    TenRows() = default;
+};
+K_DEFINE_CLASS(TenRows)
 }  // namespace
 
 class Panels : public UITestCase {
@@ -204,4 +219,117 @@ TEST_F(Panels, AVideoTheAlbumCannotTakeRaisesBeforeThePanelShows) {
               (Names{"WillSaveVideoNotification", "WillShowNotification", "DidShowNotification",
                      "WillSaveVideoNotification", "WillHideNotification", "DidHideNotification",
                      "DidSaveVideoNotification"}));
+}
+
+TEST_F(Panels, AFreshDatePanelWaitsBelowTheBottomEdgeAndPresentsWithoutAnimation) {
+    auto panel = KDatePickerModalView::datePickerModalView();
+    CGRect application = UIScreen::mainScreen()->applicationFrame();
+    EXPECT_EQ(panel->frame(), application);
+    CGFloat h = application.size.height;
+    EXPECT_EQ(panel->datePicker()->frame(), CGRectMake(0, h + 44, 320, 216));
+    EXPECT_EQ(panel->toolbar()->frame(), CGRectMake(0, h, 320, 44));
+    ASSERT_EQ(panel->subviews().size(), 4u);
+    EXPECT_EQ(panel->subviews()[0]->alpha(), 0);
+    EXPECT_EQ(panel->subviews()[2], panel->datePicker());
+    EXPECT_EQ(panel->subviews()[3], panel->toolbar());
+    ASSERT_EQ(panel->toolbar()->items()->count(), 3u);
+    EXPECT_TRUE(as<UIBarButtonItem>(panel->toolbar()->items()->objectAtIndex(0))->title()->isEqualToString(ns("Cancel")));
+
+    Heard heard(panel->notificationCenter());
+    panel->present(false);
+    EXPECT_EQ(heard.names, (Names{"willPresent animated=0", "didPresent animated=0"}));
+    EXPECT_EQ(panel->superview(), window);
+    EXPECT_EQ(CGRectGetMaxY(panel->toolbar()->frame()), panel->datePicker()->frame().origin.y);
+    EXPECT_EQ(CGRectGetMaxY(panel->datePicker()->frame()), h);
+    EXPECT_EQ(panel->subviews()[0]->alpha(), 1);
+    EXPECT_TRUE(panel->datePicker()->isEnabled());
+    panel->dismiss(false);
+    EXPECT_EQ(panel->superview(), nullptr);
+    EXPECT_EQ(panel->toolbar()->frame(), CGRectMake(0, h, 320, 44));
+    EXPECT_EQ(heard.names.back(), "didDismiss animated=0");
+}
+
+TEST_F(Panels, PickerPanelSlidesLockedAndTakesOneTapPerSlide) {
+    auto rows = make<TenRows>();
+    auto controller = KPickerViewModalViewController::controllerWithPickerDelegate(rows, rows);
+    Heard heard(controller->notificationCenter());
+    controller->present(true);
+    EXPECT_EQ(controller->view()->superview(), window);
+    EXPECT_TRUE(heard.names.empty());  // the slide reports when it starts
+    advance(0.01);
+    EXPECT_EQ(shortNames(heard.names), Names{"WillPresentNotification animated=1"});
+    EXPECT_FALSE(controller->pickerView()->pickRow(4, 0));  // locked while it slides
+    tapItem(controller->toolbar(), "Done");                 // too early: nothing
+    advance(0.3);
+    EXPECT_TRUE(controller->pickerView()->pickRow(4, 0));
+    heard.names.clear();
+
+    tapItem(controller->toolbar(), "Done");
+    advance(0.01);
+    tapItem(controller->toolbar(), "Done");  // a second tap during the slide does nothing
+    window->tap(CGPointMake(160, 100));
+    EXPECT_EQ(shortNames(heard.names), (Names{"DoneNotification", "WillDismissNotification animated=1"}));
+    EXPECT_EQ(controller->view()->superview(), window);
+    advance(0.3);
+    EXPECT_EQ(controller->view()->superview(), nullptr);
+    EXPECT_EQ(shortNames(heard.names),
+              (Names{"DoneNotification", "WillDismissNotification animated=1", "DidDismissNotification animated=1"}));
+    EXPECT_EQ(controller->pickerView()->selectedRowInComponent(0), 4);
+
+    // The dimmed background and "Cancel" both cancel.
+    for (bool background : {true, false}) {
+        controller->present(false);
+        heard.names.clear();
+        if (background) {
+            window->tap(CGPointMake(160, 100));
+        } else {
+            tapItem(controller->toolbar(), "Cancel");
+        }
+        advance(0.4);
+        EXPECT_EQ(shortNames(heard.names), (Names{"DidCancelNotification", "WillDismissNotification animated=1",
+                                                  "DidDismissNotification animated=1"}))
+            << (background ? "background" : "Cancel");
+    }
+}
+
+TEST_F(Panels, DatePanelDisablesItsPickerDuringSlides) {
+    auto panel = KDatePickerModalView::datePickerModalView();
+    Heard heard(panel->notificationCenter());
+    panel->present(true);
+    advance(0.1);
+    EXPECT_FALSE(panel->datePicker()->isEnabled());
+    EXPECT_FALSE(panel->datePicker()->pickDate(NSDate::dateWithTimeIntervalSince1970(0)));
+    advance(0.3);
+    EXPECT_TRUE(panel->datePicker()->isEnabled());
+    window->tap(CGPointMake(160, 100));
+    advance(0.4);
+    EXPECT_EQ(heard.names, (Names{"willPresent animated=1", "didPresent animated=1", "didCancel",
+                                  "willDismiss animated=1", "didDismiss animated=1"}));
+}
+
+TEST_F(Panels, APresentedPickerPanelRendersToPNG) {
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto rows = make<TenRows>();
+    auto controller = KPickerViewModalViewController::controllerWithPickerDelegate(rows, rows);
+    controller->pickerView()->selectRowInComponent(3, 0, false);
+    controller->present(false);
+    std::string path = environment.home().root() + "/picker-panel.png";
+    ASSERT_TRUE(UIViewRenderToPNGFile(window, ns(path)));
+    auto image = UIImage::imageWithData(NSData::dataWithContentsOfFile(ns(path)));
+    ASSERT_TRUE(image);
+    const auto& bitmap = image->CGImage();
+    CGFloat scale = UIScreen::mainScreen()->scale();
+    EXPECT_EQ(bitmap->width(), size_t(320 * scale));
+    auto pixel = [&](CGFloat x, CGFloat y) { return bitmap->pixelAt(size_t(x * scale), size_t(y * scale)); };
+    // Above the bars the window shows through the background at 0.9 black; the picker is white.
+    uint32_t dimmed = pixel(160, 100);
+    EXPECT_LE(dimmed >> 24, 0x20u) << std::hex << dimmed;
+    CGRect picker = controller->pickerView()->convertRectToView(controller->pickerView()->bounds(), nullptr);
+    EXPECT_EQ(pixel(2, CGRectGetMaxY(picker) - 2), 0xFFFFFFFFu);
+    // The selected row's title is drawn in dark ink somewhere in the middle band.
+    bool ink = false;
+    for (CGFloat x = 100; x < 220 && !ink; x += 0.5f) {
+        ink = (pixel(x, CGRectGetMidY(picker)) >> 24) < 0x80;
+    }
+    EXPECT_TRUE(ink);
 }
