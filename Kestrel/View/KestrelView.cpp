@@ -30,6 +30,8 @@
 #include "Kestrel/View/Misc/KProgressBarModalView.h"
 #include "Kestrel/View/Misc/KSavingPictureModalView.h"
 #include "Kestrel/View/Misc/KSavingVideoModalView.h"
+#include "Kestrel/View/Misc/KTimeGraphView.h"
+#include "Kestrel/View/Misc/KTimedProgressView.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
@@ -47,4 +49,5 @@ void registerKestrelViewClasses() {
     registerClasses<KPickerViewModalViewController, KDatePickerModalView>();
     KPickerViewModalViewController::registerMethods();
     KDatePickerModalView::registerMethods();
+    registerClasses<KTimedProgressView, KTimeGraphView>();
 }
