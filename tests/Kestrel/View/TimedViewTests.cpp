@@ -3,6 +3,7 @@
 #include "Kestrel/View/Misc/KTimeGraphView.h"
 #include "Kestrel/View/Misc/KTimedProgressView.h"
 #include "Platform/UIKit/UIKit.h"
+#include "support/RecordedDrawing.h"
 #include "support/UITestCase.h"
 
 namespace {
@@ -35,14 +36,7 @@ std::string failureOf(const std::function<void()>& call) {
     return "";
 }
 
-// The line segments of one drawRect, through a recording context.
-std::vector<CGContextOperation> record(const Ref<UIView>& view) {
-    auto context = CGContext::recordingContext(view->bounds().size);
-    UIGraphicsPushContext(context);
-    view->drawRect(view->bounds());
-    UIGraphicsPopContext();
-    return context->operations();
-}
+std::vector<CGContextOperation> record(const Ref<UIView>& view) { return recordDrawRect(view); }
 }  // namespace
 
 class TimedViews : public UITestCase {
