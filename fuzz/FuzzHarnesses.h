@@ -63,3 +63,4 @@ int fuzzKeychainFile(const uint8_t* data, size_t size);
 int fuzzCheckInAnswer(const uint8_t* data, size_t size);
 int fuzzStoreAnswer(const uint8_t* data, size_t size);
 int fuzzTerminalScript(const uint8_t* data, size_t size);
+int fuzzVideoProbe(const uint8_t* data, size_t size);

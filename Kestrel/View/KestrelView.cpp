@@ -30,6 +30,14 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
+#include "Kestrel/View/Misc/KDatePickerModalView.h"
+#include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KPickerViewModalViewController.h"
+#include "Kestrel/View/Misc/KProgressBarModalView.h"
+#include "Kestrel/View/Misc/KSavingPictureModalView.h"
+#include "Kestrel/View/Misc/KSavingVideoModalView.h"
+#include "Kestrel/View/Misc/KTimeGraphView.h"
+#include "Kestrel/View/Misc/KTimedProgressView.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
@@ -45,4 +53,11 @@ void registerKestrelViewClasses() {
     registerClasses<KTerminalOutputTextView>();
     registerClasses<KRotatableView>();
     registerClasses<KColorSamplerView, KColorSamplerSampleView, KColorSelectionView>();
+    registerClasses<KInformationModalView, KProgressBarModalView, KSavingPictureModalView, KSavingVideoModalView>();
+    KSavingPictureModalView::registerMethods();
+    KSavingVideoModalView::registerMethods();
+    registerClasses<KPickerViewModalViewController, KDatePickerModalView>();
+    KPickerViewModalViewController::registerMethods();
+    KDatePickerModalView::registerMethods();
+    registerClasses<KTimedProgressView, KTimeGraphView>();
 }

@@ -43,6 +43,8 @@
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/UIPickerView.h"
+#include "Platform/UIKit/UIDatePicker.h"
 
 void registerUIKitClasses() {
     registerClasses<UIResponder, UIApplication, UIColor, UIFont, UIImage, UIBezierPath, UIScreen, UITouch, UIEvent,
@@ -53,4 +55,5 @@ void registerUIKitClasses() {
                     UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch,
                     UIProgressView, UISearchBar, UIImagePickerController>();
     registerClasses<UIPopoverController>();
+    registerClasses<UIPickerView, UIDatePicker>();
 }

@@ -51,6 +51,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"check_in_answer", fuzzCheckInAnswer},
     FuzzHarness{"store_answer", fuzzStoreAnswer},
     FuzzHarness{"terminal_script", fuzzTerminalScript},
+    FuzzHarness{"video_probe", fuzzVideoProbe},
 };
 
 void removeFolder() {
