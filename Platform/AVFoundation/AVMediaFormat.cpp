@@ -18,9 +18,6 @@ const Ref<NSString> AVVideoHeightKey = ns("AVVideoHeightKey");
 const Ref<NSString> AVVideoCompressionPropertiesKey = ns("AVVideoCompressionPropertiesKey");
 const Ref<NSString> AVVideoAverageBitRateKey = ns("AverageBitRate");
 
-const Ref<NSString> AVFormatIDKey = ns("AVFormatIDKey");
-const Ref<NSString> AVSampleRateKey = ns("AVSampleRateKey");
-const Ref<NSString> AVNumberOfChannelsKey = ns("AVNumberOfChannelsKey");
 const Ref<NSString> AVEncoderBitRateKey = ns("AVEncoderBitRateKey");
 
 const Ref<NSString> kCVPixelBufferPixelFormatTypeKey = ns("PixelFormatType");

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Platform/AVFoundation/AVAudioSettings.h"
 #include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/Foundation/NSString.h"
 
@@ -33,15 +34,12 @@ extern const Ref<NSString> AVVideoHeightKey;
 extern const Ref<NSString> AVVideoCompressionPropertiesKey;
 extern const Ref<NSString> AVVideoAverageBitRateKey;
 
-extern const Ref<NSString> AVFormatIDKey;
-extern const Ref<NSString> AVSampleRateKey;
-extern const Ref<NSString> AVNumberOfChannelsKey;
+// AVFormatIDKey, AVSampleRateKey, AVNumberOfChannelsKey and kAudioFormatLinearPCM come from AVAudioSettings.h.
 extern const Ref<NSString> AVEncoderBitRateKey;
 
 extern const Ref<NSString> kCVPixelBufferPixelFormatTypeKey;
 
 // Four-character codes, as numbers.
-inline constexpr uint32_t kAudioFormatLinearPCM = 0x6C70636D;                          // 'lpcm'
 inline constexpr uint32_t kAudioFormatMPEG4AAC = 0x61616320;                           // 'aac '
 inline constexpr uint32_t kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange = 0x34323076;  // '420v'
 
