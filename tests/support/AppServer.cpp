@@ -9,7 +9,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
+
+#include <json/value.h>
+
+#include "JSONText.h"
 
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
@@ -102,12 +107,23 @@ void AppServer::writeFile(const std::string& relativePath, std::string_view cont
     file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
-std::vector<nlohmann::json> AppServer::requests() const {
-    std::vector<nlohmann::json> requests;
+std::vector<LoggedRequest> AppServer::requests() const {
+    std::vector<LoggedRequest> requests;
     std::ifstream log(logPath_);
     std::string line;
     while (std::getline(log, line)) {
-        if (!line.empty()) requests.push_back(nlohmann::json::parse(line, nullptr, false));
+        std::optional<Json::Value> fields = appserver::parseJSON(line);
+        if (!fields || !fields->isObject()) continue;
+        LoggedRequest& request = requests.emplace_back();
+        request.method = (*fields)["method"].asString();
+        request.path = (*fields)["path"].asString();
+        request.target = (*fields)["target"].asString();
+        const Json::Value& headers = (*fields)["headers"];
+        for (const std::string& name : headers.getMemberNames()) request.headers[name] = headers[name].asString();
+        request.bodyLength = static_cast<size_t>((*fields)["bodyLength"].asUInt64());
+        request.body = (*fields)["body"].asString();
+        request.status = (*fields)["status"].asInt();
+        request.answer = (*fields)["answer"].asString();
     }
     return requests;
 }

@@ -8,9 +8,10 @@
 // sockets, so a test waits for answers with runUntil(), which blocks on the client's sockets in real time
 // and never moves the virtual clock.
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,18 @@
 #include "Platform/Foundation/NSObject.h"
 
 class TemporaryFolder;
+
+// One request as the server logged it (the log's fields are in tools/app-server/README.md).
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    std::string target;  // the path with its query, as sent
+    std::map<std::string, std::string> headers;
+    size_t bodyLength = 0;
+    std::string body;  // its first 64 KiB
+    int status = 0;
+    std::string answer;  // "normal", "garbage", "none" or "refused"
+};
 
 class AppServer {
 public:
@@ -34,9 +47,8 @@ public:
     Ref<NSURL> url(std::string_view path) const;
     // Writes a file of the folder, its folders made as needed.
     void writeFile(const std::string& relativePath, std::string_view contents) const;
-    // The requests logged so far, oldest first: objects with "method", "path", "target", "headers",
-    // "bodyLength", "body", "status" and "answer".
-    std::vector<nlohmann::json> requests() const;
+    // The requests logged so far, oldest first.
+    std::vector<LoggedRequest> requests() const;
 
     // Runs the main run loop until the condition holds; false when it does not within the real time.
     static bool runUntil(const std::function<bool()>& condition, double limitSeconds = 20);

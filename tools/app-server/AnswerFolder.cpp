@@ -1,10 +1,12 @@
 #include "AnswerFolder.h"
 
-#include <nlohmann/json.hpp>
+#include <json/value.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "JSONText.h"
 
 namespace appserver {
 
@@ -26,7 +28,11 @@ std::string contentTypeFor(const std::string& path) {
     return "application/octet-stream";
 }
 
-std::string errorBody(const std::string& message) { return nlohmann::json{{"error", message}}.dump(); }
+std::string errorBody(const std::string& message) {
+    Json::Value body(Json::objectValue);
+    body["error"] = message;
+    return compactJSON(body);
+}
 
 }  // namespace
 
@@ -35,33 +41,36 @@ std::optional<AnswerSettings> AnswerSettings::fromJSON(std::string_view text, st
         if (error) *error = reason;
         return std::nullopt;
     };
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded()) return refuse("not JSON");
-    if (!root.is_object()) return refuse("not a JSON object");
+    std::optional<Json::Value> parsed = parseJSON(text);
+    if (!parsed) return refuse("not JSON");
+    const Json::Value& root = *parsed;
+    if (!root.isObject()) return refuse("not a JSON object");
     AnswerSettings settings;
-    for (const auto& [key, value] : root.items()) {
+    for (const std::string& key : root.getMemberNames()) {
+        const Json::Value& value = root[key];
+        bool isInteger = value.type() == Json::intValue || value.type() == Json::uintValue;
         if (key == "status") {
-            if (!value.is_number_integer() || value.get<long long>() < 100 || value.get<long long>() > 599) {
+            if (!isInteger || !value.isInt64() || value.asInt64() < 100 || value.asInt64() > 599) {
                 return refuse("\"status\" is not a status code from 100 to 599");
             }
-            settings.status = value.get<int>();
+            settings.status = value.asInt();
         } else if (key == "headers") {
-            if (!value.is_object()) return refuse("\"headers\" is not an object");
-            for (const auto& [name, field] : value.items()) {
+            if (!value.isObject()) return refuse("\"headers\" is not an object");
+            for (const std::string& name : value.getMemberNames()) {
+                const Json::Value& field = value[name];
                 bool clean = !name.empty() && name.find_first_of(":\r\n\t ") == std::string::npos;
-                if (!clean || !field.is_string() ||
-                    field.get<std::string>().find_first_of("\r\n") != std::string::npos) {
+                if (!clean || !field.isString() || field.asString().find_first_of("\r\n") != std::string::npos) {
                     return refuse("the header \"" + name + "\" is not a field name with a one-line text value");
                 }
-                settings.headers.emplace_back(name, field.get<std::string>());
+                settings.headers.emplace_back(name, field.asString());
             }
         } else if (key == "delay") {
-            if (!value.is_number() || !(value.get<double>() >= 0) || value.get<double>() > 600) {
+            if (!value.isNumeric() || !(value.asDouble() >= 0) || value.asDouble() > 600) {
                 return refuse("\"delay\" is not a number of seconds from 0 to 600");
             }
-            settings.delay = value.get<double>();
+            settings.delay = value.asDouble();
         } else if (key == "answer") {
-            std::string kind = value.is_string() ? value.get<std::string>() : "";
+            std::string kind = value.isString() ? value.asString() : "";
             if (kind == "normal") {
                 settings.kind = Kind::Normal;
             } else if (kind == "garbage") {
@@ -72,8 +81,8 @@ std::optional<AnswerSettings> AnswerSettings::fromJSON(std::string_view text, st
                 return refuse("\"answer\" is not \"normal\", \"garbage\" or \"none\"");
             }
         } else if (key == "username" || key == "password") {
-            if (!value.is_string()) return refuse("\"" + key + "\" is not text");
-            (key == "username" ? settings.username : settings.password) = value.get<std::string>();
+            if (!value.isString()) return refuse("\"" + key + "\" is not text");
+            (key == "username" ? settings.username : settings.password) = value.asString();
             settings.requiresAuthentication = true;
         } else {
             return refuse("unknown key \"" + key + "\"");

@@ -19,11 +19,13 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include <json/value.h>
+
 #include "AnswerFolder.h"
+#include "JSONText.h"
 
 namespace {
 
@@ -55,24 +57,23 @@ public:
     // One line per request, written before the answer goes out, so that whoever got an answer finds
     // its request in the log.
     void write(const httplib::Request& request, int status, const std::string& kind) {
-        nlohmann::json headers = nlohmann::json::object();
+        Json::Value headers(Json::objectValue);
         for (const auto& [name, value] : request.headers) {
             if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-            headers[name] = isSecretField(name) ? std::string("***") : value;
+            headers[appserver::validUTF8(name)] = isSecretField(name) ? std::string("***") : appserver::validUTF8(value);
         }
-        nlohmann::json line = {
-            {"time", timestamp()},
-            {"method", request.method},
-            {"path", request.path},
-            {"target", request.target},
-            {"headers", headers},
-            {"bodyLength", request.body.size()},
-            {"body", request.body.substr(0, kLoggedBodyLimit)},
-            {"status", status},
-            {"answer", kind},
-        };
+        Json::Value line(Json::objectValue);
+        line["time"] = timestamp();
+        line["method"] = appserver::validUTF8(request.method);
+        line["path"] = appserver::validUTF8(request.path);
+        line["target"] = appserver::validUTF8(request.target);
+        line["headers"] = headers;
+        line["bodyLength"] = static_cast<Json::UInt64>(request.body.size());
+        line["body"] = appserver::validUTF8(std::string_view(request.body).substr(0, kLoggedBodyLimit));
+        line["status"] = status;
+        line["answer"] = kind;
         std::lock_guard lock(mutex_);
-        out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out_ << appserver::compactJSON(line) << '\n';
         out_.flush();
     }
 

@@ -158,9 +158,9 @@ TEST_F(KAFDeviceLoginTest, AnAnswerInRangeMergesItsConfigurationBeforeTheEnd) {
     EXPECT_EQ(levelAtEnd, 3);
     EXPECT_EQ(login->applicationVersionStatus(), KAFDeviceLoginApplicationVersionStatusWithinRange);
     // The request carries the device's and the application's facts.
-    std::vector<nlohmann::json> requests = server.requests();
+    std::vector<LoggedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    std::string target = requests[0]["target"];
+    std::string target = requests[0].target;
     for (const char* part : {"/device/login?", "device[uniqueIdentifier]=", "device[currentTime]=2014-05-13T16%3A53%3A20Z",
                              "device[screenBounds]=%7B%7B0%2C%200%7D%2C%20%7B320%2C%20568%7D%7D",
                              "application[ID]=org.kestrel.test", "application[version]=1.2"}) {

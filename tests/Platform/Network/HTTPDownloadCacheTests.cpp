@@ -47,7 +47,7 @@ TEST_F(HTTPDownloadCacheTest, FreshEntriesAnswerAndStaleOnesAreAskedAbout) {
     auto third = cachedRequest("/plan");
     ASSERT_TRUE(runToEnd(third));
     EXPECT_EQ(logged(), 2u);
-    EXPECT_EQ(server.requests().back()["headers"]["If-None-Match"], "\"v1\"");
+    EXPECT_EQ(server.requests().back().headers["If-None-Match"], "\"v1\"");
     EXPECT_TRUE(third->didUseCachedResponse());
     EXPECT_EQ(third->responseStatusCode(), 200);
     EXPECT_EQ(third->responseString()->utf8(), R"({"plan": 1})");

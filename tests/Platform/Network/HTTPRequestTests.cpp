@@ -62,11 +62,11 @@ TEST_F(HTTPRequestTest, EachMethodSendsItsBodyAndHeadersAndHearsTheAnswer) {
         EXPECT_FALSE(request->error());
         auto log = server.requests();
         ASSERT_EQ(log.size(), logged + 1);
-        EXPECT_EQ(log.back()["method"], c.sentAs);
-        EXPECT_EQ(log.back()["body"], c.body);
-        EXPECT_EQ(log.back()["headers"]["X-Trace"], "case");
-        EXPECT_EQ(log.back()["answer"], "normal");
-        EXPECT_FALSE(log.back()["headers"].contains("Expect"));
+        EXPECT_EQ(log.back().method, c.sentAs);
+        EXPECT_EQ(log.back().body, c.body);
+        EXPECT_EQ(log.back().headers["X-Trace"], "case");
+        EXPECT_EQ(log.back().answer, "normal");
+        EXPECT_FALSE(log.back().headers.contains("Expect"));
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(HTTPRequestTest, EveryAnswerFinishesWithItsStatusAndFailuresGiveErrors) {
             EXPECT_EQ(delegate->count("finished"), 0u);
         }
     }
-    EXPECT_NE(server.requests().back()["status"], 0);
+    EXPECT_NE(server.requests().back().status, 0);
 }
 
 TEST_F(HTTPRequestTest, BasicAuthenticationWithTheRequestsOrTheURLsCredentials) {
@@ -152,8 +152,8 @@ TEST_F(HTTPRequestTest, BasicAuthenticationWithTheRequestsOrTheURLsCredentials) 
     EXPECT_EQ(without->responseStatusCode(), 401);
     // The server's log masks the field as the client's descriptions do.
     for (const auto& entry : server.requests()) {
-        if (entry["headers"].contains("Authorization")) {
-            EXPECT_EQ(entry["headers"]["Authorization"], "***");
+        if (entry.headers.contains("Authorization")) {
+            EXPECT_EQ(entry.headers.at("Authorization"), "***");
         }
     }
 }
@@ -218,7 +218,7 @@ TEST_F(HTTPRequestTest, RedirectionsAreFollowedUnlessSwitchedOff) {
         auto log = server.requests();
         std::string arrivedAs;
         for (size_t i = logged; i < log.size(); ++i) {
-            if (log[i]["path"] == "/target") arrivedAs = log[i]["method"];
+            if (log[i].path == "/target") arrivedAs = log[i].method;
         }
         EXPECT_EQ(arrivedAs, c.arrivedAs);
         if (c.status == 200) {
@@ -270,7 +270,7 @@ TEST_F(HTTPRequestTest, SlowAnswersArriveAndGarbageIsGivenAsItCame) {
     ASSERT_TRUE(runToEnd(junk));
     EXPECT_EQ(junk->responseStatusCode(), 200);
     EXPECT_FALSE(junk->error());
-    EXPECT_EQ(server.requests().back()["answer"], "garbage");
+    EXPECT_EQ(server.requests().back().answer, "garbage");
     EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(junk->responseData(), NSJSONReadingOptions(0), nullptr));
 }
 
@@ -324,7 +324,7 @@ TEST_F(HTTPRequestTest, DownloadsToAFileResumeAndLeaveItAloneOnErrors) {
     resumed->setAllowResumeForFileDownloads(true);
     ASSERT_TRUE(runToEnd(resumed));
     EXPECT_EQ(resumed->responseStatusCode(), 206);
-    EXPECT_EQ(server.requests().back()["headers"]["Range"], "bytes=30000-");
+    EXPECT_EQ(server.requests().back().headers["Range"], "bytes=30000-");
     EXPECT_EQ(bytesOfFile(destination->utf8()), content);
     EXPECT_EQ(resumed->totalBytesRead(), content.size());
     EXPECT_EQ(resumed->contentLength(), content.size());
@@ -335,7 +335,7 @@ TEST_F(HTTPRequestTest, DownloadsToAFileResumeAndLeaveItAloneOnErrors) {
     fresh->setDownloadDestinationPath(destination);
     fresh->setTemporaryFileDownloadPath(partial);
     ASSERT_TRUE(runToEnd(fresh));
-    EXPECT_FALSE(server.requests().back()["headers"].contains("Range"));
+    EXPECT_FALSE(server.requests().back().headers.contains("Range"));
     EXPECT_EQ(bytesOfFile(destination->utf8()), content);
 
     // An error page does not replace the file; its body is the data.
@@ -389,8 +389,8 @@ TEST_F(HTTPRequestTest, CompressedAnswersAndBodies) {
     upload->setShouldCompressRequestBody(true);
     ASSERT_TRUE(runToEnd(upload));
     auto logged = server.requests().back();
-    EXPECT_EQ(logged["headers"]["Content-Encoding"], "gzip");
-    EXPECT_EQ(logged["body"], json);  // the server reads gzip bodies
+    EXPECT_EQ(logged.headers["Content-Encoding"], "gzip");
+    EXPECT_EQ(logged.body, json);  // the server reads gzip bodies
     EXPECT_LT(upload->postLength(), json.size());
 }
 
@@ -408,8 +408,8 @@ TEST_F(HTTPRequestTest, ABodyFileIsSentWholeOrStreamed) {
         ASSERT_TRUE(runToEnd(request));
         EXPECT_EQ(request->responseStatusCode(), 200);
         ASSERT_FALSE(server.requests().empty());
-        EXPECT_EQ(server.requests().back()["method"], "POST");
-        EXPECT_EQ(server.requests().back()["bodyLength"], content.size());
+        EXPECT_EQ(server.requests().back().method, "POST");
+        EXPECT_EQ(server.requests().back().bodyLength, content.size());
         EXPECT_EQ(request->totalBytesSent(), content.size());
     }
     auto missing = makeRequest("/upload");

@@ -114,12 +114,12 @@ TEST_F(HTTPConverters, AConfiguredRequestSendsWhatItsDescriptionSays) {
     ASSERT_TRUE(AppServer::runUntil([&] { return !r->isExecuting(); }));
     EXPECT_EQ(r->responseStatusCode(), 200);
     EXPECT_EQ(r->responseString()->utf8(), R"({"ok": true})");
-    std::vector<nlohmann::json> requests = server.requests();
+    std::vector<LoggedRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0]["method"], "POST");
-    EXPECT_EQ(requests[0]["target"], "/device/login?x=1");
-    EXPECT_EQ(requests[0]["headers"]["X-Kind"], "test");
-    EXPECT_EQ(requests[0]["body"], "a=1");
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/device/login?x=1");
+    EXPECT_EQ(requests[0].headers["X-Kind"], "test");
+    EXPECT_EQ(requests[0].body, "a=1");
 }
 
 TEST_F(HTTPConverters, AQueueTakesItsOperationQueueSettingsAndItsOwnEntries) {
