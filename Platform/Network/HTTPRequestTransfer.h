@@ -1,0 +1,80 @@
+#pragma once
+// Private to HTTPRequest.cpp and HTTPRequestTransfer.cpp: what a running transfer keeps, and the helpers
+// that both halves of the request use. The first file runs and ends requests; the second sets up
+// libcurl's transfer and takes its callbacks.
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "Platform/Foundation/NSTimer.h"
+#include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPHeaders.h"
+#include "Platform/Network/HTTPRequest.h"
+
+namespace http_request {
+
+using Clock = std::chrono::steady_clock;
+
+// Credentials that worked, by "host:port", for the requests of the session that have none.
+struct SessionCredentials {
+    std::mutex mutex;
+    std::map<std::string, std::pair<std::string, std::string>> byHost;
+};
+SessionCredentials& session();
+// "host:port" of the URL, with the scheme's port when it names none.
+std::string hostKey(const Ref<NSURL>& url);
+// The request's error of the type, its reason after the type's text.
+Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason);
+// Makes the folders above the path, quietly.
+void makeParentFolder(const std::string& path);
+
+}  // namespace http_request
+
+// What a transfer keeps while it runs.
+struct HTTPRequest::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    char errorText[CURL_ERROR_SIZE] = {};
+    bool synchronous = false;
+
+    HTTPHeaderParser parser;
+    bool headersDispatched = false;
+    bool dataToDelegate = false;
+
+    std::string body;  // sent from memory
+    size_t bodyOffset = 0;
+    FILE* bodyFile = nullptr;  // or streamed from this file
+
+    FILE* downloadFile = nullptr;
+    bool downloadingToFile = false;
+    bool fileError = false;
+
+    std::optional<HTTPCacheEntryInfo> askedAbout;  // the cache entry of a conditional request
+    std::string credentialsUser, credentialsPassword;
+    bool usedOwnCredentials = false;
+
+    Ref<NSTimer> timeOutTimer;
+    double lastActivity = 0;  // platform clock (asynchronous)
+    http_request::Clock::time_point lastRealActivity;  // real clock (synchronous)
+    long long lastProgressBytes = 0;
+    bool timedOut = false;
+
+    ~Transfer() {
+        if (timeOutTimer) timeOutTimer->invalidate();
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+        if (bodyFile) std::fclose(bodyFile);
+        if (downloadFile) std::fclose(downloadFile);
+    }
+    void closeDownloadFile() {
+        if (downloadFile && std::fclose(downloadFile) != 0) fileError = true;
+        downloadFile = nullptr;
+    }
+};
