@@ -162,7 +162,10 @@ private:
         ABExternalChangeCallback function;
         void* context;
     };
+    // Reads the database into the working copy (the book's database file).
     void load();
+    // Schedules the external-change callbacks of the other book objects on this database.
+    void tellOtherBooks();
     std::string path_;
     std::map<ABRecordID, ABRecordRef> saved_;  // by identifier, as the book last read or wrote them
     std::vector<ABRecordRef> added_;           // not yet saved
@@ -230,5 +233,8 @@ bool ABGroupRemoveMember(const ABRecordRef& group, const ABRecordRef& person, Re
 
 // The error of the domain above with the code and description.
 Ref<NSError> ABAddressBookError(NSInteger code, const Ref<NSString>& description);
+// Sets *error, when one is asked for, to that error, and answers NO: the failure road of the functions
+// that report through an error argument.
+bool ABAddressBookFail(Ref<NSError>* error, NSInteger code, const std::string& description);
 // Whether a value fits the person or group property (nil always fits).
 bool ABRecordValueFitsProperty(ABRecordType type, ABPropertyID property, const Id& value);

@@ -93,11 +93,6 @@ const PropertyInfo* propertyInfo(ABRecordType recordType, ABPropertyID property)
     return nullptr;
 }
 
-bool fail(Ref<NSError>* error, NSInteger code, const char* description) {
-    if (error) *error = ABAddressBookError(code, ns(description));
-    return false;
-}
-
 bool isPerson(const ABRecordRef& record) { return record && record->recordType() == kABPersonType; }
 bool isGroup(const ABRecordRef& record) { return record && record->recordType() == kABGroupType; }
 
@@ -131,6 +126,11 @@ ABRecord::Contents& ABRecord::changeContents() {
 
 Ref<NSError> ABAddressBookError(NSInteger code, const Ref<NSString>& description) {
     return NSError::errorWithDomain(ABAddressBookErrorDomain, code, NSError::userInfoWithDescription(description));
+}
+
+bool ABAddressBookFail(Ref<NSError>* error, NSInteger code, const std::string& description) {
+    if (error) *error = ABAddressBookError(code, NSString::fromUTF8(description));
+    return false;
 }
 
 bool ABRecordValueFitsProperty(ABRecordType type, ABPropertyID property, const Id& value) {
@@ -194,13 +194,13 @@ Id ABRecordCopyValue(const ABRecordRef& record, ABPropertyID property) {
 }
 
 bool ABRecordSetValue(const ABRecordRef& record, ABPropertyID property, const Id& value, Ref<NSError>* error) {
-    if (!record) return fail(error, ABAddressBookInvalidArgumentError, "No record");
+    if (!record) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "No record");
     const PropertyInfo* info = propertyInfo(record->recordType(), property);
     if (!info || info->setByBook) {
-        return fail(error, ABAddressBookInvalidArgumentError, "The record has no such property to set");
+        return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "The record has no such property to set");
     }
     if (!ABRecordValueFitsProperty(record->recordType(), property, value)) {
-        return fail(error, ABAddressBookInvalidArgumentError, "The value does not fit the property");
+        return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "The value does not fit the property");
     }
     auto& values = record->changeContents().values;
     if (!value) {
@@ -230,14 +230,14 @@ Ref<NSData> ABPersonCopyImageData(const ABRecordRef& person) {
 }
 
 bool ABPersonSetImageData(const ABRecordRef& person, const Ref<NSData>& imageData, Ref<NSError>* error) {
-    if (!isPerson(person)) return fail(error, ABAddressBookInvalidArgumentError, "Not a person");
-    if (!imageData) return fail(error, ABAddressBookInvalidArgumentError, "No image data");
+    if (!isPerson(person)) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "Not a person");
+    if (!imageData) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "No image data");
     person->changeContents().imageData = as<NSData>(imageData->copy());
     return true;
 }
 
 bool ABPersonRemoveImageData(const ABRecordRef& person, Ref<NSError>* error) {
-    if (!isPerson(person)) return fail(error, ABAddressBookInvalidArgumentError, "Not a person");
+    if (!isPerson(person)) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "Not a person");
     if (person->contents().imageData) person->changeContents().imageData = nullptr;
     return true;
 }
@@ -282,11 +282,11 @@ Ref<NSArray> ABGroupCopyArrayOfAllMembers(const ABRecordRef& group) {
 }
 
 bool ABGroupAddMember(const ABRecordRef& group, const ABRecordRef& person, Ref<NSError>* error) {
-    if (!isGroup(group) || !isPerson(person)) return fail(error, ABAddressBookInvalidArgumentError, "Not a group and a person");
+    if (!isGroup(group) || !isPerson(person)) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "Not a group and a person");
     Ref<ABAddressBook> book = group->addressBook();
     Ref<ABAddressBook> personBook = person->addressBook();
     if (personBook && personBook != book) {
-        return fail(error, ABAddressBookWrongBookError, "The person belongs to another address book");
+        return ABAddressBookFail(error, ABAddressBookWrongBookError, "The person belongs to another address book");
     }
     const auto& members = group->contents().members;
     if (std::find(members.begin(), members.end(), person) != members.end()) return true;
@@ -296,10 +296,10 @@ bool ABGroupAddMember(const ABRecordRef& group, const ABRecordRef& person, Ref<N
 }
 
 bool ABGroupRemoveMember(const ABRecordRef& group, const ABRecordRef& person, Ref<NSError>* error) {
-    if (!isGroup(group) || !isPerson(person)) return fail(error, ABAddressBookInvalidArgumentError, "Not a group and a person");
+    if (!isGroup(group) || !isPerson(person)) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "Not a group and a person");
     const auto& members = group->contents().members;
     auto it = std::find(members.begin(), members.end(), person);
-    if (it == members.end()) return fail(error, ABAddressBookInvalidArgumentError, "The person is not a member");
+    if (it == members.end()) return ABAddressBookFail(error, ABAddressBookInvalidArgumentError, "The person is not a member");
     auto& changed = group->changeContents().members;
     changed.erase(changed.begin() + (it - members.begin()));
     return true;
