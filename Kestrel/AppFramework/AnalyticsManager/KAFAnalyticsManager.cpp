@@ -129,7 +129,9 @@ void KAFAnalyticsManager::beginSession() {
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
     Ref<KAFConfig> config = ctx->config();
-    if (Ref<NSURL> server = config->NSURLForKeyPath(kServerURLKeyPath)) AnalyticsEventQueue::setServerURL(server);
+    if (config->hasObjectForKeyPath(kServerURLKeyPath)) {
+        if (Ref<NSURL> server = config->NSURLForKeyPath(kServerURLKeyPath)) AnalyticsEventQueue::setServerURL(server);
+    }
     for (const Ref<KAFAnalyticsProvider>& provider : activeProviders()) {
         KAFLogMessage(this, NSString::stringWithFormat("%@", provider), nullptr, infoLevel());
         provider->beginSession();
