@@ -123,7 +123,12 @@ void AnalyticsEventQueue::send() {
     Ref<NSArray> batch;
     {
         std::lock_guard lock(mutex_);
-        if (sending_ > 0 || events_->count() == 0) return;
+        if (sending_ > 0) {
+            // Goes out when the batch on its way has been taken.
+            sendAgain_ = true;
+            return;
+        }
+        if (events_->count() == 0) return;
         if (!base) {
             keepLocked();
             return;
@@ -159,7 +164,8 @@ void AnalyticsEventQueue::batchEnded(bool accepted, const Ref<NSString>& problem
         }
         sending_ = 0;
         keepLocked();
-        more = accepted && events_->count() >= batchSize;
+        more = accepted && events_->count() > 0 && (sendAgain_ || events_->count() >= batchSize);
+        sendAgain_ = false;
     }
     if (!accepted && logsErrors_) NSLog("Analytics: %@ could not send its events (%@); they are kept", service_, problem);
     if (more) send();

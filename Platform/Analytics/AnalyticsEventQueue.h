@@ -35,7 +35,7 @@ class AnalyticsEventQueue : public NSObject {
     const Ref<NSString>& service() const { return service_; }
     // Queues an event; a full batch is sent.
     void addEventWithParameters(const Ref<NSString>& name, const Ref<NSDictionary>& parameters);
-    // Sends what is queued, unless a batch is on its way or nothing is queued.
+    // Sends what is queued; while a batch is on its way, sends the rest once that batch has been taken.
     void send();
     // Writes the unsent events to the file now (on the calling thread); removes the file when none are.
     void keep();
@@ -61,6 +61,7 @@ private:
     mutable std::mutex mutex_;
     Ref<NSMutableArray> events_;
     NSUInteger sending_ = 0;  // the first events_ in the batch on its way
+    bool sendAgain_ = false;
     Ref<HTTPRequest> request_;
     bool logsErrors_ = false;
 };

@@ -166,7 +166,12 @@ void KAFAnalyticsManager::logLocation(const Ref<CLLocation>& location) {
 
 void KAFAnalyticsManager::logNotification(const Ref<NSNotification>& notification) {
     KAFLogMethodCall(this, "logNotification:");
-    KAFLogMessage(this, NSString::stringWithFormat("%@", notification), nullptr, infoLevel());
+    // The name and the userInfo's keys only: the values and the object may hold anything, secrets too.
+    Ref<NSArray> keys = notification && notification->userInfo() ? notification->userInfo()->allKeys() : NSArray::array();
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("%@ (%@)", notification ? notification->name() : nullptr,
+                                             keys->componentsJoinedByString(ns(", "))),
+                  nullptr, infoLevel());
     for (const Ref<KAFAnalyticsProvider>& provider : activeProviders()) provider->logNotification(notification);
 }
 

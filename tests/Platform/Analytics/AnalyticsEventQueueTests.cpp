@@ -130,7 +130,8 @@ TEST_F(AnalyticsEventQueueTest, KeptFilesAreReadStrictly) {
 TEST_F(AnalyticsEventQueueTest, FlurrySendsOnPauseOnlyWhenSwitchedOn) {
     up("flurry");
     Flurry::startSessionWithOptionsWithSessionBuilder(ns("KEY"), nullptr, FlurrySessionBuilder::builder());
-    ASSERT_TRUE(AppServer::runUntil([&] { return answered() == 1; }));
+    Ref<AnalyticsEventQueue> queue = Flurry::eventQueue();
+    ASSERT_TRUE(AppServer::runUntil([&] { return queue->events()->count() == 0; }));
     Flurry::setSessionReportsOnPauseEnabled(false);
     Flurry::logEventWithParameters(ns("tapped"), nullptr);
     NSNotificationCenter::defaultCenter()->postNotificationName(UIApplicationDidEnterBackgroundNotification, nullptr);
@@ -140,8 +141,18 @@ TEST_F(AnalyticsEventQueueTest, FlurrySendsOnPauseOnlyWhenSwitchedOn) {
     Flurry::setEventLoggingEnabled(false);
     Flurry::logEventWithParameters(ns("ignored"), nullptr);
     NSNotificationCenter::defaultCenter()->postNotificationName(UIApplicationDidEnterBackgroundNotification, nullptr);
-    ASSERT_TRUE(AppServer::runUntil([&] { return answered() == 2; }));
+    ASSERT_TRUE(AppServer::runUntil([&] { return queue->events()->count() == 0; }));
     EXPECT_EQ(delivered(), (std::vector<std::string>{"session.start", "tapped"}));
+
+    // What is asked to go while a batch is on its way follows it.
+    Flurry::setEventLoggingEnabled(true);
+    Flurry::logEventWithParameters(ns("first"), nullptr);
+    queue->send();
+    Flurry::logEventWithParameters(ns("second"), nullptr);
+    queue->send();
+    ASSERT_TRUE(AppServer::runUntil([&] { return queue->events()->count() == 0; }));
+    EXPECT_EQ(answered(), 4u);
+    EXPECT_EQ(delivered(), (std::vector<std::string>{"session.start", "tapped", "first", "second"}));
 }
 
 }  // namespace

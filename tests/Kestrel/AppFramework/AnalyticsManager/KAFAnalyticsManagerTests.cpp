@@ -260,6 +260,8 @@ TEST_F(KAFAnalyticsManagerTest, ListedDefaultCentreNotificationsReachFlurryWitho
     std::string page = as<NSString>(parameters->objectForKey("userInfo.page"))->utf8();
     EXPECT_EQ(page.find("hunter2"), std::string::npos) << page;
     EXPECT_NE(page.find("kite.example/p?q=1"), std::string::npos) << page;
+    // Nor do the log lines show what the notification carries.
+    for (const std::string& line : console) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
 }
 
 TEST_F(KAFAnalyticsManagerTest, FirebaseIsConfiguredOnlyWhenItsClientIsPresent) {
@@ -298,6 +300,7 @@ TEST_F(KAFAnalyticsManagerTest, TheTerminateHandlerFollowsItsSwitch) {
 using KAFAnalyticsManagerDeathTest = KAFAnalyticsManagerTest;
 
 TEST_F(KAFAnalyticsManagerDeathTest, AnUncaughtExceptionIsReportedOnceAndSentWithTheNextSession) {
+    // The child is a fork of this process, so that it writes its report into this test's home.
     GTEST_FLAG_SET(death_test_style, "fast");
     set("KAF.context.components.analyticsManager.providers", nsdict({{"flurry", flurry()}, {"first", recording("first", true)}}));
     set("KAF.context.components.analyticsManager.logUncaughtExceptions", ns(true));
