@@ -7,11 +7,13 @@
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AddressBook/KAddressBook.h"
 #include "Kestrel/Animation/AnimationClasses.h"
+#include "Kestrel/AppFramework/AnalyticsManager/KAFAnalytics.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Encryption/KEncryption.h"
 #include "Kestrel/View/KestrelView.h"
 #include "Platform/AddressBook/AddressBookClasses.h"
+#include "Platform/Analytics/AnalyticsClasses.h"
 #include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreGraphics/CoreGraphicsClasses.h"
 #include "Platform/Foundation/FoundationClasses.h"
@@ -37,6 +39,8 @@ void registerAppClasses() {
     registerKestrelViewClasses();
     registerDictionaryValueConverterClasses();
     registerAppFrameworkClasses();
+    registerAnalyticsClasses();
+    registerAnalyticsManagerClasses();
     registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,
                     AppViewUIMainNavigationController>();
 }
