@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "JSONText.h"
 #include "Platform/Analytics/AnalyticsClasses.h"
 #include "Platform/Analytics/AnalyticsEventQueue.h"
 #include "Platform/Analytics/FIRApp.h"
@@ -42,12 +45,14 @@ protected:
     // The names of the events in the batches the server has answered with the status, in order.
     std::vector<std::string> delivered(int status = 200) const {
         std::vector<std::string> names;
-        for (const nlohmann::json& request : server.requests()) {
-            if (request["status"] != status) continue;
-            nlohmann::json batch = nlohmann::json::parse(std::string(request["body"]));
-            for (const auto& event : batch["events"]) {
-                names.push_back(event["name"]);
+        for (const LoggedRequest& request : server.requests()) {
+            if (request.status != status) continue;
+            std::optional<Json::Value> batch = appserver::parseJSON(request.body);
+            if (!batch) {
+                ADD_FAILURE() << "a batch that is not JSON: " << request.body;
+                continue;
             }
+            for (const Json::Value& event : (*batch)["events"]) names.push_back(event["name"].asString());
         }
         return names;
     }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <json/value.h>
+#include <json/writer.h>
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "JSONText.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalytics.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalyticsManager.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFFirebaseAnalyticsProvider.h"
@@ -117,12 +121,16 @@ protected:
     }
 
     // The events that the server accepted from the service, in order.
-    std::vector<nlohmann::json> delivered(const std::string& service) const {
-        std::vector<nlohmann::json> events;
-        for (const nlohmann::json& request : server.requests()) {
-            if (request["path"] != "/analytics/" + service || request["status"] != 200) continue;
-            nlohmann::json batch = nlohmann::json::parse(std::string(request["body"]));
-            for (const auto& event : batch["events"]) events.push_back(event);
+    std::vector<Json::Value> delivered(const std::string& service) const {
+        std::vector<Json::Value> events;
+        for (const LoggedRequest& request : server.requests()) {
+            if (request.path != "/analytics/" + service || request.status != 200) continue;
+            std::optional<Json::Value> batch = appserver::parseJSON(request.body);
+            if (!batch) {
+                ADD_FAILURE() << "a batch that is not JSON: " << request.body;
+                continue;
+            }
+            for (const Json::Value& event : (*batch)["events"]) events.push_back(event);
         }
         return events;
     }
@@ -237,7 +245,7 @@ TEST_F(KAFAnalyticsManagerTest, ListedDefaultCentreNotificationsReachFlurryWitho
     context = start();
     Ref<KAFAnalyticsManager> manager = context->analyticsManager();
     ASSERT_TRUE(AppServer::runUntil([] { return Flurry::eventQueue()->events()->count() == 0; }));
-    std::vector<nlohmann::json> started = delivered("flurry");
+    std::vector<Json::Value> started = delivered("flurry");
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0]["name"], "session.start");
     EXPECT_EQ(started[0]["parameters"]["apiKey"], "KITE-KEY");
@@ -327,7 +335,7 @@ TEST_F(KAFAnalyticsManagerDeathTest, AnUncaughtExceptionIsReportedOnceAndSentWit
     context = start();
     context->analyticsManager();
     ASSERT_TRUE(AppServer::runUntil([] { return Flurry::eventQueue()->events()->count() == 0; }));
-    std::vector<nlohmann::json> sent = delivered("flurry");
+    std::vector<Json::Value> sent = delivered("flurry");
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[1]["name"], "error");
     EXPECT_EQ(sent[2]["name"], "session.start");
