@@ -6,6 +6,7 @@
 #include "App/Delegate/AppDelegate_iPhone.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AddressBook/KAddressBook.h"
+#include "Kestrel/Advert/KAdverts.h"
 #include "Kestrel/Animation/AnimationClasses.h"
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
@@ -37,6 +38,7 @@ void registerAppClasses() {
     registerKestrelViewClasses();
     registerDictionaryValueConverterClasses();
     registerAppFrameworkClasses();
+    registerAdvertClasses();
     registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,
                     AppViewUIMainNavigationController>();
 }
