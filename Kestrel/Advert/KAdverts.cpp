@@ -6,9 +6,12 @@
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
+#include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerAdvertClasses() {
     registerClasses<KAdvertSettings, KViewAdvertSettings, KModalAdvertSettings, KAdvert, KViewAdvert,
                     KModalAdvert>();
+    registerClasses<KAFAdvertManager>();
+    KAFAdvertManager::registerMethods();
 }
