@@ -7,11 +7,12 @@
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
+#include "Kestrel/AppFramework/AdvertManager/KAFViewTopAndBottomAdvertsViewController.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerAdvertClasses() {
     registerClasses<KAdvertSettings, KViewAdvertSettings, KModalAdvertSettings, KAdvert, KViewAdvert,
                     KModalAdvert>();
-    registerClasses<KAFAdvertManager>();
+    registerClasses<KAFAdvertManager, KAFViewTopAndBottomAdvertsViewController>();
     KAFAdvertManager::registerMethods();
 }
