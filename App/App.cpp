@@ -6,6 +6,7 @@
 #include "App/Delegate/AppDelegate_iPhone.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AddressBook/KAddressBook.h"
+#include "Kestrel/Advert/KAdverts.h"
 #include "Kestrel/Animation/AnimationClasses.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalytics.h"
 #include "Kestrel/AppFramework/AppFramework.h"
@@ -41,6 +42,7 @@ void registerAppClasses() {
     registerAppFrameworkClasses();
     registerAnalyticsClasses();
     registerAnalyticsManagerClasses();
+    registerAdvertClasses();
     registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,
                     AppViewUIMainNavigationController>();
 }

@@ -65,3 +65,4 @@ int fuzzStoreAnswer(const uint8_t* data, size_t size);
 int fuzzTerminalScript(const uint8_t* data, size_t size);
 int fuzzVideoProbe(const uint8_t* data, size_t size);
 int fuzzAnalyticsEvents(const uint8_t* data, size_t size);
+int fuzzAdvertPlan(const uint8_t* data, size_t size);

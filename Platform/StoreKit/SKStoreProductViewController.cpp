@@ -6,6 +6,7 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
@@ -37,6 +38,24 @@ long long identifierOf(const Id& value) {
     return 0;
 }
 }  // namespace
+
+Ref<NSDictionary> SKStoreProductParametersWithDescription(const Ref<NSDictionary>& description) {
+    auto parameters = NSMutableDictionary::dictionary();
+    if (!description) return parameters;
+    if (Id item = description->objectForKey("itunesItemIdentifier")) {
+        parameters->setObjectForKey(ns(identifierOf(item)), SKStoreProductParameterITunesItemIdentifier);
+    }
+    const std::pair<const char*, const Ref<NSString>*> tokens[] = {
+        {"affiliateToken", &SKStoreProductParameterAffiliateToken},
+        {"campaignToken", &SKStoreProductParameterCampaignToken},
+        {"providerToken", &SKStoreProductParameterProviderToken},
+        {"advertisingPartnerToken", &SKStoreProductParameterAdvertisingPartnerToken},
+    };
+    for (const auto& [key, parameter] : tokens) {
+        if (Id token = description->objectForKey(key)) parameters->setObjectForKey(token, *parameter);
+    }
+    return parameters;
+}
 
 Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error) {
     Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), nullptr) : nullptr;

@@ -31,6 +31,12 @@ public:
     virtual void productViewControllerDidFinish(const Ref<SKStoreProductViewController>& controller) = 0;
 };
 
+// The parameters of loadProductWithParameters from a description of a product as the configuration and
+// the advert plan write one: "itunesItemIdentifier" (a number or decimal text, given as an integer
+// number), "affiliateToken", "campaignToken", "providerToken" and "advertisingPartnerToken" (as they
+// are); other keys are left out, and nil gives no parameters.
+Ref<NSDictionary> SKStoreProductParametersWithDescription(const Ref<NSDictionary>& description);
+
 // The store page of the item in the body of a store answer; nil, with an SKErrorDomain error, when the
 // body is not a JSON object whose "id" (a number or decimal text) is the identifier.
 Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error);

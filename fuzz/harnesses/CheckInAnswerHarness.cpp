@@ -3,9 +3,8 @@
 // out the version status and builds the alerts it describes. Each input gets a fresh context, so that
 // what one input merges does not reach the next. Whatever the body, the check-in ends (succeeded or
 // failed) or stays begun behind an alert, and a body that is not a JSON object fails it.
-#include <filesystem>
-
 #include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzContextBundle.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/Foundation/Foundation.h"
@@ -18,44 +17,21 @@ Ref<NSDictionary> alert(const char* title, const Ref<NSArray>& buttons) {
     return nsdict({{"title", title}, {"message", "In %@ (%s)."}, {"buttons", buttons}});
 }
 
-// A bundle whose configuration switches on the configuration and the device login, made the main
-// bundle (other harnesses make theirs the main bundle too).
+// A bundle whose configuration switches on the configuration and the device login.
 void useBundle() {
-    static const std::string path = [] {
-        const std::string bundle = fuzzFolder() + "/check-in";
-        std::filesystem::create_directories(bundle);
-        auto off = nsdict({{"enabled", false}, {"dependencies", nsarray({})}});
-        auto components = NSMutableDictionary::dictionary();
-        for (size_t i = 0; i < KAFComponentCount; ++i) {
-            components->setObjectForKey(off, KAFContext::componentNameAtIndex(static_cast<KAFComponentIndex>(i)));
-        }
-        components->setObjectForKey(nsdict({{"enabled", true}, {"dependencies", nsarray({})},
-                                            {"useDefaultsReferences", false}, {"useInternalReferences", false},
-                                            {"returnNilObjects", true}}),
-                                    "config");
+    static const Ref<NSDictionary> components = [] {
         auto buttons = nsarray({nsdict({{"title", "Quit"}, {"style", 1}}), nsdict({{"title", "Update"}, {"action", "none"}})});
-        components->setObjectForKey(
-            nsdict({{"enabled", true},
-                    {"dependencies", nsarray({})},
-                    {"perform", false},
-                    {"HTTPRequestFailed", nsdict({{"continue", true}})},
-                    {"applicationVersionStatus",
-                     nsdict({{"alertController", nsdict({{"tooLow", alert("Too old", buttons)},
-                                                         {"tooHigh", alert("Too new", buttons)}})}})}}),
-            "deviceLogin");
-        auto configuration = nsdict(
-            {{"KAF", nsdict({{"application", nsdict({{"identifier", "org.kestrel.fuzz"}, {"version", "1.2"}})},
-                             {"context", nsdict({{"components", components},
-                                                 {"preloadComponents", nsdict({{"enabled", false}})}})}})}});
-        bool done = NSPropertyListSerialization::writePropertyListToFile(
-                        nsdict({{"CFBundleIdentifier", "org.kestrel.fuzz"}}), ns(bundle + "/Info.plist"),
-                        NSPropertyListXMLFormat_v1_0, true) &&
-                    NSPropertyListSerialization::writePropertyListToFile(configuration, ns(bundle + "/configuration.plist"),
-                                                                         NSPropertyListXMLFormat_v1_0, true);
-        if (!done) fuzzFailure(kName, "the bundle cannot be written");
-        return bundle;
+        return nsdict(
+            {{"deviceLogin",
+              nsdict({{"enabled", true},
+                      {"dependencies", nsarray({})},
+                      {"perform", false},
+                      {"HTTPRequestFailed", nsdict({{"continue", true}})},
+                      {"applicationVersionStatus",
+                       nsdict({{"alertController", nsdict({{"tooLow", alert("Too old", buttons)},
+                                                           {"tooHigh", alert("Too new", buttons)}})}})}})}});
     }();
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(path)));
+    fuzzUseContextBundle("check-in", components);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"terminal_script", fuzzTerminalScript},
     FuzzHarness{"video_probe", fuzzVideoProbe},
     FuzzHarness{"analytics_events", fuzzAnalyticsEvents},
+    FuzzHarness{"advert_plan", fuzzAdvertPlan},
 };
 
 void removeFolder() {

@@ -108,7 +108,7 @@ TEST_F(AppTest, ConfigurationFindsTheClassesOfEveryModuleByName) {
     for (const char* name : {"NSDictionary", "CALayer", "UILabel", "KEncryptionCryptor", "KSingleLayerOpacityAnimation",
                              "KAlertController", "KEnhancedUIViewController", "KSegmentedControlButton",
                              "KRoundedCornersView", "KDictionaryKAnimationValueConverter", "KAFViewUILaunchBasic",
-                             "AppViewUIMainNavigationController"}) {
+                             "KAFAdvertManager", "AppViewUIMainNavigationController"}) {
         EXPECT_TRUE(NSClassFromString(name)) << name;
     }
 }
@@ -134,8 +134,9 @@ TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
         auto className = as<NSString>(as<NSDictionary>(context->componentClasses()->objectForKey("base"))->objectForKey(name));
         EXPECT_TRUE(component->isMemberOfClass(NSClassFromString(className))) << name->utf8();
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"analyticsManager", "appLifecycle", "audioManager", "capabilitiesDetector",
-                                              "config", "device", "deviceLogin", "fileManager", "keyboardMonitor", "log", "networkManager",
+    EXPECT_EQ(made, (std::vector<std::string>{"advertManager", "analyticsManager", "appLifecycle", "audioManager",
+                                              "capabilitiesDetector", "config", "device", "deviceLogin", "fileManager",
+                                              "keyboardMonitor", "log", "networkManager",
                                               "timerManager", "upgradeManager", "userDefaultsManager", "view"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);

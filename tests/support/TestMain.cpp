@@ -18,6 +18,9 @@
 #ifdef KESTREL_MEDIA_KIT
 #include "Kestrel/Image/KMedia.h"
 #endif
+#ifdef KESTREL_ADVERTS_KIT
+#include "Kestrel/Advert/KAdverts.h"
+#endif
 #ifdef KESTREL_APP_KIT
 #include "App/App.h"
 #endif
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef KESTREL_MEDIA_KIT
     registerMediaClasses();
+#endif
+#ifdef KESTREL_ADVERTS_KIT
+    registerAdvertClasses();
 #endif
 #endif
     // As the program does: URL reads get the HTTP client.

@@ -139,14 +139,7 @@ void KAFDeviceLogin::loginDevice() {
 
 void KAFDeviceLogin::requestFinished(const Ref<HTTPRequest>& request) {
     KAFLogMethodCall(this, "requestFinished:");
-    KAFLogMessage(this,
-                  NSString::stringWithFormat("%p: Finished\n\t-URL: %@\n\t-Status: %d\n\t-Compressed: %d\n\t-Cached: "
-                                             "%d\n\t-Headers:\n\t\t-Request: %@\n\t\t-Response: %@\n",
-                                             request.get(), request->url(), request->responseStatusCode(),
-                                             static_cast<int>(request->isResponseCompressed()),
-                                             static_cast<int>(request->didUseCachedResponse()),
-                                             request->requestHeaders(), request->responseHeaders()),
-                  NSArray::array(), ns(6));
+    KAFLogMessage(this, KAFHTTPRequestFinishedLogText(request), NSArray::array(), ns(6));
     int status = request->responseStatusCode();
     if (status < 200 || status > 299) {
         // An error answer is a failed check-in, whatever its body says.
@@ -165,10 +158,7 @@ void KAFDeviceLogin::requestFinished(const Ref<HTTPRequest>& request) {
 
 void KAFDeviceLogin::requestFailed(const Ref<HTTPRequest>& request) {
     KAFLogMethodCall(this, "requestFailed:");
-    KAFLogMessage(this,
-                  NSString::stringWithFormat("%p: Failed\n\t-URL: %@\n\t-Status: %d\n\t-Error: %@\n", request.get(),
-                                             request->url(), request->responseStatusCode(), request->error()),
-                  NSArray::array(), ns(6));
+    KAFLogMessage(this, KAFHTTPRequestFailedLogText(request), NSArray::array(), ns(6));
     deviceLoginFailed();
 }
 

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLocale.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -26,6 +27,7 @@
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSUUID.h"
+#include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/NetworkActivityIndicator.h"
@@ -265,4 +267,18 @@ void KAFNetworkManager::HTTPRequestQueueRequestDidFailSelector(const Ref<HTTPReq
 void KAFNetworkManager::HTTPRequestQueueQueueDidFinishSelector(const Ref<::HTTPRequestQueue>& queue) {
     KAFLogMethodCall(this, "HTTPRequestQueueQueueDidFinishSelector:");
     KAFLogMessage(this, NSString::stringWithFormat("%@", queue), NSArray::array(), ns(6));
+}
+
+Ref<NSString> KAFHTTPRequestFinishedLogText(const Ref<HTTPRequest>& request) {
+    return NSString::stringWithFormat("%p: Finished\n\t-URL: %@\n\t-Status: %d\n\t-Compressed: %d\n\t-Cached: "
+                                      "%d\n\t-Headers:\n\t\t-Request: %@\n\t\t-Response: %@\n",
+                                      request.get(), request->url(), request->responseStatusCode(),
+                                      static_cast<int>(request->isResponseCompressed()),
+                                      static_cast<int>(request->didUseCachedResponse()), request->requestHeaders(),
+                                      request->responseHeaders());
+}
+
+Ref<NSString> KAFHTTPRequestFailedLogText(const Ref<HTTPRequest>& request) {
+    return NSString::stringWithFormat("%p: Failed\n\t-URL: %@\n\t-Status: %d\n\t-Error: %@\n", request.get(),
+                                      request->url(), request->responseStatusCode(), request->error());
 }

@@ -78,3 +78,9 @@ private:
     Ref<::HTTPRequestQueue> HTTPRequestQueue_;
     Ref<NSMutableDictionary> HTTPRequestDefaultContextParameters_;
 };
+
+// The log texts of a request to the application's server that has ended: finished, its URL, status,
+// whether the answer was compressed or came from the cache, and both sides' headers (their secrets
+// masked); failed, its URL, status and error.
+Ref<NSString> KAFHTTPRequestFinishedLogText(const Ref<HTTPRequest>& request);
+Ref<NSString> KAFHTTPRequestFailedLogText(const Ref<HTTPRequest>& request);

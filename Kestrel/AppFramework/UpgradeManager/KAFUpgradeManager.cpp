@@ -121,22 +121,7 @@ void KAFUpgradeManager::loadStoreProductViewController() {
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
     auto described = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
-    auto parameters = NSMutableDictionary::dictionary();
-    if (Id item = described ? described->objectForKey("itunesItemIdentifier") : nullptr) {
-        auto number = as<NSNumber>(item);
-        auto text = as<NSString>(item);
-        parameters->setObjectForKey(ns(number ? number->longLongValue() : text ? text->longLongValue() : 0LL),
-                                    SKStoreProductParameterITunesItemIdentifier);
-    }
-    const std::pair<const char*, const Ref<NSString>*> tokens[] = {
-        {"affiliateToken", &SKStoreProductParameterAffiliateToken},
-        {"campaignToken", &SKStoreProductParameterCampaignToken},
-        {"providerToken", &SKStoreProductParameterProviderToken},
-        {"advertisingPartnerToken", &SKStoreProductParameterAdvertisingPartnerToken},
-    };
-    for (const auto& [key, parameter] : tokens) {
-        if (Id token = described ? described->objectForKey(key) : nullptr) parameters->setObjectForKey(token, *parameter);
-    }
+    Ref<NSDictionary> parameters = SKStoreProductParametersWithDescription(described);
     Weak<KAFUpgradeManager> weak = weakSelf<KAFUpgradeManager>();
     storeProductViewController()->loadProductWithParameters(parameters, [weak](bool result, const Ref<NSError>&) {
         if (auto me = weak.lock()) me->storeProductViewControllerLoadProductResult_ = result;

@@ -1,0 +1,20 @@
+#pragma once
+// The settings of a view advert: those of every advert and the size of the advert's view.
+
+#include "Kestrel/Advert/KAdvertSettings.h"
+
+class KViewAdvertSettings : public KAdvertSettings {
+    K_CLASS(KViewAdvertSettings, KAdvertSettings)
+
+    void initWithDictionary(const Ref<NSDictionary>& dictionary) override;
+
+    // "advertViewSize": an NSValue holding a CGSize.
+    const Ref<NSValue>& advertViewSize() const { return advertViewSize_; }
+    void setAdvertViewSize(const Ref<NSValue>& value) { advertViewSize_ = value; }
+
+  protected:
+    KViewAdvertSettings() = default;
+
+  private:
+    Ref<NSValue> advertViewSize_;
+};

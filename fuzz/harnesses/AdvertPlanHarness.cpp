@@ -1,0 +1,69 @@
+// The advert plan of the application's server: the input is the answer's body, read as JSON and handed to
+// the advert manager of a context of the process's own. The manager keeps it as its plan when it is an
+// object (JSON null: an empty plan) and drops anything else. Every location of the plan is then asked
+// for its advert, as are the locations of the automatic modal adverts, and every entry's settings are
+// read as a view advert's and a modal advert's: nothing the plan holds raises out of the manager, and an
+// advert comes only from an entry that is a description.
+#include "Kestrel/Advert/KAdvert.h"
+#include "Kestrel/Advert/KAdverts.h"
+#include "Kestrel/Advert/KModalAdvertSettings.h"
+#include "Kestrel/Advert/KViewAdvertSettings.h"
+#include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/Foundation/Foundation.h"
+#include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzContextBundle.h"
+
+namespace {
+
+constexpr const char* kName = "advert_plan";
+
+// A bundle whose configuration switches on the configuration and the advert manager, which shows the
+// modal adverts "modal.0" to "modal.2" when a plan arrives and never asks a server itself.
+void useBundle() {
+    static const bool registered = [] {
+        registerAdvertClasses();
+        return true;
+    }();
+    (void)registered;
+    fuzzUseContextBundle(
+        "advert-plan",
+        nsdict({{"advertManager",
+                 nsdict({{"enabled", true},
+                         {"dependencies", nsarray({})},
+                         {"advertsRequest", nsdict({{"enabled", false}, {"makeAutomatically", false}})},
+                         {"modalAdverts", nsdict({{"showAutomatically", true},
+                                                  {"baseLocation", "modal"},
+                                                  {"maximum", 3}})}})}}));
+}
+
+}  // namespace
+
+int fuzzAdvertPlan(const uint8_t* data, size_t size) {
+    useBundle();
+    KAFContext::resetSharedContext();
+    Ref<KAFAdvertManager> manager = KAFContext::sharedContext()->advertManager();
+    if (!manager) fuzzFailure(kName, "no advert manager");
+    Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size),
+                                                        NSJSONReadingAllowFragments, nullptr);
+    manager->handleAdvertsRequestResponse(answer);
+    const Ref<NSDictionary>& plan = manager->advertsRequestResponse();
+    bool readable = answer && (answer->isKindOf<NSDictionary>() || answer->isKindOf<NSNull>());
+    FUZZ_CHECK(static_cast<bool>(plan) == readable, kName,
+               "a plan held for an answer that is no object, or none for one");
+    if (plan) {
+        for (const auto& [location, entry] : *plan) {
+            auto name = as<NSString>(location);
+            if (!name) continue;
+            Ref<KAdvert> advert = manager->advertForLocationContainingViewController(name, nullptr);
+            FUZZ_CHECK(!advert || entry->isKindOf<NSDictionary>(), kName,
+                       "an advert from an entry that is no description");
+            auto description = as<NSDictionary>(entry);
+            Id settings = description ? description->objectForKey("advert") : nullptr;
+            make<KViewAdvertSettings>()->initWithDictionary(as<NSDictionary>(settings));
+            make<KModalAdvertSettings>()->initWithDictionary(as<NSDictionary>(settings));
+        }
+    }
+    KAFContext::resetSharedContext();
+    return 0;
+}
