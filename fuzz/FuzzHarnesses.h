@@ -64,3 +64,6 @@ int fuzzCheckInAnswer(const uint8_t* data, size_t size);
 int fuzzStoreAnswer(const uint8_t* data, size_t size);
 int fuzzTerminalScript(const uint8_t* data, size_t size);
 int fuzzVideoProbe(const uint8_t* data, size_t size);
+int fuzzBezierPath(const uint8_t* data, size_t size);
+// Whether the reason is that of a path description naming no constructor or building step of the path.
+bool fuzzIsBezierPathDescriptionError(const std::string& reason);
