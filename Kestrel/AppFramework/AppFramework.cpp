@@ -13,6 +13,7 @@
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/AppFramework/KeyboardMonitor/KAFKeyboardMonitor.h"
 #include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
+#include "Kestrel/AppFramework/LocationManager/KAFLocationManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/Model/KAFModel.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
@@ -48,4 +49,5 @@ void registerAppFrameworkClasses() {
     KAFDeviceLogin::registerMethods();
     registerClasses<KAFUpgradeManager, KAFSharingManager>();
     KAFUpgradeManager::registerMethods();
+    registerClasses<KAFLocationManager>();
 }

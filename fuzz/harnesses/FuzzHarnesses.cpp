@@ -53,6 +53,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"terminal_script", fuzzTerminalScript},
     FuzzHarness{"video_probe", fuzzVideoProbe},
     FuzzHarness{"bezier_path", fuzzBezierPath},
+    FuzzHarness{"gpx_track", fuzzGPXTrack},
 };
 
 void removeFolder() {
