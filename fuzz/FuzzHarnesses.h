@@ -68,3 +68,5 @@ int fuzzBezierPath(const uint8_t* data, size_t size);
 // Whether the reason is that of a path description naming no constructor or building step of the path.
 bool fuzzIsBezierPathDescriptionError(const std::string& reason);
 int fuzzGPXTrack(const uint8_t* data, size_t size);
+int fuzzPushPayload(const uint8_t* data, size_t size);
+int fuzzLocalNotificationsFile(const uint8_t* data, size_t size);

@@ -19,6 +19,7 @@
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
 #include "Kestrel/AppFramework/SharingManager/KAFSharingManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
@@ -50,4 +51,5 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFUpgradeManager, KAFSharingManager>();
     KAFUpgradeManager::registerMethods();
     registerClasses<KAFLocationManager>();
+    registerClasses<KAFPushNotificationsManager>();
 }

@@ -52,6 +52,7 @@ const EventName kEvents[] = {
     {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
     {"passcode", "DIGITS", "taps the passcode pad's key of each digit, in order"},
     {"keyboard", "show|hide", "the software keyboard shows or hides"},
+    {"push", "JSON|FILE", "a remote notification arrives with the payload: JSON text or a file holding it"},
     {"location", "LAT,LON[,ACCURACY]", "the device reports a location fix (degrees; metres), its location services on"},
 };
 
@@ -178,6 +179,11 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         auto payload = as<NSDictionary>(NSJSONSerialization::JSONObjectWithData(
             NSData::dataWithBytes(argument.data(), argument.size()), NSJSONReadingOptions(0), &error));
         if (!payload) return fail("the payload is not a JSON object");
+        deliverRemoteNotification(payload);
+    } else if (name == "push") {
+        std::string why;
+        Ref<NSDictionary> payload = remoteNotificationPayloadWithArgument(argument, why);
+        if (!payload) return fail(why);
         deliverRemoteNotification(payload);
     } else if (name == "location") {
         CLLocationCoordinate2D coordinate;

@@ -60,6 +60,8 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             }
         } else if (option == "--location-track") {
             if (!value(i, option, arguments.locationTrack)) return false;
+        } else if (option == "--launch-push") {
+            if (!value(i, option, arguments.launchPush)) return false;
         } else if (option == "--run-for") {
             if (!value(i, option, text)) return false;
             char* end = nullptr;
@@ -100,14 +102,15 @@ std::string UIApplicationArguments::usage(const char* program) {
     return std::string("usage: ") + (program ? program : "app") +
            " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
            "       [--camera v4l2|none|FILE] [--audio-input silence|tone[:HZ]|file:PATH]\n"
-           "       [--location-track FILE.gpx]\n"
+           "       [--location-track FILE.gpx] [--launch-push JSON|FILE]\n"
            "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
            "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
            "from standard input. --camera says what the cameras show: the V4L2 devices /dev/video0 (back) and\n"
            "/dev/video1 (front), the default; none; or a picture or movie file played as both cameras.\n"
            "--location-track switches the device's location services on and replays the GPX track's points from\n"
-           "the launch on, at the pace of their times.\n"
+           "the launch on, at the pace of their times. --launch-push launches the application as the user's\n"
+           "touch of a remote notification does: its payload (JSON text or a file) is in the launch options.\n"
            "The events:\n" +
            UIApplication::eventHelp();
 }
@@ -239,6 +242,15 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         }
         CLLocationManager::enableSystem();
     }
+    Ref<NSDictionary> launchOptions;
+    if (!arguments.launchPush.empty()) {
+        Ref<NSDictionary> payload = UIApplication::remoteNotificationPayloadWithArgument(arguments.launchPush, message);
+        if (!payload) {
+            std::cerr << "--launch-push: " << message << "\n";
+            return 2;
+        }
+        launchOptions = NSDictionary::dictionaryWithObjectForKey(payload, UIApplicationLaunchOptionsRemoteNotificationKey);
+    }
     Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
     std::string home = arguments.home.empty()
                            ? ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"))
@@ -285,7 +297,7 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         terminateOnce();
     });
 
-    application->launchWithOptions(nullptr);
+    application->launchWithOptions(launchOptions);
     if (!track.empty()) CLLocationSource::shared().replayTrack(std::move(track));
 
     std::vector<Ref<NSTimer>> timers;

@@ -54,6 +54,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"video_probe", fuzzVideoProbe},
     FuzzHarness{"bezier_path", fuzzBezierPath},
     FuzzHarness{"gpx_track", fuzzGPXTrack},
+    FuzzHarness{"push_payload", fuzzPushPayload},
+    FuzzHarness{"local_notifications_file", fuzzLocalNotificationsFile},
 };
 
 void removeFolder() {
