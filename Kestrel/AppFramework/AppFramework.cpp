@@ -13,11 +13,13 @@
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/AppFramework/KeyboardMonitor/KAFKeyboardMonitor.h"
 #include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
+#include "Kestrel/AppFramework/LocationManager/KAFLocationManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/Model/KAFModel.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
 #include "Kestrel/AppFramework/SharingManager/KAFSharingManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
@@ -48,4 +50,6 @@ void registerAppFrameworkClasses() {
     KAFDeviceLogin::registerMethods();
     registerClasses<KAFUpgradeManager, KAFSharingManager>();
     KAFUpgradeManager::registerMethods();
+    registerClasses<KAFLocationManager>();
+    registerClasses<KAFPushNotificationsManager>();
 }

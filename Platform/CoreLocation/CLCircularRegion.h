@@ -13,12 +13,18 @@ class CLCircularRegion : public CLRegion {
     CLLocationCoordinate2D center() const { return center_; }
     CLLocationDistance radius() const { return radius_; }
     const Ref<NSString>& identifier() const { return identifier_; }
+    // Whether the coordinate lies within the radius of the centre (great-circle distance).
+    bool containsCoordinate(CLLocationCoordinate2D coordinate) const;
 
     // "CLCircularRegion (identifier:'i', center:<+lat,+lon>, radius:r)"
     Ref<NSString> description() const override;
+    // Regions are known by their identifiers, as the platform keeps them: two regions of one identifier
+    // are the same region.
+    NSUInteger hash() const override;
 
 protected:
     CLCircularRegion() = default;
+    bool isEqualToObject(const NSObject& other) const override;
 
 private:
     CLLocationCoordinate2D center_;

@@ -6,6 +6,7 @@
 // centre, as the platform does. UIApplicationMain starts the program: it makes the delegate named by
 // the main interface file, launches, and runs the main run loop until the application terminates.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Platform/UIKit/UIResponder.h"
 
 class UIApplication;
+class UILocalNotification;
 class UITouch;
 class UIWindow;
 
@@ -22,6 +24,14 @@ enum UIApplicationState : NSInteger {
     UIApplicationStateActive = 0,
     UIApplicationStateInactive = 1,
     UIApplicationStateBackground = 2,
+};
+
+// The types of remote notifications an application registers for.
+enum UIRemoteNotificationType : NSUInteger {
+    UIRemoteNotificationTypeNone = 0,
+    UIRemoteNotificationTypeBadge = 1 << 0,
+    UIRemoteNotificationTypeSound = 1 << 1,
+    UIRemoteNotificationTypeAlert = 1 << 2,
 };
 
 // The application's delegate. Every method is optional: each default does what the platform does when
@@ -182,6 +192,31 @@ class UIApplication : public UIResponder {
     // What the delegate allows for the window (all orientations without a delegate).
     NSUInteger supportedInterfaceOrientationsForWindow(const Ref<UIWindow>& window);
 
+    // Remote notifications. On the run loop's next pass the delegate hears of the device's token or, while
+    // a registration error is set, of that error. The token is 32 random bytes made once and kept in the
+    // home's Library (RemoteNotificationDeviceToken, mode 0600).
+    void registerForRemoteNotificationTypes(NSUInteger types);
+    NSUInteger enabledRemoteNotificationTypes() const { return remoteNotificationTypes_; }
+    // Makes registrations fail with the error (nil: they succeed).
+    void setRemoteNotificationRegistrationError(const Ref<NSError>& error) { remoteRegistrationError_ = error; }
+    static Ref<NSData> remoteNotificationDeviceToken();
+    // A remote notification's payload from the program's input: JSON text (an object), or the path of a
+    // file holding it. Nil, with a message, for anything else.
+    static Ref<NSDictionary> remoteNotificationPayloadWithArgument(const std::string& argument, std::string& message);
+
+    // Local notifications. A scheduled notification (a copy of the one given) fires on the run loop's
+    // clock at its fire date (at once without one) and reaches the delegate; a repeating one is scheduled
+    // again one repeat interval later. The schedule is kept in the home's Library (LocalNotifications.plist),
+    // so that a later launch schedules what is still to come and hands the latest notification that fired
+    // while the application did not run to the delegate in its launch options.
+    void scheduleLocalNotification(const Ref<UILocalNotification>& notification);
+    void cancelAllLocalNotifications();
+    Ref<NSArray> scheduledLocalNotifications();
+    // Reads the kept schedule, once per application (its first use of local notifications or its launch
+    // does it): schedules what is to come and answers the latest notification that fired while the
+    // application did not run, nil when none did; launching hands that one to the delegate.
+    Ref<UILocalNotification> restoreLocalNotifications();
+
     // An event by its command-line name ("background", "open-url" with the URL as argument, ...), as
     // the headless program takes them from its options and from standard input. Answers false, with a
     // message, for an unknown name or a bad argument.
@@ -211,4 +246,21 @@ private:
     ExitHook exitHook_;
     // The finger of the touch events, from its touch-begin to its touch-end or touch-cancel.
     Ref<UITouch> eventTouch_;
+
+    struct ScheduledNotification {
+        uint64_t identity;
+        Ref<UILocalNotification> notification;
+        Ref<NSDate> fireDate;  // the next one
+        Ref<NSTimer> timer;
+    };
+    void scheduleTimer(ScheduledNotification& scheduled);
+    void fireLocalNotification(uint64_t identity);
+    // Writes the schedule into the Library.
+    void keepLocalNotifications() const;
+    NSUInteger remoteNotificationTypes_ = 0;
+    Ref<NSError> remoteRegistrationError_;
+    std::vector<ScheduledNotification> localNotifications_;
+    uint64_t nextLocalNotificationIdentity_ = 1;
+    bool localNotificationsRestored_ = false;
+    Ref<UILocalNotification> missedLocalNotification_;
 };

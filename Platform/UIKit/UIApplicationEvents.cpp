@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/CoreLocation/CLLocation.h"
+#include "Platform/CoreLocation/CLLocationManager.h"
+#include "Platform/CoreLocation/CLLocationSource.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
@@ -48,6 +52,8 @@ const EventName kEvents[] = {
     {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
     {"passcode", "DIGITS", "taps the passcode pad's key of each digit, in order"},
     {"keyboard", "show|hide", "the software keyboard shows or hides"},
+    {"push", "JSON|FILE", "a remote notification arrives with the payload: JSON text or a file holding it"},
+    {"location", "LAT,LON[,ACCURACY]", "the device reports a location fix (degrees; metres), its location services on"},
 };
 
 bool parseRect(const std::string& text, CGRect& rect) {
@@ -64,6 +70,24 @@ bool parsePoint(const std::string& text, CGPoint& point) {
     if (std::sscanf(text.c_str(), " %lf , %lf %n", &x, &y, &used) != 2 || size_t(used) != text.size()) return false;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     point = CGPointMake(static_cast<CGFloat>(x), static_cast<CGFloat>(y));
+    return true;
+}
+
+// "LAT,LON" or "LAT,LON,ACCURACY": a coordinate on the globe and an accuracy of 0 metres or more.
+bool parseFix(const std::string& text, CLLocationCoordinate2D& coordinate, double& accuracy) {
+    double latitude, longitude;
+    accuracy = 0;
+    int used = 0;
+    int read = std::sscanf(text.c_str(), " %lf , %lf %n", &latitude, &longitude, &used);
+    if (read == 2 && size_t(used) < text.size()) {
+        read = std::sscanf(text.c_str(), " %lf , %lf , %lf %n", &latitude, &longitude, &accuracy, &used);
+        if (read != 3) return false;
+    }
+    if (read < 2 || size_t(used) != text.size()) return false;
+    if (!(std::fabs(latitude) <= 90) || !(std::fabs(longitude) <= 180) || !(accuracy >= 0) || !std::isfinite(accuracy)) {
+        return false;
+    }
+    coordinate = CLLocationCoordinate2DMake(latitude, longitude);
     return true;
 }
 
@@ -156,6 +180,19 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
             NSData::dataWithBytes(argument.data(), argument.size()), NSJSONReadingOptions(0), &error));
         if (!payload) return fail("the payload is not a JSON object");
         deliverRemoteNotification(payload);
+    } else if (name == "push") {
+        std::string why;
+        Ref<NSDictionary> payload = remoteNotificationPayloadWithArgument(argument, why);
+        if (!payload) return fail(why);
+        deliverRemoteNotification(payload);
+    } else if (name == "location") {
+        CLLocationCoordinate2D coordinate;
+        double accuracy = 0;
+        if (!parseFix(argument, coordinate, accuracy)) return fail("not a location (LAT,LON[,ACCURACY]): " + argument);
+        // A fix from outside means the device has location services.
+        if (!CLLocationManager::locationServicesEnabled()) CLLocationManager::enableSystem();
+        CLLocationSource::shared().deliverLocation(
+            CLLocation::locationWithCoordinate(coordinate, 0, accuracy, -1, NSDate::date()));
     } else if (name == "local-notification") {
         deliverLocalNotification(ns(argument));
     } else if (name == "protected-data-unavailable") {

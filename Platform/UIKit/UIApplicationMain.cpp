@@ -13,6 +13,8 @@
 
 #include "Platform/AVFoundation/AVCaptureDevice.h"
 #include "Platform/AVFoundation/AVAudioSession.h"
+#include "Platform/CoreLocation/CLLocationManager.h"
+#include "Platform/CoreLocation/CLLocationSource.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -56,6 +58,10 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
                 message = "--audio-input: " + why;
                 return false;
             }
+        } else if (option == "--location-track") {
+            if (!value(i, option, arguments.locationTrack)) return false;
+        } else if (option == "--launch-push") {
+            if (!value(i, option, arguments.launchPush)) return false;
         } else if (option == "--run-for") {
             if (!value(i, option, text)) return false;
             char* end = nullptr;
@@ -96,11 +102,15 @@ std::string UIApplicationArguments::usage(const char* program) {
     return std::string("usage: ") + (program ? program : "app") +
            " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
            "       [--camera v4l2|none|FILE] [--audio-input silence|tone[:HZ]|file:PATH]\n"
+           "       [--location-track FILE.gpx] [--launch-push JSON|FILE]\n"
            "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
            "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
            "from standard input. --camera says what the cameras show: the V4L2 devices /dev/video0 (back) and\n"
            "/dev/video1 (front), the default; none; or a picture or movie file played as both cameras.\n"
+           "--location-track switches the device's location services on and replays the GPX track's points from\n"
+           "the launch on, at the pace of their times. --launch-push launches the application as the user's\n"
+           "touch of a remote notification does: its payload (JSON text or a file) is in the launch options.\n"
            "The events:\n" +
            UIApplication::eventHelp();
 }
@@ -224,6 +234,23 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         std::string why;
         if (AVAudioInput::parse(arguments.audioInput, input, why)) AVAudioSession::sharedInstance()->setInput(input);
     }
+    std::vector<CLTrackPoint> track;
+    if (!arguments.locationTrack.empty()) {
+        if (!CLLocationSource::readGPXFile(arguments.locationTrack, track, message)) {
+            std::cerr << "--location-track: " << message << "\n";
+            return 2;
+        }
+        CLLocationManager::enableSystem();
+    }
+    Ref<NSDictionary> launchOptions;
+    if (!arguments.launchPush.empty()) {
+        Ref<NSDictionary> payload = UIApplication::remoteNotificationPayloadWithArgument(arguments.launchPush, message);
+        if (!payload) {
+            std::cerr << "--launch-push: " << message << "\n";
+            return 2;
+        }
+        launchOptions = NSDictionary::dictionaryWithObjectForKey(payload, UIApplicationLaunchOptionsRemoteNotificationKey);
+    }
     Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
     std::string home = arguments.home.empty()
                            ? ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"))
@@ -270,7 +297,8 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         terminateOnce();
     });
 
-    application->launchWithOptions(nullptr);
+    application->launchWithOptions(launchOptions);
+    if (!track.empty()) CLLocationSource::shared().replayTrack(std::move(track));
 
     std::vector<Ref<NSTimer>> timers;
     for (const auto& event : arguments.events) {

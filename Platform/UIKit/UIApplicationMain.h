@@ -20,6 +20,8 @@ struct UIApplicationArguments {
     std::string idiom;   // --idiom phone|pad
     std::string camera;  // --camera v4l2|none|FILE: the cameras (default v4l2: /dev/video0 and /dev/video1)
     std::string audioInput;  // --audio-input silence|tone[:HZ]|file:PATH: what the device records from
+    std::string locationTrack;  // --location-track FILE: a GPX track that the device's location replays
+    std::string launchPush;     // --launch-push JSON|FILE: the remote notification that launches the application
     double runFor = -1;  // --run-for SECONDS: terminate after that long (default: until told to quit)
     bool readStandardInput = true;  // --no-stdin: take no events from standard input
     bool help = false;              // --help

@@ -6,10 +6,21 @@
 
 // The calendar unit of a repeat interval (0: no repeat), as Foundation numbers them.
 using NSCalendarUnit = NSUInteger;
+enum : NSCalendarUnit {
+    NSCalendarUnitYear = 4,
+    NSCalendarUnitMonth = 8,
+    NSCalendarUnitDay = 16,
+    NSCalendarUnitHour = 32,
+    NSCalendarUnitMinute = 64,
+    NSCalendarUnitSecond = 128,
+    NSCalendarUnitWeekOfYear = 8192,
+};
 
 class UILocalNotification : public NSObject {
     K_CLASS(UILocalNotification, NSObject)
     static Ref<UILocalNotification> notification();
+    // The notification that dictionaryRepresentation wrote; nil for anything else.
+    static Ref<UILocalNotification> notificationWithDictionary(const Ref<NSDictionary>& dictionary);
 
     const Ref<NSDate>& fireDate() const { return fireDate_; }
     void setFireDate(const Ref<NSDate>& date) { fireDate_ = date; }
@@ -37,6 +48,20 @@ class UILocalNotification : public NSObject {
     void setUserInfo(const Ref<NSDictionary>& userInfo) { userInfo_ = userInfo; }
     const Ref<NSString>& category() const { return category_; }
     void setCategory(const Ref<NSString>& category) { category_ = category; }
+
+    // When the notification fires: the fire date as an absolute time without a time zone; with one, the
+    // fire date's wall-clock time in that zone, read in the device's present time zone. Nil without a
+    // fire date (it fires at once).
+    Ref<NSDate> effectiveFireDate() const;
+    // The repeat's next fire date after the given one, one repeat interval later on the device's
+    // calendar; nil when the notification does not repeat (or its interval is no calendar unit).
+    Ref<NSDate> nextFireDateAfterDate(const Ref<NSDate>& date) const;
+
+    // A property list of the notification, for keeping it in the application's Library. A userInfo that
+    // is not a property list is left out.
+    Ref<NSDictionary> dictionaryRepresentation() const;
+    Id copy() const override;
+    Ref<NSString> description() const override;
 
 protected:
     UILocalNotification() = default;

@@ -54,6 +54,10 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"video_probe", fuzzVideoProbe},
     FuzzHarness{"analytics_events", fuzzAnalyticsEvents},
     FuzzHarness{"advert_plan", fuzzAdvertPlan},
+    FuzzHarness{"bezier_path", fuzzBezierPath},
+    FuzzHarness{"gpx_track", fuzzGPXTrack},
+    FuzzHarness{"push_payload", fuzzPushPayload},
+    FuzzHarness{"local_notifications_file", fuzzLocalNotificationsFile},
 };
 
 void removeFolder() {

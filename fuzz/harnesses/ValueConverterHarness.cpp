@@ -21,6 +21,7 @@
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIBezierPath.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
@@ -78,7 +79,7 @@ const std::array<Type, 35> kTypes = {{
     {&KDictionaryValueTypeCGPoint, isValueObject},
     {&KDictionaryValueTypeCGRect, isValueObject},
     {&KDictionaryValueTypeCGSize, isValueObject},
-    {&KDictionaryValueTypeUIBezierPath, nullptr},
+    {&KDictionaryValueTypeUIBezierPath, isA<UIBezierPath>},
     {&KDictionaryValueTypeKAnimation, isA<KAnimation>},
     {&KDictionaryValueTypeKAlertController, isA<KAlertController>},
     {&KDictionaryValueTypeUILocalNotification, isA<UILocalNotification>},
@@ -91,6 +92,8 @@ bool isDesignedError(const Ref<NSString>& type, const KInvalidArgumentException&
     if (type == KDictionaryValueTypeUIColor) return e.reasonText().find("argument hexString") != std::string::npos;
     // An audio player described by neither a file nor data.
     if (type == KDictionaryValueTypeAVAudioPlayer) return e.reasonText() == "Either value.URL or value.data must be set";
+    // A path description naming a constructor or a building step that the path does not have.
+    if (type == KDictionaryValueTypeUIBezierPath) return fuzzIsBezierPathDescriptionError(e.reasonText());
     return type == KDictionaryValueTypeKAnimation;
 }
 

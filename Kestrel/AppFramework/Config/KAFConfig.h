@@ -103,6 +103,8 @@ class KAFConfig : public KAFContextComponent {
     Ref<KSegmentedControlButton> KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIBarButtonItem> UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIView> UIViewForKeyPath(const Ref<NSString>& keyPath);
+    // A new path built from the path description (or list of building steps) at the path.
+    Ref<UIBezierPath> UIBezierPathForKeyPath(const Ref<NSString>& keyPath);
     Ref<CLLocation> CLLocationForKeyPath(const Ref<NSString>& keyPath);
     Ref<CLHeading> CLHeadingForKeyPath(const Ref<NSString>& keyPath);
     // A player or recorder made (and started, as the description says) from the description at the path.

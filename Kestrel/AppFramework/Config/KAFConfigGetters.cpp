@@ -24,6 +24,7 @@
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIBezierPath.h"
 #include "Platform/UIKit/UIView.h"
 
 namespace {
@@ -107,6 +108,10 @@ Ref<UIBarButtonItem> KAFConfig::UIBarButtonItemForKeyPath(const Ref<NSString>& k
 
 Ref<UIView> KAFConfig::UIViewForKeyPath(const Ref<NSString>& keyPath) {
     return as<UIView>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIView, keyPath));
+}
+
+Ref<UIBezierPath> KAFConfig::UIBezierPathForKeyPath(const Ref<NSString>& keyPath) {
+    return as<UIBezierPath>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIBezierPath, keyPath));
 }
 
 Ref<KAnimation> KAFConfig::KAnimationForKeyPath(const Ref<NSString>& keyPath) {

@@ -31,6 +31,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIFontValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryUIBezierPathValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUILabelValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUILocalNotificationValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIViewValueConverter.h"
@@ -62,4 +63,5 @@ void registerDictionaryValueConverterClasses() {
     registerAVFoundationClasses();
     registerClasses<KDictionaryHTTPRequestValueConverter, KDictionaryHTTPRequestQueueValueConverter,
                     KDictionaryHTTPDownloadCacheValueConverter>();
+    registerClasses<KDictionaryUIBezierPathValueConverter>();
 }

@@ -5,6 +5,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/UIKit/UIBezierPath.h"
 #include "support/ImageFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
@@ -238,9 +239,15 @@ TEST_F(KAFConfigTest, BundleFileNamesBecomePaths) {
 
 TEST_F(KAFConfigTest, TypedGettersAndUserDefaultsByKeyPath) {
     set("App", nsdict({{"list", nsarray({"a", "b", "a"})}, {"map", nsdict({{"k", 1}})}, {"text", "x"},
-                       {"defaultsKey", "launchCount"}, {"logo", "logo"}}));
+                       {"defaultsKey", "launchCount"}, {"logo", "logo"},
+                       {"path", nsarray({nsdict({{"name", "moveToPoint:"}, {"point", "{1, 1}"}}),
+                                         nsdict({{"name", "addLineToPoint:"}, {"point", "{4, 5}"}})})}}));
     ASSERT_TRUE(writePNG(plainImage(2, 2, 1, 0xFFFFFFFF), bundlePath + "/logo.png"));
     Ref<KAFConfig> config = startWith(false, false);
+    Ref<UIBezierPath> path = config->UIBezierPathForKeyPath(ns("App.path"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->bounds(), CGRectMake(1, 1, 3, 4));
+    EXPECT_EQ(config->UIBezierPathForKeyPath(ns("App.text")), nullptr);
     EXPECT_EQ(config->UIImageForKeyPath(ns("App.logo")), UIImage::imageNamed(ns("logo")));
     EXPECT_EQ(config->UIImageForKeyPath(ns("App.list")), nullptr);
     EXPECT_EQ(config->NSArrayForKeyPath(ns("App.list"))->count(), 3u);

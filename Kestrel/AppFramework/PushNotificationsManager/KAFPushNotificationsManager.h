@@ -1,0 +1,96 @@
+#pragma once
+// The push notifications component ("pushNotificationsManager"). Once the check-in has ended it cancels
+// the scheduled local notifications (when configured), registers for remote notifications and schedules
+// the configured local notifications. It reports a new device token to the application's own server and
+// registers it with the push service, caches it in the user defaults, reports a failed registration, and
+// acts on remote notifications: while the application runs it may play their sound and show their alert
+// with "Close" and "View" before it acts; a notification that launched the application is acted on at once.
+//
+// A payload's action ("c") is 1: open the URL in "d" and quit, 2: show the alert that "d" describes (a
+// dictionary, or the URL of its JSON text), 3: quit. Payloads are outside input: a URL is opened or read
+// only when its scheme is http, https or one of the application's own (the Info.plist's
+// CFBundleURLTypes); the buttons of a payload's alert never raise and open only such URLs; the alert's
+// JSON text is read off the main thread; payload text is shown, never used as a format.
+//
+// The token reports run one after the other on the context's background serial queue; everything they
+// need from the configuration is read on the main thread first, and their log lines go back to the main
+// thread. A token whose report to the server failed is taken out of the cache, so that the next
+// registration reports it again. The push service's application key and secret go to the request as its
+// credentials (never into a URL or a log line).
+//
+// Settings under "KAF.context.components.pushNotificationsManager.": "register.enabled",
+// "register.transmitToken", "register.transmitTokenIfUnchanged", "register.cacheToken.enabled" and
+// ".key", "register.transmitTokenToServer.enabled", ".host", ".path", "register.companyReverseDNS",
+// "register.developerID", "register.transmitTokenToUA.enabled", ".URL" (the push service's address,
+// "https://host[:port]"), ".applicationKey", ".applicationSecret",
+// "register.transmitRegisterErrorToServer.enabled", ".host", ".path", "receive.whenRunning.enabled",
+// "receive.whenNotRunning.enabled", "localNotifications.cancelAllOnLaunch",
+// "localNotifications.autoSchedule.enabled" and ".notifications" (local-notification descriptions).
+
+#include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Platform/AVFoundation/AVFoundationFwd.h"
+#include "Platform/Foundation/NSString.h"
+
+class KAlertController;
+
+class KAFPushNotificationsManager : public KAFContextComponent {
+    K_CLASS(KAFPushNotificationsManager, KAFContextComponent)
+
+    static Ref<NSString> componentName() { return ns("pushNotificationsManager"); }
+    void initWithContext(const Ref<KAFContext>& context) override;
+    ~KAFPushNotificationsManager() override;
+
+    // Every payload taken in, in arrival order.
+    const Ref<NSMutableArray>& receivedPushNotifications() const { return receivedPushNotifications_; }
+    const Ref<KAlertController>& simulatePushNotificationAlertController() const {
+        return simulatePushNotificationAlertController_;
+    }
+    const Ref<KAlertController>& pushNotificationActionAlertController() const {
+        return pushNotificationActionAlertController_;
+    }
+
+    void checkRegisterForRemoteNotifications();
+    void deviceLoginDidEnd(const Ref<NSNotification>& notification);
+    void applicationDidRegisterUserNotificationSettings(const Ref<NSNotification>& notification);
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const Ref<NSNotification>& notification);
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(const Ref<NSNotification>& notification);
+    void applicationDidReceiveRemoteNotification(const Ref<NSNotification>& notification);
+    void applicationDidFinishLaunching(const Ref<NSNotification>& notification);
+    // "View" acts on the payload whose alert it belongs to.
+    void applicationDidReceiveRemoteNotificationAndUserTouchedViewButton();
+    void applicationDidReceiveRemoteNotificationAndUserTouchedCloseButton();
+    void applicationDidReceiveLocalNotification(const Ref<NSNotification>& notification);
+    void checkCancelAllLocalNotifications();
+    void checkAutoScheduleLocalNotifications();
+    void takeActionForPushNotification(const Ref<NSDictionary>& payload);
+
+    // The player of the last notification sound (kept while it plays); nil before the first.
+    const Ref<AVAudioPlayer>& soundPlayer() const { return soundPlayer_; }
+
+    // Whether a payload may open or read the URL: http, https or one of the application's own schemes.
+    bool isPermittedPayloadURL(const Ref<NSURL>& url) const;
+
+protected:
+    KAFPushNotificationsManager() = default;
+
+private:
+    // The report of the token to the application's own server and its registration with the push service.
+    void transmitToken(const Ref<NSString>& token);
+    // The parameters of a report: the network manager's own copy of its default query, with the company
+    // and developer added to "application".
+    Ref<NSMutableDictionary> reportParameters();
+    void playSound(const Ref<NSString>& soundName);
+    void showActionAlert(const Id& description);
+    // The alert presented over the root view controller of the view component's user interface.
+    void presentAlert(const Ref<KAlertController>& alert);
+    // The alert of a description from a payload, shown once it is made safe.
+    void presentActionAlertDescription(const Id& description);
+
+    Ref<NSMutableArray> receivedPushNotifications_;
+    Ref<KAlertController> simulatePushNotificationAlertController_;
+    Ref<KAlertController> pushNotificationActionAlertController_;
+    // The payload whose alert the running-time alert shows.
+    Ref<NSDictionary> alertPayload_;
+    // The last notification sound, kept while it plays.
+    Ref<AVAudioPlayer> soundPlayer_;
+};
