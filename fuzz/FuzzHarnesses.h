@@ -72,3 +72,4 @@ bool fuzzIsBezierPathDescriptionError(const std::string& reason);
 int fuzzGPXTrack(const uint8_t* data, size_t size);
 int fuzzPushPayload(const uint8_t* data, size_t size);
 int fuzzLocalNotificationsFile(const uint8_t* data, size_t size);
+int fuzzNetService(const uint8_t* data, size_t size);

@@ -3,6 +3,7 @@
 #include "Kestrel/AppFramework/AddressBookManager/KAFAddressBookManager.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
+#include "Kestrel/AppFramework/BonjourManager/KAFBonjourManager.h"
 #include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
@@ -52,4 +53,5 @@ void registerAppFrameworkClasses() {
     KAFUpgradeManager::registerMethods();
     registerClasses<KAFLocationManager>();
     registerClasses<KAFPushNotificationsManager>();
+    registerClasses<KAFBonjourManager>();
 }

@@ -5,6 +5,8 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/Network/Bonjour/NSNetService.h"
+#include "Platform/Network/Bonjour/NSNetServiceBrowser.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequest.h"
@@ -13,6 +15,7 @@
 void registerNetworkClasses() {
     registerClasses<HTTPHeaders, HTTPRequest, HTTPRequestQueue, HTTPDownloadCache>();
     HTTPRequestQueue::registerMethods();
+    registerClasses<NSNetService, NSNetServiceBrowser>();
     installHTTPURLFetchHandler();
 }
 

@@ -58,6 +58,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"gpx_track", fuzzGPXTrack},
     FuzzHarness{"push_payload", fuzzPushPayload},
     FuzzHarness{"local_notifications_file", fuzzLocalNotificationsFile},
+    FuzzHarness{"net_service", fuzzNetService},
 };
 
 void removeFolder() {

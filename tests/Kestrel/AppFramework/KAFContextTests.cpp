@@ -83,8 +83,8 @@ TEST_F(KAFContextTest, ActiveClasses) {
 }
 
 TEST_F(KAFContextTest, AComponentWhoseClassIsNotInTheProgramIsNotMade) {
-    enable("bonjourManager");
-    EXPECT_EQ(start()->component(KAFComponentBonjourManager), nullptr);
+    enable("advertManager");
+    EXPECT_EQ(start()->component(KAFComponentAdvertManager), nullptr);
 }
 
 TEST_F(KAFContextTest, AllThreeConfigurationFlagsMustBePresent) {
