@@ -1,5 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -309,4 +311,68 @@ TEST(CGContext, ImagesInRectanglesAreWholePixelsOfTheImage) {
         EXPECT_EQ(part->pixelAt(0, 0), image->pixelAt(c.fromX, c.fromY));
     }
     EXPECT_FALSE(CGImageCreateWithImageInRect(image, CGRectMake(10, 10, 2, 2)));
+}
+
+TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
+    // A picture whose colours change at every pixel, so that any shift of the sampling shows.
+    auto source = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            CGContextSetRGBFillColor(source, CGFloat((x * 37 + y * 11) % 256) / 255, CGFloat((x * 5 + y * 53) % 256) / 255,
+                                     CGFloat((x * y) % 256) / 255, 1);
+            CGContextFillRect(source, CGRectMake(x, y, 1, 1));
+        }
+    }
+    CGImageRef image = CGBitmapContextCreateImage(source);
+    constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
+    struct Case {
+        CGFloat angle, scale, alpha;
+        bool rectangleFirst;  // a rectangle of whole pixels clipped before the ring
+    } cases[] = {{0, 1, 1, false}, {0.3f, 1, 1, false}, {-0.2f, 1.7f, 0.6f, false}, {0.1f, 1.2f, 1, true}};
+    for (const Case& k : cases) {
+        // The reference first clips Cairo itself to a circle around everything, which leaves the picture
+        // as it is but makes the context paint the image with Cairo.
+        auto draw = [&](bool byCairo) {
+            auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+            CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+            CGContextSetRGBFillColor(c, 0.2f, 0.4f, 0.6f, 0.7f);
+            CGContextFillRect(c, CGRectMake(0, 0, 80, 60));
+            if (k.rectangleFirst) CGContextClipToRect(c, CGRectMake(5, 5, 60, 45));
+            if (byCairo) {
+                cairo_new_path(c->cairo());
+                cairo_arc(c->cairo(), 40, 30, 500, 0, 2 * std::numbers::pi);
+                cairo_clip(c->cairo());
+            }
+            CGContextAddArc(c, 40, 30, 25, 0, turn, 0);
+            CGContextClosePath(c);
+            CGContextMoveToPoint(c, 50, 30);
+            CGContextAddArc(c, 40, 30, 10, 0, turn, 0);
+            CGContextEOClip(c);
+            CGContextSetAlpha(c, k.alpha);
+            CGContextTranslateCTM(c, 40, 30);
+            CGContextRotateCTM(c, k.angle);
+            CGContextScaleCTM(c, k.scale, k.scale);
+            CGContextTranslateCTM(c, -40, -30);
+            CGContextDrawImage(c, CGRectMake(0, 0, 80, 60), image);
+            return CGBitmapContextCreateImage(c);
+        };
+        CGImageRef spans = draw(false), cairo = draw(true);
+        // The same colours inside; the antialiased edges of the ring may differ a little in coverage.
+        int inside = 0, edge = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                uint32_t a = spans->pixelAt(size_t(x), size_t(y)), b = cairo->pixelAt(size_t(x), size_t(y));
+                double r = std::hypot(x + 0.5 - 40, y + 0.5 - 30);
+                bool onEdge = std::fabs(r - 25) < 1.5 || std::fabs(r - 10) < 1.5;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                    (onEdge ? edge : inside) = std::max(onEdge ? edge : inside, d);
+                }
+            }
+        }
+        EXPECT_LE(inside, 3) << k.angle << " " << k.scale;
+        EXPECT_LE(edge, 40) << k.angle << " " << k.scale;
+        // The rectangle clipped first still holds: nothing is painted outside it.
+        if (k.rectangleFirst) EXPECT_EQ(spans->pixelAt(40, 7), cairo->pixelAt(40, 7));
+    }
 }
