@@ -2,15 +2,25 @@
 
 #include "Kestrel/AppFramework/AddressBookManager/KAFAddressBookManager.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
 #include "Kestrel/AppFramework/CapabilitiesDetector/KAFCapabilitiesDetector.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/Device/KAFDevice.h"
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/KAFContextComponent.h"
+#include "Kestrel/AppFramework/KeyboardMonitor/KAFKeyboardMonitor.h"
+#include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/Model/KAFModel.h"
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
+#include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/SharingManager/KAFSharingManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
+#include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/KAFViewBasicNavigationController.h"
@@ -31,4 +41,11 @@ void registerAppFrameworkClasses() {
                     KAFViewUIMainBasic, KAFViewBasicViewController, KAFViewBasicNavigationController,
                     KAFViewUILaunchBasicViewController, KAFViewUILaunchBlankViewController, KAFCapabilitiesDetector>();
     registerClasses<KAFModel, KAFAddressBookManager>();
+    registerClasses<KAFAudioManager>();
+    registerClasses<KAFKeychainManager, KAFPasscodeLockManager, KAFPasscodeViewController, KAFKeyboardMonitor>();
+    registerClasses<KAFNetworkManager, KAFDevice, KAFDeviceLogin>();
+    KAFNetworkManager::registerMethods();
+    KAFDeviceLogin::registerMethods();
+    registerClasses<KAFUpgradeManager, KAFSharingManager>();
+    KAFUpgradeManager::registerMethods();
 }

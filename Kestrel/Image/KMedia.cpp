@@ -1,5 +1,8 @@
 #include "Kestrel/Image/KMedia.h"
 
+#include "Kestrel/AV/KAVTranscoder.h"
+#include "Kestrel/AV/KMailComposer.h"
+#include "Kestrel/AV/KMediaPicker.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawCurrentStrokeView.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawEndedStrokesView.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawView.h"
@@ -24,6 +27,7 @@
 #include "Kestrel/Image/Command/KMultipleImageCommand.h"
 #include "Kestrel/Image/Command/KNullImageCommand.h"
 #include "Kestrel/Image/Command/KRepetitiveImageCommand.h"
+#include "Kestrel/View/CameraPreview/KCameraPreviewView.h"
 
 void registerMediaClasses() {
     registerClasses<KImageCommand, KMultipleImageCommand, KRepetitiveImageCommand, KNullImageCommand,
@@ -35,5 +39,6 @@ void registerMediaClasses() {
     registerClasses<KDrawingDrawView, KDrawingDrawTouchView, KDrawingDrawDrawView, KDrawingDrawDrawCurrentStrokeView,
                     KDrawingDrawDrawEndedStrokesView, KDrawingDrawStroke, KDrawingDrawStrokePlain,
                     KDrawingDrawStrokePattern, KDrawingDrawStrokePatternChalk>();
+    registerClasses<KCameraPreviewView, KMediaPicker, KAVTranscoder, KMailComposer>();
     KImageCommand::registerMethods();
 }

@@ -2,6 +2,10 @@
 
 #include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
+#include "Kestrel/View/Misc/KAudioLevelsGraphView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSamplerSampleView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSamplerView.h"
+#include "Kestrel/View/Misc/ColorSampler/KColorSelectionView.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedButton.h"
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
@@ -12,8 +16,10 @@
 #include "Kestrel/View/Misc/KEnhancedUIViewController.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
+#include "Kestrel/View/Misc/KRotatableView.h"
 #include "Kestrel/View/Misc/KRoundedCornersView.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Kestrel/View/Misc/KTerminalOutputTextView.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewMultiValueCell.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewSwitchCell.h"
 #include "Kestrel/View/Table/Buildable/Cell/KBuildableTableViewTextFieldCell.h"
@@ -24,6 +30,14 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSection.h"
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Kestrel/View/Table/Buildable/KLoadingTableViewController.h"
+#include "Kestrel/View/Misc/KDatePickerModalView.h"
+#include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KPickerViewModalViewController.h"
+#include "Kestrel/View/Misc/KProgressBarModalView.h"
+#include "Kestrel/View/Misc/KSavingPictureModalView.h"
+#include "Kestrel/View/Misc/KSavingVideoModalView.h"
+#include "Kestrel/View/Misc/KTimeGraphView.h"
+#include "Kestrel/View/Misc/KTimedProgressView.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
@@ -34,5 +48,16 @@ void registerKestrelViewClasses() {
                     KBuildableTableViewSection, KBuildableTableViewCell, KBuildableTableViewSectionIndex,
                     KBuildableTableView, KBuildableTableViewMultiValueCell, KBuildableTableViewSwitchCell,
                     KTableViewSwitchCell, KBuildableTableViewTextFieldCell, KLoadingTableViewController>();
+    registerClasses<KAudioLevelsGraphView>();
     KEnhancedUITextField::registerMethods();
+    registerClasses<KTerminalOutputTextView>();
+    registerClasses<KRotatableView>();
+    registerClasses<KColorSamplerView, KColorSamplerSampleView, KColorSelectionView>();
+    registerClasses<KInformationModalView, KProgressBarModalView, KSavingPictureModalView, KSavingVideoModalView>();
+    KSavingPictureModalView::registerMethods();
+    KSavingVideoModalView::registerMethods();
+    registerClasses<KPickerViewModalViewController, KDatePickerModalView>();
+    KPickerViewModalViewController::registerMethods();
+    KDatePickerModalView::registerMethods();
+    registerClasses<KTimedProgressView, KTimeGraphView>();
 }

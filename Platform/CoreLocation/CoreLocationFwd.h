@@ -5,4 +5,7 @@
 #include "Platform/Foundation/FoundationFwd.h"
 
 class CLRegion;
+class CLCircularRegion;
+class CLLocation;
+class CLHeading;
 class CLLocationManager;

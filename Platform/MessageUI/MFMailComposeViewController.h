@@ -1,14 +1,96 @@
 #pragma once
-// The mail composer, as far as the system uses it yet: whether the device can send mail. The headless
-// device has no mail account unless the program or a test says so.
+// The mail composition sheet: recipients, subject, a plain or HTML body and attachments, filled in by
+// the program and finished by the user. Sending writes the message as a MIME file into the Outbox
+// folder of the application's home, saving writes it into the Drafts folder; either reports failed,
+// with an error, when the file cannot be written. The delegate, held without being owned, hears the
+// result once. Whether the device can send mail is a setting: without a mail account there is none.
 
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/UIKit/UINavigationController.h"
+
+class MFMailComposeViewController;
+
+enum MFMailComposeResult : NSInteger {
+    MFMailComposeResultCancelled = 0,
+    MFMailComposeResultSaved = 1,
+    MFMailComposeResultSent = 2,
+    MFMailComposeResultFailed = 3,
+};
+
+extern const Ref<NSString> MFMailComposeErrorDomain;
+enum MFMailComposeErrorCode : NSInteger {
+    MFMailComposeErrorCodeSaveFailed = 0,
+    MFMailComposeErrorCodeSendFailed = 1,
+};
+
+class MFMailComposeViewControllerDelegate {
+public:
+    virtual ~MFMailComposeViewControllerDelegate() = default;
+    virtual void mailComposeControllerDidFinishWithResult(const Ref<MFMailComposeViewController>& controller,
+                                                          MFMailComposeResult result, const Ref<NSError>& error) = 0;
+};
 
 class MFMailComposeViewController : public UINavigationController {
     K_CLASS(MFMailComposeViewController, UINavigationController)
+    static Ref<MFMailComposeViewController> controller();
+
     static bool canSendMail();
     static void setCanSendMail(bool canSend);
+    // The folders of the application's home that sent and saved messages go to.
+    static std::string outboxPath();
+    static std::string draftsPath();
+
+    Ref<MFMailComposeViewControllerDelegate> mailComposeDelegate() const { return mailComposeDelegate_.lock(); }
+    void setMailComposeDelegate(const Weak<MFMailComposeViewControllerDelegate>& delegate) {
+        mailComposeDelegate_ = delegate;
+    }
+
+    void setToRecipients(const Ref<NSArray>& recipients) { toRecipients_ = recipients; }
+    void setCcRecipients(const Ref<NSArray>& recipients) { ccRecipients_ = recipients; }
+    void setBccRecipients(const Ref<NSArray>& recipients) { bccRecipients_ = recipients; }
+    void setSubject(const Ref<NSString>& subject) { subject_ = subject; }
+    void setMessageBodyIsHTML(const Ref<NSString>& body, bool isHTML);
+    void addAttachmentDataMimeTypeFileName(const Ref<NSData>& data, const Ref<NSString>& mimeType,
+                                           const Ref<NSString>& fileName);
+
+    // What the sheet shows.
+    const Ref<NSArray>& toRecipients() const { return toRecipients_; }
+    const Ref<NSArray>& ccRecipients() const { return ccRecipients_; }
+    const Ref<NSArray>& bccRecipients() const { return bccRecipients_; }
+    const Ref<NSString>& subject() const { return subject_; }
+    const Ref<NSString>& messageBody() const { return body_; }
+    bool isHTML() const { return isHTML_; }
+    // Dictionaries with "data", "mimeType" and "fileName", in the order added.
+    const Ref<NSArray>& attachments() const { return attachments_; }
+    // The message as a MIME document.
+    Ref<NSData> messageData() const;
+
+    // The user's buttons. Each finishes the sheet once; later taps do nothing.
+    void send();
+    void saveDraft();
+    void cancel();
+    bool isFinished() const { return finished_; }
+    // Where send or saveDraft wrote the message (empty before).
+    const std::string& writtenPath() const { return writtenPath_; }
 
 protected:
     MFMailComposeViewController() = default;
+
+private:
+    // Writes the message into the folder; nil, or the error with the code when it cannot.
+    Ref<NSError> writeMessageInto(const std::string& folder, MFMailComposeErrorCode code);
+    void finish(MFMailComposeResult result, const Ref<NSError>& error);
+
+    Weak<MFMailComposeViewControllerDelegate> mailComposeDelegate_;
+    Ref<NSArray> toRecipients_ = NSArray::array();
+    Ref<NSArray> ccRecipients_ = NSArray::array();
+    Ref<NSArray> bccRecipients_ = NSArray::array();
+    Ref<NSString> subject_;
+    Ref<NSString> body_;
+    bool isHTML_ = false;
+    Ref<NSArray> attachments_ = NSArray::array();
+    bool finished_ = false;
+    std::string writtenPath_;
 };

@@ -512,6 +512,9 @@ Ref<CALayer> CALayer::presentationLayer() const {
     return layer;
 }
 
+NSTimeInterval CALayer::convertTimeFromLayer(NSTimeInterval time, const Ref<CALayer>&) const { return time; }
+NSTimeInterval CALayer::convertTimeToLayer(NSTimeInterval time, const Ref<CALayer>&) const { return time; }
+
 Ref<CALayer> CALayer::modelLayer() const {
     if (auto model = modelLayer_.lock()) return model;
     return self<CALayer>();

@@ -234,6 +234,11 @@ class CALayer : public NSObject {
     Ref<CALayer> presentationLayer() const;
     // The model layer of a presentation layer; the layer itself otherwise.
     Ref<CALayer> modelLayer() const;
+    // Times between layers (nil means the media time, CACurrentMediaTime). No layer here runs on a timing
+    // of its own, so every layer's local time is the media time: an animation whose beginTime is a
+    // converted time in the future starts, and tells its delegate so, when the clock reaches it.
+    NSTimeInterval convertTimeFromLayer(NSTimeInterval time, const Ref<CALayer>& layer) const;
+    NSTimeInterval convertTimeToLayer(NSTimeInterval time, const Ref<CALayer>& layer) const;
 
     // Geometry between layers of one tree (nil means the root's space).
     CGPoint convertPointFromLayer(CGPoint point, const Ref<CALayer>& layer) const;

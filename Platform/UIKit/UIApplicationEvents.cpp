@@ -11,7 +11,9 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIEvent.h"
+#include "Platform/UIKit/UIKeyboard.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace {
@@ -44,6 +46,8 @@ const EventName kEvents[] = {
     {"touch-cancel", nullptr, "the system cancels the finger's touch"},
     {"terminate", nullptr, "the application terminates"},
     {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
+    {"passcode", "DIGITS", "taps the passcode pad's key of each digit, in order"},
+    {"keyboard", "show|hide", "the software keyboard shows or hides"},
 };
 
 bool parseRect(const std::string& text, CGRect& rect) {
@@ -74,6 +78,20 @@ Ref<NSData> parseHex(const std::string& text) {
         bytes.push_back(static_cast<uint8_t>(value));
     }
     return NSData::dataWithVector(std::move(bytes));
+}
+
+// The button on screen titled with the text that a tap at its centre reaches: the topmost one first.
+Ref<UIButton> buttonTitled(const Ref<UIView>& view, const Ref<NSString>& title, const Ref<UIWindow>& window) {
+    if (view->isHidden()) return nullptr;
+    const auto& subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (Ref<UIButton> found = buttonTitled(*it, title, window)) return found;
+    }
+    auto button = as<UIButton>(view);
+    if (!button || !button->isEnabled() || !title->isEqualToString(button->currentTitle())) return nullptr;
+    CGRect frame = button->convertRectToView(button->bounds(), window);
+    Ref<UIView> hit = window->hitTest(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)), nullptr);
+    return hit && hit->isDescendantOfView(button) ? button : nullptr;
 }
 
 }  // namespace
@@ -152,6 +170,24 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         Ref<UIWindow> window = keyWindow();
         if (!window) return fail("there is no key window to render");
         if (!UIViewRenderToPNGFile(window, ns(argument))) return fail("cannot write " + argument);
+    } else if (name == "passcode") {
+        Ref<UIWindow> window = keyWindow();
+        if (!window) return fail("there is no key window");
+        if (argument.find_first_not_of("0123456789") != std::string::npos) return fail("not digits: " + argument);
+        for (char digit : argument) {
+            Ref<UIButton> key = buttonTitled(window, ns(std::string(1, digit)), window);
+            if (!key) return fail(std::string("no key ") + digit + " on screen");
+            CGRect frame = key->convertRectToView(key->bounds(), window);
+            window->tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+        }
+    } else if (name == "keyboard") {
+        if (argument == "show") {
+            UIKeyboard::show();
+        } else if (argument == "hide") {
+            UIKeyboard::hide();
+        } else {
+            return fail("the keyboard event takes show or hide");
+        }
     }
     return true;
 }

@@ -11,6 +11,8 @@
 #include <iostream>
 #include <memory>
 
+#include "Platform/AVFoundation/AVCaptureDevice.h"
+#include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -42,6 +44,16 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             if (!value(i, option, arguments.idiom)) return false;
             if (arguments.idiom != "phone" && arguments.idiom != "pad") {
                 message = "--idiom is phone or pad";
+                return false;
+            }
+        } else if (option == "--camera") {
+            if (!value(i, option, arguments.camera)) return false;
+        } else if (option == "--audio-input") {
+            if (!value(i, option, arguments.audioInput)) return false;
+            AVAudioInput input;
+            std::string why;
+            if (!AVAudioInput::parse(arguments.audioInput, input, why)) {
+                message = "--audio-input: " + why;
                 return false;
             }
         } else if (option == "--run-for") {
@@ -83,10 +95,13 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
 std::string UIApplicationArguments::usage(const char* program) {
     return std::string("usage: ") + (program ? program : "app") +
            " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
+           "       [--camera v4l2|none|FILE] [--audio-input silence|tone[:HZ]|file:PATH]\n"
            "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
            "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
-           "from standard input. The events:\n" +
+           "from standard input. --camera says what the cameras show: the V4L2 devices /dev/video0 (back) and\n"
+           "/dev/video1 (front), the default; none; or a picture or movie file played as both cameras.\n"
+           "The events:\n" +
            UIApplication::eventHelp();
 }
 
@@ -199,6 +214,16 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         NSBundle::setMainBundle(bundle);
     }
     if (arguments.idiom == "pad") UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
+    if (arguments.camera == "none") {
+        AVCaptureDevice::useNoCamera();
+    } else if (!arguments.camera.empty() && arguments.camera != "v4l2") {
+        AVCaptureDevice::useFileAsCamera(arguments.camera);
+    }
+    if (!arguments.audioInput.empty()) {
+        AVAudioInput input;
+        std::string why;
+        if (AVAudioInput::parse(arguments.audioInput, input, why)) AVAudioSession::sharedInstance()->setInput(input);
+    }
     Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
     std::string home = arguments.home.empty()
                            ? ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"))

@@ -18,6 +18,8 @@ struct UIApplicationArguments {
     std::string home;    // --home DIR: the application's home (default under the user's data folder)
     std::string bundle;  // --bundle DIR: the main bundle (default: Resources beside the executable)
     std::string idiom;   // --idiom phone|pad
+    std::string camera;  // --camera v4l2|none|FILE: the cameras (default v4l2: /dev/video0 and /dev/video1)
+    std::string audioInput;  // --audio-input silence|tone[:HZ]|file:PATH: what the device records from
     double runFor = -1;  // --run-for SECONDS: terminate after that long (default: until told to quit)
     bool readStandardInput = true;  // --no-stdin: take no events from standard input
     bool help = false;              // --help

@@ -10,6 +10,17 @@ enum UIUserInterfaceIdiom : NSInteger {
     UIUserInterfaceIdiomPad = 1,
 };
 
+// How the device is held (portrait when nothing says otherwise).
+enum UIDeviceOrientation : NSInteger {
+    UIDeviceOrientationUnknown = 0,
+    UIDeviceOrientationPortrait = 1,
+    UIDeviceOrientationPortraitUpsideDown = 2,
+    UIDeviceOrientationLandscapeLeft = 3,
+    UIDeviceOrientationLandscapeRight = 4,
+    UIDeviceOrientationFaceUp = 5,
+    UIDeviceOrientationFaceDown = 6,
+};
+
 class UIDevice : public NSObject {
     K_CLASS(UIDevice, NSObject)
 
@@ -23,6 +34,8 @@ class UIDevice : public NSObject {
     Ref<NSString> systemName() const { return systemName_; }
     Ref<NSString> systemVersion() const { return systemVersion_; }
     UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
+    UIDeviceOrientation orientation() const { return orientation_; }
+    void setOrientation(UIDeviceOrientation orientation) { orientation_ = orientation; }
     bool isMultitaskingSupported() const { return true; }
     // Monitoring can be switched on only on a device with a proximity sensor (a phone has one).
     bool isProximityMonitoringEnabled() const { return proximityMonitoringEnabled_; }
@@ -48,6 +61,7 @@ private:
     Ref<NSString> systemName_ = ns("iOS");
     Ref<NSString> systemVersion_ = ns("8.4");
     UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone;
+    UIDeviceOrientation orientation_ = UIDeviceOrientationPortrait;
     bool proximitySensor_ = true;
     bool proximityMonitoringEnabled_ = false;
 };

@@ -1,6 +1,5 @@
 #include "Platform/UIKit/UIFont.h"
 
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <strings.h>
 
@@ -11,6 +10,7 @@
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UITextEngine.h"
 
 K_DEFINE_CLASS(UIFont)
 
@@ -117,12 +117,6 @@ const Face* findFace(const std::string& name) {
     }
     return best;
 }
-
-cairo_t* measuringContext() {
-    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    static cairo_t* cr = cairo_create(surface);
-    return cr;
-}
 }  // namespace
 
 class UIFontFactory {
@@ -187,29 +181,9 @@ Ref<UIFont> UIFont::fontWithSize(CGFloat size) const {
     return font;
 }
 
-void UIFont::applyToCairo(cairo_t* cr) const {
-    cairo_select_font_face(cr, familyName_->UTF8String(), italic_ ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           bold_ ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, pointSize_);
-}
+CGFloat UIFont::ascender() const { return UITextEngineFontMetrics(*this).ascent; }
 
-CGFloat UIFont::ascender() const {
-    std::lock_guard lock(fontMutex());
-    cairo_t* cr = measuringContext();
-    applyToCairo(cr);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    return CGFloat(extents.ascent);
-}
-
-CGFloat UIFont::descender() const {
-    std::lock_guard lock(fontMutex());
-    cairo_t* cr = measuringContext();
-    applyToCairo(cr);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    return CGFloat(-extents.descent);
-}
+CGFloat UIFont::descender() const { return -UITextEngineFontMetrics(*this).descent; }
 
 CGFloat UIFont::lineHeight() const { return ascender() - descender(); }
 

@@ -1,12 +1,10 @@
 #pragma once
 // Fonts: a face found through fontconfig and a size in points. Named fonts are looked up by PostScript
 // name, full name or family name; a name fontconfig does not know gives nil. The system font is the
-// face fontconfig chooses for "sans-serif".
+// face fontconfig chooses for "sans-serif". Text in a font is measured and drawn by UITextEngine.
 
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
-
-typedef struct _cairo cairo_t;
 
 class UIFont : public NSObject {
     K_CLASS(UIFont, NSObject)
@@ -32,9 +30,6 @@ class UIFont : public NSObject {
     CGFloat ascender() const;
     CGFloat descender() const;  // negative
     CGFloat lineHeight() const;
-
-    // Selects the face and size on a Cairo context.
-    void applyToCairo(cairo_t* cr) const;
 
     Ref<NSString> description() const override;
     NSUInteger hash() const override;

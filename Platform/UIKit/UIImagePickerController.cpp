@@ -3,7 +3,24 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/AVFoundation/AVCaptureConnection.h"
+#include "Platform/AVFoundation/AVCaptureDevice.h"
+#include "Platform/AVFoundation/AVCaptureDeviceInput.h"
+#include "Platform/AVFoundation/AVCaptureSession.h"
+#include "Platform/AVFoundation/AVCaptureStillImageOutput.h"
+#include "Platform/CoreMedia/CMSampleBuffer.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/MobileCoreServices/UTCoreTypes.h"
+#include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIImage.h"
+
+const Ref<NSString> UIImagePickerControllerMediaType = ns("UIImagePickerControllerMediaType");
+const Ref<NSString> UIImagePickerControllerOriginalImage = ns("UIImagePickerControllerOriginalImage");
+const Ref<NSString> UIImagePickerControllerEditedImage = ns("UIImagePickerControllerEditedImage");
 
 K_DEFINE_CLASS(UIImagePickerController)
 
@@ -80,4 +97,97 @@ void UIImagePickerController::resetAvailability() {
     std::lock_guard lock(a.mutex);
     a.mediaTypes.clear();
     a.cameras.clear();
+}
+
+Ref<UIImagePickerController> UIImagePickerController::imagePickerController() {
+    auto picker = make<UIImagePickerController>();
+    picker->init();
+    return picker;
+}
+
+std::string UIImagePickerController::photoLibraryPath() { return ApplicationHome::path() + "/Pictures"; }
+
+Ref<NSArray> UIImagePickerController::photoLibraryPhotoNames() const {
+    auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(ns(photoLibraryPath()));
+    if (!names) return NSArray::array();
+    return names->sortedArrayUsingComparator([](const Id& a, const Id& b) {
+        auto first = as<NSString>(a), second = as<NSString>(b);
+        return first && second ? first->compare(second) : NSOrderedSame;
+    });
+}
+
+bool UIImagePickerController::pickLibraryPhotoNamed(const Ref<NSString>& name) {
+    if (sourceType_ != UIImagePickerControllerSourceTypePhotoLibrary) {
+        NSLog("UIImagePickerController: the source is not the photo library");
+        return false;
+    }
+    // Only a file of the folder itself: a name is never a path.
+    if (!name || !photoLibraryPhotoNames()->containsObject(name)) {
+        NSLog("UIImagePickerController: %@ is not in the photo library", name);
+        return false;
+    }
+    auto image = UIImage::imageWithContentsOfFile(ns(photoLibraryPath() + "/" + name->utf8()));
+    if (!image) {
+        NSLog("UIImagePickerController: %@ is no image", name);
+        return false;
+    }
+    finishPicking(image);
+    return true;
+}
+
+bool UIImagePickerController::takePicture() {
+    if (sourceType_ != UIImagePickerControllerSourceTypeCamera || captureSession_) return false;
+    AVCaptureDevicePosition position =
+        cameraDevice_ == UIImagePickerControllerCameraDeviceFront ? AVCaptureDevicePositionFront : AVCaptureDevicePositionBack;
+    Ref<AVCaptureDevice> device;
+    auto devices = AVCaptureDevice::devicesWithMediaType(AVMediaTypeVideo);
+    for (auto& object : *devices) {
+        auto candidate = as<AVCaptureDevice>(object);
+        if (candidate && candidate->position() == position) device = candidate;
+    }
+    Ref<NSError> error;
+    auto input = AVCaptureDeviceInput::deviceInputWithDevice(device, &error);
+    if (!input) {
+        NSLog("UIImagePickerController: the camera cannot be used (%@)", error);
+        return false;
+    }
+    auto session = AVCaptureSession::session();
+    auto output = AVCaptureStillImageOutput::output();
+    session->addInput(input);
+    session->addOutput(output);
+    session->startRunning();
+    captureSession_ = session;
+    Weak<UIImagePickerController> weak = weakSelf<UIImagePickerController>();
+    output->captureStillImageAsynchronouslyFromConnection(
+        output->connectionWithMediaType(AVMediaTypeVideo),
+        [weak, session](const Ref<CMSampleBuffer>& sample, const Ref<NSError>& error) {
+            auto data = sample ? AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(sample) : nullptr;
+            auto image = data ? UIImage::imageWithData(data) : nullptr;
+            NSRunLoop::mainRunLoop()->performBlock([weak, session, image, error] {
+                session->stopRunning();
+                auto picker = weak.lock();
+                if (!picker) return;
+                picker->captureSession_ = nullptr;
+                if (image) {
+                    picker->finishPicking(image);
+                } else {
+                    NSLog("UIImagePickerController: no photograph (%@)", error);
+                }
+            });
+        });
+    return true;
+}
+
+void UIImagePickerController::cancel() {
+    if (auto delegate = imagePickerDelegate()) delegate->imagePickerControllerDidCancel(self<UIImagePickerController>());
+}
+
+void UIImagePickerController::finishPicking(const Ref<UIImage>& image) {
+    auto info = NSMutableDictionary::dictionary();
+    info->setObjectForKey(kUTTypeImage, UIImagePickerControllerMediaType);
+    info->setObjectForKey(image, UIImagePickerControllerOriginalImage);
+    if (allowsEditing_) info->setObjectForKey(image, UIImagePickerControllerEditedImage);
+    if (auto delegate = imagePickerDelegate()) {
+        delegate->imagePickerControllerDidFinishPickingMediaWithInfo(self<UIImagePickerController>(), info);
+    }
 }

@@ -23,6 +23,7 @@
 #include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/UIPopoverController.h"
 #include "Platform/UIKit/UIProgressView.h"
 #include "Platform/UIKit/UIResponder.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -42,6 +43,8 @@
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/UIPickerView.h"
+#include "Platform/UIKit/UIDatePicker.h"
 
 void registerUIKitClasses() {
     registerClasses<UIResponder, UIApplication, UIColor, UIFont, UIImage, UIBezierPath, UIScreen, UITouch, UIEvent,
@@ -51,4 +54,6 @@ void registerUIKitClasses() {
                     UITextField, UIAlertContentView, UIAlertView, UIActionSheet, UIAlertController, UIAlertAction,
                     UIDevice, UIScrollView, UITableView, UITableViewCell, UITableViewController, UISwitch,
                     UIProgressView, UISearchBar, UIImagePickerController>();
+    registerClasses<UIPopoverController>();
+    registerClasses<UIPickerView, UIDatePicker>();
 }

@@ -35,6 +35,8 @@ class UINavigationControllerDelegate;
 class UINavigationController;
 class UINavigationItem;
 class UIProgressView;
+class UIPickerView;
+class UIDatePicker;
 class UIResponder;
 class UIScreen;
 class UIScrollView;

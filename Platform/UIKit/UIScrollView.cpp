@@ -40,9 +40,19 @@ void UIScrollView::setContentOffset(CGPoint offset, bool animated) {
 
 CGPoint UIScrollView::clampedContentOffset(CGPoint offset) const {
     CGSize size = bounds().size;
-    CGFloat maxX = std::max<CGFloat>(0, contentSize_.width - size.width);
-    CGFloat maxY = std::max<CGFloat>(0, contentSize_.height - size.height);
-    return {std::clamp<CGFloat>(offset.x, 0, maxX), std::clamp<CGFloat>(offset.y, 0, maxY)};
+    const UIEdgeInsets& i = contentInset_;
+    CGFloat maxX = std::max<CGFloat>(-i.left, contentSize_.width + i.right - size.width);
+    CGFloat maxY = std::max<CGFloat>(-i.top, contentSize_.height + i.bottom - size.height);
+    return {std::clamp<CGFloat>(offset.x, -i.left, maxX), std::clamp<CGFloat>(offset.y, -i.top, maxY)};
+}
+
+void UIScrollView::setContentInset(UIEdgeInsets insets) {
+    UIEdgeInsets previous = contentInset_;
+    contentInset_ = insets;
+    CGPoint offset = contentOffset();
+    if (offset.x == -previous.left) offset.x = -insets.left;
+    if (offset.y == -previous.top) offset.y = -insets.top;
+    setContentOffset(offset);
 }
 
 void UIScrollView::scrollRectToVisible(CGRect rect, bool animated) {

@@ -1,6 +1,7 @@
 #pragma once
-// Measuring and drawing plain text in a font: lines broken at spaces (or anywhere, by character),
-// explicit line breaks kept, a limit on the number of lines with the last one cut short with "...".
+// Measuring and drawing plain text in a font, through UITextEngine (Pango over Cairo): lines broken at
+// word boundaries (or anywhere, by character), explicit line breaks kept, a limit on the number of
+// lines with the last one cut short with "...".
 
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@ struct UITextLayout {
 };
 
 // Lays the text out within maxWidth (no limit when 0 or less) in at most numberOfLines lines (no limit
-// when 0). Lines break at spaces, or anywhere with NSLineBreakByCharWrapping; the last line is cut
-// short with "..." when text remains, except with NSLineBreakByClipping.
+// when 0). Lines break at word boundaries, or anywhere with NSLineBreakByCharWrapping; the last line is
+// cut short with "..." when text remains, except with NSLineBreakByClipping.
 UITextLayout UITextLayoutMake(const Ref<NSString>& text, const Ref<UIFont>& font, CGFloat maxWidth,
                               NSInteger numberOfLines, NSLineBreakMode mode);
 // The width of one line of text.

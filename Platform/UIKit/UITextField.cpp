@@ -4,6 +4,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIKeyboard.h"
 
 K_DEFINE_CLASS(UITextField)
 
@@ -124,6 +125,7 @@ bool UITextField::becomeFirstResponder() {
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     setNeedsDisplay();
     setNeedsLayout();
+    UIKeyboard::show();
     return true;
 }
 
@@ -137,6 +139,7 @@ bool UITextField::resignFirstResponder() {
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     setNeedsDisplay();
     setNeedsLayout();
+    UIKeyboard::hide();
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "Platform/UIKit/UITextView.h"
 
+#include <algorithm>
+
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIKeyboard.h"
 
 K_DEFINE_CLASS(UITextView)
 
@@ -24,11 +27,12 @@ Ref<UITextView> UITextView::textViewWithFrame(CGRect frame) {
 }
 
 void UITextView::initWithFrame(CGRect frame) {
-    UIView::initWithFrame(frame);
+    UIScrollView::initWithFrame(frame);
     font_ = UIFont::systemFontOfSize(12);
     textColor_ = UIColor::blackColor();
     setBackgroundColor(UIColor::whiteColor());
     setContentMode(UIViewContentModeRedraw);
+    updateContentSize();
 }
 
 Ref<UIView> UITextView::sender() const {
@@ -39,11 +43,13 @@ Ref<UIView> UITextView::sender() const {
 void UITextView::setText(const Ref<NSString>& text) {
     text_ = text ? text : ns("");
     selectedRange_ = NSMakeRange(text_->length(), 0);
+    updateContentSize();
     setNeedsDisplay();
 }
 
 void UITextView::setFont(const Ref<UIFont>& font) {
     font_ = font ? font : UIFont::systemFontOfSize(12);
+    updateContentSize();
     setNeedsDisplay();
 }
 
@@ -72,6 +78,7 @@ bool UITextView::becomeFirstResponder() {
     if (d && !d->textViewShouldBeginEditing(sender())) return false;
     if (!UIView::becomeFirstResponder()) return false;
     if (d) d->textViewDidBeginEditing(sender());
+    UIKeyboard::show();
     return true;
 }
 
@@ -81,6 +88,7 @@ bool UITextView::resignFirstResponder() {
     if (d && !d->textViewShouldEndEditing(sender())) return false;
     if (!UIView::resignFirstResponder()) return false;
     if (d) d->textViewDidEndEditing(sender());
+    UIKeyboard::hide();
     return true;
 }
 
@@ -91,6 +99,7 @@ void UITextView::replace(NSRange range, const Ref<NSString>& replacement) {
     auto after = text_->substringFromIndex(NSMaxRange(range));
     text_ = before->stringByAppendingString(replacement)->stringByAppendingString(after);
     selectedRange_ = NSMakeRange(range.location + replacement->length(), 0);
+    updateContentSize();
     setNeedsDisplay();
     if (d) d->textViewDidChange(sender());
 }
@@ -110,10 +119,41 @@ void UITextView::deleteBackward() {
     replace(range, ns(""));
 }
 
+UITextLayout UITextView::textLayout() const {
+    UIEdgeInsets inset = contentInset();
+    CGFloat width = std::max<CGFloat>(bounds().size.width - inset.left - inset.right - 8, 1);
+    return UITextLayoutMake(text_, font_, width, 0, NSLineBreakByWordWrapping);
+}
+
+void UITextView::updateContentSize() {
+    UIEdgeInsets inset = contentInset();
+    CGFloat width = std::max<CGFloat>(bounds().size.width - inset.left - inset.right, 0);
+    CGFloat height = (hasText() ? textLayout().size.height : 0) + 16;
+    if (contentSize() == CGSizeMake(width, height)) return;
+    setContentSize(CGSizeMake(width, height));
+}
+
+void UITextView::setContentInset(UIEdgeInsets insets) {
+    UIScrollView::setContentInset(insets);
+    updateContentSize();
+    setNeedsDisplay();
+}
+
+void UITextView::layoutSubviews() {
+    UIScrollView::layoutSubviews();
+    updateContentSize();
+}
+
+void UITextView::contentOffsetDidChange(CGPoint previous, bool animated) {
+    UIScrollView::contentOffsetDidChange(previous, animated);
+    setNeedsDisplay();
+}
+
 void UITextView::drawRect(CGRect) {
     auto context = UIGraphicsGetCurrentContext();
     if (!context || !hasText()) return;
-    CGRect area = UIEdgeInsetsInsetRect(CGRectInset(bounds(), 4, 8), contentInset_);
-    auto layout = UITextLayoutMake(text_, font_, area.size.width, 0, NSLineBreakByWordWrapping);
+    // In the content's coordinates: the bounds' origin is the offset, so the text scrolls with it.
+    auto layout = textLayout();
+    CGRect area = CGRectMake(4, 8, std::max<CGFloat>(contentSize().width - 8, 1), layout.size.height);
     UITextLayoutDraw(context, layout, font_, textColor_, area, textAlignment_, false);
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Text views: several lines of text that can be edited. There is no keyboard: text arrives through
-// insertText and deleteBackward (a test or the headless driver types), which ask the delegate first.
+// Text views: several lines of text that can be edited, in a scroll view whose content is the text laid
+// out within the view's width (inside the content inset), 4 points in from each side and 8 from the top
+// and the bottom; the content size follows every change of the text, the font and the width. There is
+// no keyboard: text arrives through insertText and deleteBackward (a test or the headless driver
+// types), which ask the delegate first.
 
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIGeometry.h"
 #include "Platform/UIKit/UIStringDrawing.h"
+#include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UITextInputTraits.h"
-#include "Platform/UIKit/UIView.h"
 
 enum UIDataDetectorTypes : NSUInteger {
     UIDataDetectorTypeNone = 0,
@@ -33,8 +36,8 @@ public:
     virtual void textViewDidChangeSelection(const Ref<UIView>& textView);
 };
 
-class UITextView : public UIView, public UITextInputTraits {
-    K_CLASS(UITextView, UIView)
+class UITextView : public UIScrollView, public UITextInputTraits {
+    K_CLASS(UITextView, UIScrollView)
     static Ref<UITextView> textViewWithFrame(CGRect frame);
     void initWithFrame(CGRect frame) override;
 
@@ -54,10 +57,6 @@ class UITextView : public UIView, public UITextInputTraits {
     void setSelectedRange(NSRange range);
     NSUInteger dataDetectorTypes() const { return dataDetectorTypes_; }
     void setDataDetectorTypes(NSUInteger types) { dataDetectorTypes_ = types; }
-    bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
-    UIEdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(UIEdgeInsets insets) { contentInset_ = insets; }
     Ref<UITextViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const Weak<UITextViewDelegate>& delegate) { delegate_ = delegate; }
     // The view passed to the delegate (this view unless a wrapper sets itself).
@@ -73,14 +72,20 @@ class UITextView : public UIView, public UITextInputTraits {
     void insertText(const Ref<NSString>& text);
     void deleteBackward();
 
+    void setContentInset(UIEdgeInsets insets) override;
+    void layoutSubviews() override;
     void drawRect(CGRect rect) override;
 
 protected:
     UITextView() = default;
+    void contentOffsetDidChange(CGPoint previous, bool animated) override;
 
 private:
     Ref<UIView> sender() const;
     void replace(NSRange range, const Ref<NSString>& replacement);
+    // The text laid out in the width the content offers, and the content size it gives.
+    UITextLayout textLayout() const;
+    void updateContentSize();
 
     Ref<NSString> text_ = ns("");
     Ref<UIFont> font_;
@@ -90,8 +95,6 @@ private:
     bool selectable_ = true;
     NSRange selectedRange_{0, 0};
     NSUInteger dataDetectorTypes_ = UIDataDetectorTypeNone;
-    bool scrollEnabled_ = true;
-    UIEdgeInsets contentInset_;
     Weak<UITextViewDelegate> delegate_;
     Weak<UIView> sender_;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSInvocation.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
@@ -81,7 +82,10 @@ class UIViewAnimationTracker : public NSObject, public CAAnimationDelegate {
         if (started_) return;
         started_ = true;
         auto delegate = block_.delegate.lock();
-        if (delegate && block_.willStartSelector) delegate->animationWillStart(block_.animationID, block_.context);
+        if (!delegate || !block_.willStartSelector) return;
+        if (!sendSelector(delegate, block_.willStartSelector, {block_.animationID, block_.context})) {
+            delegate->animationWillStart(block_.animationID, block_.context);
+        }
     }
     void animationDidStop(const Ref<CAAnimation>&, bool finished) override {
         allFinished_ = allFinished_ && finished;
@@ -90,11 +94,29 @@ class UIViewAnimationTracker : public NSObject, public CAAnimationDelegate {
     void finish() {
         auto delegate = block_.delegate.lock();
         if (delegate && block_.didStopSelector) {
-            delegate->animationDidStop(block_.animationID, NSNumber::numberWithBool(allFinished_), block_.context);
+            auto finished = NSNumber::numberWithBool(allFinished_);
+            if (!sendSelector(delegate, block_.didStopSelector, {block_.animationID, finished, block_.context})) {
+                delegate->animationDidStop(block_.animationID, finished, block_.context);
+            }
         }
         auto completion = std::move(block_.completion);
         block_.completion = nullptr;
         if (completion) completion(allFinished_);
+    }
+    // A delegate whose class has the selector in its method table gets that method, with as many of the
+    // arguments as the selector takes; answers false for other delegates, which get the protocol's method.
+    static bool sendSelector(const Ref<UIViewAnimationDelegate>& delegate, const SEL& selector,
+                             std::initializer_list<Id> arguments) {
+        auto target = std::dynamic_pointer_cast<NSObject>(delegate);
+        if (!target || !target->respondsToSelector(selector)) return false;
+        auto invocation = NSInvocation::invocationWithTargetSelector(target, selector);
+        NSInteger index = 2, last = 1 + static_cast<NSInteger>(selector.numberOfArguments());
+        for (const Id& argument : arguments) {
+            if (index > last) break;
+            invocation->setArgumentAtIndex(argument, index++);
+        }
+        invocation->invoke();
+        return true;
     }
     AnimationBlock block_;
     int pending_ = 0;

@@ -43,6 +43,15 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"address_book_store", fuzzAddressBookStore},
     FuzzHarness{"person_import", fuzzPersonImport},
     FuzzHarness{"person_image", fuzzPersonImage},
+    FuzzHarness{"camera_file", fuzzCameraFile},
+    FuzzHarness{"movie_file", fuzzMovieFile},
+    FuzzHarness{"sound_file", fuzzSoundFile},
+    FuzzHarness{"recorder_settings", fuzzRecorderSettings},
+    FuzzHarness{"keychain_file", fuzzKeychainFile},
+    FuzzHarness{"check_in_answer", fuzzCheckInAnswer},
+    FuzzHarness{"store_answer", fuzzStoreAnswer},
+    FuzzHarness{"terminal_script", fuzzTerminalScript},
+    FuzzHarness{"video_probe", fuzzVideoProbe},
 };
 
 void removeFolder() {

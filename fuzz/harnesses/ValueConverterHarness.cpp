@@ -10,13 +10,22 @@
 #include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/AVFoundation/AVAudioRecorder.h"
+#include "Platform/CoreLocation/CLHeading.h"
+#include "Platform/CoreLocation/CLLocation.h"
+#include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UILocalNotification.h"
 
 namespace {
 
@@ -38,9 +47,9 @@ bool isA(const Id& result) {
 bool isValueObject(const Id& result) { return result->isKindOf<NSValue>() || result->isKindOf<NSNumber>(); }
 
 const std::array<Type, 35> kTypes = {{
-    {&KDictionaryValueTypeCLHeading, nullptr},
-    {&KDictionaryValueTypeCLLocation, nullptr},
-    {&KDictionaryValueTypeCLRegion, nullptr},
+    {&KDictionaryValueTypeCLHeading, isA<CLHeading>},
+    {&KDictionaryValueTypeCLLocation, isA<CLLocation>},
+    {&KDictionaryValueTypeCLRegion, isA<CLRegion>},
     {&KDictionaryValueTypeNSArray, isA<NSArray>},
     {&KDictionaryValueTypeNSDate, isA<NSDate>},
     {&KDictionaryValueTypeNSDictionary, isA<NSDictionary>},
@@ -53,12 +62,12 @@ const std::array<Type, 35> kTypes = {{
     {&KDictionaryValueTypeNSURL, isA<NSURL>},
     {&KDictionaryValueTypeClass, nullptr},  // a class for a text, anything else as it is
     {&KDictionaryValueTypeSEL, isValueObject},
-    {&KDictionaryValueTypeAVAudioPlayer, nullptr},
-    {&KDictionaryValueTypeAVAudioRecorder, nullptr},
+    {&KDictionaryValueTypeAVAudioPlayer, isA<AVAudioPlayer>},
+    {&KDictionaryValueTypeAVAudioRecorder, isA<AVAudioRecorder>},
     {&KDictionaryValueTypeTextAttributesNSDictionary, isA<NSDictionary>},
-    {&KDictionaryValueTypeHTTPDownloadCache, nullptr},
-    {&KDictionaryValueTypeHTTPRequest, nullptr},
-    {&KDictionaryValueTypeHTTPRequestQueue, nullptr},
+    {&KDictionaryValueTypeHTTPDownloadCache, isA<HTTPDownloadCache>},
+    {&KDictionaryValueTypeHTTPRequest, isA<HTTPRequest>},
+    {&KDictionaryValueTypeHTTPRequestQueue, isA<HTTPRequestQueue>},
     {&KDictionaryValueTypeUIBarButtonItem, isA<UIBarButtonItem>},
     {&KDictionaryValueTypeUIColor, isA<UIColor>},
     {&KDictionaryValueTypeUIFont, isA<UIFont>},
@@ -72,7 +81,7 @@ const std::array<Type, 35> kTypes = {{
     {&KDictionaryValueTypeUIBezierPath, nullptr},
     {&KDictionaryValueTypeKAnimation, isA<KAnimation>},
     {&KDictionaryValueTypeKAlertController, isA<KAlertController>},
-    {&KDictionaryValueTypeUILocalNotification, nullptr},
+    {&KDictionaryValueTypeUILocalNotification, isA<UILocalNotification>},
 }};
 
 // Exceptions that the converters raise by design for a bad description. A colour "0x..." whose digits are
@@ -80,6 +89,8 @@ const std::array<Type, 35> kTypes = {{
 // are not animations or whose options the animation does not take (all KInvalidArgumentException).
 bool isDesignedError(const Ref<NSString>& type, const KInvalidArgumentException& e) {
     if (type == KDictionaryValueTypeUIColor) return e.reasonText().find("argument hexString") != std::string::npos;
+    // An audio player described by neither a file nor data.
+    if (type == KDictionaryValueTypeAVAudioPlayer) return e.reasonText() == "Either value.URL or value.data must be set";
     return type == KDictionaryValueTypeKAnimation;
 }
 
@@ -123,6 +134,10 @@ int fuzzValueConverter(const uint8_t* data, size_t size) {
         result = KDictionaryValueConverter::convertValueToValueOfType(value, *type.name);
     } catch (const KInvalidArgumentException& e) {
         if (!isDesignedError(*type.name, e)) throw;
+        return 0;
+    } catch (const KErrorException&) {
+        // An audio player or recorder that the platform cannot make raises the platform's error by design.
+        if (*type.name != KDictionaryValueTypeAVAudioPlayer && *type.name != KDictionaryValueTypeAVAudioRecorder) throw;
         return 0;
     }
     if (!result) return 0;

@@ -29,6 +29,9 @@ class AppTest : public EnvironmentTest<FrameworkTestEnvironment> {
 protected:
     void SetUp() override {
         registerAppClasses();
+        // The launch does not wait for a network here: the check-in has its own tests against the
+        // stand-in server, and the program's loop on the virtual clock does not wait for sockets.
+        KAFConfig::setLaunchValueForKeyPath(ns(false), ns("KAF.context.components.deviceLogin.perform"));
         // The output keeps the lines until the environment restores it, after the context is released.
         NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
     }
@@ -131,8 +134,9 @@ TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
         auto className = as<NSString>(as<NSDictionary>(context->componentClasses()->objectForKey("base"))->objectForKey(name));
         EXPECT_TRUE(component->isMemberOfClass(NSClassFromString(className))) << name->utf8();
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "capabilitiesDetector", "config", "fileManager", "log",
-                                              "timerManager", "userDefaultsManager", "view"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "audioManager", "capabilitiesDetector", "config", "device",
+                                              "deviceLogin", "fileManager", "keyboardMonitor", "log", "networkManager",
+                                              "timerManager", "upgradeManager", "userDefaultsManager", "view"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);
     EXPECT_EQ(operations->maxConcurrentOperationCount(), 2);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/AVFoundation/AVAudioSession.h"
+#include "Platform/AVFoundation/AVCaptureDevice.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -12,8 +13,11 @@
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/MessageUI/MFMailComposeViewController.h"
+#include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/Network/NetworkClasses.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
+#include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/System/PlatformRandom.h"
 #include "Platform/System/SystemInformation.h"
@@ -29,6 +33,8 @@ bool active = false;
 
 // The platform objects a test may have changed, back to what a new process has.
 void restorePlatformDefaults() {
+    // Transfers left running end before the run loop that watches them is reset.
+    HTTPTransferEngine::main().reset();
     CAAnimationEngine::shared().reset();
     CATransaction::reset();
     UIApplication::resetSharedApplication();
@@ -40,10 +46,13 @@ void restorePlatformDefaults() {
     NSTimeZone::setDefaultTimeZone(nullptr);
     NSLogSetOutput({});
     SystemLogSetSink(nullptr);
-    setURLFetchNetworkHandler(nullptr);
+    // The HTTP client reads http and https URLs, as the test programs' main installed it.
+    installHTTPURLFetchHandler();
+    SKStoreProductViewController::setStoreURL(nullptr);
     // What the device offers: an audio input, no location services, no mail account, no camera or
     // photo library, the host's hardware name.
     AVAudioSession::resetSharedInstance();
+    AVCaptureDevice::useNoCamera();
     CLLocationManager::resetSystem();
     MFMailComposeViewController::setCanSendMail(false);
     UIImagePickerController::resetAvailability();

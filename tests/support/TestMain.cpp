@@ -4,6 +4,7 @@
 #include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/NetworkClasses.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
 #ifdef KESTREL_FOUNDATION_KIT
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     registerMediaClasses();
 #endif
 #endif
+    // As the program does: URL reads get the HTTP client.
+    registerNetworkClasses();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

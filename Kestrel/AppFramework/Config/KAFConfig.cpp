@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
@@ -176,8 +178,25 @@ Ref<NSData> KAFConfig::decipherConfiguration(const Ref<NSData>& enciphered, Ref<
     return cryptor->cryptOngoingInputDataEndCrypt(enciphered, true, error);
 }
 
+namespace {
+// The program's option values, by key path, in the order they were given.
+std::vector<std::pair<Ref<NSString>, Id>>& launchValues() {
+    static std::vector<std::pair<Ref<NSString>, Id>> values;
+    return values;
+}
+}  // namespace
+
+void KAFConfig::setLaunchValueForKeyPath(const Id& value, const Ref<NSString>& keyPath) {
+    launchValues().emplace_back(keyPath, value);
+}
+
+void KAFConfig::removeLaunchValues() { launchValues().clear(); }
+
 Ref<KDictionaryFastAccessor> KAFConfig::fileDictionaryAccessor() {
-    if (!fileDictionaryAccessor_) fileDictionaryAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(fileDictionary());
+    if (!fileDictionaryAccessor_) {
+        fileDictionaryAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(fileDictionary());
+        for (const auto& [keyPath, value] : launchValues()) fileDictionaryAccessor_->setObjectForKeyPath(value, keyPath);
+    }
     return fileDictionaryAccessor_;
 }
 

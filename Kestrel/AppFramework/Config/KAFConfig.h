@@ -25,7 +25,10 @@
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/AVFoundation/AVFoundationFwd.h"
+#include "Platform/CoreLocation/CoreLocationFwd.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Network/NetworkFwd.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
 #include "Platform/UIKit/UIImage.h"
@@ -55,6 +58,11 @@ class KAFConfig : public KAFContextComponent {
     Ref<NSMutableDictionary> fileDictionary();
     // The reader over the loaded configuration, made (and the file loaded) on first use.
     Ref<KDictionaryFastAccessor> fileDictionaryAccessor();
+
+    // Values that the program's options set in place of the configuration's: written into the
+    // configuration of every context loaded afterwards, over what the file says.
+    static void setLaunchValueForKeyPath(const Id& value, const Ref<NSString>& keyPath);
+    static void removeLaunchValues();
 
     // Whether a raw value exists at the path (no reference followed, nothing raised).
     bool hasObjectForKeyPath(const Ref<NSString>& keyPath);
@@ -95,8 +103,17 @@ class KAFConfig : public KAFContextComponent {
     Ref<KSegmentedControlButton> KSegmentedControlButtonForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIBarButtonItem> UIBarButtonItemForKeyPath(const Ref<NSString>& keyPath);
     Ref<UIView> UIViewForKeyPath(const Ref<NSString>& keyPath);
+    Ref<CLLocation> CLLocationForKeyPath(const Ref<NSString>& keyPath);
+    Ref<CLHeading> CLHeadingForKeyPath(const Ref<NSString>& keyPath);
+    // A player or recorder made (and started, as the description says) from the description at the path.
+    Ref<AVAudioPlayer> AVAudioPlayerForKeyPath(const Ref<NSString>& keyPath);
+    Ref<AVAudioRecorder> AVAudioRecorderForKeyPath(const Ref<NSString>& keyPath);
     // A new animation built from the description at the path (not started).
     Ref<KAnimation> KAnimationForKeyPath(const Ref<NSString>& keyPath);
+    // A new request built from the description at the path (not started).
+    Ref<HTTPRequest> HTTPRequestForKeyPath(const Ref<NSString>& keyPath);
+    // A new request queue built from the description at the path (started when it says "goImmediately").
+    Ref<HTTPRequestQueue> HTTPRequestQueueForKeyPath(const Ref<NSString>& keyPath);
     // The value converted to the type of the name ("KDictionaryValueTypeUIColor"), for the types whose
     // getters join when their classes are part of the program.
     Id objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath);

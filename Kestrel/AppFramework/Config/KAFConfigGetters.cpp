@@ -5,6 +5,10 @@
 #include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/AVFoundation/AVAudioRecorder.h"
+#include "Platform/CoreLocation/CLHeading.h"
+#include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -16,6 +20,8 @@
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSValue.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIView.h"
@@ -63,6 +69,22 @@ Ref<UIImage> KAFConfig::UIImageForKeyPath(const Ref<NSString>& keyPath) {
     return as<UIImage>(objectOfValueTypeForKeyPath(KDictionaryValueTypeUIImage, keyPath));
 }
 
+Ref<CLLocation> KAFConfig::CLLocationForKeyPath(const Ref<NSString>& keyPath) {
+    return as<CLLocation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeCLLocation, keyPath));
+}
+
+Ref<CLHeading> KAFConfig::CLHeadingForKeyPath(const Ref<NSString>& keyPath) {
+    return as<CLHeading>(objectOfValueTypeForKeyPath(KDictionaryValueTypeCLHeading, keyPath));
+}
+
+Ref<AVAudioPlayer> KAFConfig::AVAudioPlayerForKeyPath(const Ref<NSString>& keyPath) {
+    return as<AVAudioPlayer>(objectOfValueTypeForKeyPath(KDictionaryValueTypeAVAudioPlayer, keyPath));
+}
+
+Ref<AVAudioRecorder> KAFConfig::AVAudioRecorderForKeyPath(const Ref<NSString>& keyPath) {
+    return as<AVAudioRecorder>(objectOfValueTypeForKeyPath(KDictionaryValueTypeAVAudioRecorder, keyPath));
+}
+
 Ref<NSTimeZone> KAFConfig::NSTimeZoneForKeyPath(const Ref<NSString>& keyPath) {
     return as<NSTimeZone>(objectOfValueTypeForKeyPath(KDictionaryValueTypeNSTimeZone, keyPath));
 }
@@ -89,6 +111,14 @@ Ref<UIView> KAFConfig::UIViewForKeyPath(const Ref<NSString>& keyPath) {
 
 Ref<KAnimation> KAFConfig::KAnimationForKeyPath(const Ref<NSString>& keyPath) {
     return as<KAnimation>(objectOfValueTypeForKeyPath(KDictionaryValueTypeKAnimation, keyPath));
+}
+
+Ref<HTTPRequest> KAFConfig::HTTPRequestForKeyPath(const Ref<NSString>& keyPath) {
+    return as<HTTPRequest>(objectOfValueTypeForKeyPath(KDictionaryValueTypeHTTPRequest, keyPath));
+}
+
+Ref<HTTPRequestQueue> KAFConfig::HTTPRequestQueueForKeyPath(const Ref<NSString>& keyPath) {
+    return as<HTTPRequestQueue>(objectOfValueTypeForKeyPath(KDictionaryValueTypeHTTPRequestQueue, keyPath));
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {

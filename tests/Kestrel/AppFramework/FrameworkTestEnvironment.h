@@ -1,9 +1,10 @@
 #pragma once
-// The test environment of the framework and what stands on it: the platform's (support/TestEnvironment.h)
-// and no shared context. The context of a test is released when the test ends, before the platform
+// The test environment of the framework and what stands on it: the platform's (support/TestEnvironment.h),
+// no shared context and no values of the program's options in the configuration. The context of a test is released when the test ends, before the platform
 // objects it holds are restored.
 
 #include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "support/TestEnvironment.h"
 
@@ -12,6 +13,10 @@ public:
     FrameworkTestEnvironment() {
         registerAppFrameworkClasses();
         KAFContext::resetSharedContext();
+        KAFConfig::removeLaunchValues();
     }
-    ~FrameworkTestEnvironment() override { KAFContext::resetSharedContext(); }
+    ~FrameworkTestEnvironment() override {
+        KAFContext::resetSharedContext();
+        KAFConfig::removeLaunchValues();
+    }
 };

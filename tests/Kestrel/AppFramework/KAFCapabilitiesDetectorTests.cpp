@@ -79,15 +79,17 @@ TEST_F(KAFCapabilitiesDetectorTest, ScreensAndInterfaceIdioms) {
     EXPECT_TRUE(detector->UI_isUserInterfaceIdiomPhone());
     EXPECT_FALSE(detector->UI_isUserInterfaceIdiomPad());
     EXPECT_FALSE(detector->UI_canSplitViewController());  // the platform has no such class
-    EXPECT_FALSE(detector->UI_canUsePopoverController());
-    registerClasses<UIPopoverController>();
-    EXPECT_TRUE(detector->UI_canUsePopoverController());
+    EXPECT_TRUE(detector->UI_canUsePopoverController());  // the platform has the class
     EXPECT_FALSE(detector->UI_shouldUsePopoverController());
     UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
     EXPECT_TRUE(detector->UI_isUserInterfaceIdiomPad());
     EXPECT_TRUE(detector->UI_shouldUsePopoverController());
     EXPECT_FALSE(detector->UI_shouldUseSplitViewController());
+    // Without the class, popovers are neither possible nor advised.
     NSClassSetRegistered(UIPopoverController::classObject(), false);
+    EXPECT_FALSE(detector->UI_canUsePopoverController());
+    EXPECT_FALSE(detector->UI_shouldUsePopoverController());
+    NSClassSetRegistered(UIPopoverController::classObject(), true);
 }
 
 TEST_F(KAFCapabilitiesDetectorTest, AudioLocationAndMailFollowTheSystem) {

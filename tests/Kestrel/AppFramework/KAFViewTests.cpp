@@ -5,6 +5,7 @@
 #include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/KAFViewBasicViewController.h"
@@ -52,8 +53,10 @@ K_DEFINE_CLASS(TestTabletMainViewController)
 
 // Takes the device login's place in the component table (its own class is not part of this program): it
 // answers its state by name, as the view component asks it.
-class TestDeviceLogin : public KAFContextComponent {
-    K_CLASS(TestDeviceLogin, KAFContextComponent)
+// A device login of the family that never checks in by itself: the test sets its state.
+class TestDeviceLogin : public KAFDeviceLogin {
+    K_CLASS(TestDeviceLogin, KAFDeviceLogin)
+    void initWithContext(const Ref<KAFContext>& context) override { KAFContextComponent::initWithContext(context); }
     static void registerMethods() {
         classObject()->addMethod("state", [](NSObject& receiver, const Id&) -> Id {
             return static_cast<TestDeviceLogin&>(receiver).state;

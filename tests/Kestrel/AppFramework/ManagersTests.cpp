@@ -6,6 +6,7 @@
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UserDefaultsManager/KAFUserDefaultsManager.h"
@@ -14,8 +15,10 @@
 namespace {
 
 // Takes the device login's place in the component table (its own class is not part of this program).
-class TestDeviceLogin : public KAFContextComponent {
-    K_CLASS(TestDeviceLogin, KAFContextComponent)
+// A device login of the family that never checks in by itself: the test sets its state.
+class TestDeviceLogin : public KAFDeviceLogin {
+    K_CLASS(TestDeviceLogin, KAFDeviceLogin)
+    void initWithContext(const Ref<KAFContext>& context) override { KAFContextComponent::initWithContext(context); }
 
 protected:
     TestDeviceLogin() = default;

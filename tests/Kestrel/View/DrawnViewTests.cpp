@@ -6,17 +6,11 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
+#include "support/RecordedDrawing.h"
 #include "support/UITestCase.h"
 
 namespace {
-// The drawing operations of one drawRect, through a recording context.
-std::vector<CGContextOperation> record(const Ref<UIView>& view) {
-    auto context = CGContext::recordingContext(view->bounds().size);
-    UIGraphicsPushContext(context);
-    view->drawRect(view->bounds());
-    UIGraphicsPopContext();
-    return context->operations();
-}
+std::vector<CGContextOperation> record(const Ref<UIView>& view) { return recordDrawRect(view); }
 
 std::vector<std::string> paths(const std::vector<CGContextOperation>& operations) {
     std::vector<std::string> result;

@@ -255,7 +255,7 @@ TEST(CGContext, PathsFillAndClipUnderShearsRotationsAndCurves) {
          {{9.5f, 12}, {0.5f, 5}},
          {{9.5f, 2}, {0.5f, 12}}},
         {"a quarter turn",
-         [pi](const CGContextRef& c) {
+         [](const CGContextRef& c) {
              CGContextTranslateCTM(c, 30, 0);
              CGContextRotateCTM(c, pi / 2);
              CGContextFillRect(c, CGRectMake(0, 0, 20, 5));

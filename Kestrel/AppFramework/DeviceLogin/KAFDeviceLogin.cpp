@@ -1,0 +1,362 @@
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
+
+#include <utility>
+
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
+#include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Misc/KRelativeDateFormatter.h"
+#include "Kestrel/Misc/KSoftwareVersionString.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/HTTPHeaders.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
+#include "Platform/Network/NetworkActivityIndicator.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIViewController.h"
+
+K_DEFINE_CLASS(KAFDeviceLogin)
+
+const Ref<NSString> KAFDeviceLoginDidBeginNotification = ns("KAFDeviceLoginDidBeginNotification");
+const Ref<NSString> KAFDeviceLoginDidSucceedNotification = ns("KAFDeviceLoginDidSucceedNotification");
+const Ref<NSString> KAFDeviceLoginDidFailNotification = ns("KAFDeviceLoginDidFailNotification");
+const Ref<NSString> KAFDeviceLoginDidNotPerformNotification = ns("KAFDeviceLoginDidNotPerformNotification");
+
+namespace {
+const Ref<NSString> kPerformKeyPath = ns("KAF.context.components.deviceLogin.perform");
+const Ref<NSString> kRequestKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequest");
+const Ref<NSString> kContinueKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequestFailed.continue");
+const Ref<NSString> kFailedAlertKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequestFailed.alertController");
+const Ref<NSString> kVersionAlertKeyPath =
+    ns("KAF.context.components.deviceLogin.applicationVersionStatus.alertController");
+const Ref<NSString> kApplicationVersionKeyPath = ns("KAF.application.version");
+const Ref<NSString> kStoreURLKeyPath = ns("KAF.application.iTunes.URL.basic");
+
+template <void (KAFDeviceLogin::*method)(const Ref<HTTPRequest>&)>
+Id requestCallback(NSObject& receiver, const Id& request) {
+    (static_cast<KAFDeviceLogin&>(receiver).*method)(as<HTTPRequest>(request));
+    return nullptr;
+}
+
+Ref<NSDictionary> dictionaryAt(const Ref<NSDictionary>& dictionary, const char* key) {
+    return dictionary ? as<NSDictionary>(dictionary->objectForKey(key)) : nullptr;
+}
+
+Ref<KSoftwareVersionString> versionAt(const Ref<NSDictionary>& dictionary, const char* key) {
+    auto text = dictionary ? as<NSString>(dictionary->objectForKey(key)) : nullptr;
+    return text ? KSoftwareVersionString::versionStringWithString(text) : nullptr;
+}
+
+Ref<KAlertController> alertFromDescription(const Id& description) {
+    Ref<KAlertController> alert =
+        KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(description, KDictionaryValueTypeKAlertController);
+    if (alert) alert->setPrefrerredStyle(KAlertControllerStyleAlert);
+    return alert;
+}
+}  // namespace
+
+void KAFDeviceLogin::registerMethods() {
+    const Class& cls = classObject();
+    cls->addMethod("state", [](NSObject& receiver, const Id&) -> Id { return static_cast<KAFDeviceLogin&>(receiver).state(); });
+    cls->addMethod("requestFinished:", &requestCallback<&KAFDeviceLogin::requestFinished>);
+    cls->addMethod("requestFailed:", &requestCallback<&KAFDeviceLogin::requestFailed>);
+}
+
+void KAFDeviceLogin::initWithContext(const Ref<KAFContext>& context) {
+    KAFContextComponent::initWithContext(context);
+    state_ = KAFDeviceLoginDidInitializeState;
+    applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusUnknown;
+    context->notificationCenter()->addObserver(self<KAFDeviceLogin>(),
+                                               &KAFDeviceLogin::appLifecycleApplicationDidFinishLaunchingWithOptions,
+                                               KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification,
+                                               context->appLifecycle());
+}
+
+KAFDeviceLogin::~KAFDeviceLogin() {
+    if (Ref<KAFContext> ctx = context()) ctx->notificationCenter()->removeObserver(this);
+}
+
+void KAFDeviceLogin::setState(const Ref<NSString>& state) {
+    if (state_ != state && !(state_ && state_->isEqual(state))) state_ = state;
+}
+
+void KAFDeviceLogin::post(const Ref<NSString>& name) {
+    if (Ref<KAFContext> ctx = context()) ctx->notificationCenter()->postNotificationName(name, self(), nullptr);
+}
+
+void KAFDeviceLogin::appLifecycleApplicationDidFinishLaunchingWithOptions(const Ref<NSNotification>&) {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    if (ctx->config()->BOOLForKeyPath(kPerformKeyPath)) return loginDevice();
+    setState(KAFDeviceLoginDidNotPerformState);
+    post(KAFDeviceLoginDidNotPerformNotification);
+    post(KAFDeviceLoginDidEndNotification);
+}
+
+void KAFDeviceLogin::loginDevice() {
+    KAFLogMethodCall(this, "loginDevice");
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    Ref<KAFNetworkManager> networkManager = ctx->networkManager();
+    Ref<HTTPRequest> request = ctx->config()->HTTPRequestForKeyPath(kRequestKeyPath);
+    if (!networkManager || !request || !request->url()) {
+        // Nothing to send: the check-in fails rather than leaving the launch waiting.
+        KAFLogMessage(this, ns("The check-in request cannot be made: no network manager or no request URL"),
+                      NSArray::array(), ns(3));
+        setState(KAFDeviceLoginBegunState);
+        post(KAFDeviceLoginDidBeginNotification);
+        return deviceLoginFailed();
+    }
+    Ref<NSMutableDictionary> parameters = networkManager->newHTTPRequestDefaultContextParameters();
+    request->setURL(URLByAppendingQuery(request->url(), HTTPQueryString(parameters)));
+    request->setDelegate(self());
+    request->setDidFinishSelector(SEL("requestFinished:"));
+    request->setDidFailSelector(SEL("requestFailed:"));
+    KAFLogMessage(this, NSString::stringWithFormat("%p: %@", request.get(), request->url()), NSArray::array(), ns(6));
+    Ref<HTTPRequestQueue> queue = networkManager->HTTPRequestQueue();
+    queue->addOperation(request);
+    // A queue runs its requests once it has been started; the check-in must not wait for anyone else.
+    if (!queue->isStarted()) queue->go();
+    setState(KAFDeviceLoginBegunState);
+    post(KAFDeviceLoginDidBeginNotification);
+}
+
+void KAFDeviceLogin::requestFinished(const Ref<HTTPRequest>& request) {
+    KAFLogMethodCall(this, "requestFinished:");
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("%p: Finished\n\t-URL: %@\n\t-Status: %d\n\t-Compressed: %d\n\t-Cached: "
+                                             "%d\n\t-Headers:\n\t\t-Request: %@\n\t\t-Response: %@\n",
+                                             request.get(), request->url(), request->responseStatusCode(),
+                                             static_cast<int>(request->isResponseCompressed()),
+                                             static_cast<int>(request->didUseCachedResponse()),
+                                             request->requestHeaders(), request->responseHeaders()),
+                  NSArray::array(), ns(6));
+    int status = request->responseStatusCode();
+    if (status < 200 || status > 299) {
+        // An error answer is a failed check-in, whatever its body says.
+        KAFLogMessage(this, NSString::stringWithFormat("The check-in was answered with status %d", status),
+                      NSArray::array(), ns(6));
+        handleDeviceLoginRequestResponse(nullptr);
+    } else {
+        Ref<NSError> error;
+        Ref<NSData> body = request->responseData();
+        Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), &error) : nullptr;
+        if (!answer) KAFLogMessage(this, NSString::stringWithFormat("%@", error), NSArray::array(), ns(6));
+        handleDeviceLoginRequestResponse(answer);
+    }
+    if (Ref<KAFContext> ctx = context()) UIApplicationSetNetworkActivityIndicatorVisible(ctx->sharedApplication(), false);
+}
+
+void KAFDeviceLogin::requestFailed(const Ref<HTTPRequest>& request) {
+    KAFLogMethodCall(this, "requestFailed:");
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("%p: Failed\n\t-URL: %@\n\t-Status: %d\n\t-Error: %@\n", request.get(),
+                                             request->url(), request->responseStatusCode(), request->error()),
+                  NSArray::array(), ns(6));
+    deviceLoginFailed();
+}
+
+void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
+    KAFLogMethodCall(this, "handleDeviceLoginRequestResponse:");
+    KAFLogMessage(this, NSString::stringWithFormat("%@", response), NSArray::array(), ns(6));
+    requestResponse_ = nullptr;
+    // Nothing, JSON null, or any root that is not an object: the answer cannot be read.
+    auto answer = as<NSDictionary>(response);
+    if (!answer) return deviceLoginFailed();
+    requestResponse_ = answer;
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    Ref<NSDictionary> application = dictionaryAt(answer, "application");
+    if (Ref<NSDictionary> config = dictionaryAt(application, "config")) ctx->config()->mergeWithConfigInDictionary(config);
+    if (applicationVersionStatus() != KAFDeviceLoginApplicationVersionStatusWithinRange) {
+        // The check-in stays begun: the version alert's buttons are the way on.
+        presentOverRootViewController(applicationVersionStatusAlertController());
+        return;
+    }
+    if (!application || !application->objectForKey("status")) return deviceLoginSucceeded();
+    Ref<KAlertController> alert = applicationStatusAlertController();
+    if (!alert || alert->actions()->count() == 0 || !presentOverRootViewController(alert)) deviceLoginSucceeded();
+}
+
+int KAFDeviceLogin::applicationVersionStatus() {
+    if (applicationVersionStatus_ != KAFDeviceLoginApplicationVersionStatusUnknown) return applicationVersionStatus_;
+    Ref<NSDictionary> version = dictionaryAt(dictionaryAt(requestResponse_, "application"), "version");
+    Ref<KAFContext> ctx = context();
+    if (!version || !ctx) return applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusWithinRange;
+    auto currentText = as<NSString>(ctx->config()->objectForKeyPath(kApplicationVersionKeyPath));
+    Ref<KSoftwareVersionString> current = KSoftwareVersionString::versionStringWithString(currentText ? currentText : ns(""));
+    // A bound the answer does not give does not limit.
+    Ref<KSoftwareVersionString> maximum = versionAt(version, "maximum");
+    Ref<KSoftwareVersionString> minimum = versionAt(version, "minimum");
+    if (maximum && current->isGreaterThanVersionString(maximum)) {
+        applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusTooHigh;
+    } else if (minimum && current->isLessThanVersionString(minimum)) {
+        applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusTooLow;
+    } else {
+        applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusWithinRange;
+    }
+    return applicationVersionStatus_;
+}
+
+Ref<KAlertController> KAFDeviceLogin::requestFailedAlertController() {
+    if (!requestFailedAlertController_) {
+        Ref<KAFContext> ctx = context();
+        if (!ctx) return nullptr;
+        requestFailedAlertController_ = alertFromDescription(ctx->config()->objectForKeyPath(kFailedAlertKeyPath));
+        // Its dismissal ends the failed check-in, so that the launch moves on.
+        if (requestFailedAlertController_) requestFailedAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
+    }
+    return requestFailedAlertController_;
+}
+
+Ref<KAlertController> KAFDeviceLogin::applicationStatusAlertController() {
+    if (!applicationStatusAlertController_) {
+        Ref<NSDictionary> message =
+            dictionaryAt(dictionaryAt(dictionaryAt(requestResponse_, "application"), "status"), "message");
+        auto description = NSMutableDictionary::dictionary();
+        const std::pair<const char*, const char*> entries[] = {{"title", "short"}, {"message", "long"}, {"buttons", "options"}};
+        for (const auto& [to, from] : entries) {
+            if (Id entry = message ? message->objectForKey(from) : nullptr) description->setObjectForKey(entry, to);
+        }
+        applicationStatusAlertController_ = alertFromDescription(description);
+        if (applicationStatusAlertController_) applicationStatusAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
+    }
+    return applicationStatusAlertController_;
+}
+
+Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() {
+    if (applicationVersionStatusAlertController_) return applicationVersionStatusAlertController_;
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return nullptr;
+    Ref<KAFConfig> config = ctx->config();
+    auto descriptions = as<NSDictionary>(config->objectForKeyPath(kVersionAlertKeyPath));
+    Ref<NSDictionary> version = dictionaryAt(dictionaryAt(requestResponse_, "application"), "version");
+    int status = applicationVersionStatus();
+    Ref<NSMutableDictionary> description;
+    if (status == KAFDeviceLoginApplicationVersionStatusTooLow) {
+        description = as<NSMutableDictionary>(copyDeepMutableValue(dictionaryAt(descriptions, "tooLow")));
+        // The second button, when the description has one, links to the update.
+        auto buttons = description ? as<NSMutableArray>(description->objectForKey("buttons")) : nullptr;
+        auto button = buttons && buttons->count() > 1 ? as<NSMutableDictionary>(buttons->objectAtIndex(1)) : nullptr;
+        if (button) {
+            auto info = as<NSMutableDictionary>(button->objectForKey("info"));
+            if (!info) {
+                info = NSMutableDictionary::dictionary();
+                button->setObjectForKey(info, "info");
+            }
+            Ref<NSURL> link = KDictionaryValueConverter::convertValueToValueOfType<NSURL>(
+                version ? version->objectForKey("clientUpdateURL") : nullptr, KDictionaryValueTypeNSURL);
+            if (!link && config->hasObjectForKeyPath(kStoreURLKeyPath)) link = config->NSURLForKeyPath(kStoreURLKeyPath);
+            if (link) info->setObjectForKey(link, "URL");
+        }
+    } else if (status == KAFDeviceLoginApplicationVersionStatusTooHigh) {
+        description = as<NSMutableDictionary>(copyDeepMutableValue(dictionaryAt(descriptions, "tooHigh")));
+        auto message = description ? as<NSString>(description->objectForKey("message")) : nullptr;
+        NSRange placeholder = message ? message->rangeOfString("%@") : NSRange{NSNotFound, 0};
+        if (message && placeholder.location != NSUInteger(NSNotFound)) {
+            // The server's text is never a format: its first "%@" is replaced, literally, by the phrase.
+            Ref<NSDate> expected = KDictionaryValueConverter::convertValueToValueOfType<NSDate>(
+                version ? version->objectForKey("expectedNewMaximumVersionDatetime") : nullptr, KDictionaryValueTypeNSDate);
+            Ref<NSDate> now = NSDate::date();
+            Ref<NSString> phrase;
+            if (expected) {
+                bool future = expected->timeIntervalSinceDate(now) >= 0;
+                phrase = KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(
+                    future ? now : expected, future ? expected : now);
+            }
+            description->setObjectForKey(
+                NSString::stringWithFormat("%@%@%@", message->substringToIndex(placeholder.location), phrase,
+                                           message->substringFromIndex(placeholder.location + placeholder.length)),
+                "message");
+        }
+    } else {
+        KLogicException::exceptionWithReason(
+            NSString::stringWithFormat("Unexpected value for %@.applicationVersionStatus: %d, expected either %d or %d",
+                                       getClass(), status, int(KAFDeviceLoginApplicationVersionStatusTooLow),
+                                       int(KAFDeviceLoginApplicationVersionStatusTooHigh)),
+            nullptr)
+            .raise();
+    }
+    applicationVersionStatusAlertController_ = alertFromDescription(description);
+    return applicationVersionStatusAlertController_;
+}
+
+void KAFDeviceLogin::deviceLoginSucceeded() {
+    KAFLogMethodCall(this, "deviceLoginSucceeded");
+    setState(KAFDeviceLoginSucceededState);
+    post(KAFDeviceLoginDidSucceedNotification);
+    post(KAFDeviceLoginDidEndNotification);
+}
+
+void KAFDeviceLogin::deviceLoginFailed() {
+    KAFLogMethodCall(this, "deviceLoginFailed");
+    setState(KAFDeviceLoginFailedState);
+    post(KAFDeviceLoginDidFailNotification);
+    Ref<KAFContext> ctx = context();
+    if (ctx && ctx->config()->BOOLForKeyPath(kContinueKeyPath)) return post(KAFDeviceLoginDidEndNotification);
+    // The failure alert is the way on; without one that can be shown, the check-in ends here.
+    if (!presentOverRootViewController(requestFailedAlertController())) post(KAFDeviceLoginDidEndNotification);
+}
+
+bool KAFDeviceLogin::presentOverRootViewController(const Ref<KAlertController>& alert) {
+    Ref<KAFContext> ctx = context();
+    Ref<KAFView> view = ctx ? ctx->view() : nullptr;
+    Ref<KAFViewUI> UI = view ? view->UI() : nullptr;
+    Ref<UIViewController> root = UI ? UI->rootViewController() : nullptr;
+    if (!alert || !root) {
+        KAFLogMessage(this, ns("An alert of the check-in has no controller to be shown over"), NSArray::array(), ns(3));
+        return false;
+    }
+    if (alert->isVisible()) return true;
+    alert->setParentViewController(root);
+    alert->present(true);
+    return true;
+}
+
+void KAFDeviceLogin::alertControllerWillPresent(const Ref<KAlertController>&) {
+    KAFLogMethodCall(this, "alertControllerWillPresent:");
+}
+
+void KAFDeviceLogin::alertControllerDidPresent(const Ref<KAlertController>&) {
+    KAFLogMethodCall(this, "alertControllerDidPresent:");
+}
+
+void KAFDeviceLogin::alertControllerWillDismissWithAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:willDismissWithAction:");
+}
+
+void KAFDeviceLogin::alertControllerDidDismissWithAction(const Ref<KAlertController>& controller,
+                                                         const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:didDismissWithAction:");
+    // Whichever button dismissed it, the launch moves on.
+    if (controller == applicationStatusAlertController_ && state_ == KAFDeviceLoginBegunState) {
+        deviceLoginSucceeded();
+    } else if (controller == requestFailedAlertController_ && state_ == KAFDeviceLoginFailedState) {
+        post(KAFDeviceLoginDidEndNotification);
+    }
+}
+
+bool KAFDeviceLogin::alertControllerCanHandleAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:canHandleAction:");
+    return false;
+}
+
+void KAFDeviceLogin::alertControllerHandleAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:handleAction:");
+}

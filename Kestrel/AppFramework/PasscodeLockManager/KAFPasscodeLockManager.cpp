@@ -1,0 +1,407 @@
+#include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
+#include "Platform/CommonCrypto/CommonRandom.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Security/SecGenericPassword.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UINavigationController.h"
+#include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "Platform/UIKit/UIWindow.h"
+
+K_DEFINE_CLASS(KAFPasscodeLockManager)
+
+const Ref<NSString> KAFPasscodeLockManagerDidSucceedAttemptNotification =
+    ns("KAFPasscodeLockManagerDidSucceedAttemptNotification");
+const Ref<NSString> KAFPasscodeLockManagerDidFailAttemptNotification =
+    ns("KAFPasscodeLockManagerDidFailAttemptNotification");
+const Ref<NSString> KAFPasscodeLockManagerDidFailAttemptMaximumCountNotification =
+    ns("KAFPasscodeLockManagerDidFailAttemptMaximumCountNotification");
+
+namespace {
+
+const char* const kPasscodeService = "passcodeLock.passcode.keychain.service";
+const char* const kPasscodeAccount = "passcodeLock.passcode.keychain.account";
+const char* const kCountService = "passcodeLock.checkPasscodeUI.failedAttempt.count.keychain.service";
+const char* const kCountAccount = "passcodeLock.checkPasscodeUI.failedAttempt.count.keychain.account";
+const char* const kCountMaximum = "passcodeLock.checkPasscodeUI.failedAttempt.count.maximum";
+const char* const kLockInterval = "passcodeLock.checkPasscodeUI.failedAttempt.lockInterval";
+const char* const kPasscodeStyle = "passcodeLock.viewController.passcodeStyle";
+const char* const kPresentOnResignActive = "passcodeLock.checkPasscodeUI.presentOn.UIApplicationWillResignActiveNotification";
+const char* const kPresentOnBackground = "passcodeLock.checkPasscodeUI.presentOn.UIApplicationDidEnterBackgroundNotification";
+// The lock-until date is kept under the count's service, at the count's account with this suffix.
+const char* const kLockUntilAccountSuffix = ".lockUntil";
+
+constexpr NSTimeInterval kDefaultLockInterval = 60;
+constexpr int kErrorLogLevel = 3;
+
+// The hash record: "pbkdf2-sha256$<rounds>$<salt>$<hash>" with PBKDF2-HMAC-SHA256.
+const std::string kHashScheme = "pbkdf2-sha256";
+constexpr long long kHashRounds = 10000;
+constexpr long long kMaximumHashRounds = 10'000'000;
+constexpr size_t kSaltLength = 16;
+constexpr size_t kHashLength = 32;
+
+Ref<NSString> setting(const char* key) {
+    return KAFContextComponent::settingKeyPath(KAFPasscodeLockManager::componentName(), key);
+}
+
+Ref<NSData> derive(const Ref<NSString>& passcode, const Ref<NSData>& salt, long long rounds) {
+    auto derivation = make<KEncryptionPBKDF2KeyDerivation>();
+    derivation->init();
+    derivation->setValuesForOptions(nsdict({{KEncryptionPBKDF2KeyDerivationPseudoRandomAlgorithmOption,
+                                             KEncryptionPBKDF2KeyDerivationPseudoRandomHMACSHA256Algorithm},
+                                            {KEncryptionPBKDF2KeyDerivationPassphraseOption, passcode},
+                                            {KEncryptionPBKDF2KeyDerivationPassphraseSaltOption, salt},
+                                            {KEncryptionPBKDF2KeyDerivationKeyLengthOption, static_cast<long long>(kHashLength)},
+                                            {KEncryptionPBKDF2KeyDerivationRoundsOption, rounds}}));
+    return derivation->derivedKey();
+}
+
+Ref<NSString> hashRecord(const Ref<NSString>& passcode) {
+    auto salt = NSMutableData::dataWithLength(kSaltLength);
+    if (CCRandomGenerateBytes(salt->mutableBytes(), kSaltLength) != kCCSuccess) return nullptr;
+    Ref<NSData> hash = derive(passcode, salt, kHashRounds);
+    return NSString::stringWithFormat("%s$%lld$%@$%@", kHashScheme.c_str(), kHashRounds, salt->base64EncodedString(),
+                                      hash->base64EncodedString());
+}
+
+// Whether the text hashes to the record; NO for a record that is not one.
+bool recordMatches(const Ref<NSString>& record, const Ref<NSString>& text) {
+    Ref<NSArray> parts = record->componentsSeparatedByString("$");
+    if (parts->count() != 4 || !as<NSString>(parts->objectAtIndex(0))->isEqualToString(kHashScheme)) return false;
+    const std::string& roundsText = as<NSString>(parts->objectAtIndex(1))->utf8();
+    if (roundsText.empty() || roundsText.size() > 8 || roundsText.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    long long rounds = std::stoll(roundsText);
+    Ref<NSData> salt = NSData::dataWithBase64EncodedString(as<NSString>(parts->objectAtIndex(2)));
+    Ref<NSData> hash = NSData::dataWithBase64EncodedString(as<NSString>(parts->objectAtIndex(3)));
+    if (rounds < 1 || rounds > kMaximumHashRounds || !salt || salt->length() == 0 || salt->length() > 128 || !hash ||
+        hash->length() != kHashLength) {
+        return false;
+    }
+    Ref<NSData> derived = derive(text, salt, rounds);
+    uint8_t difference = 0;
+    for (size_t i = 0; i < kHashLength; ++i) difference |= derived->bytes()[i] ^ hash->bytes()[i];
+    return difference == 0;
+}
+
+}  // namespace
+
+void KAFPasscodeLockManager::initWithContext(const Ref<KAFContext>& context) {
+    KAFContextComponent::initWithContext(context);
+    auto center = NSNotificationCenter::defaultCenter();
+    auto me = self<KAFPasscodeLockManager>();
+    Id application = UIApplication::sharedApplication();
+    center->addObserver(me, &KAFPasscodeLockManager::applicationWillResignActive,
+                        UIApplicationWillResignActiveNotification, application);
+    center->addObserver(me, &KAFPasscodeLockManager::applicationDidEnterBackground,
+                        UIApplicationDidEnterBackgroundNotification, application);
+}
+
+KAFPasscodeLockManager::~KAFPasscodeLockManager() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+
+NSUInteger KAFPasscodeLockManager::passcodeStyle() {
+    if (!passcodeStyle_) {
+        Ref<KAFContext> ctx = context();
+        passcodeStyle_ = NSNumber::numberWithUnsignedInteger(
+            ctx ? static_cast<NSUInteger>(ctx->config()->intForKeyPath(setting(kPasscodeStyle))) : 0);
+    }
+    return passcodeStyle_->unsignedIntegerValue();
+}
+
+void KAFPasscodeLockManager::setPasscodeStyle(NSUInteger style) {
+    if (!passcodeStyle_ || passcodeStyle_->unsignedIntegerValue() != style) {
+        passcodeStyle_ = NSNumber::numberWithUnsignedInteger(style);
+    }
+}
+
+std::pair<Ref<NSString>, Ref<NSString>> KAFPasscodeLockManager::itemAddress(const char* serviceSetting,
+                                                                           const char* accountSetting,
+                                                                           const char* accountSuffix) {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return {};
+    auto service = as<NSString>(ctx->config()->objectForKeyPath(setting(serviceSetting)));
+    auto account = as<NSString>(ctx->config()->objectForKeyPath(setting(accountSetting)));
+    if (account) account = account->stringByAppendingString(ns(accountSuffix));
+    return {service, account};
+}
+
+Ref<NSString> KAFPasscodeLockManager::storedText(const char* serviceSetting, const char* accountSetting,
+                                                 const char* accountSuffix) {
+    auto [service, account] = itemAddress(serviceSetting, accountSetting, accountSuffix);
+    Ref<NSString> text;
+    OSStatus status = SecGenericPasswordCopy(service, account, &text);
+    if (status != errSecSuccess && status != errSecItemNotFound) {
+        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), nullptr, ns(kErrorLogLevel));
+    }
+    return text;
+}
+
+void KAFPasscodeLockManager::storeText(const Ref<NSString>& text, const char* serviceSetting,
+                                       const char* accountSetting, const char* accountSuffix) {
+    auto [service, account] = itemAddress(serviceSetting, accountSetting, accountSuffix);
+    if (OSStatus status = SecGenericPasswordSet(text, service, account); status != errSecSuccess) {
+        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), nullptr, ns(kErrorLogLevel));
+    }
+}
+
+Ref<NSString> KAFPasscodeLockManager::passcode() { return storedText(kPasscodeService, kPasscodeAccount); }
+
+void KAFPasscodeLockManager::setPasscode(const Ref<NSString>& passcode) {
+    if (!passcode) return;
+    Ref<NSString> record = hashRecord(passcode);
+    if (!record) {
+        KAFLogMessage(this, ns("Error: no random salt for the passcode"), nullptr, ns(kErrorLogLevel));
+        return;
+    }
+    storeText(record, kPasscodeService, kPasscodeAccount);
+    setFailedAttemptCount(0);
+    setLockUntil(0);
+}
+
+bool KAFPasscodeLockManager::passcodeMatches(const Ref<NSString>& text) {
+    Ref<NSString> record = passcode();
+    return record && text && recordMatches(record, text);
+}
+
+NSUInteger KAFPasscodeLockManager::failedAttemptCount() {
+    Ref<NSString> text = storedText(kCountService, kCountAccount);
+    long long count = text ? text->longLongValue() : 0;
+    return count > 0 ? static_cast<NSUInteger>(count) : 0;
+}
+
+void KAFPasscodeLockManager::setFailedAttemptCount(NSUInteger count) {
+    storeText(NSString::stringWithFormat("%lu", static_cast<unsigned long>(count)), kCountService, kCountAccount);
+}
+
+Ref<NSDate> KAFPasscodeLockManager::lockUntilDate() {
+    Ref<NSString> text = storedText(kCountService, kCountAccount, kLockUntilAccountSuffix);
+    double seconds = text ? text->doubleValue() : 0;
+    if (!(seconds > 0)) return nullptr;
+    Ref<NSDate> until = NSDate::dateWithTimeIntervalSince1970(seconds);
+    return until->timeIntervalSinceNow() > 0 ? until : nullptr;
+}
+
+void KAFPasscodeLockManager::setLockUntil(NSTimeInterval secondsSince1970) {
+    storeText(NSString::stringWithFormat("%.3f", secondsSince1970), kCountService, kCountAccount,
+              kLockUntilAccountSuffix);
+}
+
+NSUInteger KAFPasscodeLockManager::maximumFailedAttemptCount() {
+    Ref<KAFContext> ctx = context();
+    int maximum = ctx ? ctx->config()->intForKeyPath(setting(kCountMaximum)) : 0;
+    return maximum > 0 ? static_cast<NSUInteger>(maximum) : 0;
+}
+
+Ref<KAFPasscodeViewController> KAFPasscodeLockManager::newPasscodeViewController(
+    KAFPasscodeViewControllerMode mode, const char* title, void (KAFPasscodeLockManager::*cancel)(),
+    const char* cancelSelector) {
+    auto controller = KAFPasscodeViewController::controllerWithMode(mode);
+    controller->setDelegate(self<KAFPasscodeLockManager>());
+    controller->setPasscodeStyle(passcodeStyle());
+    controller->setTitle(ns(title));
+    if (cancel) {
+        auto item = UIBarButtonItem::itemWithBarButtonSystemItem(UIBarButtonSystemItemCancel,
+                                                                 self<KAFPasscodeLockManager>(), SEL(cancelSelector));
+        Weak<KAFPasscodeLockManager> weak = weakSelf<KAFPasscodeLockManager>();
+        item->setHandler([weak, cancel](const Ref<UIBarButtonItem>&) {
+            if (auto me = weak.lock()) ((*me).*cancel)();
+        });
+        controller->navigationItem()->setLeftBarButtonItem(item);
+    }
+    return controller;
+}
+
+Ref<UINavigationController> KAFPasscodeLockManager::newNavigationController(
+    const Ref<KAFPasscodeViewController>& controller) {
+    auto navigation = UINavigationController::controllerWithRootViewController(controller);
+    navigation->setModalPresentationStyle(UIModalPresentationFullScreen);
+    return navigation;
+}
+
+const Ref<KAFPasscodeViewController>& KAFPasscodeLockManager::checkPasscodeViewController() {
+    if (!checkPasscodeViewController_) {
+        checkPasscodeViewController_ =
+            newPasscodeViewController(KAFPasscodeViewControllerModeCheck, "Locked", nullptr, nullptr);
+    }
+    return checkPasscodeViewController_;
+}
+
+const Ref<KAFPasscodeViewController>& KAFPasscodeLockManager::createPasscodeViewController() {
+    if (!createPasscodeViewController_) {
+        createPasscodeViewController_ = newPasscodeViewController(
+            KAFPasscodeViewControllerModeCreate, "Set passcode",
+            &KAFPasscodeLockManager::createPasscodeLockViewControllerCancelAction,
+            "createPasscodeLockViewControllerCancelAction");
+    }
+    return createPasscodeViewController_;
+}
+
+const Ref<KAFPasscodeViewController>& KAFPasscodeLockManager::editPasscodeViewController() {
+    if (!editPasscodeViewController_) {
+        editPasscodeViewController_ = newPasscodeViewController(
+            KAFPasscodeViewControllerModeChange, "Edit passcode",
+            &KAFPasscodeLockManager::editPasscodeLockViewControllerCancelAction,
+            "editPasscodeLockViewControllerCancelAction");
+    }
+    return editPasscodeViewController_;
+}
+
+const Ref<UINavigationController>& KAFPasscodeLockManager::checkPasscodeNavigationController() {
+    if (!checkPasscodeNavigationController_) {
+        checkPasscodeNavigationController_ = newNavigationController(checkPasscodeViewController());
+    }
+    return checkPasscodeNavigationController_;
+}
+
+const Ref<UINavigationController>& KAFPasscodeLockManager::createPasscodeNavigationController() {
+    if (!createPasscodeNavigationController_) {
+        createPasscodeNavigationController_ = newNavigationController(createPasscodeViewController());
+    }
+    return createPasscodeNavigationController_;
+}
+
+const Ref<UINavigationController>& KAFPasscodeLockManager::editPasscodeNavigationController() {
+    if (!editPasscodeNavigationController_) {
+        editPasscodeNavigationController_ = newNavigationController(editPasscodeViewController());
+    }
+    return editPasscodeNavigationController_;
+}
+
+void KAFPasscodeLockManager::presentCheckPasscodeUIFromViewController(const Ref<UIViewController>& controller,
+                                                                      bool animated) {
+    KAFLogMethodCall(this, "presentCheckPasscodeUIFromViewController:animated:");
+    // A new screen; the failed-attempt count stays as it is, so that showing the screen again gives no
+    // new attempts.
+    checkPasscodeViewController_ = nullptr;
+    checkPasscodeNavigationController_ = nullptr;
+    if (controller) controller->presentViewController(checkPasscodeNavigationController(), animated);
+}
+
+void KAFPasscodeLockManager::presentCreatePasscodeUIFromViewController(const Ref<UIViewController>& controller,
+                                                                       bool animated) {
+    KAFLogMethodCall(this, "presentCreatePasscodeUIFromViewController:animated:");
+    createPasscodeViewController_ = nullptr;
+    createPasscodeNavigationController_ = nullptr;
+    if (controller) controller->presentViewController(createPasscodeNavigationController(), animated);
+}
+
+void KAFPasscodeLockManager::presentEditPasscodeUIFromViewController(const Ref<UIViewController>& controller,
+                                                                     bool animated) {
+    KAFLogMethodCall(this, "presentEditPasscodeUIFromViewController:animated:");
+    editPasscodeViewController_ = nullptr;
+    editPasscodeNavigationController_ = nullptr;
+    if (controller) controller->presentViewController(editPasscodeNavigationController(), animated);
+}
+
+void KAFPasscodeLockManager::createPasscodeLockViewControllerCancelAction() {
+    if (auto presenting = createPasscodeNavigationController()->presentingViewController()) {
+        presenting->dismissViewControllerAnimated(true);
+    }
+}
+
+void KAFPasscodeLockManager::editPasscodeLockViewControllerCancelAction() {
+    if (auto presenting = editPasscodeNavigationController()->presentingViewController()) {
+        presenting->dismissViewControllerAnimated(true);
+    }
+}
+
+void KAFPasscodeLockManager::passcodeViewControllerDidFinishWithPasscode(
+    const Ref<KAFPasscodeViewController>& controller, const Ref<NSString>& passcode) {
+    KAFLogMethodCall(this, "passcodeViewController:didFinishWithPasscode:");
+    if (controller == createPasscodeViewController_ || controller == editPasscodeViewController_) {
+        setPasscode(passcode);
+    } else if (controller == checkPasscodeViewController_) {
+        if (auto presenting = checkPasscodeNavigationController()->presentingViewController()) {
+            presenting->dismissViewControllerAnimated(true);
+        }
+        if (Ref<KAFContext> ctx = context()) {
+            ctx->notificationCenter()->postNotificationName(KAFPasscodeLockManagerDidSucceedAttemptNotification, self());
+        }
+    }
+}
+
+void KAFPasscodeLockManager::passcodeViewControllerTouchIDKeychainOperationDidFail(
+    const Ref<KAFPasscodeViewController>&, int) {
+    KAFLogMethodCall(this, "passcodeViewController:touchIDKeychainOperationDidFailWithStatus:");
+}
+
+void KAFPasscodeLockManager::passcodeViewControllerAuthenticatePasscode(
+    const Ref<KAFPasscodeViewController>&, const Ref<NSString>& passcode,
+    const std::function<void(bool)>& resultHandler) {
+    KAFLogMethodCall(this, "passcodeViewController:authenticatePasscode:resultHandler:");
+    // While the lock waits no passcode is compared.
+    bool accepted = !lockUntilDate() && passcodeMatches(passcode);
+    if (accepted) {
+        setFailedAttemptCount(0);
+        setLockUntil(0);
+    }
+    if (resultHandler) resultHandler(accepted);
+}
+
+void KAFPasscodeLockManager::passcodeViewControllerDidFailAttempt(const Ref<KAFPasscodeViewController>&) {
+    KAFLogMethodCall(this, "passcodeViewControllerDidFailAttempt:");
+    NSUInteger count = failedAttemptCount() + 1;
+    setFailedAttemptCount(count);
+    NSUInteger maximum = maximumFailedAttemptCount();
+    Ref<KAFContext> ctx = context();
+    if (maximum > 0 && count >= maximum && ctx) {
+        NSTimeInterval interval = kDefaultLockInterval;
+        if (ctx->config()->hasObjectForKeyPath(setting(kLockInterval))) {
+            interval = ctx->config()->doubleForKeyPath(setting(kLockInterval));
+        }
+        if (interval > 0) setLockUntil(NSDate::date()->timeIntervalSince1970() + interval);
+    }
+    if (!ctx) return;
+    ctx->notificationCenter()->postNotificationName(KAFPasscodeLockManagerDidFailAttemptNotification, self());
+    if (count > maximum) {
+        ctx->notificationCenter()->postNotificationName(KAFPasscodeLockManagerDidFailAttemptMaximumCountNotification,
+                                                        self());
+    }
+}
+
+NSUInteger KAFPasscodeLockManager::passcodeViewControllerNumberOfFailedAttempts(
+    const Ref<KAFPasscodeViewController>&) {
+    return failedAttemptCount();
+}
+
+Ref<NSDate> KAFPasscodeLockManager::passcodeViewControllerLockUntilDate(const Ref<KAFPasscodeViewController>&) {
+    return lockUntilDate();
+}
+
+void KAFPasscodeLockManager::presentOn(const char* switchSetting) {
+    Ref<KAFContext> ctx = context();
+    if (!ctx || !ctx->config()->BOOLForKeyPath(setting(switchSetting)) || !passcode()) return;
+    if (checkPasscodeNavigationController_ && checkPasscodeNavigationController_->presentingViewController()) return;
+    Ref<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
+    if (Ref<UIViewController> root = window ? window->rootViewController() : nullptr) {
+        presentCheckPasscodeUIFromViewController(root, false);
+    }
+}
+
+void KAFPasscodeLockManager::applicationWillResignActive(const Ref<NSNotification>&) {
+    KAFLogMethodCall(this, "applicationWillResignActive:");
+    presentOn(kPresentOnResignActive);
+}
+
+void KAFPasscodeLockManager::applicationDidEnterBackground(const Ref<NSNotification>&) {
+    KAFLogMethodCall(this, "applicationDidEnterBackground:");
+    presentOn(kPresentOnBackground);
+}

@@ -1,0 +1,166 @@
+#include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIControl.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "Platform/UIKit/UIWindow.h"
+
+K_DEFINE_CLASS(KAFUpgradeManager)
+
+const Ref<NSString> KAFStoreWebHost = ns("apps.apple.com");
+
+namespace {
+const Ref<NSString> kActionKeyPath = ns("KAF.context.components.upgradeManager.upgrade.action");
+const Ref<NSString> kURLKeyPath = ns("KAF.context.components.upgradeManager.upgrade.info.URL");
+const Ref<NSString> kParametersKeyPath = ns("KAF.context.components.upgradeManager.upgrade.info.storeProductParameters");
+const Ref<NSString> kBarButtonItemKeyPath = ns("KAF.context.components.upgradeManager.barButtonItem");
+const Ref<NSString> kSegmentedControlButtonKeyPath = ns("KAF.context.components.upgradeManager.segmentedControlButton");
+
+template <void (KAFUpgradeManager::*method)()>
+Id action(NSObject& receiver, const Id&) {
+    (static_cast<KAFUpgradeManager&>(receiver).*method)();
+    return nullptr;
+}
+}  // namespace
+
+void KAFUpgradeManager::registerMethods() {
+    classObject()->addMethod("barButtonItemAction", &action<&KAFUpgradeManager::barButtonItemAction>);
+    classObject()->addMethod("segmentedControlButtonTouchUpInsideEvent",
+                             &action<&KAFUpgradeManager::segmentedControlButtonTouchUpInsideEvent>);
+}
+
+void KAFUpgradeManager::initWithContext(const Ref<KAFContext>& context) {
+    KAFContextComponent::initWithContext(context);
+    auto name = as<NSString>(upgradeActionName());
+    if (name && name->isEqualToString("showStoreProduct")) loadStoreProductViewController();
+}
+
+Ref<UIBarButtonItem> KAFUpgradeManager::barButtonItem() {
+    if (!barButtonItem_) {
+        Ref<KAFContext> ctx = context();
+        barButtonItem_ = ctx ? ctx->config()->UIBarButtonItemForKeyPath(kBarButtonItemKeyPath) : nullptr;
+        if (barButtonItem_) {
+            barButtonItem_->setTarget(self());
+            barButtonItem_->setAction(SEL("barButtonItemAction"));
+        }
+    }
+    return barButtonItem_;
+}
+
+Ref<KSegmentedControlButton> KAFUpgradeManager::segmentedControlButton() {
+    if (!segmentedControlButton_) {
+        Ref<KAFContext> ctx = context();
+        segmentedControlButton_ = ctx ? ctx->config()->KSegmentedControlButtonForKeyPath(kSegmentedControlButtonKeyPath) : nullptr;
+        if (segmentedControlButton_) {
+            segmentedControlButton_->addTarget(self(), SEL("segmentedControlButtonTouchUpInsideEvent"),
+                                               UIControlEventTouchUpInside);
+        }
+    }
+    return segmentedControlButton_;
+}
+
+Ref<SKStoreProductViewController> KAFUpgradeManager::storeProductViewController() {
+    if (!storeProductViewController_) {
+        storeProductViewController_ = SKStoreProductViewController::controller();
+        storeProductViewController_->setDelegate(weakSelf<KAFUpgradeManager>());
+    }
+    return storeProductViewController_;
+}
+
+Id KAFUpgradeManager::upgradeActionName() {
+    Ref<KAFContext> ctx = context();
+    return ctx ? ctx->config()->objectForKeyPath(kActionKeyPath) : nullptr;
+}
+
+void KAFUpgradeManager::upgradeAction() {
+    auto name = as<NSString>(upgradeActionName());
+    if (!name) return;
+    if (name->isEqualToString("openURL")) return upgradeActionOpenURL();
+    if (name->isEqualToString("showStoreProduct")) upgradeActionShowStoreProduct();
+}
+
+void KAFUpgradeManager::upgradeActionOpenURL() {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    Ref<NSURL> url = ctx->config()->NSURLForKeyPath(kURLKeyPath);
+    if (url && ctx->sharedApplication()->canOpenURL(url)) openURLQuitApplication(ctx->sharedApplication(), url, false);
+}
+
+Ref<UIViewController> KAFUpgradeManager::keyWindowRootViewController() const {
+    Ref<KAFContext> ctx = context();
+    Ref<UIWindow> window = ctx ? ctx->sharedApplication()->keyWindow() : nullptr;
+    return window ? window->rootViewController() : nullptr;
+}
+
+void KAFUpgradeManager::upgradeActionShowStoreProduct() {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    Ref<UIViewController> root = keyWindowRootViewController();
+    if (storeProductViewControllerLoadProductResult_ && root) {
+        root->presentViewController(storeProductViewController(), true, nullptr);
+        return;
+    }
+    auto parameters = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
+    Id item = parameters ? parameters->objectForKey("itunesItemIdentifier") : nullptr;
+    Ref<NSURL> page = NSURL::URLWithString(NSString::stringWithFormat("https://%@/app/id%@", KAFStoreWebHost, item));
+    if (page && ctx->sharedApplication()->canOpenURL(page)) openURLQuitApplication(ctx->sharedApplication(), page, false);
+}
+
+void KAFUpgradeManager::loadStoreProductViewController() {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    auto described = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
+    auto parameters = NSMutableDictionary::dictionary();
+    if (Id item = described ? described->objectForKey("itunesItemIdentifier") : nullptr) {
+        auto number = as<NSNumber>(item);
+        auto text = as<NSString>(item);
+        parameters->setObjectForKey(ns(number ? number->longLongValue() : text ? text->longLongValue() : 0LL),
+                                    SKStoreProductParameterITunesItemIdentifier);
+    }
+    const std::pair<const char*, const Ref<NSString>*> tokens[] = {
+        {"affiliateToken", &SKStoreProductParameterAffiliateToken},
+        {"campaignToken", &SKStoreProductParameterCampaignToken},
+        {"providerToken", &SKStoreProductParameterProviderToken},
+        {"advertisingPartnerToken", &SKStoreProductParameterAdvertisingPartnerToken},
+    };
+    for (const auto& [key, parameter] : tokens) {
+        if (Id token = described ? described->objectForKey(key) : nullptr) parameters->setObjectForKey(token, *parameter);
+    }
+    Weak<KAFUpgradeManager> weak = weakSelf<KAFUpgradeManager>();
+    storeProductViewController()->loadProductWithParameters(parameters, [weak](bool result, const Ref<NSError>&) {
+        if (auto me = weak.lock()) me->storeProductViewControllerLoadProductResult_ = result;
+    });
+}
+
+void KAFUpgradeManager::productViewControllerDidFinish(const Ref<SKStoreProductViewController>&) {
+    KAFLogMethodCall(this, "productViewControllerDidFinish:");
+    Ref<UIViewController> root = keyWindowRootViewController();
+    Weak<KAFUpgradeManager> weak = weakSelf<KAFUpgradeManager>();
+    auto reload = [weak] {
+        auto me = weak.lock();
+        if (!me) return;
+        // The next press shows a fresh sheet.
+        me->storeProductViewController_ = nullptr;
+        me->storeProductViewControllerLoadProductResult_ = false;
+        me->loadStoreProductViewController();
+    };
+    if (root) {
+        root->dismissViewControllerAnimated(true, reload);
+    } else {
+        reload();
+    }
+}
+
+void KAFUpgradeManager::barButtonItemAction() { upgradeAction(); }
+void KAFUpgradeManager::segmentedControlButtonTouchUpInsideEvent() { upgradeAction(); }

@@ -1,0 +1,17 @@
+#pragma once
+// Audio players: a player itself; a dictionary whose "URL" (as KDictionaryValueTypeNSURL reads it) or
+// else "data" holds the sound, then the settings "delegate", "pan", "volume", "currentTime",
+// "numberOfLoops" and "meteringEnabled", then the actions "prepareToPlayImmediately",
+// "playImmediately", "playAtTimeImmediately" (seconds from now) and "updateMetersImmediately".
+// Without "URL" and "data" it raises KInvalidArgumentException; a sound the platform cannot read raises
+// KErrorException with the platform's error.
+
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+
+class KDictionaryAVAudioPlayerValueConverter : public KDictionaryValueConverter {
+    K_CLASS(KDictionaryAVAudioPlayerValueConverter, KDictionaryValueConverter)
+
+protected:
+    KDictionaryAVAudioPlayerValueConverter() = default;
+    void convertValue() override;
+};

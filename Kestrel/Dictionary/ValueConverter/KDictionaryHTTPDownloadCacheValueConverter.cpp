@@ -1,0 +1,36 @@
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPDownloadCacheValueConverter.h"
+
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Network/HTTPDownloadCache.h"
+
+K_DEFINE_CLASS(KDictionaryHTTPDownloadCacheValueConverter)
+
+void KDictionaryHTTPDownloadCacheValueConverter::convertValue() {
+    const Id& value = this->value();
+    if (value && value->isKindOf<HTTPDownloadCache>()) return setConvertedValue(value);
+    if (auto text = as<NSString>(value)) {
+        if (text->isEqualToString("sharedCache")) setConvertedValue(HTTPDownloadCache::sharedCache());
+        return;
+    }
+    auto description = as<NSDictionary>(value);
+    if (!description) return;
+    Ref<HTTPDownloadCache> cache = HTTPDownloadCache::cache();
+    if (Id v = description->objectForKey("defaultCachePolicy")) cache->setDefaultCachePolicy(intValueOf(v));
+    if (auto path = as<NSString>(description->objectForKey("storagePath"))) {
+        if (!path->isAbsolutePath()) {
+            // A relative path stays inside the temporary directory.
+            Ref<NSArray> components = path->componentsSeparatedByString("/");
+            if (components->containsObject(ns(".."))) return;
+            path = NSTemporaryDirectory()->stringByAppendingPathComponent(path);
+        }
+        cache->setStoragePath(path);
+    }
+    if (Id v = description->objectForKey("shouldRespectCacheControlHeaders")) {
+        cache->setShouldRespectCacheControlHeaders(boolValueOf(v));
+    }
+    setConvertedValue(cache);
+}

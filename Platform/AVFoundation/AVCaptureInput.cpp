@@ -1,0 +1,3 @@
+#include "Platform/AVFoundation/AVCaptureInput.h"
+
+K_DEFINE_CLASS(AVCaptureInput)

@@ -1,0 +1,55 @@
+#include "Platform/AVFoundation/AVCaptureStillImageOutput.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cerrno>
+
+#include "Platform/AVFoundation/AVCaptureConnection.h"
+#include "Platform/AVFoundation/AVCaptureSession.h"
+#include "Platform/CoreMedia/CMSampleBuffer.h"
+#include "Platform/Foundation/NSData.h"
+
+K_DEFINE_CLASS(AVCaptureStillImageOutput)
+
+namespace {
+Ref<NSData> encodeJPEG(const Ref<CVPixelBuffer>& frame) {
+    cv::Mat bgra(frame->height(), frame->width(), CV_8UC4, const_cast<uint8_t*>(frame->baseAddress()));
+    cv::Mat bgr;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    std::vector<uint8_t> jpeg;
+    if (!cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90})) return nullptr;
+    return NSData::dataWithVector(std::move(jpeg));
+}
+}  // namespace
+
+Ref<AVCaptureStillImageOutput> AVCaptureStillImageOutput::output() { return make<AVCaptureStillImageOutput>(); }
+
+void AVCaptureStillImageOutput::captureStillImageAsynchronouslyFromConnection(
+    const Ref<AVCaptureConnection>& connection, CompletionHandler handler) {
+    auto session = this->session();
+    if (!handler) return;
+    if (!session || !connection || connection != this->connection()) {
+        handler(nullptr, NSError::errorWithPOSIXCode(EINVAL));
+        return;
+    }
+    session->performOnCaptureQueue([session, connection, handler = std::move(handler)] {
+        auto frame = session->isRunning() ? session->latestFrame() : nullptr;
+        if (!frame) {
+            handler(nullptr, NSError::errorWithPOSIXCode(EAGAIN));
+            return;
+        }
+        if (connection->isVideoMirrored()) frame = frame->mirroredPixelBuffer();
+        auto jpeg = encodeJPEG(frame);
+        if (!jpeg) {
+            handler(nullptr, NSError::errorWithPOSIXCode(EIO));
+            return;
+        }
+        handler(CMSampleBuffer::sampleBufferWithJPEGData(jpeg, frame->width(), frame->height()), nullptr);
+    });
+}
+
+Ref<NSData> AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(const Ref<CMSampleBuffer>& sample) {
+    return sample ? sample->dataBuffer() : nullptr;
+}

@@ -1,0 +1,165 @@
+#include "Platform/AVFoundation/AudioSamples.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The virtual file that libsndfile reads sound file bytes through.
+struct MemoryFile {
+    const uint8_t* bytes;
+    sf_count_t length;
+    sf_count_t position = 0;
+};
+
+sf_count_t memoryLength(void* user) { return static_cast<MemoryFile*>(user)->length; }
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? file->position : whence == SEEK_END ? file->length : 0;
+    sf_count_t target = base + offset;
+    if (target < 0 || target > file->length) return -1;
+    file->position = target;
+    return target;
+}
+
+sf_count_t memoryRead(void* destination, sf_count_t count, void* user) {
+    auto* file = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(count, 0, file->length - file->position);
+    if (n > 0) std::memcpy(destination, file->bytes + file->position, static_cast<size_t>(n));
+    file->position += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+
+// Reads every frame of an open file, in blocks, without trusting the frame count of its header.
+std::shared_ptr<const AudioSamples> readAll(SNDFILE* file, const SF_INFO& info, std::string& message) {
+    if (!file) {
+        message = sf_strerror(nullptr);
+        return nullptr;
+    }
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
+    if (info.channels < 1 || info.channels > 64 || info.samplerate < 1) {
+        message = "unsupported channel count or sample rate";
+        return nullptr;
+    }
+    auto sound = std::make_shared<AudioSamples>();
+    sound->sampleRate = info.samplerate;
+    sound->channels = info.channels;
+    constexpr sf_count_t kBlockFrames = 4096;
+    std::vector<float> block(static_cast<size_t>(kBlockFrames * info.channels));
+    for (;;) {
+        sf_count_t got = sf_readf_float(file, block.data(), kBlockFrames);
+        if (got <= 0) break;
+        size_t count = static_cast<size_t>(got) * static_cast<size_t>(info.channels);
+        if (sound->samples.size() + count > kAudioSamplesMaximumCount) {
+            message = "the sound is too long";
+            return nullptr;
+        }
+        sound->samples.insert(sound->samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(count));
+    }
+    if (sf_error(file) != SF_ERR_NO_ERROR) {
+        message = sf_strerror(file);
+        return nullptr;
+    }
+    // Decoders may hand out values that are not numbers for damaged data; they count as silence.
+    for (float& sample : sound->samples) {
+        if (!std::isfinite(sample)) sample = 0;
+    }
+    return sound;
+}
+
+float decibels(double ratioOfPower) {
+    if (!(ratioOfPower > 0)) return kAudioMinimumPower;
+    return static_cast<float>(std::clamp(10 * std::log10(ratioOfPower), double{kAudioMinimumPower},
+                                         double{kAudioMaximumPower}));
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioSamples> AudioSamplesReadFile(const std::string& path, std::string& message) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    return readAll(file, info, message);
+}
+
+std::shared_ptr<const AudioSamples> AudioSamplesReadData(const uint8_t* bytes, size_t length, std::string& message) {
+    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+    MemoryFile memory{bytes, static_cast<sf_count_t>(length)};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    return readAll(file, info, message);
+}
+
+AudioFileWriter::~AudioFileWriter() { close(); }
+
+bool AudioFileWriter::canWrite(int format, double sampleRate, int channels) {
+    SF_INFO info{};
+    info.format = format;
+    info.samplerate = static_cast<int>(sampleRate);
+    info.channels = channels;
+    return sampleRate >= 1 && sampleRate <= 384000 && channels >= 1 && channels <= 64 && sf_format_check(&info);
+}
+
+bool AudioFileWriter::open(const std::string& path, int format, double sampleRate, int channels, std::string& message) {
+    close();
+    SF_INFO info{};
+    info.format = format;
+    info.samplerate = static_cast<int>(sampleRate);
+    info.channels = channels;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        message = sf_strerror(nullptr);
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+bool AudioFileWriter::write(const float* samples, size_t frames) {
+    if (!file_) return false;
+    return sf_writef_float(static_cast<SNDFILE*>(file_), samples, static_cast<sf_count_t>(frames)) ==
+           static_cast<sf_count_t>(frames);
+}
+
+void AudioFileWriter::close() {
+    if (file_) sf_close(static_cast<SNDFILE*>(file_));
+    file_ = nullptr;
+}
+
+AudioLevels AudioMeasureLevels(const float* samples, size_t frames, int channels, int channel) {
+    AudioLevels levels;
+    if (frames == 0 || channels < 1 || channel < 0 || channel >= channels) return levels;
+    double sumOfSquares = 0;
+    float largest = 0;
+    if (channels == 1) {
+        // One channel: a plain pass that the compiler can keep in registers.
+        for (size_t i = 0; i < frames; ++i) {
+            float s = samples[i];
+            sumOfSquares += static_cast<double>(s) * s;
+            largest = std::max(largest, std::fabs(s));
+        }
+    } else {
+        const size_t stride = static_cast<size_t>(channels);
+        const float* p = samples + channel;
+        for (size_t i = 0; i < frames; ++i, p += stride) {
+            float s = *p;
+            sumOfSquares += static_cast<double>(s) * s;
+            largest = std::max(largest, std::fabs(s));
+        }
+    }
+    levels.averagePower = decibels(sumOfSquares / static_cast<double>(frames));
+    levels.peakPower = decibels(static_cast<double>(largest) * largest);
+    return levels;
+}
+
+void AudioMeters::measure(const float* samples, size_t frames, int channels) {
+    for (size_t channel = 0; channel < levels_.size() && static_cast<int>(channel) < channels; ++channel) {
+        levels_[channel] = AudioMeasureLevels(samples, frames, channels, static_cast<int>(channel));
+    }
+}

@@ -1,0 +1,111 @@
+#include "Platform/StoreKit/SKStoreProductViewController.h"
+
+#include <utility>
+
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/HTTPRequest.h"
+
+K_DEFINE_CLASS(SKStoreProductViewController)
+
+const Ref<NSString> SKStoreProductParameterITunesItemIdentifier = ns("id");
+const Ref<NSString> SKStoreProductParameterAffiliateToken = ns("at");
+const Ref<NSString> SKStoreProductParameterCampaignToken = ns("ct");
+const Ref<NSString> SKStoreProductParameterProviderToken = ns("pt");
+const Ref<NSString> SKStoreProductParameterAdvertisingPartnerToken = ns("advp");
+const Ref<NSString> SKErrorDomain = ns("SKErrorDomain");
+
+namespace {
+Ref<NSURL>& configuredStoreURL() {
+    static Ref<NSURL> url;
+    return url;
+}
+
+Ref<NSError> storeError(const char* text) {
+    return NSError::errorWithDomain(SKErrorDomain, 0, NSError::userInfoWithDescription(ns(text)));
+}
+
+long long identifierOf(const Id& value) {
+    if (auto number = as<NSNumber>(value)) return number->longLongValue();
+    if (auto text = as<NSString>(value)) return text->longLongValue();
+    return 0;
+}
+}  // namespace
+
+Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error) {
+    Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), nullptr) : nullptr;
+    auto page = as<NSDictionary>(answer);
+    if (page && itemIdentifier > 0 && identifierOf(page->objectForKey("id")) == itemIdentifier) return page;
+    if (error) *error = storeError(page ? "The store answered the page of another item" : "The store's answer is not a page");
+    return nullptr;
+}
+
+Ref<SKStoreProductViewController> SKStoreProductViewController::controller() {
+    static const bool registered = [] {
+        auto ended = [](NSObject& receiver, const Id& request) -> Id {
+            static_cast<SKStoreProductViewController&>(receiver).requestEnded(as<HTTPRequest>(request));
+            return nullptr;
+        };
+        classObject()->addMethod("requestFinished:", ended);
+        classObject()->addMethod("requestFailed:", ended);
+        return true;
+    }();
+    (void)registered;
+    auto controller = make<SKStoreProductViewController>();
+    controller->init();
+    return controller;
+}
+
+void SKStoreProductViewController::setStoreURL(const Ref<NSURL>& url) { configuredStoreURL() = url; }
+
+Ref<NSURL> SKStoreProductViewController::storeURL() { return configuredStoreURL(); }
+
+void SKStoreProductViewController::loadProductWithParameters(const Ref<NSDictionary>& parameters, Completion completion) {
+    if (request_) request_->clearDelegatesAndCancel();
+    request_ = nullptr;
+    parameters_ = parameters;
+    productPage_ = nullptr;
+    completion_ = std::move(completion);
+    itemIdentifier_ = parameters ? identifierOf(parameters->objectForKey(SKStoreProductParameterITunesItemIdentifier)) : 0;
+    Ref<NSURL> store = storeURL();
+    if (!store || itemIdentifier_ <= 0) {
+        // Told on the run loop, as a load that ended at once would be.
+        Weak<SKStoreProductViewController> weak = weakSelf<SKStoreProductViewController>();
+        const char* reason = store ? "No item identifier above 0" : "No store to load from";
+        NSRunLoop::mainRunLoop()->performBlock([weak, reason] {
+            if (auto me = weak.lock()) me->complete(false, storeError(reason));
+        });
+        return;
+    }
+    request_ = HTTPRequest::requestWithURL(store->URLByAppendingPathComponent(NSString::stringWithFormat("%lld", itemIdentifier_)));
+    request_->setDelegate(self());
+    request_->startAsynchronous();
+}
+
+void SKStoreProductViewController::requestEnded(const Ref<HTTPRequest>& request) {
+    if (request != request_) return;
+    request_ = nullptr;
+    int status = request->responseStatusCode();
+    if (request->error()) return complete(false, request->error());
+    if (status < 200 || status > 299) {
+        return complete(false, storeError(NSString::stringWithFormat("The store answered with status %d", status)->utf8().c_str()));
+    }
+    Ref<NSError> error;
+    productPage_ = SKStoreProductPageFromAnswer(request->responseData(), itemIdentifier_, &error);
+    complete(productPage_ != nullptr, error);
+}
+
+void SKStoreProductViewController::complete(bool result, const Ref<NSError>& error) {
+    Completion completion = std::exchange(completion_, nullptr);
+    if (completion) completion(result, error);
+}
+
+void SKStoreProductViewController::finish() {
+    if (auto delegate = delegate_.lock()) delegate->productViewControllerDidFinish(self<SKStoreProductViewController>());
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The store's product sheet: a view controller that loads the page of one store item and shows it until
+// the person closes it. Product pages come from a store server: a GET of the store URL followed by the
+// path component "<item identifier>" answers the page as a JSON object whose "id" is that identifier (in
+// this program the application's own server answers them, under its "/store/product/" path). The sheet keeps the
+// parameters it was asked for and the page it loaded; a load succeeds when the server answers 2xx with
+// such a page, and fails otherwise (no store URL, no identifier above 0, no answer, another status, a
+// body that is not the item's page).
+
+#include <functional>
+
+#include "Platform/Foundation/FoundationFwd.h"
+#include "Platform/Network/NetworkFwd.h"
+#include "Platform/UIKit/UIViewController.h"
+
+// The parameter names of loadProductWithParameters.
+extern const Ref<NSString> SKStoreProductParameterITunesItemIdentifier;
+extern const Ref<NSString> SKStoreProductParameterAffiliateToken;
+extern const Ref<NSString> SKStoreProductParameterCampaignToken;
+extern const Ref<NSString> SKStoreProductParameterProviderToken;
+extern const Ref<NSString> SKStoreProductParameterAdvertisingPartnerToken;
+// The domain of load errors.
+extern const Ref<NSString> SKErrorDomain;
+
+class SKStoreProductViewController;
+
+class SKStoreProductViewControllerDelegate {
+public:
+    virtual ~SKStoreProductViewControllerDelegate() = default;
+    // The person closed the sheet; the presenter dismisses it.
+    virtual void productViewControllerDidFinish(const Ref<SKStoreProductViewController>& controller) = 0;
+};
+
+// The store page of the item in the body of a store answer; nil, with an SKErrorDomain error, when the
+// body is not a JSON object whose "id" (a number or decimal text) is the identifier.
+Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error);
+
+class SKStoreProductViewController : public UIViewController {
+    K_CLASS(SKStoreProductViewController, UIViewController)
+
+    static Ref<SKStoreProductViewController> controller();
+    // Where product pages come from; nil (the default) fails every load.
+    static void setStoreURL(const Ref<NSURL>& url);
+    static Ref<NSURL> storeURL();
+
+    Weak<SKStoreProductViewControllerDelegate> delegate() const { return delegate_; }
+    void setDelegate(const Weak<SKStoreProductViewControllerDelegate>& delegate) { delegate_ = delegate; }
+
+    using Completion = std::function<void(bool result, const Ref<NSError>& error)>;
+    // Loads the page of the item named by SKStoreProductParameterITunesItemIdentifier (a number); the
+    // completion runs once, on the main run loop, when the load has ended.
+    void loadProductWithParameters(const Ref<NSDictionary>& parameters, Completion completion);
+    const Ref<NSDictionary>& parameters() const { return parameters_; }
+    // The page loaded; nil before a load has succeeded.
+    const Ref<NSDictionary>& productPage() const { return productPage_; }
+    bool isLoading() const { return static_cast<bool>(request_); }
+
+    // The person taps "Done": the delegate is told.
+    void finish();
+
+protected:
+    SKStoreProductViewController() = default;
+
+private:
+    void requestEnded(const Ref<HTTPRequest>& request);
+    void complete(bool result, const Ref<NSError>& error);
+
+    Weak<SKStoreProductViewControllerDelegate> delegate_;
+    Ref<NSDictionary> parameters_;
+    Ref<NSDictionary> productPage_;
+    long long itemIdentifier_ = 0;
+    Ref<HTTPRequest> request_;
+    Completion completion_;
+};

@@ -1,0 +1,135 @@
+#include "Platform/UIKit/UITextEngine.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <mutex>
+
+#include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIFont.h"
+
+namespace {
+std::mutex& engineMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Unhinted metrics and unrounded positions: widths scale exactly with the drawing.
+PangoContext* makeContext(PangoFontMap* map) {
+    PangoContext* context = pango_font_map_create_context(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    return context;
+}
+
+// One font map for the process (Pango's default one is per thread), used under the mutex.
+PangoFontMap* fontMap() {
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
+// Measuring happens in user space with no transformation; drawing follows each target context.
+PangoContext* measuringContext() {
+    static PangoContext* context = makeContext(fontMap());
+    return context;
+}
+
+PangoContext* drawingContext() {
+    static PangoContext* context = makeContext(fontMap());
+    return context;
+}
+
+class FontDescription {
+public:
+    explicit FontDescription(const UIFont& font) : description_(pango_font_description_new()) {
+        pango_font_description_set_family(description_, font.familyName() ? font.familyName()->UTF8String() : "sans-serif");
+        pango_font_description_set_weight(description_, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(description_, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(description_, double(font.pointSize()) * PANGO_SCALE);
+    }
+    ~FontDescription() { pango_font_description_free(description_); }
+    FontDescription(const FontDescription&) = delete;
+    FontDescription& operator=(const FontDescription&) = delete;
+    const PangoFontDescription* get() const { return description_; }
+
+private:
+    PangoFontDescription* description_;
+};
+
+class Layout {
+public:
+    Layout(PangoContext* context, const UIFont& font, const std::string& text) : layout_(pango_layout_new(context)) {
+        FontDescription description(font);
+        pango_layout_set_font_description(layout_, description.get());
+        pango_layout_set_text(layout_, text.data(), int(text.size()));
+    }
+    ~Layout() { g_object_unref(layout_); }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    PangoLayout* get() const { return layout_; }
+
+private:
+    PangoLayout* layout_;
+};
+
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+UITextFontMetrics UITextEngineFontMetrics(const UIFont& font) {
+    std::lock_guard lock(engineMutex());
+    FontDescription description(font);
+    PangoFontMetrics* metrics = pango_context_get_metrics(measuringContext(), description.get(), nullptr);
+    UITextFontMetrics result;
+    result.ascent = CGFloat(pango_units_to_double(pango_font_metrics_get_ascent(metrics)));
+    result.descent = CGFloat(pango_units_to_double(pango_font_metrics_get_descent(metrics)));
+    pango_font_metrics_unref(metrics);
+    return result;
+}
+
+CGFloat UITextEngineWidth(const UIFont& font, const std::string& text) {
+    if (text.empty()) return 0;
+    std::lock_guard lock(engineMutex());
+    Layout layout(measuringContext(), font, text);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return CGFloat(pango_units_to_double(logical.width));
+}
+
+std::vector<std::string> UITextEngineWrap(const UIFont& font, const std::string& paragraph, CGFloat maxWidth,
+                                          bool byWord) {
+    std::vector<std::string> lines;
+    if (!paragraph.empty()) {
+        std::lock_guard lock(engineMutex());
+        Layout layout(measuringContext(), font, paragraph);
+        pango_layout_set_width(layout.get(), pango_units_from_double(double(maxWidth)));
+        pango_layout_set_wrap(layout.get(), byWord ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_CHAR);
+        // A word broken across lines gets no hyphen: the lines hold the text's own characters.
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+        for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next) {
+            auto* line = static_cast<PangoLayoutLine*>(item->data);
+            std::string text = paragraph.substr(size_t(line->start_index), size_t(line->length));
+            while (!text.empty() && isTrailingSpace(text.back())) text.pop_back();
+            lines.push_back(std::move(text));
+        }
+    }
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
+void UITextEngineDrawLine(cairo_t* cr, const UIFont& font, const std::string& line, CGFloat x, CGFloat baseline) {
+    if (!cr || line.empty()) return;
+    std::lock_guard lock(engineMutex());
+    PangoContext* context = drawingContext();
+    pango_cairo_update_context(cr, context);
+    Layout layout(context, font, line);
+    cairo_move_to(cr, double(x), double(baseline));
+    pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
+    cairo_new_path(cr);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The one path by which text is measured and drawn: Pango lays it out with the faces fontconfig finds,
+// and draws it on Cairo. Fonts are UIFont's (family, weight, slant, size in points). Glyph positions are
+// not rounded and metrics are not hinted, so a measurement holds at every scale the text is drawn at.
+// Thread-safe.
+
+#include <string>
+#include <vector>
+
+#include "Platform/System/GeometryTypes.h"
+
+typedef struct _cairo cairo_t;
+class UIFont;
+
+struct UITextFontMetrics {
+    CGFloat ascent = 0;
+    CGFloat descent = 0;  // positive, below the baseline
+};
+
+UITextFontMetrics UITextEngineFontMetrics(const UIFont& font);
+// The advance width of one line of text.
+CGFloat UITextEngineWidth(const UIFont& font, const std::string& text);
+// Breaks one paragraph (no line feeds) into lines no wider than maxWidth, at word boundaries (falling
+// back to characters for a word wider than a line) or, when !byWord, at any character. Spaces at the
+// end of a line are left out. At least one line, empty for an empty paragraph.
+std::vector<std::string> UITextEngineWrap(const UIFont& font, const std::string& paragraph, CGFloat maxWidth,
+                                          bool byWord);
+// Draws one line with its baseline's left end at (x, baseline) in the context's user space, in the
+// context's current source.
+void UITextEngineDrawLine(cairo_t* cr, const UIFont& font, const std::string& line, CGFloat x, CGFloat baseline);
