@@ -317,7 +317,8 @@ void CGContext::drawPath(CGPathDrawingMode mode) {
     bool fill = mode != kCGPathStroke;
     bool evenOdd = mode == kCGPathEOFill || mode == kCGPathEOFillStroke;
     bool stroke = mode == kCGPathStroke || mode == kCGPathFillStroke || mode == kCGPathEOFillStroke;
-    std::string text = path_->description()->utf8();
+    // The path as text only for a log that keeps it.
+    std::string text = recording_ ? path_->description()->utf8() : std::string();
     replayPath();
     cairo_set_operator(cairo_, cairoOperator(state().blendMode));
     cairo_set_antialias(cairo_, state().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -383,21 +384,30 @@ void CGContext::trackClip(bool evenOdd) {
 
 bool CGContext::drawImageBySpans(CGRect rect, const CGImageRef& image) {
     const State& s = state();
-    if (!s.spanClip || !s.clipTracked || s.blendMode != kCGBlendModeNormal ||
+    if (!s.spanClip || !s.clipTracked || s.blendMode != kCGBlendModeNormal || s.alpha != 1 ||
         s.interpolation == kCGInterpolationNone || s.interpolation == kCGInterpolationLow)
         return false;
     if (cairo_get_group_target(cairo_) != surface_ || deviceClipExtents() != s.spanClipExtents) return false;
-    // The image's pixels to the rectangle, first row at its maximum y, then the CTM.
-    cairo_matrix_t m;
-    cairo_get_matrix(cairo_, &m);
-    cairo_matrix_translate(&m, rect.origin.x, rect.origin.y + rect.size.height);
-    cairo_matrix_scale(&m, rect.size.width / double(image->width()), -rect.size.height / double(image->height()));
-    return CGSpanCompositeImage(surface_, *s.spanClip, image->surface(), {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0},
-                                s.alpha);
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(surface_, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(surface_, &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) return false;
+    // The image's pixels to the rectangle, first row at its maximum y, as Cairo paints it below; the
+    // pattern's matrix is Cairo's own inverse of that transform, read back through device-to-user.
+    cairo_save(cairo_);
+    cairo_translate(cairo_, rect.origin.x, rect.origin.y + rect.size.height);
+    cairo_scale(cairo_, rect.size.width / double(image->width()), -rect.size.height / double(image->height()));
+    std::array<double, 6> m{1, 0, 0, 1, 0, 0};
+    cairo_device_to_user_distance(cairo_, &m[0], &m[1]);
+    cairo_device_to_user_distance(cairo_, &m[2], &m[3]);
+    cairo_device_to_user(cairo_, &m[4], &m[5]);
+    cairo_restore(cairo_);
+    return CGSpanCompositeImage(surface_, *s.spanClip, image->surface(), m);
 }
 
 void CGContext::clip(bool evenOdd) {
-    std::string text = path_->description()->utf8();
+    // The path as text only for a log that keeps it.
+    std::string text = recording_ ? path_->description()->utf8() : std::string();
     trackClip(evenOdd);
     replayPath();
     cairo_set_fill_rule(cairo_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
