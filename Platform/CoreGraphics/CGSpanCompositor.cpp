@@ -201,7 +201,10 @@ public:
     // bottom, within the rectangle.
     template <class Span>
     void spans(int left, int top, int right, int bottom, Span&& span) {
-        if (lines_.empty()) return;
+        if (lines_.empty() || left >= right) return;
+        left_ = left, right_ = right;
+        deltas_.assign(size_t(right - left), 0.0);
+        touched_.assign(size_t(right - left), 0);
         int endRow = top;
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
@@ -214,7 +217,6 @@ public:
                 if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
                 continue;
             }
-            cells_.clear();
             bool sampled = false;
             if (exactArea_) {
                 for (const Line* l : active) {
@@ -235,7 +237,7 @@ public:
                     }
                 }
             }
-            emit(row, left, right, sampled, span);
+            emit(row, sampled, span);
         }
     }
 
@@ -267,8 +269,15 @@ private:
         }
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
+    // Adds to a column's change of coverage; columns left of the rectangle count as its first.
     void add(int x, double delta) {
-        if (delta != 0) cells_.push_back({x, delta});
+        if (delta == 0 || x >= right_) return;
+        auto i = size_t(std::max(x, left_) - left_);
+        if (!touched_[i]) {
+            touched_[i] = 1;
+            columns_.push_back(int(i));
+        }
+        deltas_[i] += delta;
     }
     // A sub-row's span from x1 to x2 (24.8): a fifteenth of each whole pixel, parts at its ends.
     void addSubSpan(int x1, int x2) {
@@ -331,23 +340,29 @@ private:
         return (area * 17 + 256) >> 9;
     }
     template <class Span>
-    void emit(int row, int left, int right, bool sampled, Span& span) {
-        std::sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) { return a.x < b.x; });
+    void emit(int row, bool sampled, Span& span) {
+        std::sort(columns_.begin(), columns_.end());
         double sum = 0;
-        for (size_t i = 0; i < cells_.size();) {
-            int x = cells_[i].x;
-            while (i < cells_.size() && cells_[i].x == x) sum += cells_[i++].delta;
-            int end = i < cells_.size() ? cells_[i].x : right;
-            int from = std::max(x, left), to = std::min(end, right);
-            if (from >= to) continue;
+        for (size_t k = 0; k < columns_.size(); ++k) {
+            auto i = size_t(columns_[k]);
+            sum += deltas_[i];
+            deltas_[i] = 0;
+            touched_[i] = 0;
+            int from = left_ + int(i), to = k + 1 < columns_.size() ? left_ + columns_[k + 1] : right_;
             int value = level(sum, sampled);
-            if (value > 0) span(row, from, to, value);
+            if (value > 0 && from < to) span(row, from, to, value);
         }
+        columns_.clear();
     }
 
     bool evenOdd_, exactArea_;
     std::vector<Line> lines_;
-    std::vector<Cell> cells_, crossings_;
+    std::vector<Cell> crossings_;
+    // The row's changes of coverage by column within the rectangle, and the columns that have one.
+    int left_ = 0, right_ = 0;
+    std::vector<double> deltas_;
+    std::vector<char> touched_;
+    std::vector<int> columns_;
 };
 
 // pixman's per-channel arithmetic on premultiplied 8-bit pixels.
