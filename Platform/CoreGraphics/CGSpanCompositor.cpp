@@ -253,9 +253,16 @@ private:
         crossings_.clear();
         double y = (2.0 * grid + 1) * 256 / (2 * kSubRows);
         for (const Line* l : active) {
-            if (l->gridTop <= grid && grid < l->gridBottom) crossings_.push_back({int(std::floor(l->x(y))), double(l->direction)});
+            if (l->gridTop > grid || grid >= l->gridBottom) continue;
+            double x = l->x(y);
+            auto whole = int(x);
+            Cell crossing{whole - (x < whole ? 1 : 0), double(l->direction)};
+            // A few crossings, mostly in order already: sorted as they come.
+            size_t i = crossings_.size();
+            crossings_.push_back(crossing);
+            for (; i > 0 && crossings_[i - 1].x > crossing.x; --i) crossings_[i] = crossings_[i - 1];
+            crossings_[i] = crossing;
         }
-        std::sort(crossings_.begin(), crossings_.end(), [](const Cell& a, const Cell& b) { return a.x < b.x; });
         int winding = 0, start = 0;
         for (const Cell& c : crossings_) {
             bool wasInside = inside(winding);
