@@ -10,6 +10,7 @@
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/CoreGraphics/CGPattern.h"
+#include "Platform/CoreGraphics/CGSpanCompositor.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(CGContext)
@@ -316,7 +317,8 @@ void CGContext::drawPath(CGPathDrawingMode mode) {
     bool fill = mode != kCGPathStroke;
     bool evenOdd = mode == kCGPathEOFill || mode == kCGPathEOFillStroke;
     bool stroke = mode == kCGPathStroke || mode == kCGPathFillStroke || mode == kCGPathEOFillStroke;
-    std::string text = path_->description()->utf8();
+    // The path as text only for a log that keeps it.
+    std::string text = recording_ ? path_->description()->utf8() : std::string();
     replayPath();
     cairo_set_operator(cairo_, cairoOperator(state().blendMode));
     cairo_set_antialias(cairo_, state().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -342,11 +344,75 @@ void CGContext::drawPath(CGPathDrawingMode mode) {
     path_->removeAllPoints();
 }
 
+std::array<double, 4> CGContext::deviceClipExtents() const {
+    cairo_matrix_t saved;
+    cairo_get_matrix(cairo_, &saved);
+    cairo_identity_matrix(cairo_);
+    std::array<double, 4> extents{};
+    cairo_clip_extents(cairo_, &extents[0], &extents[1], &extents[2], &extents[3]);
+    cairo_set_matrix(cairo_, &saved);
+    return extents;
+}
+
+void CGContext::trackClip(bool evenOdd) {
+    State& s = state();
+    if (!s.clipTracked) return;
+    s.clipTracked = false;
+    s.spanClip = nullptr;
+    // Only a first path clip over a clip of one whole-pixel rectangle (or none) on an image surface.
+    if (path_->isEmpty() || !surface_ || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    cairo_matrix_t saved;
+    cairo_get_matrix(cairo_, &saved);
+    cairo_identity_matrix(cairo_);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cairo_);
+    cairo_set_matrix(cairo_, &saved);
+    if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+        const cairo_rectangle_t& r = list->rectangles[0];
+        auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e7; };
+        if (whole(r.x) && whole(r.y) && whole(r.width) && whole(r.height)) {
+            auto clip = std::make_shared<CGSpanClip>();
+            clip->path = path_->elements();
+            clip->evenOdd = evenOdd;
+            clip->left = int(r.x), clip->top = int(r.y);
+            clip->right = int(r.x + r.width), clip->bottom = int(r.y + r.height);
+            s.spanClip = std::move(clip);
+            s.clipTracked = true;
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+}
+
+bool CGContext::drawImageBySpans(CGRect rect, const CGImageRef& image) {
+    const State& s = state();
+    if (!s.spanClip || !s.clipTracked || s.blendMode != kCGBlendModeNormal || s.alpha != 1 ||
+        s.interpolation == kCGInterpolationNone || s.interpolation == kCGInterpolationLow)
+        return false;
+    if (cairo_get_group_target(cairo_) != surface_ || deviceClipExtents() != s.spanClipExtents) return false;
+    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_offset(surface_, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(surface_, &scaleX, &scaleY);
+    if (offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1) return false;
+    // The image's pixels to the rectangle, first row at its maximum y, as Cairo paints it below; the
+    // pattern's matrix is Cairo's own inverse of that transform, read back through device-to-user.
+    cairo_save(cairo_);
+    cairo_translate(cairo_, rect.origin.x, rect.origin.y + rect.size.height);
+    cairo_scale(cairo_, rect.size.width / double(image->width()), -rect.size.height / double(image->height()));
+    std::array<double, 6> m{1, 0, 0, 1, 0, 0};
+    cairo_device_to_user_distance(cairo_, &m[0], &m[1]);
+    cairo_device_to_user_distance(cairo_, &m[2], &m[3]);
+    cairo_device_to_user(cairo_, &m[4], &m[5]);
+    cairo_restore(cairo_);
+    return CGSpanCompositeImage(surface_, *s.spanClip, image->surface(), m);
+}
+
 void CGContext::clip(bool evenOdd) {
-    std::string text = path_->description()->utf8();
+    // The path as text only for a log that keeps it.
+    std::string text = recording_ ? path_->description()->utf8() : std::string();
+    trackClip(evenOdd);
     replayPath();
     cairo_set_fill_rule(cairo_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(cairo_);
+    if (state().spanClip) state().spanClipExtents = deviceClipExtents();
     record(CGContextOperation("clip", text));
     path_->removeAllPoints();
 }
@@ -562,19 +628,22 @@ void CGContextClearRect(const CGContextRef& c, CGRect rect) {
 
 void CGContextDrawImage(const CGContextRef& c, CGRect rect, const CGImageRef& image) {
     if (!c || !image || image->width() == 0 || image->height() == 0 || CGRectIsEmpty(rect)) return;
-    cairo_t* cr = c->cairo();
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
-    cairo_scale(cr, rect.size.width / double(image->width()), -rect.size.height / double(image->height()));
-    cairo_set_source_surface(cr, image->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), cairoFilter(c->state().interpolation));
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cr, 0, 0, double(image->width()), double(image->height()));
-    cairo_clip(cr);
-    cairo_set_operator(cr, cairoOperator(c->state().blendMode));
-    cairo_paint_with_alpha(cr, c->state().alpha);
-    cairo_restore(cr);
+    // Through a tracked clip path only the pixels inside it are painted; otherwise Cairo paints.
+    if (!c->drawImageBySpans(rect, image)) {
+        cairo_t* cr = c->cairo();
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
+        cairo_scale(cr, rect.size.width / double(image->width()), -rect.size.height / double(image->height()));
+        cairo_set_source_surface(cr, image->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), cairoFilter(c->state().interpolation));
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, double(image->width()), double(image->height()));
+        cairo_clip(cr);
+        cairo_set_operator(cr, cairoOperator(c->state().blendMode));
+        cairo_paint_with_alpha(cr, c->state().alpha);
+        cairo_restore(cr);
+    }
     CGContextOperation op("drawImage");
     op.rect = rect;
     op.image = image;

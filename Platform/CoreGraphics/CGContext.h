@@ -8,7 +8,9 @@
 // drawing operation with the state it used, so that tests can check what a view drew. Any context can
 // also keep that log (setRecording).
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 
 typedef struct _cairo cairo_t;
+struct CGSpanClip;
 
 enum CGLineCap : int { kCGLineCapButt = 0, kCGLineCapRound = 1, kCGLineCapSquare = 2 };
 enum CGLineJoin : int { kCGLineJoinMiter = 0, kCGLineJoinRound = 1, kCGLineJoinBevel = 2 };
@@ -111,6 +114,12 @@ class CGContext : public NSObject {
         CGFloat lineWidth = 1;
         CGLineCap lineCap = kCGLineCapButt;
         CGLineJoin lineJoin = kCGLineJoinMiter;
+        // The clip as the span compositor takes it: one path inside one rectangle of whole pixels, and
+        // Cairo's clip extents (device space) once it was set, which a clip set on Cairo directly since
+        // then changes. Nil, or not tracked, where the clip is any other.
+        std::shared_ptr<const CGSpanClip> spanClip;
+        bool clipTracked = true;
+        std::array<double, 4> spanClipExtents{};
     };
     State& state() { return states_.back(); }
     const State& state() const { return states_.back(); }
@@ -123,6 +132,9 @@ class CGContext : public NSObject {
     // Fills, strokes or clips with the current path, then clears it.
     void drawPath(CGPathDrawingMode mode);
     void clip(bool evenOdd);
+    // Draws the image into the rectangle (user space) through the tracked clip path, span by span; false,
+    // having drawn nothing, where the span compositor does not apply.
+    bool drawImageBySpans(CGRect rect, const CGImageRef& image);
     void record(CGContextOperation operation);
     void applyColor(const CGColorRef& color);
     // Cairo's operator for the state's blend mode.
@@ -133,6 +145,10 @@ protected:
 
 private:
     void replayPath();
+    // Before the current path becomes part of the clip: whether the clip stays one the span compositor
+    // can use.
+    void trackClip(bool evenOdd);
+    std::array<double, 4> deviceClipExtents() const;
     // Moves the pixels between the surface and a bitmap of a foreign layout.
     void copyPixelsToLayout();
     void copyPixelsFromLayout();

@@ -1,5 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -7,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGSpanCompositor.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
 #include "Platform/Foundation/Foundation.h"
 
@@ -309,4 +312,131 @@ TEST(CGContext, ImagesInRectanglesAreWholePixelsOfTheImage) {
         EXPECT_EQ(part->pixelAt(0, 0), image->pixelAt(c.fromX, c.fromY));
     }
     EXPECT_FALSE(CGImageCreateWithImageInRect(image, CGRectMake(10, 10, 2, 2)));
+}
+
+TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
+    // A picture whose colours change at every pixel, so that any shift of the sampling shows.
+    auto source = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            CGContextSetRGBFillColor(source, CGFloat((x * 37 + y * 11) % 256) / 255, CGFloat((x * 5 + y * 53) % 256) / 255,
+                                     CGFloat((x * y) % 256) / 255, 1);
+            CGContextFillRect(source, CGRectMake(x, y, 1, 1));
+        }
+    }
+    CGImageRef image = CGBitmapContextCreateImage(source);
+    constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
+    // The clips the distortions draw through (about the picture's centre): rings, the picture less a
+    // circle, and square rings.
+    auto ring = [&](const CGContextRef& c, CGFloat outer, CGFloat inner) {
+        CGContextAddArc(c, 40, 30, outer, 0, turn, 0);
+        if (inner <= 0) return;
+        CGContextClosePath(c);
+        CGContextMoveToPoint(c, 40 + inner, 30);
+        CGContextAddArc(c, 40, 30, inner, 0, turn, 0);
+    };
+    auto squares = [&](const CGContextRef& c, CGFloat outer, CGFloat inner) {
+        CGContextAddRect(c, CGRectMake(40 - outer, 30 - outer, 2 * outer, 2 * outer));
+        CGContextAddRect(c, CGRectMake(40 - inner, 30 - inner, 2 * inner, 2 * inner));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const CGContextRef&)> clip;
+        CGFloat angle, scale;
+        bool rectangleFirst;  // a rectangle of whole pixels clipped before the path
+    } cases[] = {
+        {"turned ring", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false},
+        {"enlarged ring", [&](auto& c) { ring(c, 25, 20.6f); }, 0, 1.7f, false},
+        {"picture less a circle", [&](auto& c) { CGContextAddRect(c, CGRectMake(0, 0, 80, 60)); ring(c, 23.5f, 0); }, 0, 1, false},
+        {"square ring", [&](auto& c) { squares(c, 25, 21.3f); }, 0, 0.9f, false},
+        {"shrunk square ring", [&](auto& c) { squares(c, 17.2f, 12.1f); }, 0, 0.6f, false},
+        {"square ring shrunk to a quarter", [&](auto& c) { squares(c, 7, 3.7f); }, 0, 0.25f, false},
+        {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true},
+    };
+    for (const Case& k : cases) {
+        auto prepare = [&](const CGContextRef& c) {
+            CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+            if (k.rectangleFirst) CGContextClipToRect(c, CGRectMake(5, 5, 60, 45));
+        };
+        auto transform = [&](const CGContextRef& c) {
+            CGContextTranslateCTM(c, 40, 30);
+            CGContextRotateCTM(c, k.angle);
+            CGContextScaleCTM(c, k.scale, k.scale);
+            CGContextTranslateCTM(c, -40, -30);
+        };
+        auto draw = [&](bool byCairo) {
+            auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+            CGContextSetRGBFillColor(c, 0.2f, 0.4f, 0.6f, 0.7f);
+            CGContextFillRect(c, CGRectMake(0, 0, 80, 60));
+            prepare(c);
+            k.clip(c);
+            CGContextEOClip(c);
+            transform(c);
+            if (!byCairo) {
+                CGContextDrawImage(c, CGRectMake(0, 0, 80, 60), image);
+                return CGBitmapContextCreateImage(c);
+            }
+            // The reference: Cairo paints the image itself (as the context otherwise does), through the
+            // same clip.
+            cairo_t* cr = c->cairo();
+            cairo_save(cr);
+            cairo_new_path(cr);
+            cairo_translate(cr, 0, 60);
+            cairo_scale(cr, 1, -1);
+            cairo_set_source_surface(cr, image->surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_rectangle(cr, 0, 0, 80, 60);
+            cairo_clip(cr);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            return CGBitmapContextCreateImage(c);
+        };
+        // The draw qualifies for painting by spans.
+        {
+            auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+            k.clip(c);
+            CGSpanClip clip{c->currentPath()->elements(), true, 0, 0, 80, 60};
+            CGContextBeginPath(c);
+            transform(c);
+            CGContextTranslateCTM(c, 0, 60);  // the image's rows from the top, as the draw maps them
+            CGContextScaleCTM(c, 1, -1);
+            CGAffineTransform m = CGAffineTransformInvert(CGContextGetCTM(c));
+            EXPECT_TRUE(CGSpanCompositeImage(c->surface(), clip, image->surface(), {m.a, m.b, m.c, m.d, m.tx, m.ty}))
+                << k.name;
+        }
+        // Cairo's own coverage of the clip tells the pixels inside it, outside it and on its edge.
+        auto coverage = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+        prepare(coverage);
+        CGContextSetRGBFillColor(coverage, 1, 1, 1, 1);
+        k.clip(coverage);
+        CGContextEOFillPath(coverage);
+        CGImageRef mask = CGBitmapContextCreateImage(coverage);
+        // A pixel is wholly inside (or outside) the clip when it and its neighbours are.
+        auto onEdge = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    size_t nx = size_t(std::clamp(x + dx, 0, 79)), ny = size_t(std::clamp(y + dy, 0, 59));
+                    uint32_t level = mask->pixelAt(nx, ny) & 0xFF;
+                    if (level != (mask->pixelAt(size_t(x), size_t(y)) & 0xFF) || (level != 0 && level != 255)) return true;
+                }
+            }
+            return false;
+        };
+        CGImageRef spans = draw(false), cairo = draw(true);
+        int inside = 0, edge = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                uint32_t a = spans->pixelAt(size_t(x), size_t(y)), b = cairo->pixelAt(size_t(x), size_t(y));
+                int& worst = onEdge(x, y) ? edge : inside;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+                }
+            }
+        }
+        // The same colours inside the clip and outside; the antialiased edge may differ a little (Cairo's
+        // scan converter is followed, not copied bit for bit).
+        EXPECT_LE(inside, 1) << k.name;
+        EXPECT_LE(edge, kCGSpanEdgeTolerance) << k.name;
+    }
 }

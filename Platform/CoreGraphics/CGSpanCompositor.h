@@ -1,0 +1,39 @@
+#pragma once
+// Draws an image through a clip path span by span: the path's coverage is worked out row by row, and
+// only the pixels it covers are sampled and blended. Cairo composites each row of a path-clipped draw
+// from the clip's first edge to its last, which costs the whole of a ring's disc for a thin ring.
+//
+// The pixels are Cairo's own. The path is flattened as Cairo flattens it (its fixed point, its
+// tolerance of a tenth of a pixel); the image is sampled through the fixed-point transform Cairo hands
+// to pixman, with the filter Cairo's good filter comes to (bilinear with 7-bit weights down to a scale
+// of 3/4, a box filter of the scale below that), the edge pixels padded; the samples are blended with
+// premultiplied over and the coverage as the mask, rounded as pixman rounds. A pixel wholly inside the
+// clip matches Cairo's within a level per channel. The coverage of a pixel the path's edge crosses
+// follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row, the exact
+// area elsewhere, the exact area for a path of horizontal and vertical lines) but not bit for bit:
+// such a pixel may differ from Cairo's by up to kCGSpanEdgeTolerance levels per channel.
+
+#include <array>
+#include <vector>
+
+#include "Platform/CoreGraphics/CGPath.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+// How far a pixel on the clip path's edge may differ from Cairo's, in levels of 255 per channel.
+inline constexpr int kCGSpanEdgeTolerance = 6;
+
+// A clip of one path (device space) inside one rectangle of whole pixels.
+struct CGSpanClip {
+    std::vector<CGPathElement> path;
+    bool evenOdd = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Paints the image surface (RGB24 or ARGB32) into the target (an ARGB32 image surface) through the
+// clip, unfaded, with the operator over. deviceToImage is the source pattern's matrix as Cairo keeps it
+// (xx, yx, xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having
+// painted nothing, where it would not paint as Cairo does: a transform that is not a rotation (or
+// reflection) with one scale, a path reaching outside the image, or surfaces of other formats.
+bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
+                          const std::array<double, 6>& deviceToImage);
