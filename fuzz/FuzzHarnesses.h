@@ -65,3 +65,4 @@ int fuzzStoreAnswer(const uint8_t* data, size_t size);
 int fuzzTerminalScript(const uint8_t* data, size_t size);
 int fuzzVideoProbe(const uint8_t* data, size_t size);
 int fuzzHTMLPage(const uint8_t* data, size_t size);
+int fuzzAdNetworkCreative(const uint8_t* data, size_t size);

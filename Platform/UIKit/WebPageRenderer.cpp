@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGImage.h"
@@ -59,6 +61,9 @@ th { text-align: center; }
 )css";
 
 constexpr int kDefaultWidth = 320;
+// Pages nested deeper than this are refused: the engine's work grows with the square of the depth, so a
+// few kilobytes of nested tags would hold the main thread for minutes.
+constexpr int kMaximumNesting = 256;
 constexpr int kViewportHeight = 480;
 
 struct Font {
@@ -73,6 +78,31 @@ std::string trimmed(const std::string& text) {
     if (begin == std::string::npos) return {};
     size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(begin, end - begin + 1);
+}
+
+// How deep the page's elements nest, counting opening tags less closing ones; elements that never hold
+// others or that the next of their kind closes (p, li, td, ...) are not counted.
+int nestingDepth(const std::string& html) {
+    static const std::set<std::string> uncounted = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
+                                                    "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
+                                                    "tr", "td", "th", "option", "thead", "tbody", "tfoot", "colgroup"};
+    int depth = 0, deepest = 0;
+    for (size_t i = html.find('<'); i != std::string::npos && i + 1 < html.size(); i = html.find('<', i + 1)) {
+        if (html[i + 1] == '/') {
+            depth = std::max(depth - 1, 0);
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
+        if (end == i + 1) continue;
+        std::string name = html.substr(i + 1, end - i - 1);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        size_t close = html.find('>', end);
+        bool selfClosing = close != std::string::npos && html[close - 1] == '/';
+        if (selfClosing || uncounted.count(name)) continue;
+        deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
 }
 
 void setSource(cairo_t* cr, const litehtml::web_color& color) {
@@ -104,12 +134,16 @@ Ref<UIFont> familyFont(std::string family, CGFloat size, bool bold, bool italic)
 
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
-    Container() { context_.load_master_stylesheet(kDefaultStyles); }
+    Container() = default;
 
     void load(const std::string& html, const Ref<NSURL>& baseURL) {
         document_.reset();
         baseURL_ = baseURL;
-        document_ = litehtml::document::createFromUTF8(html.c_str(), this, &context_);
+        if (nestingDepth(html) > kMaximumNesting) {
+            UIKitLog("WebPageRenderer: refused a page nested more than %d elements deep", kMaximumNesting);
+            return;
+        }
+        document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
         if (document_) document_->render(width_);
     }
 
@@ -179,26 +213,34 @@ public:
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* fm) override {
         bool bold = weight >= 600, slanted = italic == litehtml::fontStyleItalic;
-        CGFloat points = std::max(size, 1);
-        Ref<UIFont> font;
+        int points = std::max(size, 1);
         std::string families = faceName ? faceName : "";
-        for (size_t start = 0; !font && start <= families.size();) {
-            size_t comma = std::min(families.find(',', start), families.size());
-            font = familyFont(families.substr(start, comma - start), points, bold, slanted);
-            start = comma + 1;
+        // Looking a face up in fontconfig costs more than laying out a banner: each one is looked up once.
+        static std::map<std::tuple<std::string, int, bool, bool>, Font> faces;
+        auto key = std::make_tuple(families, points, bold, slanted);
+        auto found = faces.find(key);
+        if (found == faces.end()) {
+            Ref<UIFont> font;
+            for (size_t start = 0; !font && start <= families.size();) {
+                size_t comma = std::min(families.find(',', start), families.size());
+                font = familyFont(families.substr(start, comma - start), points, bold, slanted);
+                start = comma + 1;
+            }
+            if (!font) {
+                font = bold      ? UIFont::boldSystemFontOfSize(points)
+                       : slanted ? UIFont::italicSystemFontOfSize(points)
+                                 : UIFont::systemFontOfSize(points);
+            }
+            UITextFontMetrics metrics = UITextEngineFontMetrics(*font);
+            found = faces.emplace(key, Font{font, int(std::ceil(metrics.ascent)), int(std::ceil(metrics.descent)), 0}).first;
         }
-        if (!font) {
-            font = bold      ? UIFont::boldSystemFontOfSize(points)
-                   : slanted ? UIFont::italicSystemFontOfSize(points)
-                             : UIFont::systemFontOfSize(points);
-        }
-        UITextFontMetrics metrics = UITextEngineFontMetrics(*font);
-        auto* entry = new Font{font, int(std::ceil(metrics.ascent)), int(std::ceil(metrics.descent)), decoration};
+        auto* entry = new Font(found->second);
+        entry->decoration = decoration;
         if (fm) {
             fm->ascent = entry->ascent;
             fm->descent = entry->descent;
             fm->height = entry->ascent + entry->descent;
-            fm->x_height = int(std::lround(metrics.ascent * 0.55));
+            fm->x_height = int(std::lround(entry->ascent * 0.55));
             fm->draw_spaces = decoration != litehtml::font_decoration_none;
         }
         return reinterpret_cast<litehtml::uint_ptr>(entry);
@@ -208,7 +250,17 @@ public:
 
     int text_width(const char* text, litehtml::uint_ptr font) override {
         auto* entry = reinterpret_cast<Font*>(font);
-        return entry && text ? int(std::lround(UITextEngineWidth(*entry->font, text))) : 0;
+        if (!entry || !text) return 0;
+        // The engine measures every word and space on each layout, and pages are laid out again at each
+        // width: widths are kept per face, size and text (a bounded store, emptied when full).
+        static std::map<std::tuple<std::string, CGFloat, std::string>, int> widths;
+        auto key = std::make_tuple(entry->font->fontName()->utf8(), entry->font->pointSize(), std::string(text));
+        auto found = widths.find(key);
+        if (found != widths.end()) return found->second;
+        if (widths.size() >= 4096) widths.clear();
+        int width = int(std::lround(UITextEngineWidth(*entry->font, text)));
+        widths.emplace(std::move(key), width);
+        return width;
     }
 
     void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
@@ -446,7 +498,16 @@ public:
     }
 
 private:
-    litehtml::context context_;
+    // The default styles, parsed once: every page shares them and only reads them.
+    static litehtml::context& defaultContext() {
+        static litehtml::context* context = [] {
+            auto* made = new litehtml::context;
+            made->load_master_stylesheet(kDefaultStyles);
+            return made;
+        }();
+        return *context;
+    }
+
     litehtml::document::ptr document_;
     Ref<NSURL> baseURL_;
     int width_ = kDefaultWidth;

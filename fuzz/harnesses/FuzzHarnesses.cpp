@@ -53,6 +53,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"terminal_script", fuzzTerminalScript},
     FuzzHarness{"video_probe", fuzzVideoProbe},
     FuzzHarness{"html_page", fuzzHTMLPage},
+    FuzzHarness{"ad_network_creative", fuzzAdNetworkCreative},
 };
 
 void removeFolder() {

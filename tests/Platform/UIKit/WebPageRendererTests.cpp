@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSData.h"
@@ -153,8 +154,12 @@ TEST(WebPageRenderer, BadPagesAndImagesNeverCrash) {
         "<ul><li>one<ol><li>two</ol></ul><table><td colspan=0 rowspan=-1>cell</table>",
         "\xff\xfe<b>\xc3(</b>",
     };
-    for (const char* html : pages) {
-        SCOPED_TRACE(html);
+    std::string deep;  // nested far too deep: refused at once, shown as an empty page
+    for (int i = 0; i < 5000; ++i) deep += "<b><i>";
+    std::vector<std::string> all(std::begin(pages), std::end(pages));
+    all.push_back(deep);
+    for (const std::string& html : all) {
+        SCOPED_TRACE(html.substr(0, 80));
         WebPageRenderer page;
         page.loadHTMLString(html, server.url("/"));
         for (CGFloat width : {0.0, 1.0, 320.0}) page.layoutAtWidth(width);
