@@ -73,3 +73,5 @@ int fuzzGPXTrack(const uint8_t* data, size_t size);
 int fuzzPushPayload(const uint8_t* data, size_t size);
 int fuzzLocalNotificationsFile(const uint8_t* data, size_t size);
 int fuzzNetService(const uint8_t* data, size_t size);
+int fuzzHTMLPage(const uint8_t* data, size_t size);
+int fuzzAdNetworkCreative(const uint8_t* data, size_t size);

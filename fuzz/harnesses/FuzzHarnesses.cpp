@@ -59,6 +59,8 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"push_payload", fuzzPushPayload},
     FuzzHarness{"local_notifications_file", fuzzLocalNotificationsFile},
     FuzzHarness{"net_service", fuzzNetService},
+    FuzzHarness{"html_page", fuzzHTMLPage},
+    FuzzHarness{"ad_network_creative", fuzzAdNetworkCreative},
 };
 
 void removeFolder() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/AddressBook/AddressBookClasses.h"
 #include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreGraphics/CoreGraphics.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     registerUIKitClasses();
     registerAddressBookClasses();
     registerCoreDataClasses();
+    registerAdNetworkClasses();
 #ifdef KESTREL_FOUNDATION_KIT
     registerEncryptionClasses();
     registerKestrelAddressBookClasses();

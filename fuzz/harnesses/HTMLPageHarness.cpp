@@ -1,0 +1,35 @@
+// HTML pages from outside (advert creatives, pages the web view loads): parsed, laid out at several
+// widths, drawn, and searched for links. Images resolve against a file URL of the harness's own folder,
+// so the harness never reaches the network.
+#include <cairo.h>
+
+#include "fuzz/FuzzHarnesses.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/WebPageRenderer.h"
+
+namespace {
+constexpr const char* kName = "html_page";
+}
+
+int fuzzHTMLPage(const uint8_t* data, size_t size) {
+    std::string html(reinterpret_cast<const char*>(data), size);
+    WebPageRenderer page;
+    page.loadHTMLString(html, NSURL::fileURLWithPath(ns(fuzzFolder() + "/page/index.html")));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    for (CGFloat width : {320.0, 7.0}) {
+        page.layoutAtWidth(width);
+        FUZZ_CHECK(page.contentHeight() >= 0 && page.contentWidth() >= 0, kName, "a negative page size");
+        page.drawInContext(cr, CGPointMake(0, -8), CGRectMake(0, 0, 64, 64));
+        if (auto link = page.linkAtPoint(CGPointMake(10, 10))) {
+            FUZZ_CHECK(link->url, kName, "a link without a URL");
+            FUZZ_CHECK(page.linkWithTextOrHref(link->url->absoluteString()->utf8()), kName,
+                       "a link under a point is not found by its URL");
+        }
+    }
+    page.linkWithTextOrHref("a");
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return 0;
+}

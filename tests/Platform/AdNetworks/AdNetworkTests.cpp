@@ -1,0 +1,213 @@
+// The advertising networks' clients against the local server: a creative fills a banner or an
+// interstitial, error answers and bad creatives fail, taps open the click link, interstitials are
+// presented and closed, and each network reports only the callbacks of its row of the table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/AdNetworks/AdNetwork.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+class Recorder : public NSObject, public AdNetworkAdDelegate {
+public:
+    void adNetworkAdDidReceiveEvent(const Ref<AdNetworkAd>&, AdNetworkEvent event, const Ref<NSError>& error) override {
+        events.push_back(event);
+        if (error) lastError = error;
+    }
+    bool adNetworkAdActionShouldBegin(const Ref<AdNetworkAd>&, bool willLeaveApplication) override {
+        asked.push_back(willLeaveApplication);
+        return allowActions;
+    }
+    std::vector<AdNetworkEvent> events;
+    std::vector<bool> asked;
+    Ref<NSError> lastError;
+    bool allowActions = true;
+};
+
+std::string redPNG() {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(32, 5), true, 1);
+    UIColor::redColor()->setFill();
+    UIRectFill(CGRectMake(0, 0, 32, 5));
+    Ref<NSData> data = UIImagePNGRepresentation(UIGraphicsGetImageFromCurrentImageContext());
+    UIGraphicsEndImageContext();
+    return std::string(reinterpret_cast<const char*>(data->bytes()), data->length());
+}
+
+class AdNetworkTest : public ::testing::Test {
+protected:
+    AdNetworkTest() {
+        AdNetworks::reset();
+        AdNetworks::setServerURL(server.url("/"));
+        server.writeFile("creative/ad.png", redPNG());
+        UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {
+            opened.push_back(url->absoluteString()->utf8());
+            return true;
+        });
+    }
+    ~AdNetworkTest() override { AdNetworks::reset(); }
+
+    std::string path(AdNetworkKind kind, AdNetworkFamily family) const {
+        return std::string("adnetwork/") + adNetworkTraits(kind).name + (family == AdNetworkFamily::Banner ? "/banner" : "/interstitial");
+    }
+    void serveCreative(AdNetworkKind kind, AdNetworkFamily family, const std::string& click = "https://ads.test/landing") {
+        server.writeFile(path(kind, family) + ".json", R"({"image": "/creative/ad.png", "click": ")" + click + R"("})");
+    }
+    // Loads and runs the loop until the client has answered.
+    void load(const Ref<AdNetworkAd>& ad, const Ref<Recorder>& recorder) {
+        ad->setDelegate(recorder);
+        ad->setAdUnitID(ns("unit-7"));
+        size_t before = recorder->events.size();
+        ad->loadAd();
+        ASSERT_TRUE(AppServer::runUntil([&] { return recorder->events.size() > before; }));
+    }
+    // The events of the list that the network's row names for the family, in order.
+    static std::vector<AdNetworkEvent> named(AdNetworkKind kind, AdNetworkFamily family, std::vector<AdNetworkEvent> events) {
+        std::erase_if(events, [&](AdNetworkEvent e) { return !adNetworkCallbackName(kind, family, e); });
+        return events;
+    }
+
+    TestEnvironment environment;
+    AppServer server;
+    std::vector<std::string> opened;
+};
+
+using E = AdNetworkEvent;
+
+TEST_F(AdNetworkTest, EveryNetworkFillsClicksPresentsAndDismissesThroughTheSharedBases) {
+    for (AdNetworkKind kind : kAdNetworkKinds) {
+        const AdNetworkTraits& traits = adNetworkTraits(kind);
+        SCOPED_TRACE(traits.title);
+        if (traits.needsSession) {
+            bool started = false;
+            AdNetworks::startSession(kind, ns("app-1"), [&](const Ref<NSError>& error) { started = !error; });
+            ASSERT_TRUE(AppServer::runUntil([&] { return started; }));
+        }
+
+        serveCreative(kind, AdNetworkFamily::Banner);
+        auto recorder = make<Recorder>();
+        auto banner = AdNetworkBanner::bannerWithKind(kind, CGRectMake(0, 0, 320, 50));
+        load(banner, recorder);
+        EXPECT_EQ(recorder->events, std::vector<E>{E::DidLoad});
+        EXPECT_EQ(banner->view()->image(), banner->image());
+        EXPECT_EQ(banner->view()->frame().size, CGSizeMake(320, 50));
+        auto request = server.requests().at(server.requests().size() - 2);
+        EXPECT_EQ(request.path, "/" + path(kind, AdNetworkFamily::Banner));
+        EXPECT_NE(request.target.find("unit=unit-7"), std::string::npos);
+        EXPECT_NE(request.target.find("id=" + AdNetworkAdvertisingIdentifier()->utf8()), std::string::npos);
+        EXPECT_TRUE(banner->tap());
+        EXPECT_EQ(recorder->events, named(kind, AdNetworkFamily::Banner, {E::DidLoad, E::WillLeaveApplication}));
+        EXPECT_EQ(opened, std::vector<std::string>{"https://ads.test/landing"});
+        opened.clear();
+
+        serveCreative(kind, AdNetworkFamily::Interstitial);
+        auto watcher = make<Recorder>();
+        auto interstitial = AdNetworkInterstitial::interstitialWithKind(kind);
+        auto host = UIViewController::controller();
+        EXPECT_FALSE(interstitial->presentFromViewController(host));  // not loaded yet
+        load(interstitial, watcher);
+        ASSERT_TRUE(interstitial->isLoaded());
+        EXPECT_TRUE(interstitial->presentFromViewController(host));
+        EXPECT_EQ(host->presentedViewController(), interstitial->presentedController());
+        EXPECT_FALSE(interstitial->presentFromViewController(host));  // already on screen
+        interstitial->close();
+        EXPECT_FALSE(host->presentedViewController());
+        EXPECT_EQ(watcher->events,
+                  named(kind, AdNetworkFamily::Interstitial, {E::DidLoad, E::WillPresent, E::DidPresent, E::WillDismiss, E::DidDismiss}));
+    }
+}
+
+TEST_F(AdNetworkTest, ErrorAnswersAndBadCreativesFail) {
+    struct Case {
+        const char* what;
+        AdNetworkKind kind;
+        std::string file;      // under the endpoint's path
+        std::string contents;
+        NSInteger code;
+    } cases[] = {
+        {"error status", AdNetworkKind::AdMob, ".settings", R"({"status": 503})", AdNetworkErrorNoFill},
+        {"no answer at all", AdNetworkKind::MoPub, "", "", AdNetworkErrorNoFill},
+        {"not JSON", AdNetworkKind::InMobi, ".json", "<html>", AdNetworkErrorBadCreative},
+        {"image of another scheme", AdNetworkKind::Flurry, ".json", R"({"image": "file:///etc/passwd"})", AdNetworkErrorBadCreative},
+        {"image that is no image", AdNetworkKind::IAd, ".json", R"({"image": "/adnetwork/iad/banner"})", AdNetworkErrorBadCreative},
+        {"missing image", AdNetworkKind::AdMob, ".json", R"({"image": "/creative/missing.png"})", AdNetworkErrorNoFill},
+        {"RevMob before its session", AdNetworkKind::RevMob, ".json", R"({"image": "/creative/ad.png"})", AdNetworkErrorNoSession},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(server.folder() + "/adnetwork");
+        if (!c.file.empty()) server.writeFile(path(c.kind, AdNetworkFamily::Banner) + c.file, c.contents);
+        auto recorder = make<Recorder>();
+        auto banner = AdNetworkBanner::bannerWithKind(c.kind, CGRectMake(0, 0, 320, 50));
+        load(banner, recorder);
+        EXPECT_EQ(recorder->events, std::vector<E>{E::DidFail});
+        ASSERT_TRUE(recorder->lastError);
+        EXPECT_EQ(recorder->lastError->domain()->utf8(), "AdNetworkErrorDomain");
+        EXPECT_EQ(recorder->lastError->code(), c.code);
+        EXPECT_FALSE(banner->isLoaded());
+        EXPECT_FALSE(banner->tap());
+    }
+
+    // Without a server nothing is asked for.
+    AdNetworks::setServerURL(nullptr);
+    auto recorder = make<Recorder>();
+    auto interstitial = AdNetworkInterstitial::interstitialWithKind(AdNetworkKind::MoPub);
+    load(interstitial, recorder);
+    EXPECT_EQ(recorder->lastError->code(), AdNetworkErrorNoServer);
+}
+
+TEST_F(AdNetworkTest, LinksOutsideTheWebAndRefusedActionsOpenNothing) {
+    serveCreative(AdNetworkKind::AdMob, AdNetworkFamily::Banner, "javascript:alert(1)");
+    auto recorder = make<Recorder>();
+    auto banner = AdNetworkBanner::bannerWithKind(AdNetworkKind::AdMob, CGRectMake(0, 0, 320, 50));
+    load(banner, recorder);
+    EXPECT_FALSE(banner->tap());
+    EXPECT_EQ(recorder->events, std::vector<E>{E::DidLoad});
+
+    // iAd asks before an action; a refusal keeps the person in the application.
+    serveCreative(AdNetworkKind::IAd, AdNetworkFamily::Interstitial);
+    auto watcher = make<Recorder>();
+    watcher->allowActions = false;
+    auto interstitial = AdNetworkInterstitial::interstitialWithKind(AdNetworkKind::IAd);
+    load(interstitial, watcher);
+    EXPECT_FALSE(interstitial->tap());
+    EXPECT_EQ(watcher->asked, std::vector<bool>{true});
+    EXPECT_TRUE(opened.empty());
+    // Once unloaded, it is never presented again.
+    interstitial->unload();
+    EXPECT_FALSE(interstitial->presentFromViewController(UIViewController::controller()));
+    EXPECT_EQ(watcher->events, (std::vector<E>{E::DidLoad, E::DidUnload}));
+}
+
+TEST_F(AdNetworkTest, TheAdvertisingIdentifierIsKeptInTheLibrary) {
+    Ref<NSString> first = AdNetworkAdvertisingIdentifier();
+    EXPECT_EQ(first->length(), 36u);
+    EXPECT_TRUE(first->isEqualToString(AdNetworkAdvertisingIdentifier()));
+    std::string file = ApplicationHome::libraryPath() + "/AdNetworks/AdvertisingIdentifier";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // A damaged file gives way to a new identifier.
+    std::filesystem::resize_file(file, 5);
+    Ref<NSString> second = AdNetworkAdvertisingIdentifier();
+    EXPECT_FALSE(second->isEqualToString(first));
+    EXPECT_TRUE(second->isEqualToString(AdNetworkAdvertisingIdentifier()));
+}
+
+}  // namespace

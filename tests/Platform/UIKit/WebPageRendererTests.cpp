@@ -1,0 +1,175 @@
+// HTML pages laid out by the engine and drawn on Cairo: text, blocks and images (over HTTP from the local
+// server and from files) land in the pixels, links are found by point and by text, and bad pages or
+// images never bring the process down.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/WebPageRenderer.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+// PNG bytes of a square of one colour.
+std::string squarePNG(const Ref<UIColor>& color, CGFloat side) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(side, side), true, 1);
+    color->setFill();
+    UIRectFill(CGRectMake(0, 0, side, side));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    Ref<NSData> data = UIImagePNGRepresentation(image);
+    return std::string(reinterpret_cast<const char*>(data->bytes()), data->length());
+}
+
+// A white bitmap the page is drawn on, read back pixel by pixel.
+class Canvas {
+public:
+    Canvas(int width, int height) : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {
+        cr_ = cairo_create(surface_);
+        cairo_set_source_rgb(cr_, 1, 1, 1);
+        cairo_paint(cr_);
+    }
+    ~Canvas() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    cairo_t* context() const { return cr_; }
+    // 0xRRGGBB
+    uint32_t pixel(int x, int y) const {
+        cairo_surface_flush(surface_);
+        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    // Pixels of the rectangle that are not white.
+    int inkIn(int x0, int y0, int x1, int y1) const {
+        int ink = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) ink += pixel(x, y) != 0xFFFFFF;
+        return ink;
+    }
+    void writePNG(const std::string& path) const { cairo_surface_write_to_png(surface_, path.c_str()); }
+
+private:
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+};
+
+}  // namespace
+
+TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServerAndFiles) {
+    TestEnvironment environment;
+    AppServer server;
+    server.writeFile("creative/green.png", squarePNG(UIColor::greenColor(), 10));
+    std::string bluePath = environment.home().root() + "/blue.png";
+    std::string blue = squarePNG(UIColor::blueColor(), 10);
+    ASSERT_TRUE(NSData::dataWithBytes(blue.data(), blue.size())->writeToFile(ns(bluePath), true));
+
+    WebPageRenderer page;
+    page.loadHTMLString(R"(<html><body style="margin:0">
+        <div style="background-color:#ff0000; width:40px; height:20px"></div>
+        <img src="green.png" width="30" height="30"><img src="file://)" + bluePath + R"(" width="20" height="20">
+        <p style="margin:0; font-size:20px">Hello banner</p>
+        </body></html>)",
+                        server.url("/creative/"));
+    page.layoutAtWidth(320);
+    EXPECT_GE(page.contentHeight(), 70);
+    EXPECT_LT(page.contentHeight(), 100);
+
+    Canvas canvas(320, 100);
+    page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 320, 100));
+    canvas.writePNG(environment.home().root() + "/page.png");
+    EXPECT_EQ(canvas.pixel(20, 10), 0xFF0000u);  // the block
+    EXPECT_EQ(canvas.pixel(60, 10), 0xFFFFFFu);  // beside it
+    EXPECT_EQ(canvas.pixel(15, 35), 0x00FF00u);  // the image from the server, scaled to 30 x 30
+    EXPECT_EQ(canvas.pixel(40, 40), 0x0000FFu);  // the image from the file
+    EXPECT_GT(canvas.inkIn(0, 52, 160, page.contentHeight()), 50);  // the text
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // Drawn lower and clipped to the top half: the block moves, nothing is drawn below the clip.
+    Canvas clipped(320, 100);
+    page.drawInContext(clipped.context(), CGPointMake(10, 25), CGRectMake(0, 0, 320, 50));
+    EXPECT_EQ(clipped.pixel(5, 30), 0xFFFFFFu);
+    EXPECT_EQ(clipped.pixel(30, 35), 0xFF0000u);
+    EXPECT_EQ(clipped.inkIn(0, 50, 320, 100), 0);
+}
+
+TEST(WebPageRenderer, FindsLinksByPointTextAndHref) {
+    TestEnvironment environment;
+    WebPageRenderer page;
+    page.loadHTMLString(R"(<body style="margin:0; font-size:20px">
+        <p style="margin:0"><a href="/buy?item=1">Buy now</a> or <a href="https://example.com/more"> Read more </a></p>
+        <div style="height:30px"></div>
+        <a href="page2.html"><img src="nothing:here" width="40" height="40"></a>
+        </body>)",
+                        NSURL::URLWithString(ns("http://ads.test/banner/index.html")));
+    page.layoutAtWidth(320);
+
+    struct Case {
+        const char* lookup;
+        const char* url;
+    } cases[] = {
+        {"Buy now", "http://ads.test/buy?item=1"},
+        {"Read more", "https://example.com/more"},
+        {"/buy?item=1", "http://ads.test/buy?item=1"},
+        {"http://ads.test/banner/page2.html", "http://ads.test/banner/page2.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        auto link = page.linkWithTextOrHref(c.lookup);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->url->absoluteString()->utf8(), c.url);
+        // The centre of the link's frame is over the same link.
+        auto tapped = page.linkAtPoint(CGPointMake(CGRectGetMidX(link->frame), CGRectGetMidY(link->frame)));
+        ASSERT_TRUE(tapped);
+        EXPECT_EQ(tapped->url->absoluteString()->utf8(), c.url);
+    }
+    EXPECT_FALSE(page.linkWithTextOrHref("Nowhere"));
+    EXPECT_FALSE(page.linkAtPoint(CGPointMake(300, 35)));  // the empty block
+    EXPECT_FALSE(page.linkAtPoint(CGPointMake(-5, 5000)));
+}
+
+TEST(WebPageRenderer, BadPagesAndImagesNeverCrash) {
+    TestEnvironment environment;
+    AppServer server;
+    server.writeFile("broken.png", "\x89PNG not really");
+    const char* pages[] = {
+        "",
+        "just text, no tags",
+        "<html><body><div><p><table><tr><td>unclosed",
+        "</div></p><<<>>>&&&;<a href>x</a><img><img src>",
+        "<img src='broken.png'><img src='missing.png'><img src='javascript:alert(1)'><img src='data:image/png;base64,AAAA'>",
+        "<div style='width:-5px; height:99999999px; font-size:-3px; background:url(missing.png) repeat'>x</div>",
+        "<ul><li>one<ol><li>two</ol></ul><table><td colspan=0 rowspan=-1>cell</table>",
+        "\xff\xfe<b>\xc3(</b>",
+    };
+    std::string deep;  // nested far too deep: refused at once, shown as an empty page
+    for (int i = 0; i < 5000; ++i) deep += "<b><i>";
+    std::vector<std::string> all(std::begin(pages), std::end(pages));
+    all.push_back(deep);
+    for (const std::string& html : all) {
+        SCOPED_TRACE(html.substr(0, 80));
+        WebPageRenderer page;
+        page.loadHTMLString(html, server.url("/"));
+        for (CGFloat width : {0.0, 1.0, 320.0}) page.layoutAtWidth(width);
+        Canvas canvas(64, 64);
+        page.drawInContext(canvas.context(), CGPointMake(0.5, -3), CGRectMake(0, 0, 64, 64));
+        page.linkAtPoint(CGPointMake(1, 1));
+        page.linkWithTextOrHref("x");
+        EXPECT_GE(page.contentHeight(), 0);
+    }
+    EXPECT_FALSE(WebPageRenderer::isFetchableURL(NSURL::URLWithString(ns("javascript:alert(1)"))));
+    EXPECT_FALSE(WebPageRenderer::isFetchableURL(nullptr));
+    EXPECT_TRUE(WebPageRenderer::isFetchableURL(NSURL::URLWithString(ns("HTTPS://ads.test/a.png"))));
+}
