@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Value/KValue.h"
+#include "Kestrel/Value/KValueType.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/UIKit/UIKit.h"
+
+namespace {
+
+// The names of the classes in a set of value-type classes.
+std::set<std::string> namesOf(const Ref<NSSet>& classes) {
+    std::set<std::string> names;
+    for (const Id& cls : *classes) names.insert(as<NSClass>(cls)->name());
+    return names;
+}
+
+TEST(TypedValueTypes, SubtypesAndEncodings) {
+    registerValueClasses();
+    EXPECT_EQ(namesOf(KValueTypeUIControl::subValueTypeClasses()),
+              (std::set<std::string>{"KValueTypeUIControl", "KValueTypeUIButton", "KValueTypeUITextField",
+                                     "KValueTypeKEnhancedUITextField"}));
+    EXPECT_EQ(namesOf(KValueTypeNSValue::subValueTypeClasses()),
+              (std::set<std::string>{"KValueTypeNSValue", "KValueTypeNSNumber"}));
+    EXPECT_EQ(namesOf(KValueTypeCGRect::subValueTypeClasses()), (std::set<std::string>{"KValueTypeCGRect"}));
+
+    const std::pair<Ref<KValueType>, const char*> encodings[] = {
+        {KValueTypeInt::valueType(), "i"},
+        {KValueTypeEnum::valueType(), "i"},
+        {KValueTypeNSUInteger::valueType(), "I"},
+        {KValueTypeUIViewAutoresizing::valueType(), "I"},
+        {KValueTypeClass::valueType(), "#"},
+        {KValueTypeSEL::valueType(), ":"},
+        {KValueTypeCGPoint::valueType(), "{CGPoint=ff}"},
+        {KValueTypeCGSize::valueType(), "{CGSize=ff}"},
+        {KValueTypeCGRect::valueType(), "{CGRect={CGPoint=ff}{CGSize=ff}}"},
+        {KValueTypeCGAffineTransform::valueType(), "{CGAffineTransform=ffffff}"},
+        {KValueTypeCATransform3D::valueType(), "{CATransform3D=ffffffffffffffff}"},
+        {KValueTypeUIEdgeInsets::valueType(), "{UIEdgeInsets=ffff}"},
+        {KValueTypeUIOffset::valueType(), "{UIOffset=ff}"},
+        {KValueTypeNSObject::valueType(), "{NSObject=#}"},
+        {KValueTypeUIColor::valueType(), "{UIColor=#}"},
+        {KValueTypeKEnhancedUITextField::valueType(), "{KEnhancedUITextField=#}"},
+    };
+    for (const auto& [type, encoding] : encodings) EXPECT_EQ(type->cType()->utf8(), encoding);
+    EXPECT_THROW(KValueType::valueTypeOfClass(KValueType::classObject())->cTypeCString(), KAbstractMethodException);
+
+    // One shared instance per class; subtypes by class, not by object class.
+    EXPECT_EQ(KValueTypeUIButton::valueType(), KValueTypeUIButton::valueType());
+    EXPECT_NE(Ref<KValueType>(KValueTypeUIButton::valueType()), Ref<KValueType>(KValueTypeUIView::valueType()));
+    EXPECT_TRUE(KValueTypeUIButton::valueType()->isSubtypeOfType(KValueTypeUIView::valueType()));
+    EXPECT_FALSE(KValueTypeUIView::valueType()->isSubtypeOfType(KValueTypeUIButton::valueType()));
+    EXPECT_TRUE(KValueTypeUIView::valueType()->isSubtypeOfType(KValueTypeUIView::valueType()));
+    EXPECT_EQ(KValueTypeCGRect::valueType()->objectClass(), nullptr);
+    EXPECT_EQ(KValueTypeUILabel::valueType()->objectClass(), UILabel::classObject());
+}
+
+}  // namespace
