@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
 #include "Kestrel/View/Misc/KViewProperties.h"
 #include "Platform/QuartzCore/QuartzCoreProperties.h"
@@ -21,6 +22,7 @@ void registerOnce() {
     });
 
     registerValueTypes();
+    registerClasses<KValueConverter, KValueConverterToNSObject>();
 }
 }  // namespace
 

@@ -4,10 +4,14 @@
 #include <string>
 
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/Value/KMiscFunctions.h"
 #include "Kestrel/Value/KValue.h"
+#include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
+#include "Kestrel/View/Misc/KEnhancedUITextField.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIKit.h"
+#include "support/UITestCase.h"
 
 namespace {
 
@@ -56,6 +60,47 @@ TEST(TypedValueTypes, SubtypesAndEncodings) {
     EXPECT_TRUE(KValueTypeUIView::valueType()->isSubtypeOfType(KValueTypeUIView::valueType()));
     EXPECT_EQ(KValueTypeCGRect::valueType()->objectClass(), nullptr);
     EXPECT_EQ(KValueTypeUILabel::valueType()->objectClass(), UILabel::classObject());
+}
+
+TEST(TypedValueTypes, TypeOfAClassIsItsNearestListedAncestor) {
+    const std::pair<Class, Ref<KValueType>> cases[] = {
+        {KEnhancedUITextField::classObject(), KValueTypeKEnhancedUITextField::valueType()},
+        {UISwitch::classObject(), KValueTypeUIControl::valueType()},
+        {NSMutableDictionary::classObject(), KValueTypeNSDictionary::valueType()},
+        {NSMutableString::classObject(), KValueTypeNSString::valueType()},
+        {NSNumber::classObject(), KValueTypeNSNumber::valueType()},
+        {NSValue::classObject(), KValueTypeNSValue::valueType()},
+        {UITableView::classObject(), KValueTypeUIView::valueType()},
+        {UIViewController::classObject(), KValueTypeUIResponder::valueType()},
+        {NSSet::classObject(), KValueTypeNSObject::valueType()},
+    };
+    for (const auto& [cls, type] : cases) EXPECT_EQ(KValueConverter_valueTypeForClass(cls), type) << cls->name();
+    EXPECT_EQ(KValueConverter_valueTypeForClass(nullptr), nullptr);
+}
+
+class AssignProperties : public UITestCase {};
+
+TEST_F(AssignProperties, CopiesOnlyTheNamedPropertiesTheSourceClassDeclares) {
+    registerValueClasses();
+    auto from = UILabel::labelWithFrame(CGRectMake(0, 0, 50, 20));
+    from->setText(ns("copied"));
+    from->setTextColor(UIColor::redColor());
+    auto to = UILabel::labelWithFrame(CGRectMake(5, 5, 10, 10));
+    to->setText(ns("kept"));
+
+    KAssignPropertiesFromObjectToObject(from, to, nsarray({"textColor", "frame", "missing"}));
+    EXPECT_EQ(to->text()->utf8(), "kept");
+    EXPECT_TRUE(to->textColor()->isEqual(UIColor::redColor()));
+    EXPECT_EQ(to->frame(), CGRectMake(5, 5, 10, 10));  // declared by the view, not by the label
+
+    KAssignPropertiesFromObjectToObject(from, to, nullptr);
+    EXPECT_EQ(to->text()->utf8(), "copied");
+
+    // Onto an object of an unrelated class nothing is copied.
+    auto field = UITextField::textFieldWithFrame(CGRectZero);
+    field->setText(ns("own"));
+    KAssignPropertiesFromObjectToObject(from, field, nullptr);
+    EXPECT_EQ(field->text()->utf8(), "own");
 }
 
 }  // namespace
