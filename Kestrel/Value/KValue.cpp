@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Value/Converter/KValueConvertersFromText.h"
 #include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
 #include "Kestrel/View/Misc/KViewProperties.h"
@@ -23,6 +24,7 @@ void registerOnce() {
 
     registerValueTypes();
     registerClasses<KValueConverter, KValueConverterToNSObject>();
+    registerTextValueConverters();
 }
 }  // namespace
 

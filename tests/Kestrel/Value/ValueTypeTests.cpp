@@ -78,6 +78,50 @@ TEST(TypedValueTypes, TypeOfAClassIsItsNearestListedAncestor) {
     EXPECT_EQ(KValueConverter_valueTypeForClass(nullptr), nullptr);
 }
 
+TEST(TypedConverterRegistry, ExactPairsOnly) {
+    // The same type answers the very object; a pair without a converter answers nil, with no fallback to
+    // the base types of either side.
+    auto text = ns("text");
+    EXPECT_EQ(KValueConverter_convertNSObjectWithOutputValueClass(text, NSString::classObject()), text);
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    EXPECT_EQ(KValueConverter_convert<UIButton>(button), button);
+    EXPECT_EQ(KValueConverter_convert<UIView>(button), nullptr);
+    EXPECT_EQ(KValueConverter_newConverter(KValueTypeUIButton::valueType(), KValueTypeUIView::valueType()), nullptr);
+    // A number converts as a number: the value converters of its base type do not apply.
+    EXPECT_NE(KValueConverter_convert<UIColor>(NSNumber::numberWithUnsignedInt(0xFF0000FFu)), nullptr);
+    EXPECT_EQ(KValueConverter_newConverter(KValueTypeNSValue::valueType(), KValueTypeUIColor::valueType()), nullptr);
+    // Nothing to convert, or a class without a type.
+    EXPECT_EQ(KValueConverter_convert<UIColor>(nullptr), nullptr);
+    EXPECT_EQ(KValueConverter_convertNSObjectWithOutputValueClass(text, nullptr), nullptr);
+
+    Ref<NSArray> classes = KValueConverter::converterClasses();
+    EXPECT_EQ(classes->count(), 24u);
+    EXPECT_EQ(as<NSClass>(classes->firstObject())->name(), "KValueConverterNSStringToCGPoint");
+}
+
+TEST(TypedConverterRegistry, ConverterCachesItsOutputUntilTheInputChanges) {
+    auto converter = KValueConverter_newConverter(KValueTypeNSString::valueType(), KValueTypeUIColor::valueType());
+    ASSERT_NE(converter, nullptr);
+    EXPECT_THROW(converter->outputValue(), NSException);
+    converter->setInputValue(ns("red"));
+    Id red = converter->outputValue();
+    EXPECT_TRUE(red->isEqual(UIColor::redColor()));
+    converter->setInputValue(ns("red"));  // equal: the cache stays
+    EXPECT_EQ(converter->outputValue(), red);
+    converter->setInputValue(ns("blue"));
+    EXPECT_TRUE(converter->outputValue()->isEqual(UIColor::blueColor()));
+    EXPECT_THROW(make<KValueConverter>()->convertValue(ns("x")), KAbstractMethodException);
+    EXPECT_THROW(KValueConverter::inputValueType(), KAbstractMethodException);
+}
+
+TEST(TypedConverterRegistry, ArraysOfAClassLeaveOutWhatDoesNotConvert) {
+    auto colors = KValueConverter_convertNSObjectToArrayOfClass(ns("red,0xFF00FF00,chartreuse"), UIColor::classObject());
+    ASSERT_NE(colors, nullptr);
+    ASSERT_EQ(colors->count(), 2u);
+    EXPECT_TRUE(colors->objectAtIndex(0)->isEqual(UIColor::redColor()));
+    EXPECT_EQ(KValueConverter_convertNSObjectToArrayOfClass(ns("plain"), UIColor::classObject()), nullptr);
+}
+
 class AssignProperties : public UITestCase {};
 
 TEST_F(AssignProperties, CopiesOnlyTheNamedPropertiesTheSourceClassDeclares) {
