@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Value/Converter/KValueConvertersFromDictionary.h"
 #include "Kestrel/Value/Converter/KValueConvertersFromText.h"
 #include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
@@ -25,6 +26,7 @@ void registerOnce() {
     registerValueTypes();
     registerClasses<KValueConverter, KValueConverterToNSObject>();
     registerTextValueConverters();
+    registerDictionaryValueConverters();
 }
 }  // namespace
 
