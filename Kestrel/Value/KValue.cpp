@@ -5,6 +5,7 @@
 #include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/Value/Converter/KValueConvertersFromDictionary.h"
 #include "Kestrel/Value/Converter/KValueConvertersFromText.h"
+#include "Kestrel/Value/Converter/KValueConvertersToViews.h"
 #include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
 #include "Kestrel/View/Misc/KViewProperties.h"
@@ -27,6 +28,7 @@ void registerOnce() {
     registerClasses<KValueConverter, KValueConverterToNSObject>();
     registerTextValueConverters();
     registerDictionaryValueConverters();
+    registerViewValueConverters();
 }
 }  // namespace
 

@@ -95,7 +95,7 @@ TEST(TypedConverterRegistry, ExactPairsOnly) {
     EXPECT_EQ(KValueConverter_convertNSObjectWithOutputValueClass(text, nullptr), nullptr);
 
     Ref<NSArray> classes = KValueConverter::converterClasses();
-    EXPECT_EQ(classes->count(), 34u);
+    EXPECT_EQ(classes->count(), 44u);
     EXPECT_EQ(as<NSClass>(classes->firstObject())->name(), "KValueConverterNSStringToCGPoint");
 }
 
