@@ -168,7 +168,7 @@ TEST_F(TypedLayerAndAnimation, LayerWithNestedSublayersAndMask) {
     EXPECT_TRUE(layer->borderColor()->isEqual(UIColor::blueColor()->CGColor()));
     EXPECT_EQ(layer->borderWidth(), 2);
     EXPECT_EQ(layer->shadowOffset(), CGSizeMake(1, 2));
-    EXPECT_EQ(layer->shadowPath(), path->CGPath());
+    EXPECT_TRUE(path->CGPath()->isEqual(layer->shadowPath()));
     EXPECT_EQ(layer->contentsGravity()->utf8(), "center");
     EXPECT_EQ(layer->affineTransform(), CGAffineTransformMakeScale(2, 2));
     EXPECT_EQ(layer->name()->utf8(), "root");
