@@ -1,13 +1,11 @@
 #pragma once
 // Numbers and booleans. A number remembers whether it was made as a boolean, an integer or a floating
-// value; equality is by value across kinds (1 == 1.0 == YES), as the platform's numbers compare. As on
-// the platform, a number is a kind of NSValue (it boxes no structure).
+// value; equality is by value across kinds (1 == 1.0 == YES), as the platform's numbers compare.
 
 #include "Platform/Foundation/NSObject.h"
-#include "Platform/Foundation/NSValue.h"
 
-class NSNumber : public NSValue {
-    K_CLASS(NSNumber, NSValue)
+class NSNumber : public NSObject {
+    K_CLASS(NSNumber, NSObject)
     enum class Kind : uint8_t { Bool, Int, UInt, Float, Double };
 
     static Ref<NSNumber> numberWithBool(bool value);

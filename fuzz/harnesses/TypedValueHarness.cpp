@@ -69,7 +69,7 @@ int fuzzTypedValue(const uint8_t* data, size_t size) {
         FUZZ_CHECK(result->isKindOfClass(outputClass), kName,
                    outputClass->name() + " of " + fuzzText(value) + " gave " + fuzzText(result));
     } else {
-        FUZZ_CHECK(result->isKindOf<NSValue>() || result->isKindOf<NSClass>(), kName,
+        FUZZ_CHECK(result->isKindOf<NSValue>() || result->isKindOf<NSNumber>() || result->isKindOf<NSClass>(), kName,
                    "a value of " + fuzzText(value) + " gave " + fuzzText(result));
     }
     result->description();

@@ -101,11 +101,6 @@ TEST(PropertyTables, ClassMethodsByInvocationAndTypeEncodings) {
     EXPECT_STREQ(NSTypeEncoding<SEL>, ":");
     EXPECT_EQ(NSTypeEncoding<double>, nullptr);
     EXPECT_EQ(NSTypeEncodingOfClass(*NSArray::classObject()), "{NSArray=#}");
-
-    // Numbers are values, as on the platform.
-    EXPECT_TRUE(ns(1)->isKindOf<NSValue>());
-    EXPECT_TRUE(NSNumber::classObject()->isSubclassOfClass(NSValue::classObject()));
-    EXPECT_FALSE(ns(1)->isEqual(NSValue::valueWithCGPoint(CGPointZero)));
 }
 
 }  // namespace
