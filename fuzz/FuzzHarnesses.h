@@ -41,6 +41,7 @@ int fuzzEncryptedFileManifest(const uint8_t* data, size_t size);
 int fuzzQueryString(const uint8_t* data, size_t size);
 int fuzzURL(const uint8_t* data, size_t size);
 int fuzzValueConverter(const uint8_t* data, size_t size);
+int fuzzTypedValue(const uint8_t* data, size_t size);
 int fuzzConfigReferences(const uint8_t* data, size_t size);
 int fuzzCryptorStreaming(const uint8_t* data, size_t size);
 int fuzzNATPMPAnswer(const uint8_t* data, size_t size);

@@ -39,6 +39,8 @@ CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t);
 std::string NSStringFromCGAffineTransformText(CGAffineTransform t);
 
 template <>
+inline constexpr const char* NSTypeEncoding<CGAffineTransform> = "{CGAffineTransform=ffffff}";
+template <>
 struct NSValueType<CGAffineTransform> {
     static constexpr const char* name = "CGAffineTransform";
     static std::string describe(const CGAffineTransform& v);

@@ -53,11 +53,16 @@ class NSJSONSerialization;
 class NSPropertyListSerialization;
 class SEL;
 struct NSRange;
+struct NSDeclaredProperty;
 
 // What a boxable type tells NSValue: its name and its description (see NSValue.h). A module that
 // boxes its own type specialises it beside the type.
 template <class T>
 struct NSValueType;
+
+// The platform's type encoding of a scalar or structure type (see NSTypeEncoding.h); null for none.
+template <class T>
+inline constexpr const char* NSTypeEncoding = nullptr;
 
 // Every object lives in a shared pointer: Ref owns, Weak does not, Id is any object, nil is empty.
 template <class T>

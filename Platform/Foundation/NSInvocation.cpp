@@ -4,8 +4,16 @@
 
 K_DEFINE_CLASS(NSInvocation)
 
+namespace {
+// A class as target calls one of its class methods.
+const NSClass* classTarget(const Id& target) { return as<NSClass>(target.get()); }
+}  // namespace
+
 Ref<NSInvocation> NSInvocation::invocationWithTargetSelector(const Id& target, const SEL& selector) {
-    if (!target || !target->respondsToSelector(selector)) {
+    const NSClass* cls = classTarget(target);
+    bool responds = cls ? cls->classMethodWithArgumentsForSelector(selector) != nullptr
+                        : target && target->respondsToSelector(selector);
+    if (!responds) {
         throw NSException(NSInvalidArgumentException,
                           "-[NSInvocation invocationWithTarget:selector:]: no method " + selector.name() + " on " +
                               (target ? target->getClass()->name() : std::string("nil")));
@@ -37,6 +45,9 @@ Id NSInvocation::argumentAtIndex(NSInteger index) const {
 
 Id NSInvocation::invoke() {
     if (!target_) return nullptr;
+    if (const NSClass* cls = classTarget(target_)) {
+        return cls->classMethodWithArgumentsForSelector(selector_)(*target_, arguments_);
+    }
     if (NSClass::MethodWithArguments method = target_->getClass()->methodWithArgumentsForSelector(selector_)) {
         return method(*target_, arguments_);
     }

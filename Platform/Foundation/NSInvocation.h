@@ -2,7 +2,8 @@
 // A call of a method by its selector on a target, kept to be made later. The method is the one that
 // the target's class table holds for the selector (NSClass::addMethod, addMethodWithArguments). The
 // selector's signature gives the arguments: one object per ":", at the indices from 2 on (after the
-// receiver and the selector); an argument that is not set is nil.
+// receiver and the selector); an argument that is not set is nil. A class as target calls the class
+// method of that name (NSClass::addClassMethodWithArguments).
 
 #include <vector>
 

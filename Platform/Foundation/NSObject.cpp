@@ -113,6 +113,30 @@ const NSClass::MethodEntry* NSClass::entryForSelector(const SEL& selector) const
     return nullptr;
 }
 
+void NSClass::addClassMethodWithArguments(const SEL& selector, MethodWithArguments method) {
+    for (MethodEntry& existing : classMethods_) {
+        if (existing.selector == selector.name()) {
+            existing.methodWithArguments = method;
+            return;
+        }
+    }
+    classMethods_.push_back({selector.name(), nullptr, method});
+}
+
+const NSClass::MethodEntry* NSClass::classEntryForSelector(const SEL& selector) const {
+    for (const NSClass* c = this; c; c = c->superclass_.get()) {
+        for (const MethodEntry& entry : c->classMethods_) {
+            if (entry.selector == selector.name()) return &entry;
+        }
+    }
+    return nullptr;
+}
+
+NSClass::MethodWithArguments NSClass::classMethodWithArgumentsForSelector(const SEL& selector) const {
+    const MethodEntry* entry = classEntryForSelector(selector);
+    return entry ? entry->methodWithArguments : nullptr;
+}
+
 NSClass::Method NSClass::methodForSelector(const SEL& selector) const {
     const MethodEntry* entry = entryForSelector(selector);
     return entry ? entry->method : nullptr;

@@ -211,6 +211,19 @@ class NSClass : public NSObject {
     MethodWithArguments methodWithArgumentsForSelector(const SEL& selector) const;
     bool instancesRespondToSelector(const SEL& selector) const { return entryForSelector(selector); }
 
+    // Class methods of any number of object arguments (creation by a named class method, through
+    // NSInvocation with the class as target); searched on this class, then its superclasses.
+    void addClassMethodWithArguments(const SEL& selector, MethodWithArguments method);
+    MethodWithArguments classMethodWithArgumentsForSelector(const SEL& selector) const;
+
+    // The properties the class declares itself (see NSProperty.h): a table of static storage.
+    void setDeclaredProperties(const NSDeclaredProperty* first, std::size_t count) {
+        properties_ = first;
+        propertyCount_ = count;
+    }
+    const NSDeclaredProperty* declaredPropertyTable() const { return properties_; }
+    std::size_t declaredPropertyCount() const { return propertyCount_; }
+
     Ref<NSString> description() const override;
     Id copy() const override { return self(); }
 
@@ -236,6 +249,7 @@ private:
     };
     static Class enter(const char* name, const Class& superclass, Factory factory);
     const MethodEntry* entryForSelector(const SEL& selector) const;
+    const MethodEntry* classEntryForSelector(const SEL& selector) const;
     void setEntry(MethodEntry entry);
     std::string name_;
     Class superclass_;
@@ -243,6 +257,9 @@ private:
     std::size_t depth_;                      // 0 for the root
     std::vector<const NSClass*> ancestors_;  // from the root down to this class
     std::vector<MethodEntry> methods_;       // a few entries at most: searched in order
+    std::vector<MethodEntry> classMethods_;  // likewise, for the class methods
+    const NSDeclaredProperty* properties_ = nullptr;
+    std::size_t propertyCount_ = 0;
 };
 
 template <class T>

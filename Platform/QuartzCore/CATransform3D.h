@@ -48,6 +48,8 @@ CATransformParts CATransform3DDecompose(const CATransform3D& t);
 CATransform3D CATransform3DCompose(const CATransformParts& parts);
 
 template <>
+inline constexpr const char* NSTypeEncoding<CATransform3D> = "{CATransform3D=ffffffffffffffff}";
+template <>
 struct NSValueType<CATransform3D> {
     static constexpr const char* name = "CATransform3D";
     static std::string describe(const CATransform3D& t);

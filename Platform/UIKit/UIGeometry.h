@@ -45,6 +45,10 @@ UIEdgeInsets UIEdgeInsetsFromString(const Ref<NSString>& text);
 UIOffset UIOffsetFromString(const Ref<NSString>& text);
 
 template <>
+inline constexpr const char* NSTypeEncoding<UIEdgeInsets> = "{UIEdgeInsets=ffff}";
+template <>
+inline constexpr const char* NSTypeEncoding<UIOffset> = "{UIOffset=ff}";
+template <>
 struct NSValueType<UIEdgeInsets> {
     static constexpr const char* name = "UIEdgeInsets";
     static std::string describe(const UIEdgeInsets& v);

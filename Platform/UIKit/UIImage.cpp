@@ -196,6 +196,31 @@ Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth(NSInteger leftCapWidth, N
     return result;
 }
 
+Ref<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capInsets) const {
+    Ref<UIImage> result = stretchableImageWithLeftCapWidth(NSInteger(capInsets.left), NSInteger(capInsets.top));
+    if (result) result->capInsets_ = capInsets;
+    return result;
+}
+
+Ref<UIImage> UIImage::animatedImageNamed(const Ref<NSString>& name, NSTimeInterval duration) {
+    return animatedResizableImageNamed(name, UIEdgeInsetsZero, duration);
+}
+
+Ref<UIImage> UIImage::animatedResizableImageNamed(const Ref<NSString>& name, UIEdgeInsets capInsets,
+                                                  NSTimeInterval duration) {
+    if (!name) return nullptr;
+    auto frames = NSMutableArray::array();
+    for (int i = 0;; ++i) {
+        Ref<UIImage> frame = imageNamed(NSString::stringWithFormat("%@%d", name, i));
+        if (!frame && i == 0) continue;
+        if (!frame) break;
+        if (capInsets != UIEdgeInsetsZero) frame = frame->resizableImageWithCapInsets(capInsets);
+        frames->addObject(frame);
+    }
+    if (frames->count() == 0) return nullptr;
+    return animatedImageWithImages(frames, duration);
+}
+
 void UIImage::drawInRect(CGRect rect) const { drawInRect(rect, kCGBlendModeNormal, 1); }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/UIKit/UIGeometry.h"
 
 enum UIImageOrientation : NSInteger {
     UIImageOrientationUp = 0,
@@ -35,6 +36,12 @@ class UIImage : public NSObject {
     // main screen's scale ("name@2x.png") is preferred, then lower scales, then the plain file. nil when
     // the bundle has no such image (a miss is not remembered, so a resource added later is found).
     static Ref<UIImage> imageNamed(const Ref<NSString>& name);
+    // An animated image of the images named name + "0", name + "1" and so on (the count may start at 1),
+    // up to the first that is missing; nil when there is none.
+    static Ref<UIImage> animatedImageNamed(const Ref<NSString>& name, NSTimeInterval duration);
+    // The same with every frame resizable with the cap insets.
+    static Ref<UIImage> animatedResizableImageNamed(const Ref<NSString>& name, UIEdgeInsets capInsets,
+                                                    NSTimeInterval duration);
 
     void initWithCGImage(const CGImageRef& image, CGFloat scale, UIImageOrientation orientation);
 
@@ -51,6 +58,9 @@ class UIImage : public NSObject {
     // and the topCapHeight points on top stay as they are, the single column (row) after them stretches,
     // and the rest on the right (bottom) stays as it is. A cap of 0 makes that direction stretch whole.
     Ref<UIImage> stretchableImageWithLeftCapWidth(NSInteger leftCapWidth, NSInteger topCapHeight) const;
+    // A stretchable image whose left and top insets are its caps; it keeps the insets it was given.
+    Ref<UIImage> resizableImageWithCapInsets(UIEdgeInsets capInsets) const;
+    UIEdgeInsets capInsets() const { return capInsets_; }
     NSInteger leftCapWidth() const { return leftCapWidth_; }
     NSInteger topCapHeight() const { return topCapHeight_; }
 
@@ -75,6 +85,7 @@ private:
     NSTimeInterval duration_ = 0;
     NSInteger leftCapWidth_ = 0;
     NSInteger topCapHeight_ = 0;
+    UIEdgeInsets capInsets_;
 };
 
 // Encoded data of the image's bitmap; nil for an image without one. JPEG data of a turned or mirrored

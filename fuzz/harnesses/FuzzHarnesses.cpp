@@ -61,6 +61,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"net_service", fuzzNetService},
     FuzzHarness{"html_page", fuzzHTMLPage},
     FuzzHarness{"ad_network_creative", fuzzAdNetworkCreative},
+    FuzzHarness{"typed_value", fuzzTypedValue},
 };
 
 void removeFolder() {

@@ -41,3 +41,10 @@ std::string fuzzText(const Id& object) {
     std::string text = object->description()->utf8();
     return text.size() > 400 ? text.substr(0, 400) + "..." : text;
 }
+
+Id fuzzTextOrPropertyList(const uint8_t* data, size_t size) {
+    if (size < 2) return nullptr;
+    if (data[1] % 2 == 0) return NSString::stringWithBytes(data + 2, size - 2, NSUTF8StringEncoding);
+    return NSPropertyListSerialization::propertyListWithData(NSData::dataWithBytes(data + 2, size - 2),
+                                                             NSPropertyListImmutable, nullptr, nullptr);
+}

@@ -1,6 +1,8 @@
 #pragma once
 // What the harnesses share to compare and show values.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "Platform/Foundation/NSObject.h"
@@ -11,3 +13,6 @@
 bool fuzzEqualValues(const Id& a, const Id& b, double dateTolerance);
 // The description of an object for a failure message, cut short; "nil" for nil.
 std::string fuzzText(const Id& object);
+// The value of a converter harness's input after its first byte: the second byte even, the rest as UTF-8
+// text; odd, the rest as a property list. nil when there is no such value.
+Id fuzzTextOrPropertyList(const uint8_t* data, size_t size);

@@ -124,13 +124,7 @@ void tapEveryButton(const Ref<KAlertController>& alert, const Id& value) {
 int fuzzValueConverter(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const Type& type = kTypes[data[0] % kTypes.size()];
-    Id value;
-    if (data[1] % 2 == 0) {
-        value = NSString::stringWithBytes(data + 2, size - 2, NSUTF8StringEncoding);
-    } else {
-        value = NSPropertyListSerialization::propertyListWithData(NSData::dataWithBytes(data + 2, size - 2),
-                                                                 NSPropertyListImmutable, nullptr, nullptr);
-    }
+    Id value = fuzzTextOrPropertyList(data, size);
     if (!value) return 0;
     Id result;
     try {

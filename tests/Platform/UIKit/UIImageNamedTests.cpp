@@ -79,4 +79,20 @@ TEST(StretchableImage, CapsStayAsTheyAreWhileTheMiddleStretches) {
     EXPECT_EQ(tooWide->CGImage()->pixelAt(5, 0), source->CGImage()->pixelAt(2, 0));
 }
 
+TEST_F(ImageNamed, AnimatedImagesOfNumberedFrames) {
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(writePNG(plainImage(6, 6, 2, 0xFF0000FF), bundle() + "/spin" + std::to_string(i) + "@2x.png"));
+    }
+    Ref<UIImage> spin = UIImage::animatedImageNamed(ns("spin"), 1.5);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->images()->count(), 3u);
+    EXPECT_EQ(spin->duration(), 1.5);
+    EXPECT_EQ(spin->size(), CGSizeMake(3, 3));
+
+    Ref<UIImage> resizable = UIImage::animatedResizableImageNamed(ns("spin"), UIEdgeInsetsMake(1, 1, 1, 1), 1);
+    ASSERT_NE(resizable, nullptr);
+    EXPECT_EQ(as<UIImage>(resizable->images()->lastObject())->capInsets(), UIEdgeInsetsMake(1, 1, 1, 1));
+    EXPECT_EQ(UIImage::animatedImageNamed(ns("none"), 1), nullptr);
+}
+
 }  // namespace

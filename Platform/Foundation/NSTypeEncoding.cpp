@@ -1,0 +1,3 @@
+#include "Platform/Foundation/NSTypeEncoding.h"
+
+std::string NSTypeEncodingOfClass(const NSClass& cls) { return "{" + cls.name() + "=#}"; }
