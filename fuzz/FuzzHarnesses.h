@@ -64,3 +64,4 @@ int fuzzCheckInAnswer(const uint8_t* data, size_t size);
 int fuzzStoreAnswer(const uint8_t* data, size_t size);
 int fuzzTerminalScript(const uint8_t* data, size_t size);
 int fuzzVideoProbe(const uint8_t* data, size_t size);
+int fuzzStoreLink(const uint8_t* data, size_t size);

@@ -18,6 +18,8 @@
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsManager.h"
+#include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsViewController.h"
 #include "Kestrel/AppFramework/SharingManager/KAFSharingManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
@@ -48,4 +50,7 @@ void registerAppFrameworkClasses() {
     KAFDeviceLogin::registerMethods();
     registerClasses<KAFUpgradeManager, KAFSharingManager>();
     KAFUpgradeManager::registerMethods();
+    registerClasses<KAFOtherApplicationsManager, KAFOtherApplicationsViewController>();
+    KAFOtherApplicationsManager::registerMethods();
+    KAFOtherApplicationsViewController::registerMethods();
 }

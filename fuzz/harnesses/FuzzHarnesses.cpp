@@ -52,6 +52,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"store_answer", fuzzStoreAnswer},
     FuzzHarness{"terminal_script", fuzzTerminalScript},
     FuzzHarness{"video_probe", fuzzVideoProbe},
+    FuzzHarness{"store_link", fuzzStoreLink},
 };
 
 void removeFolder() {
