@@ -136,7 +136,8 @@ TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
     }
     EXPECT_EQ(made, (std::vector<std::string>{"appLifecycle", "audioManager", "capabilitiesDetector", "config", "device",
                                               "deviceLogin", "fileManager", "keyboardMonitor", "log", "networkManager",
-                                              "timerManager", "upgradeManager", "userDefaultsManager", "view"}));
+                                              "otherApplicationsManager", "timerManager", "upgradeManager",
+                                              "userDefaultsManager", "view"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);
     EXPECT_EQ(operations->maxConcurrentOperationCount(), 2);
