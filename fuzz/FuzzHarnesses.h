@@ -76,3 +76,4 @@ int fuzzLocalNotificationsFile(const uint8_t* data, size_t size);
 int fuzzNetService(const uint8_t* data, size_t size);
 int fuzzHTMLPage(const uint8_t* data, size_t size);
 int fuzzAdNetworkCreative(const uint8_t* data, size_t size);
+int fuzzStoreLink(const uint8_t* data, size_t size);

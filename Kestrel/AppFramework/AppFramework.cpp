@@ -21,6 +21,8 @@
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
 #include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
+#include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsManager.h"
+#include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsViewController.h"
 #include "Kestrel/AppFramework/SharingManager/KAFSharingManager.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
@@ -54,4 +56,7 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFLocationManager>();
     registerClasses<KAFPushNotificationsManager>();
     registerClasses<KAFBonjourManager>();
+    registerClasses<KAFOtherApplicationsManager, KAFOtherApplicationsViewController>();
+    KAFOtherApplicationsManager::registerMethods();
+    KAFOtherApplicationsViewController::registerMethods();
 }

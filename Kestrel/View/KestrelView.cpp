@@ -38,6 +38,7 @@
 #include "Kestrel/View/Misc/KSavingVideoModalView.h"
 #include "Kestrel/View/Misc/KTimeGraphView.h"
 #include "Kestrel/View/Misc/KTimedProgressView.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelViewClasses() {
@@ -51,6 +52,7 @@ void registerKestrelViewClasses() {
     registerClasses<KAudioLevelsGraphView>();
     KEnhancedUITextField::registerMethods();
     registerClasses<KTerminalOutputTextView>();
+    registerClasses<KTypingAnimatedTextView>();
     registerClasses<KRotatableView>();
     registerClasses<KColorSamplerView, KColorSamplerSampleView, KColorSelectionView>();
     registerClasses<KInformationModalView, KProgressBarModalView, KSavingPictureModalView, KSavingVideoModalView>();

@@ -32,6 +32,7 @@
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/NSValue.h"
@@ -48,4 +49,5 @@ void registerFoundationClasses() {
     registerClasses<NSBundle, NSFileManager, NSUserDefaults, NSOperation, NSBlockOperation, NSInvocationOperation,
                     NSOperationQueue,
                     NSInvocation, DispatchQueue>();
+    registerClasses<NSURLRequest>();
 }

@@ -28,6 +28,7 @@ class NSIndexPath;
 class NSError;
 class NSException;
 class NSURL;
+class NSURLRequest;
 class NSUUID;
 class NSBundle;
 class NSFileManager;

@@ -45,6 +45,7 @@
 #include "Platform/UIKit/UIWindow.h"
 #include "Platform/UIKit/UIPickerView.h"
 #include "Platform/UIKit/UIDatePicker.h"
+#include "Platform/UIKit/UIWebView.h"
 
 void registerUIKitClasses() {
     registerClasses<UIResponder, UIApplication, UIColor, UIFont, UIImage, UIBezierPath, UIScreen, UITouch, UIEvent,
@@ -56,4 +57,5 @@ void registerUIKitClasses() {
                     UIProgressView, UISearchBar, UIImagePickerController>();
     registerClasses<UIPopoverController>();
     registerClasses<UIPickerView, UIDatePicker>();
+    registerClasses<UIWebView>();
 }

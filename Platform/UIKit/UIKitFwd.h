@@ -56,6 +56,8 @@ class UITextField;
 class UITextInputTraits;
 class UITextViewDelegate;
 class UITextView;
+class UIWebViewDelegate;
+class UIWebView;
 class UIToolbar;
 class UIViewAnimationDelegate;
 class UIView;

@@ -62,6 +62,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"html_page", fuzzHTMLPage},
     FuzzHarness{"ad_network_creative", fuzzAdNetworkCreative},
     FuzzHarness{"typed_value", fuzzTypedValue},
+    FuzzHarness{"store_link", fuzzStoreLink},
 };
 
 void removeFolder() {

@@ -136,7 +136,7 @@ TEST_F(AppTest, TheConfigurationReadsEveryKeyOfTheStart) {
     }
     EXPECT_EQ(made, (std::vector<std::string>{"advertManager", "analyticsManager", "appLifecycle", "audioManager",
                                               "capabilitiesDetector", "config", "device", "deviceLogin", "fileManager",
-                                              "keyboardMonitor", "log", "networkManager",
+                                              "keyboardMonitor", "log", "networkManager", "otherApplicationsManager",
                                               "timerManager", "upgradeManager", "userDefaultsManager", "view"}));
     Ref<NSOperationQueue> operations = context->operationQueue();
     ASSERT_TRUE(operations);

@@ -1,0 +1,290 @@
+#include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsViewController.h"
+
+#include <string>
+#include <string_view>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsManager.h"
+#include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
+#include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Foundation/NSURLRequest.h"
+#include "Platform/UIKit/UIActivityIndicatorView.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UINavigationItem.h"
+
+K_DEFINE_CLASS(KAFOtherApplicationsViewController)
+
+namespace {
+// The page's settings, under "KAF.context.components.otherApplicationsManager.otherApplicationsViewController.".
+Ref<NSString> setting(const char* path) {
+    return ns(std::string("KAF.context.components.otherApplicationsManager.otherApplicationsViewController.") + path);
+}
+const Ref<NSString> kStoreEnabledKeyPath = ns("KAF.context.components.otherApplicationsManager.storeProductViewController.enabled");
+constexpr std::string_view kViewSoftwarePath = "/WebObjects/MZStore.woa/wa/viewSoftware";
+constexpr std::string_view kAppPath = "/app/id";
+
+bool isWebLink(const Ref<NSURL>& url) {
+    Ref<NSString> scheme = url ? url->scheme() : nullptr;
+    if (!scheme) return false;
+    Ref<NSString> lower = scheme->lowercaseString();
+    return lower->isEqualToString("http") || lower->isEqualToString("https");
+}
+
+bool sameURL(const Ref<NSURL>& a, const Ref<NSURL>& b) { return a && b && a->absoluteString()->isEqual(b->absoluteString()); }
+}  // namespace
+
+long long KAFOtherApplicationsStoreItemIdentifier(const Ref<NSURL>& url) {
+    Ref<NSString> host = url ? url->host() : nullptr;
+    if (!host || !host->lowercaseString()->isEqualToString(KAFStoreWebHost)) return 0;
+    Ref<NSString> path = url->path();
+    if (!path) return 0;
+    Ref<NSString> item;
+    if (path->hasPrefix(kViewSoftwarePath)) {
+        Ref<NSDictionary> query = url->query() ? HTTPQueryDictionary(url->query(), true) : nullptr;
+        item = query ? as<NSString>(query->objectForKey("id")) : nullptr;
+    } else if (path->hasPrefix(kAppPath)) {
+        item = path->substringFromIndex(kAppPath.size());
+    }
+    long long identifier = item ? item->longLongValue() : 0;
+    return identifier > 0 ? identifier : 0;
+}
+
+Ref<KAFOtherApplicationsViewController> KAFOtherApplicationsViewController::controllerWithManager(
+    const Ref<KAFOtherApplicationsManager>& manager) {
+    auto controller = make<KAFOtherApplicationsViewController>();
+    controller->initWithManager(manager);
+    return controller;
+}
+
+void KAFOtherApplicationsViewController::registerMethods() {
+    classObject()->addMethod("allAppsLinkBarButtonItemAction", [](NSObject& receiver, const Id&) -> Id {
+        static_cast<KAFOtherApplicationsViewController&>(receiver).allAppsLinkBarButtonItemAction();
+        return nullptr;
+    });
+}
+
+Ref<KAFConfig> KAFOtherApplicationsViewController::config() const {
+    Ref<KAFOtherApplicationsManager> owner = manager();
+    Ref<KAFContext> context = owner ? owner->context() : nullptr;
+    return context ? context->config() : nullptr;
+}
+
+void KAFOtherApplicationsViewController::initWithManager(const Ref<KAFOtherApplicationsManager>& manager) {
+    initWithNibName(nullptr, nullptr);
+    manager_ = manager;
+    Ref<KAFConfig> settings = config();
+    if (!settings) return;
+    navigationItem()->setTitle(as<NSString>(settings->objectForKeyPath(setting("navigationItem.title"))));
+    if (settings->BOOLForKeyPath(setting("allAppsLink.enabled"))) {
+        Ref<UIBarButtonItem> item = settings->UIBarButtonItemForKeyPath(setting("allAppsLink.barButtonItem"));
+        if (item) {
+            item->setTarget(self());
+            item->setAction(SEL("allAppsLinkBarButtonItemAction"));
+            navigationItem()->setRightBarButtonItem(item);
+        }
+    }
+    if (settings->hasObjectForKeyPath(setting("navigationControllerNavigationBarHidden"))) {
+        setShouldHideNavigationBar(settings->BOOLForKeyPath(setting("navigationControllerNavigationBarHidden")));
+    }
+    if (settings->hasObjectForKeyPath(setting("navigationControllerToolbarHidden"))) {
+        setShouldHideToolbar(settings->BOOLForKeyPath(setting("navigationControllerToolbarHidden")));
+    }
+}
+
+KAFOtherApplicationsViewController::~KAFOtherApplicationsViewController() {
+    if (webView_) webView_->setDelegate({});
+}
+
+void KAFOtherApplicationsViewController::loadView() {
+    KAFViewBasicViewController::loadView();
+    Ref<KAFConfig> settings = config();
+    if (settings && settings->hasObjectForKeyPath(setting("view.backgroundColor"))) {
+        view()->setBackgroundColor(settings->UIColorForKeyPath(setting("view.backgroundColor")));
+    }
+    CGSize size = view()->bounds().size;
+    webView()->setFrame(CGRectMake(0, 0, size.width, size.height));
+    view()->addSubview(webView());
+    webViewInitialLoadSpinner()->setCenter(CGPointMake(size.width / 2, size.height / 2));
+    view()->addSubview(webViewInitialLoadSpinner());
+}
+
+void KAFOtherApplicationsViewController::viewDidLoad() {
+    KAFViewBasicViewController::viewDidLoad();
+    if (Ref<KAFConfig> settings = config()) {
+        if (settings->hasObjectForKeyPath(setting("modalTransitionStyle"))) {
+            modalTransitionStyle_ = settings->intForKeyPath(setting("modalTransitionStyle"));
+        }
+        if (settings->hasObjectForKeyPath(setting("modalPresentationStyle"))) {
+            setModalPresentationStyle(UIModalPresentationStyle(settings->intForKeyPath(setting("modalPresentationStyle"))));
+        }
+    }
+    beginWebViewInitialLoad();
+}
+
+const Ref<UIWebView>& KAFOtherApplicationsViewController::webView() {
+    if (!webView_) {
+        webView_ = UIWebView::webViewWithFrame(CGRectZero);
+        webView_->setHidden(true);
+        webView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        if (Ref<KAFConfig> settings = config()) {
+            auto present = [&](const char* path) { return settings->hasObjectForKeyPath(setting(path)); };
+            if (present("webView.scalesPageToFit")) webView_->setScalesPageToFit(settings->BOOLForKeyPath(setting("webView.scalesPageToFit")));
+            if (present("webView.dataDetectorTypes")) {
+                webView_->setDataDetectorTypes(NSUInteger(settings->intForKeyPath(setting("webView.dataDetectorTypes"))));
+            }
+            if (present("webView.allowsInlineMediaPlayback")) {
+                webView_->setAllowsInlineMediaPlayback(settings->BOOLForKeyPath(setting("webView.allowsInlineMediaPlayback")));
+            }
+            if (present("webView.mediaPlaybackRequiresUserAction")) {
+                webView_->setMediaPlaybackRequiresUserAction(
+                    settings->BOOLForKeyPath(setting("webView.mediaPlaybackRequiresUserAction")));
+            }
+        }
+        webView_->setDelegate(weakSelf<KAFOtherApplicationsViewController>());
+    }
+    return webView_;
+}
+
+const Ref<UIActivityIndicatorView>& KAFOtherApplicationsViewController::webViewInitialLoadSpinner() {
+    if (!webViewInitialLoadSpinner_) {
+        Ref<KAFConfig> settings = config();
+        auto style = UIActivityIndicatorViewStyle(
+            settings ? settings->intForKeyPath(setting("webViewInitialLoadSpinner.activityIndicatorStyle")) : 0);
+        webViewInitialLoadSpinner_ = UIActivityIndicatorView::indicatorWithStyle(style);
+        webViewInitialLoadSpinner_->setAutoresizingMask(
+            UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+            UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+        webViewInitialLoadSpinner_->startAnimating();
+    }
+    return webViewInitialLoadSpinner_;
+}
+
+Ref<NSURL> KAFOtherApplicationsViewController::webViewInitialLoadURL() {
+    Ref<KAFConfig> settings = config();
+    Ref<NSURL> page = settings ? settings->NSURLForKeyPath(setting("webView.initialLoad.URL")) : nullptr;
+    Ref<KAFOtherApplicationsManager> owner = manager();
+    Ref<KAFContext> context = owner ? owner->context() : nullptr;
+    Ref<KAFNetworkManager> network = context ? context->networkManager() : nullptr;
+    if (!page || !network) return page;
+    Ref<NSString> query = HTTPQueryString(network->newHTTPRequestDefaultContextParameters());
+    // The parameters go after the page's own query, before any fragment.
+    std::string text = page->absoluteString()->utf8();
+    size_t hash = text.find('#');
+    std::string fragment = hash == std::string::npos ? std::string() : text.substr(hash);
+    text = text.substr(0, hash);
+    text += (page->query() ? "&" : "?") + query->utf8() + fragment;
+    return NSURL::URLWithString(ns(text));
+}
+
+void KAFOtherApplicationsViewController::beginWebViewInitialLoad() {
+    KAFLogMethodCall(this, "beginWebViewInitialLoad");
+    initialLoadURL_ = webViewInitialLoadURL();
+    if (initialLoadURL_) webView()->loadRequest(NSURLRequest::requestWithURL(initialLoadURL_));
+}
+
+void KAFOtherApplicationsViewController::allAppsLinkBarButtonItemAction() {
+    KAFLogMethodCall(this, "allAppsLinkBarButtonItemAction");
+    Ref<KAFConfig> settings = config();
+    Ref<NSURL> url = settings ? settings->NSURLForKeyPath(setting("allAppsLink.URL")) : nullptr;
+    if (url) UIApplication::sharedApplication()->openURL(url);
+}
+
+bool KAFOtherApplicationsViewController::webViewShouldStartLoadWithRequestNavigationType(
+    const Ref<UIWebView>&, const Ref<NSURLRequest>& request, UIWebViewNavigationType navigationType) {
+    KAFLogMethodCall(this, "webView:shouldStartLoadWithRequest:navigationType:");
+    return decideOnRequest(request ? request->URL() : nullptr, navigationType);
+}
+
+bool KAFOtherApplicationsViewController::decideOnRequest(const Ref<NSURL>& url, UIWebViewNavigationType navigationType) {
+    if (!webViewInitialLoadComplete_) return true;
+    Ref<KAFConfig> settings = config();
+    if (!settings || !url) return true;
+    if (settings->hasObjectForKeyPath(setting("webView.dismissViewControllerURL"))) {
+        Ref<NSURL> dismiss = settings->NSURLForKeyPath(setting("webView.dismissViewControllerURL"));
+        if (sameURL(url, dismiss)) {
+            if (Ref<KAFOtherApplicationsManager> owner = manager()) owner->dismissOtherApplicationsViewController();
+            return false;
+        }
+    }
+    if (sameURL(url, initialLoadURL_)) return true;
+    if (settings->BOOLForKeyPath(kStoreEnabledKeyPath) && url->host() &&
+        url->host()->lowercaseString()->isEqualToString(KAFStoreWebHost)) {
+        long long item = KAFOtherApplicationsStoreItemIdentifier(url);
+        if (item <= 0) return true;
+        showStoreProduct(item, url);
+        return false;
+    }
+    switch (navigationType) {
+        case UIWebViewNavigationTypeLinkClicked:
+        case UIWebViewNavigationTypeFormSubmitted:
+        case UIWebViewNavigationTypeOther:
+            openOutside(url);
+            return false;
+        default:
+            return true;
+    }
+}
+
+void KAFOtherApplicationsViewController::showStoreProduct(long long item, const Ref<NSURL>& url) {
+    storeProductViewController_ = SKStoreProductViewController::controller();
+    storeProductViewController_->setDelegate(weakSelf<KAFOtherApplicationsViewController>());
+    Weak<KAFOtherApplicationsViewController> weak = weakSelf<KAFOtherApplicationsViewController>();
+    auto parameters = NSMutableDictionary::dictionary();
+    parameters->setObjectForKey(ns(item), SKStoreProductParameterITunesItemIdentifier);
+    storeProductViewController_->loadProductWithParameters(parameters, [weak, url](bool result, const Ref<NSError>&) {
+        auto me = weak.lock();
+        if (me && !result) me->openOutside(url);
+    });
+    presentViewController(storeProductViewController_, true, nullptr);
+}
+
+void KAFOtherApplicationsViewController::openOutside(const Ref<NSURL>& url) {
+    if (!isWebLink(url)) {
+        KAFLogMessage(this,
+                      NSString::stringWithFormat("The page's link %@ is not opened: only http and https links leave the application", url),
+                      nullptr, ns(3));
+        return;
+    }
+    openURLQuitApplication(UIApplication::sharedApplication(), url, false);
+}
+
+void KAFOtherApplicationsViewController::webViewDidStartLoad(const Ref<UIWebView>&) {}
+
+void KAFOtherApplicationsViewController::webViewDidFinishLoad(const Ref<UIWebView>&) {
+    KAFLogMethodCall(this, "webViewDidFinishLoad:");
+    if (webViewInitialLoadComplete_) return;
+    webViewInitialLoadComplete_ = true;
+    webView()->setHidden(false);
+    webViewInitialLoadSpinner()->stopAnimating();
+}
+
+void KAFOtherApplicationsViewController::webViewDidFailLoadWithError(const Ref<UIWebView>&, const Ref<NSError>& error) {
+    KAFLogMethodCall(this, "webView:didFailLoadWithError:");
+    KAFLogMessage(this, NSString::stringWithFormat("The page did not load: %@", error ? error->localizedDescription() : nullptr),
+                  nullptr, ns(3));
+    Ref<KAFConfig> settings = config();
+    if (!settings) return;
+    webView()->loadHTMLStringBaseURL(as<NSString>(settings->objectForKeyPath(setting("webView.initialLoad.failureHTML"))),
+                                     settings->NSURLForKeyPath(setting("webView.initialLoad.URL")));
+}
+
+void KAFOtherApplicationsViewController::productViewControllerDidFinish(const Ref<SKStoreProductViewController>&) {
+    KAFLogMethodCall(this, "productViewControllerDidFinish:");
+    Weak<KAFOtherApplicationsViewController> weak = weakSelf<KAFOtherApplicationsViewController>();
+    dismissViewControllerAnimated(true, [weak] {
+        if (auto me = weak.lock()) me->storeProductViewController_ = nullptr;
+    });
+}

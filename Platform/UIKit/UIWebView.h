@@ -1,0 +1,98 @@
+#pragma once
+// A web view: it loads pages and tells its delegate of every load, but draws nothing beyond its
+// background (no HTML engine lies under it yet). Pages come from file: URLs (read from disk) and from
+// http: and https: URLs (through the HTTP client, on the run loop); other schemes fail to load, as does
+// an http answer whose status is not 2xx. HTML text loads with its base URL. The view keeps what it
+// loaded last (the bytes and the URL they came from), and a test follows a link of the page as a
+// person's tap, or a reload or back navigation, with followLink.
+//
+// The delegate is asked before every request loads (loadRequest asks with the navigation type Other),
+// told at once that the load started, and told on a later pass of the run loop that it finished or
+// failed. A new load ends the one in progress without telling anybody.
+
+#include "Platform/Foundation/FoundationFwd.h"
+#include "Platform/Network/NetworkFwd.h"
+// UIDataDetectorTypes
+#include "Platform/UIKit/UITextView.h"
+#include "Platform/UIKit/UIView.h"
+
+class UIWebView;
+
+enum UIWebViewNavigationType : NSInteger {
+    UIWebViewNavigationTypeLinkClicked = 0,
+    UIWebViewNavigationTypeFormSubmitted = 1,
+    UIWebViewNavigationTypeBackForward = 2,
+    UIWebViewNavigationTypeReload = 3,
+    UIWebViewNavigationTypeFormResubmitted = 4,
+    UIWebViewNavigationTypeOther = 5,
+};
+
+class UIWebViewDelegate {
+public:
+    virtual ~UIWebViewDelegate() = default;
+    // YES: the request loads.
+    virtual bool webViewShouldStartLoadWithRequestNavigationType(const Ref<UIWebView>& webView,
+                                                                 const Ref<NSURLRequest>& request,
+                                                                 UIWebViewNavigationType navigationType);
+    virtual void webViewDidStartLoad(const Ref<UIWebView>& webView);
+    virtual void webViewDidFinishLoad(const Ref<UIWebView>& webView);
+    virtual void webViewDidFailLoadWithError(const Ref<UIWebView>& webView, const Ref<NSError>& error);
+};
+
+class UIWebView : public UIView {
+    K_CLASS(UIWebView, UIView)
+    static Ref<UIWebView> webViewWithFrame(CGRect frame);
+    ~UIWebView() override;
+
+    Ref<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const Weak<UIWebViewDelegate>& delegate) { delegate_ = delegate; }
+
+    void loadRequest(const Ref<NSURLRequest>& request);
+    void loadHTMLStringBaseURL(const Ref<NSString>& string, const Ref<NSURL>& baseURL);
+    // The request of the load in progress, or of the last one.
+    const Ref<NSURLRequest>& request() const { return request_; }
+    bool isLoading() const { return loading_; }
+    // Ends the load in progress without telling the delegate.
+    void stopLoading();
+
+    // What the last finished load showed, and the URL it came from (the base URL of HTML text); nil
+    // before any load has finished.
+    const Ref<NSData>& loadedData() const { return loadedData_; }
+    const Ref<NSURL>& loadedURL() const { return loadedURL_; }
+
+    // A navigation of the page (a tap on a link to the URL, relative to the page's, by default): the
+    // delegate is asked with the navigation type, and the request loads when it says YES.
+    void followLink(const Ref<NSString>& link, UIWebViewNavigationType type = UIWebViewNavigationTypeLinkClicked);
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    NSUInteger dataDetectorTypes() const { return dataDetectorTypes_; }
+    void setDataDetectorTypes(NSUInteger types) { dataDetectorTypes_ = types; }
+    bool allowsInlineMediaPlayback() const { return allowsInlineMediaPlayback_; }
+    void setAllowsInlineMediaPlayback(bool allows) { allowsInlineMediaPlayback_ = allows; }
+    bool mediaPlaybackRequiresUserAction() const { return mediaPlaybackRequiresUserAction_; }
+    void setMediaPlaybackRequiresUserAction(bool required) { mediaPlaybackRequiresUserAction_ = required; }
+
+protected:
+    UIWebView() = default;
+
+private:
+    // Loads without asking the delegate.
+    void startLoad(const Ref<NSURLRequest>& request);
+    void requestEnded(const Ref<HTTPRequest>& request);
+    void finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSURL>& url);
+    void failLoad(unsigned load, const Ref<NSError>& error);
+
+    Weak<UIWebViewDelegate> delegate_;
+    Ref<NSURLRequest> request_;
+    Ref<HTTPRequest> transfer_;
+    // Counts loads, so that what an ended load would still report is dropped.
+    unsigned load_ = 0;
+    bool loading_ = false;
+    Ref<NSData> loadedData_;
+    Ref<NSURL> loadedURL_;
+    bool scalesPageToFit_ = false;
+    NSUInteger dataDetectorTypes_ = UIDataDetectorTypePhoneNumber;
+    bool allowsInlineMediaPlayback_ = false;
+    bool mediaPlaybackRequiresUserAction_ = true;
+};

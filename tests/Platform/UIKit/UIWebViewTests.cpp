@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSURLRequest.h"
+#include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/UIKit/UIWebView.h"
+#include "support/AppServer.h"
+#include "support/TemporaryHome.h"
+#include "support/UITestCase.h"
+
+namespace {
+// Writes down every call of the delegate, and refuses the links it is told to.
+class LoadRecorder : public UIWebViewDelegate {
+public:
+    bool webViewShouldStartLoadWithRequestNavigationType(const Ref<UIWebView>&, const Ref<NSURLRequest>& request,
+                                                         UIWebViewNavigationType type) override {
+        std::string url = request->URL()->absoluteString()->utf8();
+        events.push_back("should " + std::to_string(type) + " " + url);
+        return url != refused;
+    }
+    void webViewDidStartLoad(const Ref<UIWebView>&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(const Ref<UIWebView>&) override { events.push_back("finish"); }
+    void webViewDidFailLoadWithError(const Ref<UIWebView>&, const Ref<NSError>& error) override {
+        events.push_back("fail " + std::to_string(error->code()));
+    }
+    std::vector<std::string> events;
+    std::string refused;
+};
+
+std::string text(const Ref<NSData>& data) {
+    return data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : std::string("(nil)");
+}
+}  // namespace
+
+class WebView : public UITestCase {
+protected:
+    void SetUp() override {
+        UITestCase::SetUp();
+        webView = UIWebView::webViewWithFrame(CGRectMake(0, 0, 320, 480));
+        webView->setDelegate(recorder);
+    }
+    void TearDown() override { HTTPTransferEngine::main().reset(); }
+    // Loads the URL and waits for the outcome.
+    void load(const std::string& url) {
+        recorder->events.clear();
+        webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(ns(url))));
+        ASSERT_TRUE(AppServer::runUntil([&] { return !webView->isLoading(); }));
+    }
+
+    AppServer server;
+    TemporaryFolder folder;
+    Ref<UIWebView> webView;
+    std::shared_ptr<LoadRecorder> recorder = std::make_shared<LoadRecorder>();
+};
+
+TEST_F(WebView, LoadsFilesAndWebPagesAndFailsOnAnythingElse) {
+    std::ofstream(folder.path() + "/page.html") << "<p>file</p>";
+    server.writeFile("page.html", "<p>served</p>");
+    server.writeFile("broken.html.settings", R"({"status": 500})");
+    struct Case {
+        std::string url;
+        const char* outcome;
+        const char* shown;  // nullptr: what was shown before stays
+    };
+    const Case cases[] = {
+        {"file://" + folder.path() + "/page.html", "finish", "<p>file</p>"},
+        {server.urlText("/page.html"), "finish", "<p>served</p>"},
+        {"file://" + folder.path() + "/missing.html", "fail", nullptr},
+        {server.urlText("/missing.html"), "fail -1011", nullptr},
+        {server.urlText("/broken.html"), "fail -1011", nullptr},
+        {"ftp://127.0.0.1/page.html", "fail -1002", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::string before = text(webView->loadedData());
+        load(c.url);
+        ASSERT_EQ(recorder->events.size(), 3u);
+        EXPECT_EQ(recorder->events[0], "should 5 " + c.url);
+        EXPECT_EQ(recorder->events[1], "start");
+        EXPECT_EQ(recorder->events[2].rfind(c.outcome, 0), 0u) << recorder->events[2];
+        EXPECT_EQ(text(webView->loadedData()), c.shown ? c.shown : before);
+        if (c.shown) EXPECT_EQ(webView->loadedURL()->absoluteString()->utf8(), c.url);
+        EXPECT_EQ(webView->request()->URL()->absoluteString()->utf8(), c.url);
+    }
+
+    // HTML text shows with its base URL without asking the delegate.
+    recorder->events.clear();
+    webView->loadHTMLStringBaseURL(ns("<p>text</p>"), server.url("/base/"));
+    EXPECT_TRUE(webView->isLoading());
+    advance(0.1);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(text(webView->loadedData()), "<p>text</p>");
+    EXPECT_EQ(webView->loadedURL()->absoluteString()->utf8(), server.urlText("/base/"));
+}
+
+TEST_F(WebView, LinksAskTheDelegateWithTheirNavigationTypeAndANewLoadEndsTheOld) {
+    server.writeFile("base/next.html", "<p>next</p>");
+    webView->loadHTMLStringBaseURL(ns("<a href=\"next.html\">next</a>"), server.url("/base/index.html"));
+    advance(0.1);
+
+    // A refused link loads nothing.
+    recorder->events.clear();
+    recorder->refused = server.urlText("/base/next.html");
+    webView->followLink(ns("next.html"));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"should 0 " + recorder->refused});
+    EXPECT_FALSE(webView->isLoading());
+
+    recorder->refused.clear();
+    recorder->events.clear();
+    webView->followLink(ns("next.html"), UIWebViewNavigationTypeReload);
+    ASSERT_TRUE(AppServer::runUntil([&] { return !webView->isLoading(); }));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should 3 " + server.urlText("/base/next.html"), "start", "finish"}));
+    EXPECT_EQ(text(webView->loadedData()), "<p>next</p>");
+
+    // A load replaced before its end reports nothing; the new one ends as usual.
+    recorder->events.clear();
+    webView->loadRequest(NSURLRequest::requestWithURL(server.url("/base/next.html")));
+    webView->loadHTMLStringBaseURL(ns("<p>instead</p>"), nullptr);
+    advance(0.1);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should 5 " + server.urlText("/base/next.html"), "start", "start", "finish"}));
+    EXPECT_EQ(text(webView->loadedData()), "<p>instead</p>");
+    EXPECT_FALSE(webView->isLoading());
+}
