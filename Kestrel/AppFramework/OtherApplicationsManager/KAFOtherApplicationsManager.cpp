@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFComponentButtons.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsViewController.h"
@@ -11,7 +12,6 @@
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
-#include "Platform/UIKit/UIControl.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UIViewController.h"
 
@@ -65,25 +65,13 @@ Ref<NSString> KAFOtherApplicationsManager::presentationStyle() {
 }
 
 Ref<UIBarButtonItem> KAFOtherApplicationsManager::barButtonItem() {
-    if (!barButtonItem_) {
-        Ref<KAFContext> ctx = context();
-        barButtonItem_ = ctx ? ctx->config()->UIBarButtonItemForKeyPath(kBarButtonItemKeyPath) : nullptr;
-        if (barButtonItem_) {
-            barButtonItem_->setTarget(self());
-            barButtonItem_->setAction(SEL("barButtonItemAction"));
-        }
-    }
+    if (!barButtonItem_) barButtonItem_ = KAFComponentBarButtonItem(*this, kBarButtonItemKeyPath);
     return barButtonItem_;
 }
 
 Ref<KSegmentedControlButton> KAFOtherApplicationsManager::segmentedControlButton() {
     if (!segmentedControlButton_) {
-        Ref<KAFContext> ctx = context();
-        segmentedControlButton_ = ctx ? ctx->config()->KSegmentedControlButtonForKeyPath(kSegmentedControlButtonKeyPath) : nullptr;
-        if (segmentedControlButton_) {
-            segmentedControlButton_->addTarget(self(), SEL("segmentedControlButtonTouchUpInsideEvent"),
-                                               UIControlEventTouchUpInside);
-        }
+        segmentedControlButton_ = KAFComponentSegmentedControlButton(*this, kSegmentedControlButtonKeyPath);
     }
     return segmentedControlButton_;
 }

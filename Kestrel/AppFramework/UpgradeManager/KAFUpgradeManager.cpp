@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFComponentButtons.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
@@ -12,7 +13,6 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
-#include "Platform/UIKit/UIControl.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -47,25 +47,13 @@ void KAFUpgradeManager::initWithContext(const Ref<KAFContext>& context) {
 }
 
 Ref<UIBarButtonItem> KAFUpgradeManager::barButtonItem() {
-    if (!barButtonItem_) {
-        Ref<KAFContext> ctx = context();
-        barButtonItem_ = ctx ? ctx->config()->UIBarButtonItemForKeyPath(kBarButtonItemKeyPath) : nullptr;
-        if (barButtonItem_) {
-            barButtonItem_->setTarget(self());
-            barButtonItem_->setAction(SEL("barButtonItemAction"));
-        }
-    }
+    if (!barButtonItem_) barButtonItem_ = KAFComponentBarButtonItem(*this, kBarButtonItemKeyPath);
     return barButtonItem_;
 }
 
 Ref<KSegmentedControlButton> KAFUpgradeManager::segmentedControlButton() {
     if (!segmentedControlButton_) {
-        Ref<KAFContext> ctx = context();
-        segmentedControlButton_ = ctx ? ctx->config()->KSegmentedControlButtonForKeyPath(kSegmentedControlButtonKeyPath) : nullptr;
-        if (segmentedControlButton_) {
-            segmentedControlButton_->addTarget(self(), SEL("segmentedControlButtonTouchUpInsideEvent"),
-                                               UIControlEventTouchUpInside);
-        }
+        segmentedControlButton_ = KAFComponentSegmentedControlButton(*this, kSegmentedControlButtonKeyPath);
     }
     return segmentedControlButton_;
 }

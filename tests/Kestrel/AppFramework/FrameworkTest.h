@@ -11,6 +11,7 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/System/SystemLog.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -37,6 +38,25 @@ protected:
     }
 
     void TearDown() override { NSNotificationCenter::defaultCenter()->removeObserver(observer_.get()); }
+
+    // An animation description that lets its duration pass on the layer it is given.
+    static Ref<NSDictionary> waiting(double seconds) {
+        return nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", seconds}})}});
+    }
+    // The view component's interfaces: the basic launch interface (shown and hidden in 0.5 s, a
+    // "Loading" text) and the basic main interface (shown in 0.25 s) with the controller class.
+    static Ref<NSDictionary> launchAndMainUI(const char* mainControllerClass) {
+        return nsdict({{"skipLaunch", false},
+                       {"launch", nsdict({{"class", "KAFViewUILaunchBasic"},
+                                          {"showAnimation", waiting(0.5)},
+                                          {"hideAnimation", waiting(0.5)},
+                                          {"viewController",
+                                           nsdict({{"centerImageView", nsdict({{"image", "none.png"}})},
+                                                   {"informationLabel", nsdict({{"text", "Loading"}})}})}})},
+                       {"main", nsdict({{"class", "KAFViewUIMainBasic"},
+                                        {"showAnimation", waiting(0.25)},
+                                        {"viewController", nsdict({{"class", mainControllerClass}})}})}});
+    }
 
     // Every component off, without dependencies; the configuration's three flags off; no preload; the
     // log (once switched on) writes every line of every object to the console only.

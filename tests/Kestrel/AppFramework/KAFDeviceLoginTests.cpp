@@ -32,10 +32,6 @@ K_DEFINE_CLASS(CheckInMainViewController)
 
 using Names = std::vector<std::string>;
 
-Ref<NSDictionary> waiting(double seconds) {
-    return nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", seconds}})}});
-}
-
 Ref<NSDictionary> button(const char* title, int style, const char* action = "none") {
     return nsdict({{"title", title}, {"style", style}, {"action", action}});
 }
@@ -52,16 +48,7 @@ protected:
         enable("view");
         enable("deviceLogin");
         set("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled", ns(false));
-        set("KAF.context.components.view.UI",
-            nsdict({{"skipLaunch", false},
-                    {"launch", nsdict({{"class", "KAFViewUILaunchBasic"},
-                                       {"showAnimation", waiting(0.5)},
-                                       {"hideAnimation", waiting(0.5)},
-                                       {"viewController", nsdict({{"centerImageView", nsdict({{"image", "none.png"}})},
-                                                                  {"informationLabel", nsdict({{"text", "Loading"}})}})}})},
-                    {"main", nsdict({{"class", "KAFViewUIMainBasic"},
-                                     {"showAnimation", waiting(0.25)},
-                                     {"viewController", nsdict({{"class", "CheckInMainViewController"}})}})}}));
+        set("KAF.context.components.view.UI", launchAndMainUI("CheckInMainViewController"));
         set("KAF.context.components.view.autorotation",
             nsdict({{"shouldAutorotate", nsdict({{"0", true}, {"1", true}})},
                     {"supportedInterfaceOrientations", nsdict({{"0", nsarray({1})}, {"1", nsarray({1})}})}}));

@@ -69,11 +69,6 @@ protected:
 };
 K_DEFINE_CLASS(TestDeviceLogin)
 
-// An animation description that lets its duration pass on the layer it is given.
-Ref<NSDictionary> waiting(double seconds) {
-    return nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", seconds}})}});
-}
-
 // The view component and its interfaces in a configuration of their own, launched through the
 // framework's application delegate on the virtual clock.
 class KAFViewTest : public FrameworkTest {
@@ -85,16 +80,7 @@ protected:
         enable("appLifecycle");
         enable("view");
         set("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled", ns(false));
-        set("KAF.context.components.view.UI",
-            nsdict({{"skipLaunch", false},
-                    {"launch", nsdict({{"class", "KAFViewUILaunchBasic"},
-                                       {"showAnimation", waiting(0.5)},
-                                       {"hideAnimation", waiting(0.5)},
-                                       {"viewController", nsdict({{"centerImageView", nsdict({{"image", "none.png"}})},
-                                                                  {"informationLabel", nsdict({{"text", "Loading"}})}})}})},
-                    {"main", nsdict({{"class", "KAFViewUIMainBasic"},
-                                     {"showAnimation", waiting(0.25)},
-                                     {"viewController", nsdict({{"class", "TestMainViewController"}})}})}}));
+        set("KAF.context.components.view.UI", launchAndMainUI("TestMainViewController"));
         set("KAF.context.components.view.autorotation",
             nsdict({{"shouldAutorotate", nsdict({{"0", true}, {"1", false}})},
                     {"supportedInterfaceOrientations", nsdict({{"0", nsarray({1, 3, 4})}, {"1", nsarray({-1, 33, 257, "2"})}})}}));
