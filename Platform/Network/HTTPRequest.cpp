@@ -1,15 +1,10 @@
 #include "Platform/Network/HTTPRequest.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
-#include <zlib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
-#include <cstring>
 #include <optional>
 
 #include "Platform/Foundation/NSData.h"
@@ -303,163 +298,6 @@ void HTTPRequest::timeOutFired() {
     }
     transfer_->timedOut = true;
     HTTPTransferEngine::main().end(*this);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Ending
-
-void HTTPRequest::transferDidEnd(int curlResult) {
-    if (!transfer_) return;
-    // Kept until the answer has been read from it; finish() and fail() let it go.
-    Transfer& t = *transfer_;
-    if (t.timeOutTimer) t.timeOutTimer->invalidate();
-    t.timeOutTimer = nullptr;
-    auto keepOrRemoveTemporaryFile = [&] {
-        t.closeDownloadFile();
-        if (t.downloadingToFile && !allowResumeForFileDownloads_) {
-            std::error_code ignored;
-            std::filesystem::remove(temporaryFileDownloadPath()->utf8(), ignored);
-        }
-    };
-
-    if (curlResult == -1) {  // dropped by the engine's reset
-        t.closeDownloadFile();
-        transfer_.reset();
-        executing_ = false;
-        return;
-    }
-    if (cancelled_) {
-        keepOrRemoveTemporaryFile();
-        fail(requestError(HTTPRequestCancelledErrorType, ""));
-        return;
-    }
-    if (t.timedOut || curlResult == CURLE_OPERATION_TIMEDOUT) {
-        keepOrRemoveTemporaryFile();
-        if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
-            ++retryCount_;
-            bool synchronous = t.synchronous;
-            if (!prepareTransfer(synchronous)) {
-                fail(error_);
-            } else if (synchronous) {
-                transferDidEnd(curl_easy_perform(transfer_->easy));
-            } else {
-                if (timeOutSeconds_ > 0) armTimeOut(timeOutSeconds_);
-                HTTPTransferEngine::main().add(self<HTTPRequest>());
-            }
-            return;
-        }
-        fail(requestError(HTTPRequestTimedOutErrorType, ""));
-        return;
-    }
-    if (curlResult != CURLE_OK) {
-        keepOrRemoveTemporaryFile();
-        if (t.fileError) {
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + temporaryFileDownloadPath()->utf8()));
-            return;
-        }
-        int policy = cachePolicy_ != HTTPUseDefaultCachePolicy || !downloadCache_ ? cachePolicy_
-                                                                                  : downloadCache_->defaultCachePolicy();
-        if (downloadCache_ && (policy & HTTPFallbackToCacheIfLoadFailsCachePolicy) &&
-            downloadCache_->cachedEntryForURL(url_)) {
-            answerFromCache(nullptr);
-            return;
-        }
-        HTTPRequestErrorType type = HTTPConnectionFailureErrorType;
-        if (curlResult == CURLE_TOO_MANY_REDIRECTS) type = HTTPTooMuchRedirectionErrorType;
-        if (curlResult == CURLE_BAD_CONTENT_ENCODING) type = HTTPCompressionErrorType;
-        if (curlResult == CURLE_LOGIN_DENIED) type = HTTPAuthenticationErrorType;
-        std::string reason = t.errorText[0] ? t.errorText : curl_easy_strerror(static_cast<CURLcode>(curlResult));
-        fail(requestError(type, reason));
-        return;
-    }
-
-    if (!t.headersDispatched) {
-        takeResponseHead();
-        if (responseStatusCode_ == 304 && t.askedAbout && downloadCache_) {
-            Ref<HTTPHeaders> answer = responseHeaders_;
-            downloadCache_->refreshEntryForRequest(*this, *answer, secondsToCache_);
-            answerFromCache(answer);
-            return;
-        }
-        dispatchResponseHeaders(true);
-        if (cancelled_) {
-            keepOrRemoveTemporaryFile();
-            fail(requestError(HTTPRequestCancelledErrorType, ""));
-            return;
-        }
-    }
-    t.closeDownloadFile();
-    if (t.downloadingToFile) {
-        // An empty body still makes the file.
-        std::string temporary = temporaryFileDownloadPath()->utf8();
-        if (!t.fileError && !std::filesystem::exists(temporary)) {
-            makeParentFolder(temporary);
-            if (FILE* file = std::fopen(temporary.c_str(), "wb")) std::fclose(file);
-        }
-        std::error_code error;
-        std::string destination = downloadDestinationPath_->utf8();
-        makeParentFolder(destination);
-        if (!t.fileError) std::filesystem::rename(temporary, destination, error);
-        if (t.fileError || error) {
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + destination));
-            return;
-        }
-    }
-    if (t.usedOwnCredentials && useSessionPersistence_ && responseStatusCode_ != 401 && responseStatusCode_ != 407) {
-        std::lock_guard lock(session().mutex);
-        session().byHost[hostKey(url_)] = {t.credentialsUser, t.credentialsPassword};
-    }
-    int policy = cachePolicy_ != HTTPUseDefaultCachePolicy || !downloadCache_ ? cachePolicy_
-                                                                              : downloadCache_->defaultCachePolicy();
-    if (downloadCache_ && !(policy & HTTPDoNotWriteToCacheCachePolicy)) {
-        downloadCache_->storeResponseForRequest(*this, secondsToCache_, cacheStoragePolicy_);
-    }
-    finish();
-}
-
-bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
-    std::optional<HTTPCacheEntryInfo> entry = downloadCache_ ? downloadCache_->cachedEntryForURL(url_) : std::nullopt;
-    Ref<NSData> body = entry ? downloadCache_->cachedBodyForURL(url_) : nullptr;
-    if (!body) {
-        if (notModifiedHeaders) {
-            // The entry went away while the server was asked: the answer is the server's own.
-            dispatchResponseHeaders(false);
-            finish();
-        } else {
-            fail(requestError(HTTPNotInCacheErrorType, ""));
-        }
-        return false;
-    }
-    if (!transfer_) transfer_ = std::make_unique<Transfer>();
-    Id delegate = delegate_.lock();
-    transfer_->dataToDelegate =
-        delegate && didReceiveDataSelector_ && delegate->respondsToSelector(didReceiveDataSelector_);
-    responseStatusCode_ = entry->statusCode;
-    responseStatusMessage_ = nullptr;
-    responseHeaders_ = HTTPHeaders::headersWithFields(entry->headers);
-    contentLength_ = body->length();
-    partialDownloadSize_ = 0;
-    didUseCachedResponse_ = true;
-    dispatchResponseHeaders(false);
-    if (!executing_) return false;
-    if (cancelled_) {
-        fail(requestError(HTTPRequestCancelledErrorType, ""));
-        return false;
-    }
-    totalBytesRead_ = body->length();
-    if (transfer_->dataToDelegate) {
-        callDelegate(didReceiveDataSelector_, body);
-    } else if (downloadDestinationPath_) {
-        makeParentFolder(downloadDestinationPath_->utf8());
-        if (!body->writeToFile(downloadDestinationPath_, true)) {
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + downloadDestinationPath_->utf8()));
-            return false;
-        }
-    } else {
-        responseData_ = NSMutableData::dataWithData(body);
-    }
-    finish();
-    return true;
 }
 
 void HTTPCallDelegate(const Id& target, const SEL& selector, const Id& first, const Id& second) {
