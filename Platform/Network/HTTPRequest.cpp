@@ -9,7 +9,6 @@
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSError.h"
-#include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"

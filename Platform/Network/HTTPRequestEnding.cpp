@@ -12,10 +12,7 @@
 #include <string>
 
 #include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSError.h"
-#include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSTimer.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequestTransfer.h"

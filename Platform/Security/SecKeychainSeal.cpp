@@ -14,7 +14,6 @@
 
 #include "Platform/CommonCrypto/CommonRandom.h"
 #include "Platform/Foundation/NSBundle.h"
-#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 

@@ -29,9 +29,6 @@
 #include "Platform/CoreLocation/CoreLocationFwd.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkFwd.h"
-#include "Platform/UIKit/UIColor.h"
-#include "Platform/UIKit/UIFont.h"
-#include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIKitFwd.h"
 
 class KAnimation;

@@ -1,0 +1,16 @@
+// What the push notifications manager's source files share: its settings' key paths and the reading of an
+// optional setting.
+#pragma once
+
+#include "Platform/Foundation/NSObject.h"
+
+class KAFConfig;
+
+namespace kaf_push {
+
+// "KAF.context.components.pushNotificationsManager.<key>".
+Ref<NSString> setting(const char* key);
+// A value of the configuration that may be absent: nil then.
+Id optional(const Ref<KAFConfig>& config, const Ref<NSString>& keyPath);
+
+}  // namespace kaf_push
