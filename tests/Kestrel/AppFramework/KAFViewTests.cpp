@@ -16,6 +16,7 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIProgressView.h"
