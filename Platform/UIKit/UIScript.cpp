@@ -164,6 +164,13 @@ std::string stepText(const UIScriptStep& step) {
     return step.argument.empty() ? step.name : step.name + " " + step.argument;
 }
 
+// Whether a view controller of the class is the top screen of the key window and on screen; `top` is the
+// top one.
+bool isOnTop(const std::string& className, Ref<UIViewController>& top) {
+    top = UIScriptTopViewController(UIApplication::sharedApplication()->keyWindow());
+    return top && top->isViewVisible() && UIScriptIsKindOfClassNamed(*top, className);
+}
+
 bool isTouchEvent(const std::string& name) {
     return name == "touch-begin" || name == "touch-move" || name == "touch-end";
 }
@@ -464,18 +471,14 @@ bool UIScriptRunner::run(const UIScriptStep& step, bool& pending, std::string& m
                 return application->sendEvent("touch-end", where, &message);
             holdEnd_ = where;
             pending = true;
-            timer_ =
-                NSTimer::scheduledTimerWithTimeInterval(step.seconds, false, [weak](const Ref<NSTimer>&) {
-                    auto runner = weak.lock();
-                    if (!runner) return;
-                    runner->timer_ = nullptr;
-                    std::string why;
-                    if (UIApplication::sharedApplication()->sendEvent("touch-end", runner->holdEnd_, &why)) {
-                        runner->stepDone();
-                    } else {
-                        runner->stepFailed(why);
-                    }
-                });
+            after(step.seconds, [](UIScriptRunner& runner) {
+                std::string why;
+                if (UIApplication::sharedApplication()->sendEvent("touch-end", runner.holdEnd_, &why)) {
+                    runner.stepDone();
+                } else {
+                    runner.stepFailed(why);
+                }
+            });
             return true;
         }
         case UIScriptStep::Kind::TapAlert: {
@@ -493,36 +496,37 @@ bool UIScriptRunner::run(const UIScriptStep& step, bool& pending, std::string& m
         }
         case UIScriptStep::Kind::Wait:
             pending = true;
-            timer_ =
-                NSTimer::scheduledTimerWithTimeInterval(step.seconds, false, [weak](const Ref<NSTimer>&) {
-                    auto runner = weak.lock();
-                    if (!runner) return;
-                    runner->timer_ = nullptr;
-                    runner->stepDone();
-                });
+            after(step.seconds, [](UIScriptRunner& runner) { runner.stepDone(); });
             return true;
         case UIScriptStep::Kind::WaitFor: {
-            Ref<UIViewController> top = UIScriptTopViewController(application->keyWindow());
-            if (top && top->isViewVisible() && UIScriptIsKindOfClassNamed(*top, step.text)) return true;
+            Ref<UIViewController> top;
+            if (isOnTop(step.text, top)) return true;
             pending = true;
             pollTimer_ =
                 NSTimer::scheduledTimerWithTimeInterval(kWaitForInterval, true, [weak](const Ref<NSTimer>&) {
                     if (auto runner = weak.lock()) runner->checkWaitFor(false);
                 });
-            timer_ =
-                NSTimer::scheduledTimerWithTimeInterval(step.seconds, false, [weak](const Ref<NSTimer>&) {
-                    if (auto runner = weak.lock()) runner->checkWaitFor(true);
-                });
+            after(step.seconds, [](UIScriptRunner& runner) { runner.checkWaitFor(true); });
             return true;
         }
     }
     return true;
 }
 
+void UIScriptRunner::after(double seconds, std::function<void(UIScriptRunner&)> then) {
+    std::weak_ptr<UIScriptRunner> weak = weak_from_this();
+    timer_ = NSTimer::scheduledTimerWithTimeInterval(seconds, false, [weak, then](const Ref<NSTimer>&) {
+        auto runner = weak.lock();
+        if (!runner) return;
+        runner->timer_ = nullptr;
+        then(*runner);
+    });
+}
+
 void UIScriptRunner::checkWaitFor(bool timedOut) {
     const UIScriptStep& step = steps_[next_ - 1].step;
-    Ref<UIViewController> top = UIScriptTopViewController(UIApplication::sharedApplication()->keyWindow());
-    bool arrived = top && top->isViewVisible() && UIScriptIsKindOfClassNamed(*top, step.text);
+    Ref<UIViewController> top;
+    bool arrived = isOnTop(step.text, top);
     if (!arrived && !timedOut) return;
     if (timer_) timer_->invalidate();
     if (pollTimer_) pollTimer_->invalidate();

@@ -103,6 +103,8 @@ private:
     void runNext();
     // Runs one step; answers false with a message, or true and whether the step ends later (pending).
     bool run(const UIScriptStep& step, bool& pending, std::string& message);
+    // Calls `then` after the seconds on the run loop's clock (one timer at a time: timer_).
+    void after(double seconds, std::function<void(UIScriptRunner&)> then);
     void checkWaitFor(bool timedOut);
     void stepDone();
     void stepFailed(const std::string& why);
