@@ -223,13 +223,16 @@ class UIApplication : public UIResponder {
     bool sendEvent(const std::string& name, const std::string& argument, std::string* message = nullptr);
     // The names and what they do, one per line.
     static std::string eventHelp();
+    // Whether an event has the name, and whether it needs an argument.
+    static bool knowsEvent(const std::string& name, bool* takesArgument = nullptr);
 
 protected:
     UIApplication() = default;
 
 private:
     void post(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo = nullptr);
-    // The touch-begin, touch-move, touch-end and touch-cancel events: one finger on the key window.
+    // The touch-begin, touch-move, touch-end and touch-cancel events: one finger on the key window, at a
+    // script target (UIScriptParseTarget: a point, or a view found by title or class).
     bool sendTouchEvent(const std::string& name, const std::string& argument, std::string* message);
 
     Weak<UIApplicationDelegate> delegate_;

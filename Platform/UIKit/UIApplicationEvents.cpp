@@ -18,6 +18,7 @@
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/UIScript.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace {
@@ -44,9 +45,9 @@ const EventName kEvents[] = {
     {"local-notification", "TEXT", "a local notification fires"},
     {"protected-data-unavailable", nullptr, "the device locks its protected data"},
     {"protected-data-available", nullptr, "the device unlocks its protected data"},
-    {"touch-begin", "X,Y", "a finger touches the key window at the point (points)"},
-    {"touch-move", "X,Y", "the finger moves to the point"},
-    {"touch-end", "X,Y", "the finger lifts at the point"},
+    {"touch-begin", "X,Y|TARGET", "a finger touches the key window at the point (points) or the target"},
+    {"touch-move", "X,Y|TARGET", "the finger moves to the point or the target"},
+    {"touch-end", "X,Y|TARGET", "the finger lifts at the point or the target"},
     {"touch-cancel", nullptr, "the system cancels the finger's touch"},
     {"terminate", nullptr, "the application terminates"},
     {"render", "FILE", "draws the key window as it is on screen into a PNG file"},
@@ -61,15 +62,6 @@ bool parseRect(const std::string& text, CGRect& rect) {
     if (std::sscanf(text.c_str(), " {{%lf , %lf} , {%lf , %lf}}", &x, &y, &w, &h) != 4) return false;
     rect = CGRectMake(static_cast<CGFloat>(x), static_cast<CGFloat>(y), static_cast<CGFloat>(w),
                       static_cast<CGFloat>(h));
-    return true;
-}
-
-bool parsePoint(const std::string& text, CGPoint& point) {
-    double x, y;
-    int used = 0;
-    if (std::sscanf(text.c_str(), " %lf , %lf %n", &x, &y, &used) != 2 || size_t(used) != text.size()) return false;
-    if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    point = CGPointMake(static_cast<CGFloat>(x), static_cast<CGFloat>(y));
     return true;
 }
 
@@ -128,6 +120,15 @@ std::string UIApplication::eventHelp() {
         help += "  " + name + std::string(name.size() < 34 ? 34 - name.size() : 1, ' ') + event.help + "\n";
     }
     return help;
+}
+
+bool UIApplication::knowsEvent(const std::string& name, bool* takesArgument) {
+    for (const EventName& event : kEvents) {
+        if (name != event.name) continue;
+        if (takesArgument) *takesArgument = event.argument != nullptr;
+        return true;
+    }
+    return false;
 }
 
 bool UIApplication::sendEvent(const std::string& name, const std::string& argument, std::string* message) {
@@ -234,12 +235,16 @@ bool UIApplication::sendTouchEvent(const std::string& name, const std::string& a
         if (message) *message = text;
         return false;
     };
+    UIScriptTarget target;
+    std::string why;
+    if (name != "touch-cancel" && !UIScriptParseTarget(argument, target, why)) return fail(why);
+    // A view is looked for at the moment of the event, in the window of the finger.
     CGPoint point{};
-    if (name != "touch-cancel" && !parsePoint(argument, point)) return fail("not a point: " + argument);
     if (name == "touch-begin") {
         if (eventTouch_) return fail("a finger is down already");
         auto window = keyWindow();
         if (!window) return fail("there is no key window");
+        if (!UIScriptTargetPoint(window, target, point, why)) return fail(why);
         eventTouch_ = window->beginTouch(point);
         if (!eventTouch_) return fail("the application ignores touches");
         return true;
@@ -250,6 +255,7 @@ bool UIApplication::sendTouchEvent(const std::string& name, const std::string& a
         eventTouch_ = nullptr;
         return fail("the finger's window is gone");
     }
+    if (name != "touch-cancel" && !UIScriptTargetPoint(window, target, point, why)) return fail(why);
     if (name == "touch-move") {
         window->moveTouch(eventTouch_, point);
         return true;

@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "Platform/AVFoundation/AVCaptureDevice.h"
@@ -17,12 +19,14 @@
 #include "Platform/CoreLocation/CLLocationSource.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScript.h"
 
 bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments& arguments, std::string& message) {
     auto value = [&](int& i, const std::string& option, std::string& out) {
@@ -89,7 +93,25 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             size_t equals = text.find('=');
             event.name = text.substr(0, equals);
             if (equals != std::string::npos) event.argument = text.substr(equals + 1);
+            std::string why;
+            if (!UIScriptParseStep(event.name, event.argument, event.step, why)) {
+                message = "--event " + text + ": " + why;
+                return false;
+            }
             arguments.events.push_back(std::move(event));
+        } else if (option == "--script") {
+            if (!value(i, option, arguments.script)) return false;
+            std::ifstream file(arguments.script, std::ios::binary);
+            std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (!file.good() && !file.eof()) {
+                message = "--script: cannot read " + arguments.script;
+                return false;
+            }
+            std::string why;
+            if (!UIScriptParse(contents, arguments.scriptSteps, why)) {
+                message = "--script " + arguments.script + ": " + why;
+                return false;
+            }
         } else {
             message = "unknown option " + option;
             return false;
@@ -103,16 +125,17 @@ std::string UIApplicationArguments::usage(const char* program) {
            " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
            "       [--camera v4l2|none|FILE] [--audio-input silence|tone[:HZ]|file:PATH]\n"
            "       [--location-track FILE.gpx] [--launch-push JSON|FILE]\n"
-           "       [--event NAME[=ARGUMENT][@SECONDS]]...\n\n"
+           "       [--event NAME[=ARGUMENT][@SECONDS]]... [--script FILE]\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
-           "Events come from --event (at the given time after launch) and, one per line as NAME[=ARGUMENT],\n"
-           "from standard input. --camera says what the cameras show: the V4L2 devices /dev/video0 (back) and\n"
-           "/dev/video1 (front), the default; none; or a picture or movie file played as both cameras.\n"
+           "Script steps come from --script FILE and from standard input (both from the launch on, one step\n"
+           "after the other), and from --event, one step at the given time after launch. --camera says what\n"
+           "the cameras show: the V4L2 devices /dev/video0 (back) and /dev/video1 (front), the default; none;\n"
+           "or a picture or movie file played as both cameras.\n"
            "--location-track switches the device's location services on and replays the GPX track's points from\n"
            "the launch on, at the pace of their times. --launch-push launches the application as the user's\n"
            "touch of a remote notification does: its payload (JSON text or a file) is in the launch options.\n"
-           "The events:\n" +
-           UIApplication::eventHelp();
+           "\n" +
+           UIScriptHelp();
 }
 
 namespace {
@@ -147,16 +170,15 @@ Class delegateClass(const Ref<NSString>& delegateClassName, std::string& message
     return cls;
 }
 
-// Reads events from standard input, one per line.
-class StandardInputEvents {
+// Reads script steps from standard input, one per line, and hands them to the runner as they come.
+class StandardInputScript {
 public:
-    StandardInputEvents(Ref<UIApplication> application, std::function<void()> terminate)
-        : application_(std::move(application)), terminate_(std::move(terminate)) {
+    explicit StandardInputScript(std::shared_ptr<UIScriptRunner> runner) : runner_(std::move(runner)) {
         token_ = NSRunLoop::mainRunLoop()->addFileDescriptorSource(STDIN_FILENO, POLLIN, [this](short events) {
             read(events);
         });
     }
-    ~StandardInputEvents() { stop(); }
+    ~StandardInputScript() { stop(); }
 
 private:
     void stop() {
@@ -169,31 +191,33 @@ private:
         if (n < 0 && errno == EINTR) return;
         if (n <= 0) {
             stop();
+            if (!buffer_.empty()) take(buffer_);
+            runner_->close();
             return;
         }
         buffer_.append(chunk, static_cast<size_t>(n));
         for (size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
             std::string line = buffer_.substr(0, end);
             buffer_.erase(0, end + 1);
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (line.empty()) continue;
-            if (line == "terminate") {
-                terminate_();
-                continue;
-            }
-            size_t equals = line.find('=');
-            std::string message;
-            if (!application_->sendEvent(line.substr(0, equals),
-                                         equals == std::string::npos ? "" : line.substr(equals + 1), &message)) {
-                std::cerr << message << "\n";
-            } else if (!message.empty()) {
-                std::cerr << line.substr(0, equals) << ": " << message << "\n";
-            }
+            take(line);
         }
     }
-    Ref<UIApplication> application_;
-    std::function<void()> terminate_;
+    void take(const std::string& line) {
+        ++lineNumber_;
+        if (runner_->isFinished()) return;
+        UIScriptStep step;
+        bool blank = false;
+        std::string why;
+        if (!UIScriptParseLine(line, step, blank, why)) {
+            runner_->appendFailure("line " + std::to_string(lineNumber_) + ": " + why);
+        } else if (!blank) {
+            step.line = lineNumber_;
+            runner_->append(step);
+        }
+    }
+    std::shared_ptr<UIScriptRunner> runner_;
     std::string buffer_;
+    int lineNumber_ = 0;
     int token_ = 0;
 };
 
@@ -300,33 +324,52 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
     application->launchWithOptions(launchOptions);
     if (!track.empty()) CLLocationSource::shared().replayTrack(std::move(track));
 
+    // Every script stops at its first failing step, which is logged and ends the program with status 1.
+    int status = 0;
+    std::vector<std::shared_ptr<UIScriptRunner>> runners;
+    auto runner = [&](std::string origin) {
+        auto made =
+            UIScriptRunner::runnerWithOrigin(std::move(origin), [&](bool succeeded, const std::string& why) {
+                if (succeeded) return;
+                NSLog("%s", why.c_str());
+                status = 1;
+                terminateOnce();
+            });
+        made->setTerminateHandler(terminateOnce);
+        runners.push_back(made);
+        return made;
+    };
     std::vector<Ref<NSTimer>> timers;
     for (const auto& event : arguments.events) {
-        timers.push_back(NSTimer::scheduledTimerWithTimeInterval(event.at, false, [&, event](const Ref<NSTimer>&) {
-            std::string text;
-            if (event.name == "terminate") {
-                terminateOnce();
-            } else if (!application->sendEvent(event.name, event.argument, &text)) {
-                std::cerr << text << "\n";
-            }
-        }));
+        auto played = runner("--event");
+        timers.push_back(NSTimer::scheduledTimerWithTimeInterval(
+            event.at, false, [played, step = event.step](const Ref<NSTimer>&) {
+                played->append(step);
+                played->close();
+            }));
+    }
+    if (!arguments.script.empty()) {
+        auto played = runner("script " + arguments.script);
+        played->append(arguments.scriptSteps);
+        played->close();
     }
     if (arguments.runFor >= 0) {
         timers.push_back(
             NSTimer::scheduledTimerWithTimeInterval(arguments.runFor, false, [&](const Ref<NSTimer>&) { terminateOnce(); }));
     }
-    std::unique_ptr<StandardInputEvents> input;
-    if (arguments.readStandardInput) input = std::make_unique<StandardInputEvents>(application, terminateOnce);
+    std::unique_ptr<StandardInputScript> input;
+    if (arguments.readStandardInput) input = std::make_unique<StandardInputScript>(runner("standard input"));
 
     // The signal pipe keeps the loop waiting until terminateOnce stops it.
     loop->run();
 
     input.reset();
+    runners.clear();
     for (const auto& timer : timers) timer->invalidate();
     loop->removeFileDescriptorSource(signalToken);
     ::sigaction(SIGINT, &oldInterrupt, nullptr);
     ::sigaction(SIGTERM, &oldTerminate, nullptr);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
-    return 0;
+    return status;
 }

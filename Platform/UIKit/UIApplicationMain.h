@@ -1,12 +1,13 @@
 #pragma once
-// The headless driver: the program's command line, the events it reads from standard input and sends to
-// the shared application (UIApplication::sendEvent), and the main loop that runs until the application
-// terminates.
+// The headless driver: the program's command line, the script steps (UIScript.h) it plays from a file,
+// from standard input and from --event options, and the main loop that runs until the application
+// terminates. A step that fails ends the program with status 1.
 
 #include <string>
 #include <vector>
 
 #include "Platform/Foundation/FoundationFwd.h"
+#include "Platform/UIKit/UIScript.h"
 
 // What the headless program takes from its command line.
 struct UIApplicationArguments {
@@ -14,6 +15,7 @@ struct UIApplicationArguments {
         std::string name;
         std::string argument;
         double at = 0;  // seconds after launch
+        UIScriptStep step;
     };
     std::string home;    // --home DIR: the application's home (default under the user's data folder)
     std::string bundle;  // --bundle DIR: the main bundle (default: Resources beside the executable)
@@ -26,6 +28,8 @@ struct UIApplicationArguments {
     bool readStandardInput = true;  // --no-stdin: take no events from standard input
     bool help = false;              // --help
     std::vector<Event> events;      // --event NAME[=ARGUMENT][@SECONDS], repeatable
+    std::string script;             // --script FILE: the steps to play from the launch on
+    std::vector<UIScriptStep> scriptSteps;
 
     // Answers false with a message for an unknown option or a bad value.
     static bool parse(int argc, char** argv, UIApplicationArguments& arguments, std::string& message);
@@ -36,7 +40,8 @@ struct UIApplicationArguments {
 // the named class, else of the class that the main interface file names: the Info.plist's
 // "NSMainNibFile", or "NSMainNibFile~ipad" on a tablet, names a property list resource whose
 // "delegateClass" is the class name), launches it, and runs the main run loop until the application
-// terminates (the "terminate" event, --run-for, or an interrupt). Answers the process's status.
+// terminates (the "terminate" event, --run-for, or an interrupt). Answers the process's status: 0, 1 when
+// a step failed, 2 for a bad command line.
 // The principal class name must be nil or "UIApplication".
 int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
                       const Ref<NSString>& delegateClassName);

@@ -2,7 +2,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIApplicationMain.h"
@@ -149,9 +151,15 @@ TEST(UIApplicationArguments, Parsing) {
     EXPECT_EQ(arguments.events[1].at, 2);
     EXPECT_EQ(arguments.events[2].at, 0);
 
-    for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
-             {"app", "--run-for", "soon"}, {"app", "--idiom", "watch"}, {"app", "--home"}, {"app", "--what"},
-             {"app", "--event", "background@later"}}) {
+    for (std::vector<const char*> bad :
+         std::vector<std::vector<const char*>>{{"app", "--run-for", "soon"},
+                                               {"app", "--idiom", "watch"},
+                                               {"app", "--home"},
+                                               {"app", "--what"},
+                                               {"app", "--event", "background@later"},
+                                               {"app", "--event", "fly"},
+                                               {"app", "--event", "tap=1,"},
+                                               {"app", "--script"}}) {
         UIApplicationArguments ignored;
         EXPECT_FALSE(UIApplicationArguments::parse(static_cast<int>(bad.size()), const_cast<char**>(bad.data()),
                                                    ignored, message))
@@ -200,6 +208,65 @@ TEST_F(UIApplicationMainTest, TheTabletsInterfaceNamesItsOwnDelegate) {
     EXPECT_EQ(run({"--idiom", "pad", "--event", "terminate"}), 1);  // its class is not in the program
     EXPECT_TRUE(RecordingDelegate::calls.empty());
     EXPECT_EQ(run({"--what"}), 2);
+}
+
+TEST_F(UIApplicationMainTest, ScriptsDriveTheProgramAndAFailingStepEndsItWithStatusOne) {
+    auto script = [&](const std::string& name, const char* text) {
+        std::string path = folder.path() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    };
+    double start = PlatformClock::wallNow();
+    EXPECT_EQ(run({"--script",
+                   script("good", "# away and back\nwait 1\nbackground\n\nwait 1\nforeground\nterminate\n")}),
+              0);
+    EXPECT_EQ(RecordingDelegate::calls,
+              (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background",
+                                        "foreground", "active", "terminate"}));
+    EXPECT_EQ(PlatformClock::wallNow(), start + 2);
+
+    // The step fails at 1 s: the program ends then, without the steps after it.
+    struct Failing {
+        std::vector<std::string> options;
+    } failing[] = {{{"--script", script("bad", "wait 1\ntouch-end 1,2\nbackground\n"), "--run-for", "5"}},
+                   {{"--event", "touch-end=1,2@1", "--event", "background@2", "--run-for", "5"}}};
+    for (const Failing& f : failing) {
+        RecordingDelegate::calls.clear();
+        start = PlatformClock::wallNow();
+        EXPECT_EQ(run(f.options), 1) << f.options[1];
+        EXPECT_EQ(RecordingDelegate::calls.back(), "terminate");
+        EXPECT_EQ(std::count(RecordingDelegate::calls.begin(), RecordingDelegate::calls.end(), "background"),
+                  0);
+        EXPECT_EQ(PlatformClock::wallNow(), start + 1);
+    }
+
+    // A script that does not parse, or cannot be read, is refused before the launch.
+    RecordingDelegate::calls.clear();
+    EXPECT_EQ(run({"--script", script("typo", "wait 1\nwiat 2\n")}), 2);
+    EXPECT_EQ(run({"--script", folder.path() + "/missing"}), 2);
+    EXPECT_TRUE(RecordingDelegate::calls.empty());
+}
+
+TEST_F(UIApplicationMainTest, StandardInputIsAScript) {
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    std::string text = "background\nforeground\nfly\nterminate\n";
+    ASSERT_EQ(::write(input[1], text.data(), text.size()), ssize_t(text.size()));
+    ::close(input[1]);
+    int saved = ::dup(STDIN_FILENO);
+    ::dup2(input[0], STDIN_FILENO);
+    ::close(input[0]);
+    std::vector<std::string> words = {"app", "--bundle", folder.path() + "/bundle", "--home",
+                                      folder.path() + "/home"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    int status = UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, nullptr);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ(status, 1);  // line 3 does not parse: the program ends there
+    EXPECT_EQ(RecordingDelegate::calls,
+              (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background",
+                                        "foreground", "active", "terminate"}));
 }
 
 TEST_F(UIApplicationMainTest, AnInterruptTerminates) {
