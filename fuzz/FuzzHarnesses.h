@@ -77,3 +77,4 @@ int fuzzNetService(const uint8_t* data, size_t size);
 int fuzzHTMLPage(const uint8_t* data, size_t size);
 int fuzzAdNetworkCreative(const uint8_t* data, size_t size);
 int fuzzStoreLink(const uint8_t* data, size_t size);
+int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size);

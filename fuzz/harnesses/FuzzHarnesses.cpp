@@ -63,6 +63,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"ad_network_creative", fuzzAdNetworkCreative},
     FuzzHarness{"typed_value", fuzzTypedValue},
     FuzzHarness{"store_link", fuzzStoreLink},
+    FuzzHarness{"drawn_advert_settings", fuzzDrawnAdvertSettings},
 };
 
 void removeFolder() {
