@@ -164,11 +164,16 @@ public:
     int height() const { return document_ ? document_->height() : 0; }
     int width() const { return document_ ? document_->width() : 0; }
 
-    // The page is drawn once per layout into a recording of its drawing operations, which each draw
-    // replays: the engine's walk of the page, the shaping of its text and the setting of its images
-    // happen once, and the replay stays exact at every scale of the target.
+    // A page drawn a second time at the same layout is drawn into a recording of its drawing
+    // operations, which that draw and the later ones replay: the engine's walk of the page, the shaping
+    // of its text and the setting of its images happen once, and the replay stays exact at every scale
+    // of the target. A page drawn once (a first drawing) is drawn directly.
     void draw(cairo_t* cr, CGPoint offset, CGRect clip) {
         if (!document_ || !cr) return;
+        if (!drawing_ && !drawnOnce_) {
+            drawnOnce_ = true;
+            return drawDirectly(cr, offset, clip);
+        }
         if (!drawing_) record();
         cairo_save(cr);
         cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
@@ -451,6 +456,21 @@ private:
     void forgetDrawing() {
         if (drawing_) cairo_surface_destroy(drawing_);
         drawing_ = nullptr;
+        drawnOnce_ = false;
+    }
+
+    void drawDirectly(cairo_t* cr, CGPoint offset, CGRect clip) {
+        cairo_save(cr);
+        cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+        cairo_clip(cr);
+        // The engine works in whole pixels: the fraction of the offset moves the whole page.
+        int x = int(std::floor(offset.x)), y = int(std::floor(offset.y));
+        cairo_translate(cr, offset.x - x, offset.y - y);
+        litehtml::position pageClip(int(std::floor(clip.origin.x)) - 1, int(std::floor(clip.origin.y)) - 1,
+                                    int(std::ceil(clip.size.width)) + 2, int(std::ceil(clip.size.height)) + 2);
+        clips_.clear();
+        document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), x, y, &pageClip);
+        cairo_restore(cr);
     }
 
     static bool isAnchor(const litehtml::element::ptr& element) {
@@ -540,6 +560,8 @@ private:
     std::map<std::string, Ref<UIImage>> images_;
     // The recording of the page's drawing at the current layout; null until the next draw.
     cairo_surface_t* drawing_ = nullptr;
+    // The page has been drawn (directly) at the current layout.
+    bool drawnOnce_ = false;
 };
 
 WebPageRenderer::WebPageRenderer() : container_(std::make_unique<Container>()) {}
