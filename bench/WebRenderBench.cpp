@@ -1,6 +1,10 @@
-// Rendering a 320 x 50 HTML banner (a line of text and one image) onto a surface, from its HTML text
-// (parsing, reading and decoding the image, layout and drawing), beside Cairo and Pango alone reading
-// and decoding the same image and drawing it and the same text at the same places (goal: at most 3).
+// Rendering a 320 x 50 HTML banner (a line of text and one image) onto a surface, beside Cairo and Pango
+// alone drawing the same image and the same text at the same places (goal: at most 3), two ways:
+// - a banner on screen, drawn again (a web view redraws its page whenever the window is drawn): the page
+//   loaded and laid out once, each iteration draws it; Cairo keeps the decoded image and the text's
+//   layout likewise, and each iteration paints the background, the image and the text;
+// - a banner's first drawing, from its HTML text (parsing, reading and decoding the image, layout and
+//   drawing), beside Cairo and Pango reading and decoding the image and laying out the text each time.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -40,6 +44,48 @@ std::string bannerHTML() {
            "<div style=\"padding:14px 0 0 60px; font-size:18px; color:#202020\">Scan faster with Kestrel Pro</div>"
            "</body></html>";
 }
+
+void BM_DrawHTMLBanner(benchmark::State& state) {
+    WebPageRenderer page;
+    page.loadHTMLString(bannerHTML(), nullptr);
+    page.layoutAtWidth(kWidth);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    for (auto _ : state) {
+        page.layoutAtWidth(kWidth);
+        page.drawInContext(cr, CGPointMake(0, 0), CGRectMake(0, 0, kWidth, kHeight));
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_DrawHTMLBanner)->Unit(benchmark::kMicrosecond);
+
+void BM_CairoDrawsKeptImageAndText(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* image = cairo_image_surface_create_from_png(imagePath().c_str());
+    PangoFontDescription* font = pango_font_description_from_string("DejaVu Sans 18px");
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_text(layout, "Scan faster with Kestrel Pro", -1);
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.125, 0.125, 0.125);
+        cairo_move_to(cr, 60, 14);
+        pango_cairo_show_layout(cr, layout);
+        cairo_surface_flush(surface);
+    }
+    g_object_unref(layout);
+    pango_font_description_free(font);
+    cairo_surface_destroy(image);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_CairoDrawsKeptImageAndText)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderHTMLBanner(benchmark::State& state) {
     std::string html = bannerHTML();
@@ -90,7 +136,8 @@ int main(int argc, char** argv) {
     initializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios({RatioGoal{"BM_RenderHTMLBanner", "BM_CairoDrawsImageAndText", 3}});
+    reporter.printRatios({RatioGoal{"BM_DrawHTMLBanner", "BM_CairoDrawsKeptImageAndText", 3},
+                          RatioGoal{"BM_RenderHTMLBanner", "BM_CairoDrawsImageAndText", 3}});
     benchmark::Shutdown();
     unlink(imagePath().c_str());
     return 0;

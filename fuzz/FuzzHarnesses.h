@@ -78,3 +78,4 @@ int fuzzHTMLPage(const uint8_t* data, size_t size);
 int fuzzAdNetworkCreative(const uint8_t* data, size_t size);
 int fuzzStoreLink(const uint8_t* data, size_t size);
 int fuzzUIScript(const uint8_t* data, size_t size);
+int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size);

@@ -2,10 +2,16 @@
 
 #include "Kestrel/Advert/KAdvert.h"
 #include "Kestrel/Advert/KAdvertSettings.h"
+#include "Kestrel/Advert/KActionSheetModalAdvert.h"
+#include "Kestrel/Advert/KAlertControllerModalAdvert.h"
+#include "Kestrel/Advert/KAlertViewModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
+#include "Kestrel/Advert/KWebViewAdvert.h"
+#include "Kestrel/Advert/KWebViewModalAdvert.h"
+#include "Kestrel/Advert/KWebViewViewControllerModalAdvert.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFViewTopAndBottomAdvertsViewController.h"
 #include "Platform/Foundation/NSObject.h"
@@ -15,4 +21,10 @@ void registerAdvertClasses() {
                     KModalAdvert>();
     registerClasses<KAFAdvertManager, KAFViewTopAndBottomAdvertsViewController>();
     KAFAdvertManager::registerMethods();
+    KAdvert::registerAdvertKind<KWebViewAdvert>();
+    KAdvert::registerAdvertKind<KWebViewModalAdvert>();
+    KAdvert::registerAdvertKind<KWebViewViewControllerModalAdvert>();
+    KAdvert::registerAdvertKind<KAlertControllerModalAdvert>();
+    KAdvert::registerAdvertKind<KActionSheetModalAdvert>();
+    KAdvert::registerAdvertKind<KAlertViewModalAdvert>();
 }

@@ -10,6 +10,11 @@
 #include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/CoreGraphics/CGContext.h"
+#include "Platform/Foundation/NSSet.h"
+#include "Platform/UIKit/UIEvent.h"
+#include "Platform/UIKit/UIGraphics.h"
+#include "Platform/UIKit/WebPageRenderer.h"
 
 K_DEFINE_CLASS(UIWebView)
 
@@ -62,7 +67,46 @@ void UIWebView::loadRequest(const Ref<NSURLRequest>& request) {
 }
 
 void UIWebView::followLink(const Ref<NSString>& link, UIWebViewNavigationType type) {
-    Ref<NSURL> url = NSURL::URLWithStringRelativeToURL(link, loadedURL_);
+    navigate(NSURL::URLWithStringRelativeToURL(link, loadedURL_), type);
+}
+
+bool UIWebView::tapLinkWithTextOrHref(const Ref<NSString>& text) {
+    if (!page_ || !text) return false;
+    std::optional<WebPageRenderer::Link> link = page_->linkWithTextOrHref(text->utf8());
+    if (!link) return false;
+    navigate(link->url, UIWebViewNavigationTypeLinkClicked);
+    return true;
+}
+
+void UIWebView::touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>&) {
+    auto touch = touches ? as<UITouch>(touches->anyObject()) : nullptr;
+    if (!touch || !page_) return;
+    std::optional<WebPageRenderer::Link> link = page_->linkAtPoint(touch->locationInView(self<UIView>()));
+    if (link) navigate(link->url, UIWebViewNavigationTypeLinkClicked);
+}
+
+void UIWebView::setFrame(CGRect frame) {
+    UIView::setFrame(frame);
+    if (page_ && bounds().size.width != laidOutWidth_) setNeedsDisplay();
+}
+
+void UIWebView::setBounds(CGRect bounds) {
+    UIView::setBounds(bounds);
+    if (page_ && this->bounds().size.width != laidOutWidth_) setNeedsDisplay();
+}
+
+void UIWebView::drawRect(CGRect rect) {
+    Ref<CGContext> context = UIGraphicsGetCurrentContext();
+    if (!page_ || !context || !context->cairo()) return;
+    CGFloat width = bounds().size.width;
+    if (width != laidOutWidth_) {
+        page_->layoutAtWidth(width);
+        laidOutWidth_ = width;
+    }
+    page_->drawInContext(context->cairo(), CGPointMake(0, 0), rect);
+}
+
+void UIWebView::navigate(const Ref<NSURL>& url, UIWebViewNavigationType type) {
     if (!url) return;
     auto request = NSURLRequest::requestWithURL(url);
     if (auto d = delegate()) {
@@ -140,6 +184,10 @@ void UIWebView::finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSU
     loading_ = false;
     loadedData_ = data ? data : NSData::data();
     loadedURL_ = url;
+    if (!page_) page_ = std::make_unique<WebPageRenderer>();
+    page_->loadHTMLString(std::string(reinterpret_cast<const char*>(loadedData_->bytes()), loadedData_->length()), url);
+    laidOutWidth_ = -1;
+    setNeedsDisplay();
     if (auto d = delegate()) d->webViewDidFinishLoad(self<UIWebView>());
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// A web view: it loads pages and tells its delegate of every load, but draws nothing beyond its
-// background (no HTML engine lies under it yet). Pages come from file: URLs (read from disk) and from
-// http: and https: URLs (through the HTTP client, on the run loop); other schemes fail to load, as does
-// an http answer whose status is not 2xx. HTML text loads with its base URL. The view keeps what it
-// loaded last (the bytes and the URL they came from), and a test follows a link of the page as a
-// person's tap, or a reload or back navigation, with followLink.
+// A web view: it loads pages, tells its delegate of every load, and draws the page it loaded last over
+// its background (laid out at the view's width by the HTML page renderer, with the page's images).
+// Pages come from file: URLs (read from disk) and from http: and https: URLs (through the HTTP client,
+// on the run loop); other schemes fail to load, as does an http answer whose status is not 2xx. HTML
+// text loads with its base URL. The view keeps what it loaded last (the bytes and the URL they came
+// from). A tap on a link of the page, through the window or by the link's text or href with
+// tapLinkWithTextOrHref, asks the delegate as a clicked link; followLink makes any navigation of the page.
 //
 // The delegate is asked before every request loads (loadRequest asks with the navigation type Other),
 // told at once that the load started, and told on a later pass of the run loop that it finished or
 // failed. A new load ends the one in progress without telling anybody.
+
+#include <memory>
 
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Network/NetworkFwd.h"
@@ -17,6 +20,7 @@
 #include "Platform/UIKit/UIView.h"
 
 class UIWebView;
+class WebPageRenderer;
 
 enum UIWebViewNavigationType : NSInteger {
     UIWebViewNavigationTypeLinkClicked = 0,
@@ -63,6 +67,17 @@ class UIWebView : public UIView {
     // A navigation of the page (a tap on a link to the URL, relative to the page's, by default): the
     // delegate is asked with the navigation type, and the request loads when it says YES.
     void followLink(const Ref<NSString>& link, UIWebViewNavigationType type = UIWebViewNavigationTypeLinkClicked);
+    // A person's tap on the first link of the page shown whose text (white space trimmed) or href (as
+    // written or resolved) is the text; NO when the page has no such link.
+    bool tapLinkWithTextOrHref(const Ref<NSString>& text);
+
+    // The page is laid out at the view's width: a new width draws it again.
+    void setFrame(CGRect frame) override;
+    void setBounds(CGRect bounds) override;
+    void drawRect(CGRect rect) override;
+    void touchesBegan(const Ref<NSSet>&, const Ref<UIEvent>&) override {}
+    // A touch that ends on a link taps it.
+    void touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>& event) override;
 
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
@@ -77,6 +92,8 @@ protected:
     UIWebView() = default;
 
 private:
+    // Asks the delegate with the navigation type, then loads when it says YES.
+    void navigate(const Ref<NSURL>& url, UIWebViewNavigationType type);
     // Loads without asking the delegate.
     void startLoad(const Ref<NSURLRequest>& request);
     void requestEnded(const Ref<HTTPRequest>& request);
@@ -91,6 +108,9 @@ private:
     bool loading_ = false;
     Ref<NSData> loadedData_;
     Ref<NSURL> loadedURL_;
+    // The page shown, laid out at laidOutWidth_ (negative: not laid out since it was loaded).
+    std::unique_ptr<WebPageRenderer> page_;
+    CGFloat laidOutWidth_ = -1;
     bool scalesPageToFit_ = false;
     NSUInteger dataDetectorTypes_ = UIDataDetectorTypePhoneNumber;
     bool allowsInlineMediaPlayback_ = false;

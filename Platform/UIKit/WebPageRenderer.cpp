@@ -135,9 +135,14 @@ Ref<UIFont> familyFont(std::string family, CGFloat size, bool bold, bool italic)
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
     Container() = default;
+    ~Container() { forgetDrawing(); }
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
 
     void load(const std::string& html, const Ref<NSURL>& baseURL) {
+        forgetDrawing();
         document_.reset();
+        images_.clear();
         baseURL_ = baseURL;
         if (nestingDepth(html) > kMaximumNesting) {
             UIKitLog("WebPageRenderer: refused a page nested more than %d elements deep", kMaximumNesting);
@@ -147,26 +152,34 @@ public:
         if (document_) document_->render(width_);
     }
 
+    // Lays the page out again only when the width changes: the layout of a width never changes.
     void layout(int width) {
-        width_ = std::max(width, 1);
+        width = std::max(width, 1);
+        if (width == width_) return;
+        width_ = width;
+        forgetDrawing();
         if (document_) document_->render(width_);
     }
 
     int height() const { return document_ ? document_->height() : 0; }
     int width() const { return document_ ? document_->width() : 0; }
 
+    // A page drawn a second time at the same layout is drawn into a recording of its drawing
+    // operations, which that draw and the later ones replay: the engine's walk of the page, the shaping
+    // of its text and the setting of its images happen once, and the replay stays exact at every scale
+    // of the target. A page drawn once (a first drawing) is drawn directly.
     void draw(cairo_t* cr, CGPoint offset, CGRect clip) {
         if (!document_ || !cr) return;
+        if (!drawing_ && !drawnOnce_) {
+            drawnOnce_ = true;
+            return drawDirectly(cr, offset, clip);
+        }
+        if (!drawing_) record();
         cairo_save(cr);
         cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
         cairo_clip(cr);
-        // The engine works in whole pixels: the fraction of the offset moves the whole page.
-        int x = int(std::floor(offset.x)), y = int(std::floor(offset.y));
-        cairo_translate(cr, offset.x - x, offset.y - y);
-        litehtml::position pageClip(int(std::floor(clip.origin.x)) - 1, int(std::floor(clip.origin.y)) - 1,
-                                    int(std::ceil(clip.size.width)) + 2, int(std::ceil(clip.size.height)) + 2);
-        clips_.clear();
-        document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), x, y, &pageClip);
+        cairo_set_source_surface(cr, drawing_, offset.x, offset.y);
+        cairo_paint(cr);
         cairo_restore(cr);
     }
 
@@ -428,6 +441,38 @@ public:
     }
 
 private:
+    void record() {
+        drawing_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+        cairo_t* recorder = cairo_create(drawing_);
+        // Everything near the page is drawn: content may stand out of the page's box.
+        constexpr int kMargin = 1 << 20;
+        litehtml::position everything(-kMargin, -kMargin, 2 * kMargin + std::max(width(), width_),
+                                      2 * kMargin + std::max(height(), 1));
+        clips_.clear();
+        document_->draw(reinterpret_cast<litehtml::uint_ptr>(recorder), 0, 0, &everything);
+        cairo_destroy(recorder);
+    }
+
+    void forgetDrawing() {
+        if (drawing_) cairo_surface_destroy(drawing_);
+        drawing_ = nullptr;
+        drawnOnce_ = false;
+    }
+
+    void drawDirectly(cairo_t* cr, CGPoint offset, CGRect clip) {
+        cairo_save(cr);
+        cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+        cairo_clip(cr);
+        // The engine works in whole pixels: the fraction of the offset moves the whole page.
+        int x = int(std::floor(offset.x)), y = int(std::floor(offset.y));
+        cairo_translate(cr, offset.x - x, offset.y - y);
+        litehtml::position pageClip(int(std::floor(clip.origin.x)) - 1, int(std::floor(clip.origin.y)) - 1,
+                                    int(std::ceil(clip.size.width)) + 2, int(std::ceil(clip.size.height)) + 2);
+        clips_.clear();
+        document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), x, y, &pageClip);
+        cairo_restore(cr);
+    }
+
     static bool isAnchor(const litehtml::element::ptr& element) {
         const char* tag = element->get_tagName();
         return tag && std::string(tag) == "a" && element->get_attr("href");
@@ -513,6 +558,10 @@ private:
     int width_ = kDefaultWidth;
     std::vector<litehtml::position> clips_;
     std::map<std::string, Ref<UIImage>> images_;
+    // The recording of the page's drawing at the current layout; null until the next draw.
+    cairo_surface_t* drawing_ = nullptr;
+    // The page has been drawn (directly) at the current layout.
+    bool drawnOnce_ = false;
 };
 
 WebPageRenderer::WebPageRenderer() : container_(std::make_unique<Container>()) {}

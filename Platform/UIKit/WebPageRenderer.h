@@ -28,15 +28,16 @@ public:
     WebPageRenderer& operator=(const WebPageRenderer&) = delete;
 
     // Parses the page (any text: what is not HTML is shown as text) and fetches its images; relative
-    // URLs resolve against baseURL (may be nil). Replaces the page loaded before. Lays out at the
-    // width given last (320 until one is given).
+    // URLs resolve against baseURL (may be nil). Replaces the page loaded before (and its images). Lays
+    // out at the width given last (320 until one is given); a new width lays the page out again.
     void loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL);
     void layoutAtWidth(CGFloat width);
     CGFloat contentHeight() const;
     CGFloat contentWidth() const;
 
     // Draws the page with its top left at offset in the context's user space, only inside clip
-    // (also in user space).
+    // (also in user space). The page's drawing is recorded at its first draw after each load or new
+    // width and replayed by the later ones.
     void drawInContext(cairo_t* context, CGPoint offset, CGRect clip) const;
 
     // The link under a point of the page, if any.

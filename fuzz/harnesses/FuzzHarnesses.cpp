@@ -64,6 +64,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"typed_value", fuzzTypedValue},
     FuzzHarness{"store_link", fuzzStoreLink},
     FuzzHarness{"ui_script", fuzzUIScript},
+    FuzzHarness{"drawn_advert_settings", fuzzDrawnAdvertSettings},
 };
 
 void removeFolder() {

@@ -183,7 +183,7 @@ TEST_F(KAFAdvertManagerTest, AdvertsByLocationAreKeptAndUnusableEntriesGiveNone)
                                                                        nullptr));  // no plan yet
     manager->handleAdvertsRequestResponse(
         nsdict({{"mainUI.vexlo.top", bannerDescription("0xFF0000FF", "top")},
-                {"mainUI.vexlo.bottom", nsdict({{"type", "KAdvertTypeWebView"}})},
+                {"mainUI.vexlo.bottom", nsdict({{"type", "KAdvertTypeNoSuchKind"}})},
                 {"mainUI.vexlo.odd", ns("text")}}));
     auto top = ns("mainUI.vexlo.top");
     Ref<KAdvert> kept = manager->advertForLocationContainingViewController(top, nullptr);
@@ -195,7 +195,7 @@ TEST_F(KAFAdvertManagerTest, AdvertsByLocationAreKeptAndUnusableEntriesGiveNone)
     EXPECT_NE(loose, kept);
     EXPECT_NE(manager->newAdvertForLocationContainingViewController(top, nullptr), loose);
     EXPECT_FALSE(manager->locationForAdvert(loose));
-    // A kind that is not part of the program, an entry that is no description, a missing location: none,
+    // A type that no kind of the program has, an entry that is no description, a missing location: none,
     // and a line says why.
     EXPECT_FALSE(manager->advertForLocationContainingViewController(ns("mainUI.vexlo.bottom"), nullptr));
     EXPECT_TRUE(logged("No advert for mainUI.vexlo.bottom: "));

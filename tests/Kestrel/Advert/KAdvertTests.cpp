@@ -62,12 +62,12 @@ TEST_F(KAdvertTest, TheFactoryMakesTheKindWhoseTypeIsTheDescriptions) {
         const char* className;  // nullptr: KInvalidArgumentException for "dictionary.type"
     };
     const Case cases[] = {
-        {ns("KAdvertTypeWebView"), nullptr},
-        {ns("KAdvertTypeWebViewModal"), nullptr},
-        {ns("KAdvertTypeWebViewViewControllerModal"), nullptr},
-        {ns("KAdvertTypeAlertControllerModal"), nullptr},
-        {ns("KAdvertTypeActionSheetModal"), nullptr},
-        {ns("KAdvertTypeAlertViewModal"), nullptr},
+        {ns("KAdvertTypeWebView"), "KWebViewAdvert"},
+        {ns("KAdvertTypeWebViewModal"), "KWebViewModalAdvert"},
+        {ns("KAdvertTypeWebViewViewControllerModal"), "KWebViewViewControllerModalAdvert"},
+        {ns("KAdvertTypeAlertControllerModal"), "KAlertControllerModalAdvert"},
+        {ns("KAdvertTypeActionSheetModal"), "KActionSheetModalAdvert"},
+        {ns("KAdvertTypeAlertViewModal"), "KAlertViewModalAdvert"},
         {ns("KAdvertTypeMultipleAdvertView"), nullptr},
         {ns("KAdvertTypeAdMobView"), nullptr},
         {ns("KAdvertTypeAdMobInterstitial"), nullptr},
@@ -92,6 +92,10 @@ TEST_F(KAdvertTest, TheFactoryMakesTheKindWhoseTypeIsTheDescriptions) {
     for (const Case& c : cases) {
         auto description = NSMutableDictionary::dictionary();
         if (c.type) description->setObjectForKey(c.type, "type");
+        // The web kinds need their page.
+        if (auto type = as<NSString>(c.type)) {
+            description->setObjectForKey(nsdict({{type, nsdict({{"URL", "http://127.0.0.1/"}})}}), "advert");
+        }
         SCOPED_TRACE(description->description()->utf8());
         if (c.className) {
             Ref<KAdvert> advert = KAdvert::newAdvertWithDictionary(description);

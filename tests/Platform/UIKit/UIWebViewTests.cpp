@@ -9,6 +9,10 @@
 #include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/UIKit/UIWebView.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "support/AppServer.h"
 #include "support/TemporaryHome.h"
 #include "support/UITestCase.h"
@@ -125,4 +129,32 @@ TEST_F(WebView, LinksAskTheDelegateWithTheirNavigationTypeAndANewLoadEndsTheOld)
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"should 5 " + server.urlText("/base/next.html"), "start", "start", "finish"}));
     EXPECT_EQ(text(webView->loadedData()), "<p>instead</p>");
     EXPECT_FALSE(webView->isLoading());
+}
+
+// The page shown is drawn over the view's background, and a tap on a link (by its text or through the
+// window) asks the delegate as a clicked link.
+TEST_F(WebView, DrawsThePageAndTapsItsLinks) {
+    webView->setFrame(CGRectMake(0, 0, 320, 60));
+    webView->setBackgroundColor(UIColor::blueColor());
+    auto window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    window->addSubview(webView);
+    window->makeKeyAndVisible();
+    EXPECT_FALSE(webView->tapLinkWithTextOrHref(ns("Buy")));  // nothing shown yet
+
+    webView->loadHTMLStringBaseURL(
+        ns("<body style=\"margin:0\"><div style=\"width:100px; height:30px; background:#00ff00\"></div>"
+           "<a href=\"buy.html\"><img src=\"nothing.png\" width=\"60\" height=\"20\" alt=\"\">Buy</a></body>"),
+        server.url("/shop/"));
+    advance(0.1);
+    Ref<UIImage> shot = UIViewRenderImage(window, 1);
+    EXPECT_EQ(shot->CGImage()->pixelAt(50, 15), 0x00FF00FFu);   // the page
+    EXPECT_EQ(shot->CGImage()->pixelAt(250, 15), 0x0000FFFFu);  // the view's background around it
+
+    recorder->refused = server.urlText("/shop/buy.html");
+    recorder->events.clear();
+    EXPECT_TRUE(webView->tapLinkWithTextOrHref(ns("Buy")));
+    EXPECT_TRUE(webView->tapLinkWithTextOrHref(ns("buy.html")));
+    window->tap(CGPointMake(30, 40));
+    EXPECT_FALSE(webView->tapLinkWithTextOrHref(ns("Sell")));
+    EXPECT_EQ(recorder->events, std::vector<std::string>(3, "should 0 " + server.urlText("/shop/buy.html")));
 }

@@ -105,6 +105,45 @@ TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServerAndFiles) {
     EXPECT_EQ(clipped.inkIn(0, 50, 320, 100), 0);
 }
 
+// Later draws replay the page's first drawing until the page is laid out at another width or replaced,
+// and the replay is drawn at the target's scale.
+TEST(WebPageRenderer, DrawsAgainWhatTheWidthOrANewPageChanges) {
+    TestEnvironment environment;
+    WebPageRenderer page;
+    page.loadHTMLString(R"(<body style="margin:0"><div style="float:right; width:40px; height:20px; background:#ff0000"></div></body>)",
+                        nullptr);
+    struct Step {
+        int width;
+        const char* html;  // nullptr: the same page
+        int redX;          // where the block is
+        int whiteX;        // where it is not
+    } steps[] = {
+        {320, nullptr, 300, 250},
+        {320, nullptr, 300, 250},
+        {200, nullptr, 180, 300},
+        {320, nullptr, 300, 180},
+        {320, R"(<body style="margin:0"><div style="width:40px; height:20px; background:#ff0000"></div></body>)", 20, 300},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.width);
+        if (step.html) page.loadHTMLString(step.html, nullptr);
+        page.layoutAtWidth(step.width);
+        Canvas canvas(320, 30);
+        page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 320, 30));
+        EXPECT_EQ(canvas.pixel(step.redX, 10), 0xFF0000u);
+        EXPECT_EQ(canvas.pixel(step.whiteX, 10), 0xFFFFFFu);
+    }
+
+    // At twice the scale the block covers twice the pixels, edge to edge.
+    Canvas doubled(640, 60);
+    cairo_scale(doubled.context(), 2, 2);
+    page.drawInContext(doubled.context(), CGPointMake(0, 0), CGRectMake(0, 0, 320, 30));
+    EXPECT_EQ(doubled.pixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(doubled.pixel(79, 39), 0xFF0000u);
+    EXPECT_EQ(doubled.pixel(80, 39), 0xFFFFFFu);
+    EXPECT_EQ(doubled.pixel(79, 40), 0xFFFFFFu);
+}
+
 TEST(WebPageRenderer, FindsLinksByPointTextAndHref) {
     TestEnvironment environment;
     WebPageRenderer page;

@@ -1,0 +1,84 @@
+// The settings of the advert kinds that draw themselves (web pages, alerts, action sheets), as an advert
+// plan's entry gives them: the input, read as JSON, is an entry's "advert" dictionary, made into an
+// advert of each such kind. Making one either works or raises the library's invalid-argument exception
+// (a web kind without its page); the alert kinds are then loaded, presented and dismissed by every
+// button, and no link other than an http or https one is ever handed to the platform to open.
+#include <string>
+
+#include "Kestrel/Advert/KAdvert.h"
+#include "Kestrel/Advert/KAdverts.h"
+#include "Kestrel/Advert/KAlertControllerModalAdvert.h"
+#include "Kestrel/Advert/KAlertViewModalAdvert.h"
+#include "Kestrel/Advert/KActionSheetModalAdvert.h"
+#include "Kestrel/Advert/KAdvertKindReading.h"
+#include "Kestrel/Advert/KWebViewAdvert.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "fuzz/FuzzHarnesses.h"
+
+namespace {
+
+constexpr const char* kName = "drawn_advert_settings";
+
+const char* const kTypes[] = {"KAdvertTypeWebView",          "KAdvertTypeWebViewModal",
+                              "KAdvertTypeWebViewViewControllerModal", "KAdvertTypeAlertControllerModal",
+                              "KAdvertTypeActionSheetModal", "KAdvertTypeAlertViewModal"};
+
+// Dismisses the alert of the advert by each of its buttons and by code, running every button's action.
+void pressEveryButton(const Ref<KAdvert>& advert, NSInteger buttons) {
+    for (NSInteger index = -1; index < buttons; ++index) {
+        if (auto alert = as<KAlertViewModalAdvert>(advert)) {
+            alert->alertViewDidDismissWithButtonIndex(alert->alertView(), index);
+        } else if (auto sheet = as<KActionSheetModalAdvert>(advert)) {
+            sheet->actionSheetDidDismissWithButtonIndex(sheet->actionSheet(), index);
+        }
+    }
+}
+
+}  // namespace
+
+int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        registerAdvertClasses();
+        return true;
+    }();
+    (void)registered;
+    Id settings = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size),
+                                                          NSJSONReadingAllowFragments, nullptr);
+    Ref<UIApplication> application = UIApplication::sharedApplication();
+    application->setOpenURLHook([](const Ref<NSURL>& url) {
+        FUZZ_CHECK(KAdvertIsAllowedLink(url), kName, "a link that is neither http nor https was opened");
+        return true;
+    });
+    for (const char* type : kTypes) {
+        Ref<KAdvert> advert;
+        try {
+            auto description = NSMutableDictionary::dictionary();
+            description->setObjectForKey(ns(type), "type");
+            if (settings) description->setObjectForKey(settings, "advert");
+            advert = KAdvert::newAdvertWithDictionary(description);
+        } catch (const KInvalidArgumentException&) {
+            FUZZ_CHECK(std::string(type).rfind("KAdvertTypeWebView", 0) == 0, kName,
+                       "an alert kind refused its settings");
+            continue;
+        }
+        FUZZ_CHECK(advert && KAdvert::typeOfClass(advert->getClass())->isEqualToString(type), kName,
+                   "the factory made another kind");
+        if (auto web = as<KWebViewAdvert>(advert)) {
+            FUZZ_CHECK(web->page().URL || (web->page().HTML && web->page().baseURL), kName, "a web advert without a page");
+            continue;
+        }
+        auto modal = as<KModalAdvert>(advert);
+        if (!modal || std::string(type).rfind("KAdvertTypeWebView", 0) == 0) continue;
+        modal->prepareToPresent();
+        if (auto alert = as<KAlertViewModalAdvert>(advert)) pressEveryButton(advert, alert->alertView()->numberOfButtons());
+        if (auto sheet = as<KActionSheetModalAdvert>(advert)) pressEveryButton(advert, sheet->actionSheet()->numberOfButtons());
+        if (auto controller = as<KAlertControllerModalAdvert>(advert)) {
+            FUZZ_CHECK(static_cast<bool>(controller->alertController()) == controller->didFinishLoadingFirstTime(),
+                       kName, "an alert controller advert loaded without its alert controller");
+        }
+    }
+    application->setOpenURLHook(nullptr);
+    return 0;
+}
