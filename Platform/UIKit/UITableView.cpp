@@ -207,12 +207,14 @@ bool UITableView::rowExists(const Ref<NSIndexPath>& indexPath) {
 // ---------------------------------------------------------------------------------------------------
 // Rectangles
 
-CGRect UITableView::rowRect(NSInteger s, NSInteger r) const {
-    const Section& section = sections_[size_t(s)];
-    CGFloat width = bounds().size.width - (indexTitles_ ? kUITableViewIndexWidth : 0);
-    return CGRectMake(0, section.top + section.rowTops[size_t(r)], width,
-                      section.rowTops[size_t(r) + 1] - section.rowTops[size_t(r)]);
+CGFloat UITableView::rowWidth() const {
+    return bounds().size.width - (indexTitles_ ? kUITableViewIndexWidth : 0);
 }
+
+CGRect UITableView::rowRect(NSInteger s, NSInteger r) const {
+    return rowRect(s, r, rowWidth());
+}
+
 
 CGRect UITableView::rectForSection(NSInteger s) {
     loadIfNeeded();

@@ -13,7 +13,16 @@
 
 namespace {
 constexpr size_t kMaximumQueuedCells = 64;
+// More than a screenful of rows.
+constexpr size_t kMaximumSparePaths = 64;
 }  // namespace
+
+// Beside the layout of the rows, which asks for one rectangle per row.
+CGRect UITableView::rowRect(NSInteger s, NSInteger r, CGFloat width) const {
+    const Section& section = sections_[size_t(s)];
+    return CGRectMake(0, section.top + section.rowTops[size_t(r)], width,
+                      section.rowTops[size_t(r) + 1] - section.rowTops[size_t(r)]);
+}
 
 Ref<UITableViewCell> UITableView::shownCell(RowKey key) const {
     auto it = std::lower_bound(visible_.begin(), visible_.end(), key,
@@ -101,6 +110,12 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     auto keepSpares = [&] {
         rows.clear();
         leaving.clear();
+        // Paths that nobody kept serve the rows of the next layouts.
+        for (auto& [cell, path] : appeared) {
+            if (path.use_count() == 1 && sparePaths_.size() < kMaximumSparePaths) {
+                sparePaths_.push_back(std::move(path));
+            }
+        }
         appeared.clear();
         spareRows_ = std::move(rows);
         spareLeaving_ = std::move(leaving);
@@ -127,9 +142,10 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     auto delegate = this->delegate();
     auto table = me();
     bool animated = animation != UITableViewRowAnimationNone;
+    CGFloat width = rowWidth();
     size_t kept = 0;
     for (RowKey key = first;;) {
-        CGRect frame = rowRect(key.first, key.second);
+        CGRect frame = rowRect(key.first, key.second, width);
         while (kept < visible_.size() && visible_[kept].first < key)
             enqueue(std::move(visible_[kept++].second));
         if (kept < visible_.size() && visible_[kept].first == key) {
@@ -144,7 +160,10 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             }
             rows.emplace_back(key, cell);
         } else if (source) {
-            auto indexPath = NSIndexPath::indexPathForRowInSection(key.second, key.first);
+            Ref<NSIndexPath> indexPath = sparePaths_.empty() ? nullptr : std::move(sparePaths_.back());
+            if (indexPath) sparePaths_.pop_back();
+            indexPath =
+                NSIndexPath::indexPathForRowInSectionReusing(std::move(indexPath), key.second, key.first);
             Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(table, indexPath);
             if (!cell) {
                 NSException::exceptionWithName(
@@ -197,10 +216,11 @@ void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIn
             delegate ? delegate->tableViewShouldIndentWhileEditingRowAtIndexPath(table, indexPath) : true);
         cell->setCanMoveWhileEditing(source && source->tableViewCanMoveRowAtIndexPath(table, indexPath));
     }
-    cell->setEditing(editing_);
+    if (cell->isEditing() != editing_) cell->setEditing(editing_);
     NSInteger level = delegate ? delegate->tableViewIndentationLevelForRowAtIndexPath(table, indexPath) : 0;
     if (level != cell->indentationLevel()) cell->setIndentationLevel(level);
-    cell->setSelected(selectedRow_ && selectedRow_->isEqual(indexPath));
+    bool selected = selectedRow_ && selectedRow_->isEqual(indexPath);
+    if (selected != cell->isSelected()) cell->setSelected(selected);
     bool confirming = swipeRow_ && swipeRow_->isEqual(indexPath);
     if (confirming != cell->showingDeleteConfirmation()) {
         cell->setShowingDeleteConfirmation(
@@ -218,7 +238,7 @@ void UITableView::recycle(Ref<UITableViewCell> cell) {
 }
 
 void UITableView::enqueue(Ref<UITableViewCell> cell) {
-    cell->setHighlighted(false);
+    if (cell->isHighlighted()) cell->setHighlighted(false);
     ReuseQueue* queue = queueFor(cell->reuseIdentifier(), true);
     if (!queue || queue->cells.size() >= kMaximumQueuedCells) {
         if (cell->superview().get() == this) cell->removeFromSuperview();

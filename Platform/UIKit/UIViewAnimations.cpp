@@ -222,6 +222,12 @@ void UIView::animateWithDuration(NSTimeInterval duration, NSTimeInterval delay, 
 }
 
 void UIView::performWithoutAnimation(const std::function<void()>& actions) {
+    // With no block open nothing animates anyway (a block opened by the actions animates either way):
+    // the actions run without a block of their own, as a scroll view's every move of its offset does.
+    if (blocks().empty()) {
+        if (actions) actions();
+        return;
+    }
     beginAnimations(nullptr, nullptr);
     blocks().back().withoutAnimation = true;
     if (actions) actions();
