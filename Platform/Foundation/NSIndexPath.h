@@ -10,10 +10,17 @@ class NSIndexPath : public NSObject {
 
     static Ref<NSIndexPath> indexPathWithIndexes(std::vector<NSUInteger> indexes);
     static Ref<NSIndexPath> indexPathForRowInSection(NSInteger row, NSInteger section);
+    // The same path, in the object `spare` when nothing else holds it (a path that nobody else can see
+    // takes its new indexes unseen; nothing keeps weak references to index paths); else a new object.
+    // Tables hand out a path for every row they show and take the ones nobody kept back.
+    static Ref<NSIndexPath> indexPathForRowInSectionReusing(Ref<NSIndexPath>&& spare, NSInteger row,
+                                                           NSInteger section);
 
     NSUInteger length() const { return length_; }
     // The index at the position; NSNotFound beyond the end, as the platform answers.
-    NSUInteger indexAtPosition(NSUInteger position) const;
+    NSUInteger indexAtPosition(NSUInteger position) const {
+        return position < length_ ? indexes()[position] : static_cast<NSUInteger>(NSNotFound);
+    }
     NSInteger section() const { return static_cast<NSInteger>(indexAtPosition(0)); }
     NSInteger row() const { return static_cast<NSInteger>(indexAtPosition(1)); }
     // Index by index, a shorter path first when one is the start of the other.

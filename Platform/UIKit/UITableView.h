@@ -283,6 +283,9 @@ private:
     Ref<UIView> makeTitleView(const Ref<NSString>& title, bool header) const;
     bool rowExists(const Ref<NSIndexPath>& indexPath);
     CGRect rowRect(NSInteger section, NSInteger row) const;
+    // The rectangle of a row as wide as given (rowWidth: the table's width less the section index's).
+    CGRect rowRect(NSInteger section, NSInteger row, CGFloat width) const;
+    CGFloat rowWidth() const;
     void layoutRows(CGRect visible, UITableViewRowAnimation animation);
     void configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
                        const Ref<UITableView>& table, const Ref<UITableViewDataSource>& source,
@@ -329,6 +332,8 @@ private:
     std::vector<Shown> spareRows_;
     std::vector<Ref<UITableViewCell>> spareLeaving_;
     std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> spareAppeared_;
+    // Index paths handed out for rows that nobody kept, ready to serve other rows.
+    std::vector<Ref<NSIndexPath>> sparePaths_;
     // The cells waiting for reuse, by identifier (a table has few).
     struct ReuseQueue {
         Ref<NSString> identifier;

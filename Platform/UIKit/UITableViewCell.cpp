@@ -260,8 +260,8 @@ Ref<UIImageView> UITableViewCell::imageView() {
 }
 
 void UITableViewCell::prepareForReuse() {
-    setHighlighted(false);
-    setSelected(false);
+    if (highlighted_) setHighlighted(false);
+    if (selected_) setSelected(false);
     if (showingDeleteConfirmation_) setShowingDeleteConfirmation(false, nullptr);
 }
 

@@ -20,6 +20,9 @@ class Rows : public NSObject, public UITableViewDataSource, public UITableViewDe
     Journal journal;
     Ref<NSIndexPath> redirect;  // what will-select answers, when set
     Ref<NSArray> indexTitles;
+    // The paths the data source was given for its cells, with the rows they named then (when it keeps them).
+    bool keepPaths = false;
+    std::vector<std::pair<Ref<NSIndexPath>, std::string>> keptPaths;
     Ref<NSArray> sectionIndexTitlesForTableView(const Ref<UITableView>&) override { return indexTitles; }
     NSInteger numberOfSectionsInTableView(const Ref<UITableView>&) override { return NSInteger(counts.size()); }
     NSInteger tableViewNumberOfRowsInSection(const Ref<UITableView>&, NSInteger s) override {
@@ -33,6 +36,7 @@ class Rows : public NSObject, public UITableViewDataSource, public UITableViewDe
             ++cellsMade;
         }
         cell->textLabel()->setText(ns(rowName(p)));
+        if (keepPaths) keptPaths.emplace_back(p, rowName(p));
         return cell;
     }
     Ref<NSIndexPath> tableViewWillSelectRowAtIndexPath(const Ref<UITableView>&, const Ref<NSIndexPath>& p) override {
@@ -121,6 +125,18 @@ TEST_F(TableView, RowsOnScreenComeFromReusedCells) {
     EXPECT_EQ(shownAt(690, 0), "0-690");
     EXPECT_EQ(table->subviews().front(), background);
     EXPECT_EQ(background->frame(), table->bounds());
+}
+
+TEST_F(TableView, PathsTheDataSourceKeepsNameTheirRowsAfterScrolling) {
+    show({1000});
+    table->setContentOffset(CGPointMake(0, 4400));
+    rows->keepPaths = true;
+    for (CGFloat y = 4400; y <= 13200; y += 440) table->setContentOffset(CGPointMake(0, y));
+    rows->keepPaths = false;
+    for (CGFloat y = 13200; y >= 0; y -= 440) table->setContentOffset(CGPointMake(0, y));
+    ASSERT_GE(rows->keptPaths.size(), 200u);
+    for (const auto& [kept, name] : rows->keptPaths) EXPECT_EQ(rowName(kept), name);
+    EXPECT_EQ(shownAt(3, 0), "0-3");
 }
 
 TEST_F(TableView, ChangesMustAgreeWithTheDataSource) {
