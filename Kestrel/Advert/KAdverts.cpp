@@ -4,6 +4,8 @@
 #include "Kestrel/Advert/KAdvertSettings.h"
 #include "Kestrel/Advert/KModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
+#include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
+#include "Kestrel/Advert/KNetworkAdverts.h"
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
@@ -15,4 +17,6 @@ void registerAdvertClasses() {
                     KModalAdvert>();
     registerClasses<KAFAdvertManager, KAFViewTopAndBottomAdvertsViewController>();
     KAFAdvertManager::registerMethods();
+    KAdvert::registerAdvertKind<KMultipleAdvertViewAdvert>();
+    registerNetworkAdvertKinds();
 }
