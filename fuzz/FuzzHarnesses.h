@@ -76,4 +76,5 @@ int fuzzLocalNotificationsFile(const uint8_t* data, size_t size);
 int fuzzNetService(const uint8_t* data, size_t size);
 int fuzzHTMLPage(const uint8_t* data, size_t size);
 int fuzzAdNetworkCreative(const uint8_t* data, size_t size);
+int fuzzAdvertWaterfall(const uint8_t* data, size_t size);
 int fuzzStoreLink(const uint8_t* data, size_t size);
