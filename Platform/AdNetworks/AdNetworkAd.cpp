@@ -1,13 +1,9 @@
-// What both families of clients share: the request to the endpoint, the creative and its image, the tap.
+// What both families of clients share: the load, from the endpoint's answer to the creative's image.
 #include "Platform/AdNetworks/AdNetwork.h"
 
-#include <map>
-#include <string>
-#include <string_view>
 #include <utility>
 
 #include "Platform/AdNetworks/AdNetworkSupport.h"
-#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
@@ -15,37 +11,11 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPRequest.h"
-#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIKitLog.h"
 
 K_DEFINE_CLASS(AdNetworkAd)
-
-namespace {
-
-// A targeting value as query text: arrays joined with ",", dictionaries as "key:value" pairs joined with ",".
-std::string queryText(const Id& value) {
-    std::string joined;
-    if (auto array = as<NSArray>(value)) {
-        for (NSUInteger i = 0; i < array->count(); ++i) {
-            if (i) joined += ",";
-            joined += queryText(array->objectAtIndex(i));
-        }
-        return joined;
-    }
-    if (auto dictionary = as<NSDictionary>(value)) {
-        for (const auto& [key, element] : *dictionary) {
-            if (!joined.empty()) joined += ",";
-            joined += queryText(key) + ":" + queryText(element);
-        }
-        return joined;
-    }
-    return value ? value->description()->utf8() : std::string();
-}
-
-}  // namespace
 
 // The HTTP client's delegate callbacks reach the advert through its class's method table.
 class AdNetworkLoader {
@@ -85,29 +55,6 @@ void AdNetworkAd::initWithKind(AdNetworkKind kind, AdNetworkFamily family) {
 void AdNetworkAd::report(AdNetworkEvent event, const Ref<NSError>& error) {
     if (!adNetworkCallbackName(kind_, family_, event)) return;
     if (auto delegate = delegate_.lock()) delegate->adNetworkAdDidReceiveEvent(self<AdNetworkAd>(), event, error);
-}
-
-Ref<NSURL> AdNetworkAd::requestURL() const {
-    const AdNetworkTraits& traits = adNetworkTraits(kind_);
-    std::map<std::string, std::string> query;
-    for (const Ref<NSDictionary>& targeting : {AdNetworks::networkTargeting(kind_), targeting_}) {
-        if (!targeting) continue;
-        Ref<NSArray> keys = targeting->allKeys();
-        for (const Id& key : *keys) query[key->description()->utf8()] = queryText(targeting->objectForKey(key));
-    }
-    query["id"] = AdNetworkAdvertisingIdentifier()->utf8();
-    if (adUnitID_) query["unit"] = adUnitID_->utf8();
-    if (auto application = AdNetworks::configuredApplicationID(kind_)) query["app"] = application->utf8();
-    std::string text = AdNetworks::serverURL()->absoluteString()->utf8();
-    while (!text.empty() && text.back() == '/') text.pop_back();
-    text += std::string("/adnetwork/") + traits.name + (family_ == AdNetworkFamily::Banner ? "/banner" : "/interstitial");
-    const char* separator = "?";
-    constexpr std::string_view kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
-    for (const auto& [key, value] : query) {
-        text += separator + NSURL::percentEncode(key, kUnreserved) + "=" + NSURL::percentEncode(value, kUnreserved);
-        separator = "&";
-    }
-    return NSURL::URLWithString(ns(text));
 }
 
 void AdNetworkAd::loadAd() {
@@ -175,21 +122,3 @@ void AdNetworkAd::requestEnded(const Ref<NSObject>& object) {
     creativeDidLoad();
     report(AdNetworkEvent::DidLoad);
 }
-
-bool AdNetworkAd::tap() {
-    if (!image_) return false;
-    const AdNetworkTraits& traits = adNetworkTraits(kind_);
-    if (!clickURL_) return false;
-    if (!adNetworkIsWebURL(clickURL_)) {
-        UIKitLog("%s: refused to open %@ (only http and https links are opened)", traits.title, clickURL_->absoluteString());
-        return false;
-    }
-    if (traits.canPreventLeaving) {
-        auto delegate = delegate_.lock();
-        if (delegate && !delegate->adNetworkAdActionShouldBegin(self<AdNetworkAd>(), true)) return false;
-    }
-    Ref<NSURL> url = clickURL_;
-    report(AdNetworkEvent::WillLeaveApplication);
-    return UIApplication::sharedApplication()->openURL(url);
-}
-
