@@ -76,6 +76,7 @@ int fuzzLocalNotificationsFile(const uint8_t* data, size_t size);
 int fuzzNetService(const uint8_t* data, size_t size);
 int fuzzHTMLPage(const uint8_t* data, size_t size);
 int fuzzAdNetworkCreative(const uint8_t* data, size_t size);
+int fuzzAdvertWaterfall(const uint8_t* data, size_t size);
 int fuzzStoreLink(const uint8_t* data, size_t size);
 int fuzzUIScript(const uint8_t* data, size_t size);
 int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size);

@@ -7,6 +7,8 @@
 #include "Kestrel/Advert/KAlertViewModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
+#include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
+#include "Kestrel/Advert/KNetworkAdverts.h"
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Kestrel/Advert/KWebViewAdvert.h"
@@ -27,4 +29,6 @@ void registerAdvertClasses() {
     KAdvert::registerAdvertKind<KAlertControllerModalAdvert>();
     KAdvert::registerAdvertKind<KActionSheetModalAdvert>();
     KAdvert::registerAdvertKind<KAlertViewModalAdvert>();
+    KAdvert::registerAdvertKind<KMultipleAdvertViewAdvert>();
+    registerNetworkAdvertKinds();
 }

@@ -75,9 +75,17 @@ struct AdNetworkCreative {
 bool AdNetworkCreativeFromAnswer(const Ref<NSData>& body, const Ref<NSURL>& answerURL, AdNetworkCreative* creative,
                                  Ref<NSError>* error);
 
-// The advertising identifier the clients send: a random UUID made once and kept in the application's
-// Library (AdNetworks/AdvertisingIdentifier), so it lasts across launches.
+// The advertising identifier the clients send: the text of ASIdentifierManager's identifier, so the
+// networks and the application's own server see one identifier.
 Ref<NSString> AdNetworkAdvertisingIdentifier();
+
+// The identifier under which a client announces the simulator as a test device.
+extern const Ref<NSString> AdNetworkSimulatorIdentifier;
+
+// AdMob's standard banner sizes by the names the client publishes them under ("banner" 320 x 50,
+// "largeBanner" 320 x 100, "mediumRectangle" 300 x 250, "fullBanner" 468 x 60, "leaderboard" 728 x 90,
+// "skyscraper" 120 x 600); false for any other name.
+bool AdNetworkStandardBannerSize(const Ref<NSString>& name, CGSize* size);
 
 // The process-wide state of the networks: the endpoint's server, and what each network is set up with.
 class AdNetworks {
@@ -88,6 +96,13 @@ public:
     // AdMob's application identifier, InMobi's account: sent with every request of the network.
     static void configure(AdNetworkKind kind, const Ref<NSString>& applicationID);
     static Ref<NSString> configuredApplicationID(AdNetworkKind kind);
+    // configure, only the first time that guard is named since the last reset (a set-up made once per
+    // process for each adapter class); true when it configured.
+    static bool configureOnce(const char* guard, AdNetworkKind kind, const Ref<NSString>& applicationID);
+    // Client-wide targeting: sent with every request of the network, under the advert's own targeting.
+    // A nil value removes the key.
+    static void setNetworkTargetingValue(AdNetworkKind kind, const Ref<NSString>& key, const Id& value);
+    static Ref<NSDictionary> networkTargeting(AdNetworkKind kind);
     // RevMob's session: starts with the application identifier; the completion (on the main run loop)
     // has nil on success. A session that has started stays; an empty identifier fails.
     static void startSession(AdNetworkKind kind, const Ref<NSString>& applicationID,
@@ -120,8 +135,9 @@ class AdNetworkAd : public NSObject {
     AdNetworkFamily family() const { return family_; }
     const Ref<NSString>& adUnitID() const { return adUnitID_; }
     void setAdUnitID(const Ref<NSString>& unitID) { adUnitID_ = unitID; }
-    // Name to value (strings, numbers, arrays joined with ","): sent as the request's query. Keys the
-    // client sets itself ("unit", "id", "app") are not overridden.
+    // Name to value (strings, numbers, arrays joined with ",", dictionaries as "key:value" pairs joined
+    // with ","): sent as the request's query, over the network's client-wide targeting. Keys the client
+    // sets itself ("unit", "id", "app") are not overridden.
     const Ref<NSDictionary>& targeting() const { return targeting_; }
     void setTargeting(const Ref<NSDictionary>& targeting) { targeting_ = targeting; }
     Weak<AdNetworkAdDelegate> delegate() const { return delegate_; }
@@ -192,7 +208,7 @@ class AdNetworkInterstitial : public AdNetworkAd {
     bool isPresented() const { return presented_ != nullptr; }
     // The controller on screen while presented.
     const Ref<UIViewController>& presentedController() const { return presented_; }
-    // The person closes the advert.
+    // The person closes the advert. An iAd interstitial then unloads: it is shown once.
     void close();
     // iAd: the advert expires; it cannot be presented any more.
     void unload();

@@ -1,6 +1,7 @@
 #pragma once
-// The advertising-identifier service: one identifier for the process, made on first request (the
-// platform may reset it at any time, so nothing keeps it longer).
+// The advertising-identifier service: one identifier for the device, a random UUID made on first
+// request and kept in the application's Library (AdNetworks/AdvertisingIdentifier), so it lasts across
+// launches. The advertising networks' clients send the same identifier.
 
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSObject.h"
@@ -9,11 +10,9 @@ class ASIdentifierManager : public NSObject {
     K_CLASS(ASIdentifierManager, NSObject)
 
     static Ref<ASIdentifierManager> sharedManager();
-    const Ref<NSUUID>& advertisingIdentifier() const { return advertisingIdentifier_; }
+    // The kept identifier; a missing or damaged file gives way to a new one, kept from then on.
+    Ref<NSUUID> advertisingIdentifier() const;
 
 protected:
     ASIdentifierManager() = default;
-
-private:
-    Ref<NSUUID> advertisingIdentifier_;
 };

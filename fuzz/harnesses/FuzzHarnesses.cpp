@@ -61,6 +61,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"net_service", fuzzNetService},
     FuzzHarness{"html_page", fuzzHTMLPage},
     FuzzHarness{"ad_network_creative", fuzzAdNetworkCreative},
+    FuzzHarness{"advert_waterfall", fuzzAdvertWaterfall},
     FuzzHarness{"typed_value", fuzzTypedValue},
     FuzzHarness{"store_link", fuzzStoreLink},
     FuzzHarness{"ui_script", fuzzUIScript},

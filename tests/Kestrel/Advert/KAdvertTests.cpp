@@ -61,6 +61,8 @@ TEST_F(KAdvertTest, TheFactoryMakesTheKindWhoseTypeIsTheDescriptions) {
         Id type;
         const char* className;  // nullptr: KInvalidArgumentException for "dictionary.type"
     };
+    // The kind is found, and its own assertions refuse a description without its settings.
+    static constexpr const char* kRefusesEmptySettings = "refuses empty settings";
     const Case cases[] = {
         {ns("KAdvertTypeWebView"), "KWebViewAdvert"},
         {ns("KAdvertTypeWebViewModal"), "KWebViewModalAdvert"},
@@ -68,19 +70,19 @@ TEST_F(KAdvertTest, TheFactoryMakesTheKindWhoseTypeIsTheDescriptions) {
         {ns("KAdvertTypeAlertControllerModal"), "KAlertControllerModalAdvert"},
         {ns("KAdvertTypeActionSheetModal"), "KActionSheetModalAdvert"},
         {ns("KAdvertTypeAlertViewModal"), "KAlertViewModalAdvert"},
-        {ns("KAdvertTypeMultipleAdvertView"), nullptr},
-        {ns("KAdvertTypeAdMobView"), nullptr},
-        {ns("KAdvertTypeAdMobInterstitial"), nullptr},
-        {ns("KAdvertTypeFlurryView"), nullptr},
-        {ns("KAdvertTypeFlurryInterstitial"), nullptr},
-        {ns("KAdvertTypeIAdView"), nullptr},
-        {ns("KAdvertTypeIAdInterstitial"), nullptr},
-        {ns("KAdvertTypeInMobiView"), nullptr},
-        {ns("KAdvertTypeInMobiInterstitial"), nullptr},
-        {ns("KAdvertTypeMoPubView"), nullptr},
-        {ns("KAdvertTypeMoPubInterstitial"), nullptr},
-        {ns("KAdvertTypeRevMobView"), nullptr},
-        {ns("KAdvertTypeRevMobInterstitial"), nullptr},
+        {ns("KAdvertTypeMultipleAdvertView"), kRefusesEmptySettings},
+        {ns("KAdvertTypeAdMobView"), kRefusesEmptySettings},
+        {ns("KAdvertTypeAdMobInterstitial"), kRefusesEmptySettings},
+        {ns("KAdvertTypeFlurryView"), kRefusesEmptySettings},
+        {ns("KAdvertTypeFlurryInterstitial"), kRefusesEmptySettings},
+        {ns("KAdvertTypeIAdView"), "KIAdViewAdvert"},
+        {ns("KAdvertTypeIAdInterstitial"), "KIAdInterstitialAdvert"},
+        {ns("KAdvertTypeInMobiView"), kRefusesEmptySettings},
+        {ns("KAdvertTypeInMobiInterstitial"), kRefusesEmptySettings},
+        {ns("KAdvertTypeMoPubView"), kRefusesEmptySettings},
+        {ns("KAdvertTypeMoPubInterstitial"), kRefusesEmptySettings},
+        {ns("KAdvertTypeRevMobView"), kRefusesEmptySettings},
+        {ns("KAdvertTypeRevMobInterstitial"), kRefusesEmptySettings},
         {ns("KAdvertTypeTestBanner"), "KSOMAViewAdvert"},
         {ns("KAdvertTypeTestInterstitial"), "KSOMAInterstitialAdvert"},
         {ns("kadverttypetestbanner"), nullptr},  // the comparison keeps case
@@ -97,6 +99,17 @@ TEST_F(KAdvertTest, TheFactoryMakesTheKindWhoseTypeIsTheDescriptions) {
             description->setObjectForKey(nsdict({{type, nsdict({{"URL", "http://127.0.0.1/"}})}}), "advert");
         }
         SCOPED_TRACE(description->description()->utf8());
+        if (c.className == kRefusesEmptySettings) {
+            try {
+                KAdvert::newAdvertWithDictionary(description);
+                ADD_FAILURE() << "made";
+            } catch (const KInvalidArgumentException& e) {
+                ADD_FAILURE() << e.reason()->utf8();
+            } catch (const NSException& e) {
+                EXPECT_EQ(e.name()->utf8(), "NSInternalInconsistencyException");
+            }
+            continue;
+        }
         if (c.className) {
             Ref<KAdvert> advert = KAdvert::newAdvertWithDictionary(description);
             ASSERT_TRUE(advert);

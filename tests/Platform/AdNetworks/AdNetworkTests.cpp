@@ -131,7 +131,8 @@ TEST_F(AdNetworkTest, EveryNetworkFillsClicksPresentsAndDismissesThroughTheShare
         interstitial->close();
         EXPECT_FALSE(host->presentedViewController());
         EXPECT_EQ(watcher->events,
-                  named(kind, AdNetworkFamily::Interstitial, {E::DidLoad, E::WillPresent, E::DidPresent, E::WillDismiss, E::DidDismiss}));
+                  named(kind, AdNetworkFamily::Interstitial,
+                        {E::DidLoad, E::WillPresent, E::DidPresent, E::WillDismiss, E::DidDismiss, E::DidUnload}));
     }
 }
 

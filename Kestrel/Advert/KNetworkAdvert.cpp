@@ -1,0 +1,352 @@
+#include "Kestrel/Advert/KNetworkAdvert.h"
+
+#include <string>
+
+#include "Kestrel/Advert/KAdvertSettings.h"
+#include "Kestrel/Advert/KViewAdvertSettings.h"
+#include "Kestrel/Encryption/Digest/KEncryptionDigest.h"
+#include "Kestrel/Encryption/Digest/KEncryptionMD5Digest.h"
+#include "Kestrel/Misc/KException.h"
+#include "Platform/AdSupport/ASIdentifierManager.h"
+#include "Platform/CoreLocation/CLLocation.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSUUID.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "Platform/UIKit/UIWindow.h"
+
+K_DEFINE_CLASS(KNetworkViewAdvert)
+K_DEFINE_CLASS(KNetworkInterstitialAdvert)
+
+namespace {
+
+// Alternating key and value as key to value; an odd last element has no partner and is left out.
+Ref<NSMutableDictionary> pairs(const Ref<NSArray>& keywords) {
+    auto dictionary = NSMutableDictionary::dictionary();
+    for (NSUInteger i = 0; i + 1 < keywords->count(); i += 2) {
+        dictionary->setObjectForKey(keywords->objectAtIndex(i + 1), keywords->objectAtIndex(i));
+    }
+    return dictionary;
+}
+
+void setLocation(const Ref<NSMutableDictionary>& targeting, const Ref<CLLocation>& location) {
+    targeting->setObjectForKey(ns(location->coordinate().latitude), "latitude");
+    targeting->setObjectForKey(ns(location->coordinate().longitude), "longitude");
+    targeting->setObjectForKey(ns(location->horizontalAccuracy()), "accuracy");
+}
+
+// The settings that the networks take for the whole client (InMobi at every advert made, RevMob on its
+// session): only those present.
+void setNetworkWide(AdNetworkKind network, const KAdvertSettings& settings) {
+    auto set = [network](const char* key, const Id& value) {
+        if (value) AdNetworks::setNetworkTargetingValue(network, ns(key), value);
+    };
+    if (settings.userGender()) set("gender", ns(settings.userGender()->intValue()));
+    if (settings.userInterests()) set("interests", settings.userInterests());
+    if (network == AdNetworkKind::InMobi) {
+        if (settings.deviceLocation()) {
+            auto location = NSMutableDictionary::dictionary();
+            setLocation(location, settings.deviceLocation());
+            for (const auto& [key, value] : *location) set(as<NSString>(key)->utf8().c_str(), value);
+        }
+        if (settings.logLevel()) set("logLevel", ns(settings.logLevel()->intValue()));
+    } else {
+        if (settings.userDateOfBirth()) set("birthday", ns(settings.userDateOfBirth()->timeIntervalSince1970()));
+        if (settings.testMode()) set("testingMode", ns(settings.testMode()->intValue()));
+    }
+}
+
+}  // namespace
+
+// --- The adapter's row ---------------------------------------------------------------------------------
+
+KAdvert& KNetworkAdvertAdapter::advert() {
+    return dynamic_cast<KAdvert&>(*this);
+}
+
+const KAdvert& KNetworkAdvertAdapter::advert() const {
+    return dynamic_cast<const KAdvert&>(*this);
+}
+
+void KNetworkAdvertAdapter::setUpAdapter(const Ref<NSDictionary>& description) {
+    const KNetworkAdvertKind& kind = networkKind();
+    const KAdvertSettings& settings = *advert().settings();
+    if (kind.needsAppID) K_ASSERT(settings.advertAppID(), "advertAppID must not be nil");
+    if (kind.needsPublisherID) K_ASSERT(settings.advertPublisherID(), "advertPublisherID must not be nil");
+    if (kind.needsUnitID) K_ASSERT(settings.advertUnitID(), "advertUnitID must not be nil");
+    if (kind.setUp != KNetworkAdvertSetUp::None) {
+        AdNetworks::configureOnce(kind.setUpGuard, kind.network,
+                                  kind.setUp == KNetworkAdvertSetUp::AppID ? settings.advertAppID()
+                                                                            : settings.advertPublisherID());
+    }
+    if (kind.network == AdNetworkKind::InMobi) setNetworkWide(kind.network, settings);
+    preventLeaving_ = kind.preventLeavingKey && ownFlag(description, kind.preventLeavingKey);
+}
+
+Id KNetworkAdvertAdapter::ownSetting(const Ref<NSDictionary>& description, const char* key) {
+    auto own = description ? as<NSDictionary>(description->objectForKey("advert")) : nullptr;
+    return own ? own->objectForKey(key) : nullptr;
+}
+
+bool KNetworkAdvertAdapter::ownFlag(const Ref<NSDictionary>& description, const char* key) {
+    auto value = as<NSNumber>(ownSetting(description, key));
+    return value && value->boolValue();
+}
+
+Ref<NSString> KNetworkAdvertAdapter::adUnitID() const {
+    const KNetworkAdvertKind& kind = networkKind();
+    const Ref<NSString>& unit = advert().settings()->advertUnitID();
+    if (!kind.needsUnitID || !unit) return nullptr;
+    return kind.network == AdNetworkKind::InMobi ? ns(std::to_string(unit->longLongValue())) : unit;
+}
+
+Ref<NSDictionary> KNetworkAdvertAdapter::targeting(AdNetworkFamily family) const {
+    const KAdvertSettings& settings = *advert().settings();
+    auto targeting = NSMutableDictionary::dictionary();
+    const Ref<NSArray>& keywords = settings.keywords();
+    switch (networkKind().network) {
+        case AdNetworkKind::AdMob: {
+            auto devices = NSMutableArray::array();
+            devices->addObject(AdNetworkSimulatorIdentifier);
+            if (settings.testMode() && settings.testMode()->intValue() >= 1) {
+                Ref<NSString> identifier = ASIdentifierManager::sharedManager()->advertisingIdentifier()->UUIDString();
+                devices->addObject(KEncryptionDigest::hexDigestStringForUTF8EncodedStringDigestClass(
+                    identifier, KEncryptionMD5Digest::classObject()));
+            }
+            targeting->setObjectForKey(devices, "testDevices");
+            if (settings.userGender()) targeting->setObjectForKey(ns(settings.userGender()->intValue()), "gender");
+            if (settings.userDateOfBirth()) {
+                targeting->setObjectForKey(ns(settings.userDateOfBirth()->timeIntervalSince1970()), "birthday");
+            }
+            if (keywords) targeting->setObjectForKey(keywords, "keywords");
+            if (settings.deviceLocation()) setLocation(targeting, settings.deviceLocation());
+            break;
+        }
+        case AdNetworkKind::Flurry:
+            if (settings.testMode()) targeting->setObjectForKey(ns(settings.testMode()->boolValue()), "testAds");
+            if (settings.deviceLocation()) setLocation(targeting, settings.deviceLocation());
+            if (keywords) targeting->setObjectForKey(pairs(keywords), "keywords");
+            break;
+        case AdNetworkKind::InMobi:
+            if (keywords) targeting->setObjectForKey(keywords, "keywords");
+            if (family == AdNetworkFamily::Banner && settings.advertRefreshInterval()) {
+                targeting->setObjectForKey(ns(settings.advertRefreshInterval()->intValue()), "refreshInterval");
+            }
+            break;
+        case AdNetworkKind::MoPub:
+            if (keywords) {
+                // Each pair written "key:value", the pairs joined with ",".
+                std::string text;
+                Ref<NSMutableDictionary> keyed = pairs(keywords);
+                for (const auto& [key, value] : *keyed) {
+                    text += (text.empty() ? "" : ",") + key->description()->utf8() + ":" + value->description()->utf8();
+                }
+                targeting->setObjectForKey(ns(text), "keywords");
+            }
+            if (settings.deviceLocation()) setLocation(targeting, settings.deviceLocation());
+            if (settings.testMode()) targeting->setObjectForKey(ns(settings.testMode()->boolValue()), "testing");
+            break;
+        case AdNetworkKind::RevMob:
+        case AdNetworkKind::IAd:
+            break;
+    }
+    return targeting;
+}
+
+void KNetworkAdvertAdapter::startClient(const std::function<void()>& load) {
+    const KNetworkAdvertKind& kind = networkKind();
+    if (!adNetworkTraits(kind.network).needsSession || AdNetworks::hasSession(kind.network)) return load();
+    Ref<KAdvertSettings> settings = advert().settings();
+    Weak<KAdvert> weak = advert().weakSelf<KAdvert>();
+    AdNetworks::startSession(kind.network, settings->advertAppID(), [weak, load, settings](const Ref<NSError>& error) {
+        Ref<KAdvert> me = weak.lock();
+        if (!me) return;
+        if (error) return me->didFailToLoadWithError(error);
+        setNetworkWide(dynamic_cast<KNetworkAdvertAdapter&>(*me).networkKind().network, *settings);
+        load();
+    });
+}
+
+void KNetworkAdvertAdapter::perform(KNetworkAdvertAction action, const Ref<NSError>& error) {
+    KAdvert& me = advert();
+    auto* modal = dynamic_cast<KModalAdvert*>(&me);
+    switch (action) {
+        case KNetworkAdvertAction::Ignore:
+        case KNetworkAdvertAction::Unload:
+            break;
+        case KNetworkAdvertAction::Finish:
+            me.didFinishLoading();
+            break;
+        case KNetworkAdvertAction::Fail:
+            me.didFailToLoadWithError(error);
+            break;
+        case KNetworkAdvertAction::FailWithoutError:
+            me.didFailToLoadWithError(nullptr);
+            break;
+        case KNetworkAdvertAction::FailWithCocoaError:
+            me.didFailToLoadWithError(NSError::errorWithDomain(NSCocoaErrorDomain, -1, nullptr));
+            break;
+        case KNetworkAdvertAction::WillPresent:
+            if (modal) modal->willPresent(true);
+            break;
+        case KNetworkAdvertAction::DidPresent:
+            if (modal) modal->didPresent(true);
+            break;
+        case KNetworkAdvertAction::WillDismiss:
+            if (modal) modal->willDismiss(true);
+            break;
+        case KNetworkAdvertAction::DidDismiss:
+            if (modal) modal->didDismiss(true);
+            break;
+        case KNetworkAdvertAction::LeaveApplication:
+            me.willLeaveApplication();
+            break;
+    }
+}
+
+bool KNetworkAdvertAdapter::adNetworkAdActionShouldBegin(const Ref<AdNetworkAd>&, bool willLeaveApplication) {
+    // An action that stays in the application is allowed; one that leaves it is refused while the
+    // prevent flag is on, else announced first.
+    if (!willLeaveApplication) return true;
+    if (preventLeaving_) return false;
+    advert().willLeaveApplication();
+    return true;
+}
+
+// --- Banners -------------------------------------------------------------------------------------------
+
+void KNetworkViewAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
+    KViewAdvert::initWithDictionary(dictionary);
+    setUpAdapter(dictionary);
+}
+
+const KNetworkAdvertKind& KNetworkViewAdvert::networkKind() const {
+    KAbstractMethodException::exceptionWithMethod("networkKind", classObject(), this, nullptr).raise();
+}
+
+bool KNetworkViewAdvert::bannerSize(CGSize* size) const {
+    Ref<KViewAdvertSettings> settings = viewAdvertSettings();
+    *size = settings && settings->advertViewSize() ? settings->advertViewSize()->CGSizeValue() : CGSizeZero;
+    return true;
+}
+
+void KNetworkViewAdvert::loadView() {
+    const KNetworkAdvertKind& kind = networkKind();
+    CGSize size = CGSizeZero;
+    if (!bannerSize(&size)) {
+        // No banner of this size: an empty view, and a failed load once the owner has it.
+        setView(UIView::viewWithFrame(CGRectZero));
+        Weak<KNetworkViewAdvert> weak = weakSelf<KNetworkViewAdvert>();
+        NSRunLoop::mainRunLoop()->performBlock([weak] {
+            if (Ref<KNetworkViewAdvert> me = weak.lock()) {
+                me->didFailToLoadWithError(NSError::errorWithDomain(
+                    AdNetworkErrorDomain, AdNetworkErrorBadCreative,
+                    nsdict({{NSLocalizedDescriptionKey, ns("The banner size is not one the network offers")}})));
+            }
+        });
+        return;
+    }
+    CGRect frame = CGRectMake(0, 0, size.width, size.height);
+    if (kind.container) {
+        Ref<UIView> container = UIView::viewWithFrame(frame);
+        setView(container);
+    }
+    Weak<KNetworkViewAdvert> weak = weakSelf<KNetworkViewAdvert>();
+    startClient([weak] {
+        if (Ref<KNetworkViewAdvert> me = weak.lock()) me->loadBanner();
+    });
+}
+
+void KNetworkViewAdvert::loadBanner() {
+    const KNetworkAdvertKind& kind = networkKind();
+    K_ASSERT(!banner_, std::string(adNetworkTraits(kind.network).title) + " banner view already loaded");
+    CGSize size = CGSizeZero;
+    bannerSize(&size);
+    banner_ = AdNetworkBanner::bannerWithKind(kind.network, CGRectMake(0, 0, size.width, size.height));
+    banner_->setAdUnitID(adUnitID());
+    banner_->setTargeting(targeting(AdNetworkFamily::Banner));
+    banner_->setDelegate(std::static_pointer_cast<AdNetworkAdDelegate>(self<KNetworkViewAdvert>()));
+    if (!kind.container) {
+        banner_->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        setView(banner_->view());
+    }
+    banner_->loadAd();
+    if (kind.reportsStart) didStartLoading();
+}
+
+void KNetworkViewAdvert::adNetworkAdDidReceiveEvent(const Ref<AdNetworkAd>&, AdNetworkEvent event,
+                                                    const Ref<NSError>& error) {
+    perform(networkKind().actions[int(event)], error);
+}
+
+void KNetworkViewAdvert::perform(KNetworkAdvertAction action, const Ref<NSError>& error) {
+    // A banner in a container is shown there, over the container's bounds, before it counts as loaded.
+    if (action == KNetworkAdvertAction::Finish && networkKind().container && banner_ && !banner_->view()->superview()) {
+        Ref<UIView> container = view();
+        banner_->view()->setFrame(container->bounds());
+        banner_->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        container->addSubview(banner_->view());
+    }
+    KNetworkAdvertAdapter::perform(action, error);
+}
+
+// --- Interstitials -------------------------------------------------------------------------------------
+
+void KNetworkInterstitialAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
+    KModalAdvert::initWithDictionary(dictionary);
+    setUpAdapter(dictionary);
+}
+
+const KNetworkAdvertKind& KNetworkInterstitialAdvert::networkKind() const {
+    KAbstractMethodException::exceptionWithMethod("networkKind", classObject(), this, nullptr).raise();
+}
+
+Ref<AdNetworkInterstitial> KNetworkInterstitialAdvert::interstitialAd() {
+    if (interstitialAd_) return interstitialAd_;
+    const KNetworkAdvertKind& kind = networkKind();
+    const AdNetworkTraits& traits = adNetworkTraits(kind.network);
+    K_ASSERT(!traits.needsSession || AdNetworks::hasSession(kind.network),
+             std::string(traits.title) + " session not yet started");
+    interstitialAd_ = AdNetworkInterstitial::interstitialWithKind(kind.network);
+    interstitialAd_->setAdUnitID(adUnitID());
+    interstitialAd_->setTargeting(targeting(AdNetworkFamily::Interstitial));
+    interstitialAd_->setDelegate(std::static_pointer_cast<AdNetworkAdDelegate>(self<KNetworkInterstitialAdvert>()));
+    interstitialAd_->loadAd();
+    if (kind.reportsStart) didStartLoading();
+    return interstitialAd_;
+}
+
+void KNetworkInterstitialAdvert::prepareToPresent() {
+    Weak<KNetworkInterstitialAdvert> weak = weakSelf<KNetworkInterstitialAdvert>();
+    startClient([weak] {
+        if (Ref<KNetworkInterstitialAdvert> me = weak.lock()) me->interstitialAd();
+    });
+}
+
+Ref<UIViewController> KNetworkInterstitialAdvert::presentingController() const {
+    if (Ref<UIViewController> controller = containingViewController()) return controller;
+    Ref<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
+    return window ? window->rootViewController() : nullptr;
+}
+
+void KNetworkInterstitialAdvert::present(bool) {
+    K_ASSERT(didFinishLoadingFirstTime(), "Not loaded, cannot present");
+    if (interstitialAd_) interstitialAd_->presentFromViewController(presentingController());
+}
+
+void KNetworkInterstitialAdvert::dismiss(bool) {}
+
+void KNetworkInterstitialAdvert::adNetworkAdDidReceiveEvent(const Ref<AdNetworkAd>&, AdNetworkEvent event,
+                                                            const Ref<NSError>& error) {
+    perform(networkKind().actions[int(event)], error);
+}
