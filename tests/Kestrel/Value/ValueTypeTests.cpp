@@ -9,6 +9,7 @@
 #include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
@@ -48,6 +49,7 @@ TEST(TypedValueTypes, SubtypesAndEncodings) {
         {KValueTypeNSObject::valueType(), "{NSObject=#}"},
         {KValueTypeUIColor::valueType(), "{UIColor=#}"},
         {KValueTypeKEnhancedUITextField::valueType(), "{KEnhancedUITextField=#}"},
+        {KValueTypeKTypingAnimatedTextView::valueType(), "{KTypingAnimatedTextView=#}"},
     };
     for (const auto& [type, encoding] : encodings) EXPECT_EQ(type->cType()->utf8(), encoding);
     EXPECT_THROW(KValueType::valueTypeOfClass(KValueType::classObject())->cTypeCString(), KAbstractMethodException);
@@ -71,6 +73,7 @@ TEST(TypedValueTypes, TypeOfAClassIsItsNearestListedAncestor) {
         {NSNumber::classObject(), KValueTypeNSNumber::valueType()},
         {NSValue::classObject(), KValueTypeNSValue::valueType()},
         {UITableView::classObject(), KValueTypeUIView::valueType()},
+        {KTypingAnimatedTextView::classObject(), KValueTypeKTypingAnimatedTextView::valueType()},
         {UIViewController::classObject(), KValueTypeUIResponder::valueType()},
         {NSSet::classObject(), KValueTypeNSObject::valueType()},
     };
@@ -95,7 +98,7 @@ TEST(TypedConverterRegistry, ExactPairsOnly) {
     EXPECT_EQ(KValueConverter_convertNSObjectWithOutputValueClass(text, nullptr), nullptr);
 
     Ref<NSArray> classes = KValueConverter::converterClasses();
-    EXPECT_EQ(classes->count(), 44u);
+    EXPECT_EQ(classes->count(), 45u);
     EXPECT_EQ(as<NSClass>(classes->firstObject())->name(), "KValueConverterNSStringToCGPoint");
 }
 
