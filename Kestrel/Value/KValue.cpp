@@ -18,6 +18,7 @@ void registerOnce() {
     registerUIKitProperties();
     KEnhancedUITextFieldDeclareProperties();
     KInformationModalViewDeclareProperties();
+    KTypingAnimatedTextViewDeclareProperties();
     // Animations named by descriptions are made by their plain initialiser.
     KAnimation::classObject()->addMethodWithArguments("init", [](NSObject& receiver, const std::vector<Id>&) -> Id {
         static_cast<KAnimation&>(receiver).init();

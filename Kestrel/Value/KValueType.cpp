@@ -10,6 +10,7 @@
 #include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/CoreGraphics/CGAffineTransform.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
@@ -149,6 +150,7 @@ K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIActivityIndicatorView, UIActivityIndicato
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKEnhancedUIActivityIndicatorView, KEnhancedUIActivityIndicatorView)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKBorderedView, KBorderedView)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKInformationModalView, KInformationModalView)
+K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKTypingAnimatedTextView, KTypingAnimatedTextView)
 
 void registerValueTypes() {
     // Each type after its superclass, as the class tree is loaded.
@@ -193,6 +195,7 @@ void registerValueTypes() {
         KValueTypeKEnhancedUIActivityIndicatorView::classObject(),
         KValueTypeKBorderedView::classObject(),
         KValueTypeKInformationModalView::classObject(),
+        KValueTypeKTypingAnimatedTextView::classObject(),
     };
     for (const Class& type : types) KValueType::load(type);
 }

@@ -113,6 +113,7 @@ K_OBJECT_VALUE_TYPE(KValueTypeUIActivityIndicatorView, KValueTypeUIView)
 K_OBJECT_VALUE_TYPE(KValueTypeKEnhancedUIActivityIndicatorView, KValueTypeUIActivityIndicatorView)
 K_OBJECT_VALUE_TYPE(KValueTypeKBorderedView, KValueTypeUIView)
 K_OBJECT_VALUE_TYPE(KValueTypeKInformationModalView, KValueTypeUIView)
+K_OBJECT_VALUE_TYPE(KValueTypeKTypingAnimatedTextView, KValueTypeUIView)
 
 // Enters every value type into the registry, each after its superclass. Called once by
 // registerValueClasses() (KValue.h).

@@ -1,11 +1,14 @@
 #pragma once
 // Numbers and booleans. A number remembers whether it was made as a boolean, an integer or a floating
-// value; equality is by value across kinds (1 == 1.0 == YES), as the platform's numbers compare.
+// value; equality is by value across kinds (1 == 1.0 == YES), as the platform's numbers compare. As on
+// the platform, a number is a kind of NSValue that boxes no structure: a reader of a boxed structure finds
+// none in it (the zero value), and a check for an NSValue accepts it.
 
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/Foundation/NSValue.h"
 
-class NSNumber : public NSObject {
-    K_CLASS(NSNumber, NSObject)
+class NSNumber : public NSValue {
+    K_CLASS(NSNumber, NSValue)
     enum class Kind : uint8_t { Bool, Int, UInt, Float, Double };
 
     static Ref<NSNumber> numberWithBool(bool value);
@@ -22,7 +25,7 @@ class NSNumber : public NSObject {
     bool isBoolean() const { return kind_ == Kind::Bool; }
     bool isFloatingPoint() const { return kind_ == Kind::Float || kind_ == Kind::Double; }
     // The platform's type encoding: "c" boolean, "q" integer, "Q" unsigned, "f" float, "d" double.
-    const char* objCType() const;
+    const char* objCType() const override;
 
     bool boolValue() const;
     int intValue() const;

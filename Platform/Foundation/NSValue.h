@@ -73,8 +73,8 @@ class NSValue : public NSObject {
     NSRange rangeValue() const { return get<NSRange>(); }
     const void* pointerValue() const { return get<const void*>(); }
     SEL selectorValue() const { return get<SEL>(); }
-    // The boxed type's name ("CGRect"), empty for an empty box.
-    const char* objCType() const { return box_ ? box_->name() : ""; }
+    // The boxed type's name ("CGRect"), empty for an empty box; a number's own encoding.
+    virtual const char* objCType() const { return box_ ? box_->name() : ""; }
 
     Ref<NSString> description() const override;
     NSUInteger hash() const override;

@@ -9,6 +9,7 @@
 #include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/UIKit/UIKit.h"
@@ -30,13 +31,14 @@ const std::array<Ref<KValueType> (*)(), 10> kValueTypes = {
     [] { return Ref<KValueType>(KValueTypeClass::valueType()); },
     [] { return Ref<KValueType>(KValueTypeSEL::valueType()); },
 };
-const std::array<const Class& (*)(), 16> kClasses = {
+const std::array<const Class& (*)(), 17> kClasses = {
     UIColor::classObject,        UIFont::classObject,        UIImage::classObject,
     NSURL::classObject,          NSArray::classObject,       NSDictionary::classObject,
     CALayer::classObject,        KAnimation::classObject,    UIView::classObject,
     UIButton::classObject,       UILabel::classObject,       UITextField::classObject,
     UIImageView::classObject,    UIActivityIndicatorView::classObject, KBorderedView::classObject,
     KInformationModalView::classObject,
+    KTypingAnimatedTextView::classObject,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Kestrel/Value/KMiscFunctions.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -31,6 +32,8 @@ K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToUIActivityIndicatorView, K
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToKBorderedView, KValueTypeNSDictionary, KValueTypeKBorderedView)
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToKInformationModalView, KValueTypeNSDictionary,
                          KValueTypeKInformationModalView)
+K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToKTypingAnimatedTextView, KValueTypeNSDictionary,
+                         KValueTypeKTypingAnimatedTextView)
 
 namespace {
 using K = KValueEntryKind;
@@ -246,6 +249,26 @@ constexpr KValueEntry kBorderedViewEntries[] = {
     {"options", K::Dictionary, applyBorderOptions},
 };
 
+// The pause range from an array: its first element is the lower bound, its last the upper; an entry
+// that is no array, or an empty one, gives the zero range.
+void applyKeystrokeDelayRange(NSObject& view, const Id& entry) {
+    Ref<NSArray> bounds = KValueConverter_convert<NSArray>(entry);
+    KTypingAnimatedTextViewKeystrokeDelayRange range;
+    if (bounds && bounds->count() > 0) {
+        range.lowerBound = KValueEntryNumber(bounds->firstObject());
+        range.upperBound = KValueEntryNumber(bounds->lastObject());
+    }
+    static_cast<KTypingAnimatedTextView&>(view).setKeystrokeDelayRange(range);
+}
+
+constexpr KValueEntry kTypingAnimatedTextViewEntries[] = {
+    {"text", K::Unchanged},
+    {"font", K::Font},
+    {"textColor", K::Color},
+    {"keystrokeDelayRange", K::Unchanged, applyKeystrokeDelayRange},
+    {"keystrokeAnimationDuration", K::Double},
+};
+
 Id integerEntry(const Id& input, const char* key) {
     auto description = as<NSDictionary>(input);
     return KValueEntryValue(description ? description->objectForKey(key) : nullptr, K::Integer);
@@ -353,6 +376,12 @@ void KValueConverterNSDictionaryToKInformationModalView::applyDescription(NSObje
     KValueApplyEntries(view, description, kInformationPanelEntries);
 }
 
+void KValueConverterNSDictionaryToKTypingAnimatedTextView::applyDescription(NSObject& view,
+                                                                            const Ref<NSDictionary>& description) {
+    KValueConverterNSDictionaryToUIView::applyDescription(view, description);
+    KValueApplyEntries(view, description, kTypingAnimatedTextViewEntries);
+}
+
 void registerViewValueConverters() {
     KValueConverter::addConverterClass<KValueConverterNSDictionaryToUIView>();
     KValueConverter::addConverterClass<KValueConverterNSDictionaryToUIControl>();
@@ -364,4 +393,5 @@ void registerViewValueConverters() {
     KValueConverter::addConverterClass<KValueConverterNSDictionaryToUIActivityIndicatorView>();
     KValueConverter::addConverterClass<KValueConverterNSDictionaryToKBorderedView>();
     KValueConverter::addConverterClass<KValueConverterNSDictionaryToKInformationModalView>();
+    KValueConverter::addConverterClass<KValueConverterNSDictionaryToKTypingAnimatedTextView>();
 }

@@ -85,5 +85,8 @@ K_VIEW_VALUE_CONVERTER_CLASS(KValueConverterNSDictionaryToKBorderedView, KValueC
 K_VIEW_VALUE_CONVERTER_WITH_INITIALISER_CLASS(KValueConverterNSDictionaryToKInformationModalView,
                                               KValueConverterNSDictionaryToUIView)
 
+// "keystrokeDelayRange": an array, its first element the lower bound and its last the upper bound.
+K_VIEW_VALUE_CONVERTER_CLASS(KValueConverterNSDictionaryToKTypingAnimatedTextView, KValueConverterNSDictionaryToUIView)
+
 // Registers the converters above, in this order.
 void registerViewValueConverters();

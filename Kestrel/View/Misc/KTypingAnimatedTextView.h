@@ -7,7 +7,10 @@
 // a new line. The pauses are begin times of Core Animation, so typing runs on the animation clock.
 // Main thread only.
 
+#include <string>
+
 #include "Platform/AVFoundation/AVFoundationFwd.h"
+#include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/QuartzCore/CAAnimation.h"
@@ -22,6 +25,14 @@ class KTypingAnimatedTextView;
 struct KTypingAnimatedTextViewKeystrokeDelayRange {
     double lowerBound = 0;
     double upperBound = 0;
+    bool operator==(const KTypingAnimatedTextViewKeystrokeDelayRange&) const = default;
+};
+
+// The range boxed in an NSValue, as its declared property carries it (KTypingAnimatedTextViewProperties.cpp).
+template <>
+struct NSValueType<KTypingAnimatedTextViewKeystrokeDelayRange> {
+    static constexpr const char* name = "KTypingAnimatedTextViewKeystrokeDelayRange";
+    static std::string describe(const KTypingAnimatedTextViewKeystrokeDelayRange& range);
 };
 
 // Both methods are called whenever a delegate is set.

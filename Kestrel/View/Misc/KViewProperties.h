@@ -5,3 +5,4 @@
 
 void KEnhancedUITextFieldDeclareProperties();
 void KInformationModalViewDeclareProperties();
+void KTypingAnimatedTextViewDeclareProperties();

@@ -100,6 +100,9 @@ TEST_F(SingleLayerAnimation, EveryMemberLeavesItsEndValueInTheLayerModel) {
                   {KSingleLayerPositionAnimationPositionByOption, offset(5, 0)}});
          },
          [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(25, 20)); }},
+        {"a number is a value, taken as a position that holds no point: nothing moves",
+         [] { return configured<KSingleLayerPositionAnimation>({{KSingleLayerPositionAnimationPositionToOption, 5}}); },
+         [](const Ref<CALayer>& l) { EXPECT_EQ(l->position(), CGPointMake(50, 50)); }},
         {"position x to 80 and by 5",
          [] {
              return configured<KSingleLayerPositionXAnimation>(
@@ -317,8 +320,6 @@ TEST_F(SingleLayerAnimation, LayerAndOptionChecks) {
               "Either KSingleLayerPositionAnimationPositionToOption or "
               "KSingleLayerPositionAnimationPositionByOption "
               "must be non-nil");
-    EXPECT_THROW(still->setValueForOption(ns(5), KSingleLayerPositionAnimationPositionToOption),
-                 KInvalidArgumentException);
     auto alongX = KSingleLayerPositionXAnimation::animation();
     EXPECT_THROW(alongX->setValueForOption(point(1, 2), KSingleLayerPositionAnimationPositionToOption),
                  KInvalidArgumentException);

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/Value/KMiscFunctions.h"
@@ -9,6 +10,7 @@
 #include "Kestrel/Value/KValueConverter.h"
 #include "Kestrel/Value/KValueType.h"
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
@@ -48,6 +50,7 @@ TEST(TypedValueTypes, SubtypesAndEncodings) {
         {KValueTypeNSObject::valueType(), "{NSObject=#}"},
         {KValueTypeUIColor::valueType(), "{UIColor=#}"},
         {KValueTypeKEnhancedUITextField::valueType(), "{KEnhancedUITextField=#}"},
+        {KValueTypeKTypingAnimatedTextView::valueType(), "{KTypingAnimatedTextView=#}"},
     };
     for (const auto& [type, encoding] : encodings) EXPECT_EQ(type->cType()->utf8(), encoding);
     EXPECT_THROW(KValueType::valueTypeOfClass(KValueType::classObject())->cTypeCString(), KAbstractMethodException);
@@ -63,18 +66,24 @@ TEST(TypedValueTypes, SubtypesAndEncodings) {
 }
 
 TEST(TypedValueTypes, TypeOfAClassIsItsNearestListedAncestor) {
-    const std::pair<Class, Ref<KValueType>> cases[] = {
-        {KEnhancedUITextField::classObject(), KValueTypeKEnhancedUITextField::valueType()},
-        {UISwitch::classObject(), KValueTypeUIControl::valueType()},
-        {NSMutableDictionary::classObject(), KValueTypeNSDictionary::valueType()},
-        {NSMutableString::classObject(), KValueTypeNSString::valueType()},
-        {NSNumber::classObject(), KValueTypeNSNumber::valueType()},
-        {NSValue::classObject(), KValueTypeNSValue::valueType()},
-        {UITableView::classObject(), KValueTypeUIView::valueType()},
-        {UIViewController::classObject(), KValueTypeUIResponder::valueType()},
-        {NSSet::classObject(), KValueTypeNSObject::valueType()},
+    // Each class, the listed class above it that the class tree must put it under (as the platform's does),
+    // and its value type: that of the most specific listed ancestor.
+    const std::tuple<Class, Class, Ref<KValueType>> cases[] = {
+        {KEnhancedUITextField::classObject(), UITextField::classObject(), KValueTypeKEnhancedUITextField::valueType()},
+        {UISwitch::classObject(), UIControl::classObject(), KValueTypeUIControl::valueType()},
+        {NSMutableDictionary::classObject(), NSDictionary::classObject(), KValueTypeNSDictionary::valueType()},
+        {NSMutableString::classObject(), NSString::classObject(), KValueTypeNSString::valueType()},
+        {NSNumber::classObject(), NSValue::classObject(), KValueTypeNSNumber::valueType()},
+        {NSValue::classObject(), NSObject::classObject(), KValueTypeNSValue::valueType()},
+        {UITableView::classObject(), UIView::classObject(), KValueTypeUIView::valueType()},
+        {KTypingAnimatedTextView::classObject(), UIView::classObject(), KValueTypeKTypingAnimatedTextView::valueType()},
+        {UIViewController::classObject(), UIResponder::classObject(), KValueTypeUIResponder::valueType()},
+        {NSSet::classObject(), NSObject::classObject(), KValueTypeNSObject::valueType()},
     };
-    for (const auto& [cls, type] : cases) EXPECT_EQ(KValueConverter_valueTypeForClass(cls), type) << cls->name();
+    for (const auto& [cls, base, type] : cases) {
+        EXPECT_TRUE(cls->isSubclassOfClass(base)) << cls->name();
+        EXPECT_EQ(KValueConverter_valueTypeForClass(cls), type) << cls->name();
+    }
     EXPECT_EQ(KValueConverter_valueTypeForClass(nullptr), nullptr);
 }
 
@@ -95,7 +104,7 @@ TEST(TypedConverterRegistry, ExactPairsOnly) {
     EXPECT_EQ(KValueConverter_convertNSObjectWithOutputValueClass(text, nullptr), nullptr);
 
     Ref<NSArray> classes = KValueConverter::converterClasses();
-    EXPECT_EQ(classes->count(), 44u);
+    EXPECT_EQ(classes->count(), 45u);
     EXPECT_EQ(as<NSClass>(classes->firstObject())->name(), "KValueConverterNSStringToCGPoint");
 }
 

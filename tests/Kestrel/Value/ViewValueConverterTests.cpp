@@ -6,6 +6,7 @@
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
@@ -124,6 +125,49 @@ TEST_F(TypedViewConverters, InformationPanelCopiesItsDescribedParts) {
     EXPECT_NE(panel->textLabel()->frame(), CGRectMake(1, 1, 1, 1));  // declared by the view: not copied
     EXPECT_TRUE(panel->spinnerView()->color()->isEqual(UIColor::blueColor()));
     EXPECT_EQ(panel->modalScreen()->alpha(), 0.25f);
+}
+
+// A typing view from its description: its own keys after the view's, the pause range from the first and
+// the last element of an array (the zero range when there is none), and the text typed in its colour.
+TEST_F(TypedViewConverters, TypingAnimatedTextViewTypesItsDescribedText) {
+    auto view = KValueConverter_convert<KTypingAnimatedTextView>(nsdict({
+        {"frame", "{{0, 0}, {120, 40}}"},
+        {"backgroundColor", "white"},
+        {"text", "HI"},
+        {"font", 24},
+        {"textColor", "red"},
+        {"keystrokeDelayRange", "0.01, 0.5, 0.02"},
+        {"keystrokeAnimationDuration", "0.05"},
+    }));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->frame(), CGRectMake(0, 0, 120, 40));
+    EXPECT_EQ(view->text()->utf8(), "HI");
+    EXPECT_EQ(view->characterLabels()->count(), 2u);
+    EXPECT_TRUE(view->font()->isEqual(UIFont::systemFontOfSize(24)));
+    EXPECT_TRUE(view->textColor()->isEqual(UIColor::redColor()));
+    EXPECT_DOUBLE_EQ(view->keystrokeDelayRange().lowerBound, 0.01);
+    EXPECT_DOUBLE_EQ(view->keystrokeDelayRange().upperBound, 0.02);
+    EXPECT_DOUBLE_EQ(view->keystrokeAnimationDuration(), 0.05);
+
+    const std::pair<Id, KTypingAnimatedTextViewKeystrokeDelayRange> ranges[] = {
+        {nsarray({0.1, 0.2, 0.3}), {0.1, 0.3}},
+        {nsarray({0.25}), {0.25, 0.25}},
+        {ns("[0.05, \"0.4\"]"), {0.05, 0.4}},
+        {nsarray({}), {0, 0}},
+        {ns(5), {0, 0}},
+    };
+    for (const auto& [entry, range] : ranges) {
+        auto described = KValueConverter_convert<KTypingAnimatedTextView>(nsdict({{"keystrokeDelayRange", entry}}));
+        ASSERT_NE(described, nullptr);
+        EXPECT_EQ(described->keystrokeDelayRange(), range) << entry->description()->utf8();
+    }
+
+    EXPECT_FALSE(hasReddishPixel(UIViewRenderImage(view, 1)->CGImage(), 0, 0, 120, 40));  // nothing typed yet
+    view->startTyping();
+    advance(1);
+    auto image = UIViewRenderImage(view, 1)->CGImage();
+    EXPECT_TRUE(hasReddishPixel(image, 0, 0, 60, 40));
+    EXPECT_EQ(image->pixelAt(110, 35), 0xFFFFFFFFu);  // the background beyond the text
 }
 
 // A button with values per state beside a bordered view with a bottom line, rendered to a PNG file.

@@ -69,6 +69,15 @@ TEST(Values, BoxedValuesCompareByContent) {
     EXPECT_EQ(a->CGPointValue(), CGPointMake(1, 2));
     EXPECT_EQ(a->CGRectValue(), CGRectZero);  // another type reads as zero
     EXPECT_STREQ(a->objCType(), "CGPoint");
+
+    // A number is a value that boxes no structure: it reads as zero structures, keeps its own encoding,
+    // and is equal to no boxed structure.
+    Ref<NSValue> number = ns(0);
+    EXPECT_TRUE(number->isKindOf<NSValue>());
+    EXPECT_STREQ(number->objCType(), "q");
+    EXPECT_EQ(number->CGPointValue(), CGPointZero);
+    EXPECT_FALSE(number->isEqual(NSValue::valueWithCGPoint(CGPointZero)));
+    EXPECT_FALSE(NSValue::valueWithCGPoint(CGPointZero)->isEqual(number));
 }
 
 TEST(Values, DatesAndData) {
