@@ -135,12 +135,9 @@ const Ref<KMultipleAnimation>& AppViewUIResultViewController::showMoodAnimation(
     title->setLayer(moodTitleLabel_->layer());
     text->setLayer(moodTextTextView_->layer());
     showMoodAnimation_ = group;
-    Ref<NSNotificationCenter> center = group->notificationCenter();
-    auto me = self<AppViewUIResultViewController>();
-    center->addObserver(me, &AppViewUIResultViewController::showMoodAnimationWillStart,
-                        KAnimationWillStartNotification, group);
-    center->addObserver(me, &AppViewUIResultViewController::showMoodAnimationDidStop,
-                        KAnimationDidStopNotification, group);
+    AppObserveAnimation(self<AppViewUIResultViewController>(), showMoodAnimation_,
+                        &AppViewUIResultViewController::showMoodAnimationWillStart,
+                        &AppViewUIResultViewController::showMoodAnimationDidStop);
     return showMoodAnimation_;
 }
 
@@ -150,11 +147,8 @@ void AppViewUIResultViewController::showMoodAnimationWillStart(const Ref<NSNotif
 }
 
 void AppViewUIResultViewController::showMoodAnimationDidStop(const Ref<NSNotification>&) {
-    Weak<AppViewUIResultViewController> weak = weakSelf<AppViewUIResultViewController>();
-    setToolbarItems(AppToolbarItems(ns("Try again"),
-                                    [weak] {
-                                        if (auto me = weak.lock()) me->restartButtonItemAction();
-                                    }),
+    setToolbarItems(AppToolbarItems(ns("Try again"), self<AppViewUIResultViewController>(),
+                                    &AppViewUIResultViewController::restartButtonItemAction),
                     true);
 }
 

@@ -7,8 +7,10 @@
 #include <exception>
 #include <functional>
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/FoundationFwd.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/UIKit/UIKitFwd.h"
 
 class KAFConfig;
@@ -36,6 +38,25 @@ CGFloat AppFontScale();
 
 // A toolbar of a flexible space and one bordered button whose tap runs the action.
 Ref<NSArray> AppToolbarItems(const Ref<NSString>& title, std::function<void()> action);
+// The same, the tap calling the screen's method while the screen lives (the button does not keep it).
+template <class Screen>
+Ref<NSArray> AppToolbarItems(const Ref<NSString>& title, const Ref<Screen>& screen,
+                             void (Screen::*action)()) {
+    Weak<Screen> weak = screen;
+    return AppToolbarItems(title, [weak, action] {
+        if (Ref<Screen> live = weak.lock()) ((*live).*action)();
+    });
+}
+
+// The screen observes the animation's own centre for its will-start and did-stop notifications.
+template <class Screen>
+void AppObserveAnimation(const Ref<Screen>& screen, const Ref<KAnimation>& animation,
+                         void (Screen::*willStart)(const Ref<NSNotification>&),
+                         void (Screen::*didStop)(const Ref<NSNotification>&)) {
+    Ref<NSNotificationCenter> center = animation->notificationCenter();
+    center->addObserver(screen, willStart, KAnimationWillStartNotification, animation);
+    center->addObserver(screen, didStop, KAnimationDidStopNotification, animation);
+}
 
 // The font of that name and size; the italic system font of the size when the system lacks the face.
 Ref<UIFont> AppFontWithName(const char* name, CGFloat size);

@@ -142,14 +142,12 @@ const Ref<KSingleLayerSequentialMultipleAnimation>& AppViewUIVexloViewController
     scanAnimation_->setValueForOption(ns(false), KAnimationShouldIgnoreInteractionEventsOption);
     scanAnimation_->setLayer(layer);
 
-    Ref<NSNotificationCenter> center = scanAnimation_->notificationCenter();
     auto me = self<AppViewUIVexloViewController>();
-    center->addObserver(me, &AppViewUIVexloViewController::scanAnimationWillStart,
-                        KAnimationWillStartNotification, scanAnimation_);
-    center->addObserver(me, &AppViewUIVexloViewController::scanAnimationDidStop,
-                        KAnimationDidStopNotification, scanAnimation_);
-    center->addObserver(me, &AppViewUIVexloViewController::scanAnimationAnimationWillStart,
-                        KMultipleAnimationAnimationWillStartNotification, scanAnimation_);
+    AppObserveAnimation(me, scanAnimation_, &AppViewUIVexloViewController::scanAnimationWillStart,
+                        &AppViewUIVexloViewController::scanAnimationDidStop);
+    scanAnimation_->notificationCenter()->addObserver(
+        me, &AppViewUIVexloViewController::scanAnimationAnimationWillStart,
+        KMultipleAnimationAnimationWillStartNotification, scanAnimation_);
     return scanAnimation_;
 }
 

@@ -195,12 +195,9 @@ const Ref<KAnimation>& AppViewUIVoiceRecordViewController::readViewAnimation() {
     }
     singleLayer->setLayer(readView_->layer());
     readViewAnimation_ = animation;
-    Ref<NSNotificationCenter> center = animation->notificationCenter();
-    auto me = self<AppViewUIVoiceRecordViewController>();
-    center->addObserver(me, &AppViewUIVoiceRecordViewController::readViewAnimationWillStart,
-                        KAnimationWillStartNotification, animation);
-    center->addObserver(me, &AppViewUIVoiceRecordViewController::readViewAnimationDidStop,
-                        KAnimationDidStopNotification, animation);
+    AppObserveAnimation(self<AppViewUIVoiceRecordViewController>(), animation,
+                        &AppViewUIVoiceRecordViewController::readViewAnimationWillStart,
+                        &AppViewUIVoiceRecordViewController::readViewAnimationDidStop);
     return readViewAnimation_;
 }
 
@@ -209,11 +206,8 @@ void AppViewUIVoiceRecordViewController::readViewAnimationWillStart(const Ref<NS
 }
 
 void AppViewUIVoiceRecordViewController::readViewAnimationDidStop(const Ref<NSNotification>&) {
-    Weak<AppViewUIVoiceRecordViewController> weak = weakSelf<AppViewUIVoiceRecordViewController>();
-    setToolbarItems(AppToolbarItems(ns("Next"),
-                                    [weak] {
-                                        if (auto me = weak.lock()) me->nextButtonItemAction();
-                                    }),
+    setToolbarItems(AppToolbarItems(ns("Next"), self<AppViewUIVoiceRecordViewController>(),
+                                    &AppViewUIVoiceRecordViewController::nextButtonItemAction),
                     true);
 }
 

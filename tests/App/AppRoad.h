@@ -37,10 +37,15 @@
 namespace AppRoad {
 
 // App/Resources of this source tree: the package.
+// A program built outside the tests names it with KESTREL_APP_RESOURCES (its __FILE__ may be relative).
 inline const std::string& resources() {
+#ifdef KESTREL_APP_RESOURCES
+    static const std::string folder = KESTREL_APP_RESOURCES;
+#else
     static const std::string folder =
         (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "App" / "Resources")
             .string();
+#endif
     return folder;
 }
 
