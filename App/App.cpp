@@ -5,6 +5,9 @@
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
 #include "App/View/AppViewUIMainNavigationController.h"
+#include "App/View/AppViewUIResultViewController.h"
+#include "App/View/AppViewUIVexloViewController.h"
+#include "App/View/AppViewUIVoiceRecordViewController.h"
 #include "Kestrel/AddressBook/KAddressBook.h"
 #include "Kestrel/Advert/KAdverts.h"
 #include "Kestrel/Animation/AnimationClasses.h"
@@ -45,4 +48,5 @@ void registerAppClasses() {
     registerAdvertClasses();
     registerClasses<AppDelegate_Shared, AppDelegate_iPhone, AppDelegate_iPad, AppContext,
                     AppViewUIMainNavigationController>();
+    registerClasses<AppViewUIVexloViewController, AppViewUIVoiceRecordViewController, AppViewUIResultViewController>();
 }
