@@ -163,10 +163,14 @@ private:
     bool hasCurrent_ = false;
 };
 
-// A change of coverage from a column on, in one row (a pixel's whole area is 1).
+// Pixels of one row from one column to another with one coverage level (of 255).
+struct CoverageSegment {
+    int from, to, level;
+};
+
+// Where a sub-row crosses an edge (24.8), and the edge's direction.
 struct Cell {
-    int x;
-    double delta;
+    int x, direction;
 };
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -177,8 +181,10 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // For a rectilinear path (which Cairo clips to as boxes) every pixel gets its exact area.
 class Rasterizer {
 public:
-    Rasterizer(const std::vector<Edge>& edges, bool evenOdd, bool exactArea)
-        : evenOdd_(evenOdd), exactArea_(exactArea) {
+    // Takes the polygon to convert (the rasterizer's storage serves draw after draw).
+    void reset(const std::vector<Edge>& edges, bool evenOdd, bool exactArea) {
+        evenOdd_ = evenOdd, exactArea_ = exactArea;
+        lines_.clear();
         for (const Edge& e : edges) {
             Line l;
             l.x1 = e.top.x, l.y1 = e.top.y, l.x2 = e.bottom.x, l.y2 = e.bottom.y;
@@ -197,19 +203,24 @@ public:
         std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.firstRow < b.firstRow; });
     }
 
-    // Calls span(y, x0, x1, level) for each run of pixels of one coverage level above zero, rows top to
-    // bottom, within the rectangle.
+    // Calls run(y, segments) for each run of touching pixels of coverage above zero, rows top to bottom,
+    // within the rectangle: the run's segments of one coverage level each, left to right.
     template <class Span>
     void spans(int left, int top, int right, int bottom, Span&& span) {
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
-        deltas_.assign(size_t(right - left), 0.0);
-        touched_.assign(size_t(right - left), 0);
+        // Every column's change is back at zero after each row.
+        if (deltas_.size() < size_t(right - left)) {
+            deltas_.resize(size_t(right - left), 0.0);
+            cells_.resize(size_t(right - left), 0);
+            touched_.resize(size_t(right - left), 0);
+        }
         int endRow = top;
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
         size_t next = 0;
-        std::vector<const Line*> active;
+        std::vector<const Line*>& active = active_;
+        active.clear();
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
             while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
             std::erase_if(active, [row](const Line* l) { return l->endRow <= row; });
@@ -251,12 +262,12 @@ private:
     // One sub-row: the crossings at its centre, whole 1/256ths of a pixel, and the spans inside the path.
     void sampleSubRow(const std::vector<const Line*>& active, int grid) {
         crossings_.clear();
-        double y = (2.0 * grid + 1) * 256 / (2 * kSubRows);
+        double y = (2.0 * grid + 1) * (256.0 / (2 * kSubRows));
         for (const Line* l : active) {
             if (l->gridTop > grid || grid >= l->gridBottom) continue;
             double x = l->x(y);
             auto whole = int(x);
-            Cell crossing{whole - (x < whole ? 1 : 0), double(l->direction)};
+            Cell crossing{whole - (x < whole ? 1 : 0), l->direction};
             // A few crossings, mostly in order already: sorted as they come.
             size_t i = crossings_.size();
             crossings_.push_back(crossing);
@@ -266,7 +277,7 @@ private:
         int winding = 0, start = 0;
         for (const Cell& c : crossings_) {
             bool wasInside = inside(winding);
-            winding += int(c.delta);
+            winding += c.direction;
             bool isInside = inside(winding);
             if (!wasInside && isInside) {
                 start = c.x;
@@ -276,30 +287,40 @@ private:
         }
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
-    // Adds to a column's change of coverage; columns left of the rectangle count as its first.
-    void add(int x, double delta) {
-        if (delta == 0 || x >= right_) return;
-        auto i = size_t(std::max(x, left_) - left_);
-        if (!touched_[i]) {
-            touched_[i] = 1;
-            columns_.push_back(int(i));
+    // The column's index within the rectangle (columns left of it count as its first), marked as
+    // changed; -1 for a column right of the rectangle.
+    int column(int x) {
+        if (x >= right_) return -1;
+        int i = std::max(x, left_) - left_;
+        if (!touched_[size_t(i)]) {
+            touched_[size_t(i)] = 1;
+            columns_.push_back(i);
         }
-        deltas_[i] += delta;
+        return i;
+    }
+    // Adds to a column's change of coverage (a pixel's whole area is 1).
+    void add(int x, double delta) {
+        if (delta == 0) return;
+        if (int i = column(x); i >= 0) deltas_[size_t(i)] += delta;
+    }
+    // The same in whole sub-row units of 1/(256 x 15) of a pixel, which sampled rows add up exactly.
+    void addUnits(int x, int delta) {
+        if (delta == 0) return;
+        if (int i = column(x); i >= 0) cells_[size_t(i)] += delta;
     }
     // A sub-row's span from x1 to x2 (24.8): a fifteenth of each whole pixel, parts at its ends.
     void addSubSpan(int x1, int x2) {
         if (x1 >= x2) return;
-        constexpr double unit = 1.0 / (256 * kSubRows);
         int i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
         if (i1 == i2) {
-            add(i1, (f2 - f1) * unit);
-            add(i1 + 1, -(f2 - f1) * unit);
+            addUnits(i1, f2 - f1);
+            addUnits(i1 + 1, -(f2 - f1));
             return;
         }
-        add(i1, (256 - f1) * unit);
-        add(i1 + 1, f1 * unit);
-        add(i2, (f2 - 256) * unit);
-        add(i2 + 1, -f2 * unit);
+        addUnits(i1, 256 - f1);
+        addUnits(i1 + 1, f1);
+        addUnits(i2, f2 - 256);
+        addUnits(i2 + 1, -f2);
     }
     // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
     // height (signed by the edge's direction): the area it leaves to its right in each pixel it passes.
@@ -330,16 +351,14 @@ private:
         }
         add(i1, d * am);
     }
-    int level(double sum, bool sampled) const {
-        double coverage = sum;
-        if (!sampled) {
-            double winding = std::fabs(sum);
-            if (evenOdd_) {
-                coverage = std::fmod(winding, 2.0);
-                if (coverage > 1) coverage = 2 - coverage;
-            } else {
-                coverage = std::min(1.0, winding);
-            }
+    // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
+    int level(double sum) const {
+        double winding = std::fabs(sum), coverage;
+        if (evenOdd_) {
+            coverage = std::fmod(winding, 2.0);
+            if (coverage > 1) coverage = 2 - coverage;
+        } else {
+            coverage = std::min(1.0, winding);
         }
         coverage = std::clamp(coverage, 0.0, 1.0);
         if (exactArea_) return int(coverage * 255 + 0.5);
@@ -350,26 +369,50 @@ private:
     void emit(int row, bool sampled, Span& span) {
         std::sort(columns_.begin(), columns_.end());
         double sum = 0;
+        int units = 0;
         for (size_t k = 0; k < columns_.size(); ++k) {
             auto i = size_t(columns_[k]);
-            sum += deltas_[i];
-            deltas_[i] = 0;
+            int value;
+            if (sampled) {
+                units += cells_[i];
+                cells_[i] = 0;
+                // The area in the converter's units (twice the sub-row units), to coverage levels.
+                int area = 2 * std::clamp(units, 0, kGridArea / 2);
+                value = (area * 17 + 256) >> 9;
+            } else {
+                sum += deltas_[i];
+                deltas_[i] = 0;
+                value = level(sum);
+            }
             touched_[i] = 0;
             int from = left_ + int(i), to = k + 1 < columns_.size() ? left_ + columns_[k + 1] : right_;
-            int value = level(sum, sampled);
-            if (value > 0 && from < to) span(row, from, to, value);
+            if (value <= 0 || from >= to) continue;
+            if (!segments_.empty() && segments_.back().to != from) {
+                span(row, segments_);
+                segments_.clear();
+            }
+            if (!segments_.empty() && segments_.back().level == value) {
+                segments_.back().to = to;
+            } else {
+                segments_.push_back({from, to, value});
+            }
         }
+        if (!segments_.empty()) span(row, segments_);
+        segments_.clear();
         columns_.clear();
     }
 
-    bool evenOdd_, exactArea_;
+    bool evenOdd_ = false, exactArea_ = false;
     std::vector<Line> lines_;
     std::vector<Cell> crossings_;
     // The row's changes of coverage by column within the rectangle, and the columns that have one.
     int left_ = 0, right_ = 0;
     std::vector<double> deltas_;
+    std::vector<int32_t> cells_;
     std::vector<char> touched_;
     std::vector<int> columns_;
+    std::vector<const Line*> active_;
+    std::vector<CoverageSegment> segments_;
 };
 
 // pixman's per-channel arithmetic on premultiplied 8-bit pixels.
@@ -410,6 +453,40 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
     f = spread(tl) * wixiy + spread(tr) * wxiy + spread(bl) * wixy + spread(br) * wxy;
     r |= ((f >> 16) & 0x000000FF00000000ull) | (f & 0xFF000000ull);
     return uint32_t(r >> 16);
+}
+
+// Bilinear samples along a run of target pixels whose four source pixels all lie inside the image: the
+// first at the 16.16 position (vx, vy), each next one step on. The same sums as interpolate, with the
+// weights a quarter as large (7-bit by 7-bit, so that the products fit pmaddwd) and the sums shifted
+// two bits less. An image without alpha gets its alpha forced after the sum, which equals forcing it on
+// the four pixels, as the weights sum to one.
+void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t vx, int32_t vy, int32_t stepX,
+                 int32_t stepY, uint32_t* out, int count) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(128);
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        const unsigned char* top = data + ptrdiff_t(sy >> 16) * stride + ptrdiff_t(sx >> 16) * 4;
+        __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + stride)), zero);
+        __m128i wy = _mm_set1_epi16(int16_t((sy >> 9) & 0x7F));
+        // Top and bottom weighed: the left pixel's channels in the low half, the right one's in the high.
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, wy)), _mm_mullo_epi16(b, wy));
+        __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+        int dx = (sx >> 9) & 0x7F;
+        __m128i wx = _mm_set1_epi32(int32_t(uint32_t(dx) << 16 | uint32_t(128 - dx)));
+        __m128i sum = _mm_srli_epi32(_mm_madd_epi16(lr, wx), 14);
+        sum = _mm_packs_epi32(sum, sum);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) | opaque;
+    }
+#else
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        const auto* top = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(sy >> 16) * stride) + (sx >> 16);
+        const auto* under = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(top) + stride);
+        out[i] = interpolate(top[0], top[1], under[0], under[1], (sx >> 9) & 0x7F, (sy >> 9) & 0x7F) | opaque;
+    }
+#endif
 }
 
 // The image's pixels, padded beyond its edges.
@@ -528,7 +605,10 @@ bool toPixman(const cairo_matrix_t& pattern, double xc, double yc, PixmanTransfo
 struct BoxFilter {
     int width = 1, phaseBits = 0;
     std::vector<int32_t> taps;
+    // The taps as floats.
+    std::vector<float> weights;
 
+    BoxFilter() = default;
     explicit BoxFilter(double r) {
         width = r < 1.0 ? 2 : int(std::ceil(r + 1));
         if (width > 1) {
@@ -536,7 +616,10 @@ struct BoxFilter {
         }
         int phases = 1 << phaseBits;
         taps.assign(size_t(phases * width), 65536);
-        if (width <= 1) return;
+        if (width <= 1) {
+            weights.assign(taps.begin(), taps.end());
+            return;
+        }
         auto kernel = [r](double x) {
             return std::max(0.0, std::min(std::min(r, 1.0), std::min((r + 1) / 2 - x, (r + 1) / 2 + x)));
         };
@@ -558,6 +641,7 @@ struct BoxFilter {
             }
             p[width / 2] += 65536 - newTotal;
         }
+        weights.assign(taps.begin(), taps.end());
     }
 };
 
@@ -606,7 +690,142 @@ uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int fir
 #endif
 }
 
+// The box filter along a run whose samples share one source row position (the image is not turned):
+// each source column under the run is summed down the filter's rows once, and each sample across its
+// columns. pixman rounds the weight of each pair of taps to 16.16, and this weighs by the product of the
+// two (the rows' weights halved, to fit pmaddwd): the sums differ by less than a tenth of a level, so a
+// sample differs from pixman's by a level at most. False, having done nothing, where the rows' weights
+// do not fit.
+bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, int32_t vx, int32_t vy, int32_t stepX,
+            uint32_t* out, int count) {
+#if defined(__SSE2__)
+    const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
+    const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
+    int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
+    const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
+    const int firstY = (ry - 1 - offY) >> 16;
+    // The filter's rows in pairs, each pair's two halved weights side by side in every channel.
+    constexpr int kMaxRows = 64;
+    const int pairs = (boxY.width + 1) / 2;
+    if (pairs > kMaxRows / 2) return false;
+    const uint32_t* rows[kMaxRows];
+    __m128i weights[kMaxRows / 2];
+    for (int k = 0; k < pairs; ++k) {
+        int32_t w[2] = {0, 0};
+        for (int j = 0; j < 2; ++j) {
+            int i = 2 * k + j;
+            int y = std::clamp(firstY + std::min(i, boxY.width - 1), 0, source.height - 1);
+            rows[i] = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
+            if (i < boxY.width) w[j] = (tapsY[i] + 1) >> 1;
+            if (w[j] < 0 || w[j] > 32767) return false;
+        }
+        weights[k] = _mm_set1_epi32(int32_t(uint32_t(w[1]) << 16 | uint32_t(w[0])));
+    }
+    auto firstColumn = [&](int32_t v) {
+        int32_t rx = ((v >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+        return (rx - 1 - offX) >> 16;
+    };
+    int32_t last = vx + stepX * (count - 1);
+    const int from = std::min(firstColumn(vx), firstColumn(last));
+    const int to = std::max(firstColumn(vx), firstColumn(last)) + boxX.width;
+    static thread_local std::vector<float> sums;
+    if (sums.size() < size_t(to - from) * 4) sums.resize(size_t(to - from) * 4);
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_cvtsi32_si128(int(source.opaque));
+    for (int c = from; c < to; ++c) {
+        int x = std::clamp(c, 0, source.width - 1);
+        __m128i total = zero;
+        for (int k = 0; k < pairs; ++k) {
+            __m128i a = _mm_or_si128(_mm_cvtsi32_si128(int(rows[2 * k][x])), opaque);
+            __m128i b = _mm_or_si128(_mm_cvtsi32_si128(int(rows[2 * k + 1][x])), opaque);
+            __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+            total = _mm_add_epi32(total, _mm_madd_epi16(ab, weights[k]));
+        }
+        _mm_storeu_ps(&sums[size_t(c - from) * 4], _mm_cvtepi32_ps(total));
+    }
+    // The sum in 16.16 weights is total / 2^15; pixman rounds it to a level as (sum + 0x8000) >> 16.
+    const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
+    for (int i = 0; i < count; ++i, vx += stepX) {
+        int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
+        const float* column = &sums[size_t(((rx - 1 - offX) >> 16) - from) * 4];
+        __m128 total = _mm_setzero_ps();
+        for (int j = 0; j < boxX.width; ++j) {
+            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_set1_ps(tapsX[j])));
+        }
+        __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(total, scale), half));
+        level = _mm_packs_epi32(level, level);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(level, level)));
+    }
+    return true;
+#else
+    (void)source, (void)boxX, (void)boxY, (void)vx, (void)vy, (void)stepX, (void)out, (void)count;
+    return false;
+#endif
+}
+
 enum class Filter { Nearest, Bilinear, Box };
+
+// Samples the image along a run of target pixels, the first at the 16.16 source position (vx, vy) and
+// each next one step on, with the filter.
+struct Sampler {
+    const Source& source;
+    Filter filter;
+    int32_t stepX, stepY;
+    const BoxFilter &boxX, &boxY;
+
+    void run(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+        switch (filter) {
+            case Filter::Nearest: return nearest(vx, vy, out, count);
+            case Filter::Bilinear: return bilinear(vx, vy, out, count);
+            case Filter::Box: return box(vx, vy, out, count);
+        }
+    }
+
+private:
+    void nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+        // At the image's own scale, unturned and inside it: a copy.
+        int firstX = (vx - 1) >> 16, sourceY = (vy - 1) >> 16;
+        if (stepX == 65536 && stepY == 0 && firstX >= 0 && firstX + count <= source.width && sourceY >= 0 &&
+            sourceY < source.height) {
+            const auto* from = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(sourceY) * source.stride) + firstX;
+            for (int i = 0; i < count; ++i) out[i] = from[i] | source.opaque;
+            return;
+        }
+        for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) out[i] = source.at((vx - 1) >> 16, (vy - 1) >> 16);
+    }
+
+    void bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+        // Whether every sample of the run has its four pixels inside the image.
+        int64_t endX = vx + int64_t(stepX) * (count - 1), endY = vy + int64_t(stepY) * (count - 1);
+        auto within = [](int64_t a, int64_t b, int size) {
+            return ((std::min(a, b) - 0x8000) >> 16) >= 0 && ((std::max(a, b) - 0x8000) >> 16) + 1 < size;
+        };
+        if (within(vx, endX, source.width) && within(vy, endY, source.height)) {
+            return bilinearRun(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
+        }
+        for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+            int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+            int ix = sx >> 16, iy = sy >> 16;
+            out[i] = interpolate(source.at(ix, iy), source.at(ix + 1, iy), source.at(ix, iy + 1),
+                                 source.at(ix + 1, iy + 1), (sx >> 9) & 0x7F, (sy >> 9) & 0x7F);
+        }
+    }
+
+    void box(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+        const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
+        const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
+        if (stepY == 0 && boxRun(source, boxX, boxY, vx, vy, stepX, out, count)) return;
+        for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+            // The position rounded to the middle of its phase, as pixman aligns the filter.
+            int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+            int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
+            const int32_t* tapsX = &boxX.taps[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
+            const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
+            int firstX = (rx - 1 - offX) >> 16, firstY = (ry - 1 - offY) >> 16;
+            out[i] = convolve(source, tapsX, boxX.width, firstX, tapsY, boxY.width, firstY);
+        }
+    }
+};
 }  // namespace
 
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
@@ -628,7 +847,8 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     int targetWidth = cairo_image_surface_get_width(target), targetHeight = cairo_image_surface_get_height(target);
     if (width <= 0 || height <= 0) return false;
 
-    std::vector<Edge> edges;
+    static thread_local std::vector<Edge> edges;
+    edges.clear();
     Flattener flattener(edges);
     flattener.flatten(clip.path);
     if (edges.empty()) return true;
@@ -671,7 +891,8 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     double shrinkY = std::min(std::hypot(pattern.yx, pattern.yy), kMaxFilterScale);
     if (shrinkX < 1 / 0.75) shrinkX = 1;
     if (shrinkY < 1 / 0.75) shrinkY = 1;
-    BoxFilter boxX(filter == Filter::Box ? shrinkX : 1), boxY(filter == Filter::Box ? shrinkY : 1);
+    BoxFilter boxX, boxY;
+    if (filter == Filter::Box) boxX = BoxFilter(shrinkX), boxY = BoxFilter(shrinkY);
 
     cairo_surface_flush(target);
     cairo_surface_flush(image);
@@ -681,57 +902,36 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
                   format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
     const int32_t stepX = int32_t(transform.m[0][0]), stepY = int32_t(transform.m[1][0]);
 
-    Rasterizer rasterizer(edges, clip.evenOdd, flattener.rectilinear);
-    rasterizer.spans(left, top, right, bottom, [&](int y, int x0, int x1, int level) {
-        auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride);
+    Sampler sampler{source, filter, stepX, stepY, boxX, boxY};
+    // A run's samples go straight into the target where the image is opaque (over replaces the pixels it
+    // covers wholly; those it covers in part are blended afterwards with what they held), else into a
+    // scratch row that is blended after.
+    static thread_local std::vector<uint32_t> scratch;
+    static thread_local Rasterizer rasterizer;
+    rasterizer.reset(edges, clip.evenOdd, flattener.rectilinear);
+    rasterizer.spans(left, top, right, bottom, [&](int y, const std::vector<CoverageSegment>& segments) {
+        const int x0 = segments.front().from, count = segments.back().to - x0;
+        auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
         int32_t vx, vy;
         transform.centre(x0, y, vx, vy);
-        auto mask = uint32_t(level);
-        switch (filter) {
-            case Filter::Nearest:
-                for (int x = x0; x < x1; ++x, vx += stepX, vy += stepY) {
-                    row[x] = over(source.at((vx - 1) >> 16, (vy - 1) >> 16), row[x], mask);
-                }
-                break;
-            case Filter::Bilinear: {
-                // Whether every sample of the span has its four pixels inside the image.
-                int64_t endX = vx + int64_t(stepX) * (x1 - 1 - x0), endY = vy + int64_t(stepY) * (x1 - 1 - x0);
-                auto within = [](int64_t a, int64_t b, int size) {
-                    return ((std::min(a, b) - 0x8000) >> 16) >= 0 && ((std::max(a, b) - 0x8000) >> 16) + 1 < size;
-                };
-                const bool inside = within(vx, endX, width) && within(vy, endY, height);
-                for (int x = x0; x < x1; ++x, vx += stepX, vy += stepY) {
-                    int32_t sx = vx - 0x8000, sy = vy - 0x8000;
-                    int distx = (sx >> 9) & 0x7F, disty = (sy >> 9) & 0x7F;
-                    int ix = sx >> 16, iy = sy >> 16;
-                    uint32_t sample;
-                    if (inside) {
-                        const auto* top = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(iy) * source.stride) + ix;
-                        const auto* under = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(iy + 1) * source.stride) + ix;
-                        sample = interpolate(top[0] | source.opaque, top[1] | source.opaque, under[0] | source.opaque,
-                                             under[1] | source.opaque, distx, disty);
-                    } else {
-                        sample = interpolate(source.at(ix, iy), source.at(ix + 1, iy), source.at(ix, iy + 1),
-                                             source.at(ix + 1, iy + 1), distx, disty);
-                    }
-                    row[x] = over(sample, row[x], mask);
-                }
-                break;
+        if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
+        if (source.opaque) {
+            uint32_t* kept = scratch.data();
+            for (const CoverageSegment& s : segments) {
+                if (s.level == 255) continue;
+                for (int x = s.from - x0; x < s.to - x0; ++x) *kept++ = row[x];
             }
-            case Filter::Box: {
-                const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
-                const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
-                for (int x = x0; x < x1; ++x, vx += stepX, vy += stepY) {
-                    // The position rounded to the middle of its phase, as pixman aligns the filter.
-                    int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
-                    int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
-                    const int32_t* tapsX = &boxX.taps[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
-                    const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
-                    int firstX = (rx - 1 - offX) >> 16, firstY = (ry - 1 - offY) >> 16;
-                    row[x] = over(convolve(source, tapsX, boxX.width, firstX, tapsY, boxY.width, firstY), row[x], mask);
-                }
-                break;
+            sampler.run(vx, vy, row, count);
+            const uint32_t* saved = scratch.data();
+            for (const CoverageSegment& s : segments) {
+                if (s.level == 255) continue;
+                for (int x = s.from - x0; x < s.to - x0; ++x) row[x] = over(row[x], *saved++, uint32_t(s.level));
             }
+            return;
+        }
+        sampler.run(vx, vy, scratch.data(), count);
+        for (const CoverageSegment& s : segments) {
+            for (int x = s.from - x0; x < s.to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s.level));
         }
     });
     cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);

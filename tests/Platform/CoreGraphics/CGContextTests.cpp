@@ -324,7 +324,18 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
             CGContextFillRect(source, CGRectMake(x, y, 1, 1));
         }
     }
-    CGImageRef image = CGBitmapContextCreateImage(source);
+    CGImageRef drawn = CGBitmapContextCreateImage(source);
+    // The same picture without alpha, its unused bytes zero, as decoded photographs come.
+    cairo_surface_t* rgb = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 80, 60);
+    cairo_surface_flush(drawn->surface());
+    for (int y = 0; y < 60; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(drawn->surface()) +
+                                                             y * cairo_image_surface_get_stride(drawn->surface()));
+        auto* to = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(rgb) + y * cairo_image_surface_get_stride(rgb));
+        for (int x = 0; x < 80; ++x) to[x] = from[x] & 0x00FFFFFF;
+    }
+    cairo_surface_mark_dirty(rgb);
+    CGImageRef opaque = CGImage::imageWithSurface(rgb);
     constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
     // The clips the distortions draw through (about the picture's centre): rings, the picture less a
     // circle, and square rings.
@@ -353,7 +364,14 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"square ring shrunk to a quarter", [&](auto& c) { squares(c, 7, 3.7f); }, 0, 0.25f, false},
         {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true},
     };
-    for (const Case& k : cases) {
+    // Each clip with the picture and with its copy without alpha.
+    std::vector<std::pair<const Case*, CGImageRef>> runs;
+    for (const CGImageRef& picture : {drawn, opaque}) {
+        for (const Case& k : cases) runs.emplace_back(&k, picture);
+    }
+    for (const auto& run : runs) {
+        const Case& k = *run.first;
+        const CGImageRef& image = run.second;
         auto prepare = [&](const CGContextRef& c) {
             CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
             if (k.rectangleFirst) CGContextClipToRect(c, CGRectMake(5, 5, 60, 45));
@@ -436,7 +454,8 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         }
         // The same colours inside the clip and outside; the antialiased edge may differ a little (Cairo's
         // scan converter is followed, not copied bit for bit).
-        EXPECT_LE(inside, 1) << k.name;
-        EXPECT_LE(edge, kCGSpanEdgeTolerance) << k.name;
+        const char* kind = image == opaque ? " (no alpha)" : "";
+        EXPECT_LE(inside, 1) << k.name << kind;
+        EXPECT_LE(edge, kCGSpanEdgeTolerance) << k.name << kind;
     }
 }
