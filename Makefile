@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets. Each target installs what is missing first.
-.PHONY: setup build run test bench fuzz fuzz-run clean
+.PHONY: setup build run run-road test bench fuzz fuzz-run clean
 
 setup:
 	@scripts/setup
@@ -12,6 +12,12 @@ build: setup
 # events such as "background" and "terminate" on standard input. ARGS="--help" lists the options.
 run: build
 	./build/release/kestrel-app $(ARGS)
+
+# The main road driven by App/Scripts/main-road.script against the stand-in server, the screens written as PNG
+# files into ROAD (default ./main-road).
+ROAD ?= main-road
+run-road: setup
+	scripts/run-main-road $(ROAD)
 
 test: setup
 	scripts/check-includes

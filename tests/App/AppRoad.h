@@ -29,6 +29,7 @@
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -138,9 +139,13 @@ inline std::string run(const Ref<UIWindow>& window) {
         return "the mood";
     }
     toolbarItem(window, "Try again")->performAction();
-    if (!driveUntil(
-            [&] { return nav->topViewController() == scan && nav->viewControllers()->count() == 1; })) {
-        return "the way back";
+    // The after-result advert of the release plan is an alert: closed as a person closes it.
+    auto back = [&] { return nav->topViewController() == scan && nav->viewControllers()->count() == 1; };
+    auto alertShown = [&] { return !window->visibleAlerts().empty(); };
+    if (!driveUntil([&] { return back() || alertShown(); })) return "the way back";
+    if (!back()) {
+        if (!window->visibleAlerts().back()->tapButtonWithTitle(ns("Close"))) return "the after-result advert";
+        if (!driveUntil(back)) return "the way back";
     }
     return "";
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +14,9 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkClasses.h"
+#include "Platform/UIKit/UIScript.h"
 #include "support/AppServer.h"
+#include "support/TemporaryHome.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 
@@ -42,6 +48,55 @@ TEST(ProgramRoadTest, TheProgramRunsItsMainRoadAgainstTheReleaseAnswers) {
     for (const LoggedRequest& request : server.requests()) paths.push_back(request.path);
     EXPECT_NE(std::find(paths.begin(), paths.end(), "/device/login"), paths.end());
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/adverts/plan"), 1);
+}
+
+// The main road of the README's run command: App/Scripts/main-road.script played by the script runner
+// against the release answers, on the virtual clock, writing its pictures into the working folder.
+TEST(ProgramRoadTest, TheMainRoadScriptRunsThroughAndWritesTheScreens) {
+    FrameworkTestEnvironment environment;
+    registerAppClasses();
+    registerNetworkClasses();
+    NSLogSetOutput([](const std::string&) {});
+    AppServer server;
+    AppRoad::serveReleaseAnswers(server);
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
+    KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+
+    std::ifstream file(std::filesystem::path(AppRoad::resources()).parent_path() / "Scripts" / "main-road.script");
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::vector<UIScriptStep> steps;
+    std::string message;
+    ASSERT_TRUE(UIScriptParse(text.str(), steps, message)) << message;
+
+    TemporaryFolder folder;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    bool ended = false, succeeded = false, terminated = false;
+    auto runner = UIScriptRunner::runnerWithOrigin("script main-road.script", [&](bool ok, const std::string& why) {
+        ended = true;
+        succeeded = ok;
+        message = why;
+    });
+    runner->setTerminateHandler([&] { terminated = true; });
+    Ref<UIApplication> application = UIApplication::sharedApplication();
+    application->setOwnedDelegate(
+        std::dynamic_pointer_cast<UIApplicationDelegate>(AppDelegate_iPhone::classObject()->alloc()));
+    application->launchWithOptions(nullptr);
+    runner->append(steps);
+    runner->close();
+    bool done = AppRoad::driveUntil([&] { return ended; });
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(succeeded) << message;
+    EXPECT_TRUE(terminated);
+    for (const char* picture : {"1-scan.png", "2-voice-record.png", "3-voice-record-graph.png", "4-result.png",
+                                "5-after-result-advert.png", "6-scan-again.png"}) {
+        EXPECT_GT(std::filesystem::exists(std::filesystem::path(folder.path()) / picture) ? std::filesystem::file_size(std::filesystem::path(folder.path()) / picture)
+                                                                   : 0u,
+                  1000u)
+            << picture;
+    }
 }
 
 }  // namespace

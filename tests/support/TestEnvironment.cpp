@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/AVFoundation/AVAudioSession.h"
+#include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/AVFoundation/AVCaptureDevice.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
@@ -49,6 +50,8 @@ void restorePlatformDefaults() {
     // The HTTP client reads http and https URLs, as the test programs' main installed it.
     installHTTPURLFetchHandler();
     SKStoreProductViewController::setStoreURL(nullptr);
+    // The advertising networks: no server, set-ups or sessions.
+    AdNetworks::reset();
     // What the device offers: an audio input, no location services, no mail account, no camera or
     // photo library, the host's hardware name.
     AVAudioSession::resetSharedInstance();
