@@ -22,18 +22,24 @@
 
 namespace {
 
+// The program's classes and package, quiet, with its server address pointing at the stand-in server, which
+// gives the release answers.
+void useReleaseAnswers(const AppServer& server) {
+    registerAppClasses();
+    registerNetworkClasses();
+    NSLogSetOutput([](const std::string&) {});
+    AppRoad::serveReleaseAnswers(server);
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
+    KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+}
+
 // The program as shipped, launched by its delegate against the stand-in server with the release
 // answers: the check-in merges the remote configuration, the plan is fetched, and the main road runs
 // from the scan screen back to it.
 TEST(ProgramRoadTest, TheProgramRunsItsMainRoadAgainstTheReleaseAnswers) {
     FrameworkTestEnvironment environment;
-    registerAppClasses();
-    registerNetworkClasses();
-    NSLogSetOutput([](const std::string&) {});
     AppServer server;
-    AppRoad::serveReleaseAnswers(server);
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-    KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+    useReleaseAnswers(server);
 
     Ref<UIWindow> window = AppRoad::launch();
     ASSERT_TRUE(window);
@@ -54,13 +60,8 @@ TEST(ProgramRoadTest, TheProgramRunsItsMainRoadAgainstTheReleaseAnswers) {
 // against the release answers, on the virtual clock, writing its pictures into the working folder.
 TEST(ProgramRoadTest, TheMainRoadScriptRunsThroughAndWritesTheScreens) {
     FrameworkTestEnvironment environment;
-    registerAppClasses();
-    registerNetworkClasses();
-    NSLogSetOutput([](const std::string&) {});
     AppServer server;
-    AppRoad::serveReleaseAnswers(server);
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-    KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+    useReleaseAnswers(server);
 
     std::ifstream file(std::filesystem::path(AppRoad::resources()).parent_path() / "Scripts" / "main-road.script");
     std::ostringstream text;
