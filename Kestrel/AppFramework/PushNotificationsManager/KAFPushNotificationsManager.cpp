@@ -27,7 +27,7 @@ K_DEFINE_CLASS(KAFPushNotificationsManager)
 namespace kaf_push {
 
 Ref<NSString> setting(const char* key) {
-    return ns(std::string("KAF.context.components.pushNotificationsManager.") + key);
+    return KAFContextComponent::settingKeyPath(KAFPushNotificationsManager::componentName(), key);
 }
 
 // A value of the configuration that may be absent: nil then.

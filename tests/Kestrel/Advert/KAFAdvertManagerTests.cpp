@@ -8,6 +8,7 @@
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/Foundation.h"
 #include "support/AppServer.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
@@ -95,6 +96,17 @@ TEST_F(KAFAdvertManagerTest, ThePlanIsRequestedOnceAndThenAnsweredFromWhatIsHeld
     manager->requestAdverts();
     EXPECT_EQ(posted.size(), 2u);
     EXPECT_EQ(planRequests(), 1u);
+}
+
+// The advertising networks' clients are pointed at the server the plan comes from, where the stand-in
+// networks answer.
+TEST_F(KAFAdvertManagerTest, TheNetworksAnswerFromThePlansServer) {
+    server.writeFile("adverts/plan.json", "{}");
+    startManager();
+    ASSERT_FALSE(AdNetworks::serverURL());
+    requestAndWait();
+    ASSERT_TRUE(AdNetworks::serverURL());
+    EXPECT_EQ(AdNetworks::serverURL()->absoluteString()->utf8(), server.urlText("/"));
 }
 
 // Answers that are no plan are asked for again by the next request; JSON null is an empty plan, kept.
