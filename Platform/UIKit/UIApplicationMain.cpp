@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "Platform/AVFoundation/AVCaptureDevice.h"
@@ -26,117 +24,6 @@
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "Platform/UIKit/UIScript.h"
-
-bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments& arguments, std::string& message) {
-    auto value = [&](int& i, const std::string& option, std::string& out) {
-        if (i + 1 >= argc) {
-            message = option + " needs a value";
-            return false;
-        }
-        out = argv[++i];
-        return true;
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        std::string text;
-        if (option == "--help" || option == "-h") {
-            arguments.help = true;
-        } else if (option == "--home") {
-            if (!value(i, option, arguments.home)) return false;
-        } else if (option == "--bundle") {
-            if (!value(i, option, arguments.bundle)) return false;
-        } else if (option == "--idiom") {
-            if (!value(i, option, arguments.idiom)) return false;
-            if (arguments.idiom != "phone" && arguments.idiom != "pad") {
-                message = "--idiom is phone or pad";
-                return false;
-            }
-        } else if (option == "--camera") {
-            if (!value(i, option, arguments.camera)) return false;
-        } else if (option == "--audio-input") {
-            if (!value(i, option, arguments.audioInput)) return false;
-            AVAudioInput input;
-            std::string why;
-            if (!AVAudioInput::parse(arguments.audioInput, input, why)) {
-                message = "--audio-input: " + why;
-                return false;
-            }
-        } else if (option == "--location-track") {
-            if (!value(i, option, arguments.locationTrack)) return false;
-        } else if (option == "--launch-push") {
-            if (!value(i, option, arguments.launchPush)) return false;
-        } else if (option == "--run-for") {
-            if (!value(i, option, text)) return false;
-            char* end = nullptr;
-            arguments.runFor = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end || arguments.runFor < 0) {
-                message = "--run-for takes a number of seconds";
-                return false;
-            }
-        } else if (option == "--no-stdin") {
-            arguments.readStandardInput = false;
-        } else if (option == "--event") {
-            if (!value(i, option, text)) return false;
-            Event event;
-            size_t at = text.rfind('@');
-            if (at != std::string::npos) {
-                char* end = nullptr;
-                std::string seconds = text.substr(at + 1);
-                event.at = std::strtod(seconds.c_str(), &end);
-                if (seconds.empty() || *end || event.at < 0) {
-                    message = "--event " + text + ": the time after @ is a number of seconds";
-                    return false;
-                }
-                text.resize(at);
-            }
-            size_t equals = text.find('=');
-            event.name = text.substr(0, equals);
-            if (equals != std::string::npos) event.argument = text.substr(equals + 1);
-            std::string why;
-            if (!UIScriptParseStep(event.name, event.argument, event.step, why)) {
-                message = "--event " + text + ": " + why;
-                return false;
-            }
-            arguments.events.push_back(std::move(event));
-        } else if (option == "--script") {
-            if (!value(i, option, arguments.script)) return false;
-            std::ifstream file(arguments.script, std::ios::binary);
-            std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (!file.good() && !file.eof()) {
-                message = "--script: cannot read " + arguments.script;
-                return false;
-            }
-            std::string why;
-            if (!UIScriptParse(contents, arguments.scriptSteps, why)) {
-                message = "--script " + arguments.script + ": " + why;
-                return false;
-            }
-        } else {
-            message = "unknown option " + option;
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string UIApplicationArguments::usage(const char* program) {
-    return std::string("usage: ") + (program ? program : "app") +
-           " [--home DIR] [--bundle DIR] [--idiom phone|pad] [--run-for SECONDS] [--no-stdin]\n"
-           "       [--camera v4l2|none|FILE] [--audio-input silence|tone[:HZ]|file:PATH]\n"
-           "       [--location-track FILE.gpx] [--launch-push JSON|FILE]\n"
-           "       [--event NAME[=ARGUMENT][@SECONDS]]... [--script FILE]\n\n"
-           "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
-           "Script steps come from --script FILE and from standard input (both from the launch on, one step\n"
-           "after the other), and from --event, one step at the given time after launch. --camera says what\n"
-           "the cameras show: the V4L2 devices /dev/video0 (back) and /dev/video1 (front), the default; none;\n"
-           "or a picture or movie file played as both cameras.\n"
-           "--location-track switches the device's location services on and replays the GPX track's points from\n"
-           "the launch on, at the pace of their times. --launch-push launches the application as the user's\n"
-           "touch of a remote notification does: its payload (JSON text or a file) is in the launch options.\n"
-           "\n" +
-           UIScriptHelp();
-}
 
 namespace {
 
