@@ -3,7 +3,8 @@
 // finger held until the sweep ends, the recording until "Next", the mood until "Try again", back to the
 // scan screen), both on the virtual clock, so that the figures are the program's and the server's work
 // and not the seconds its animations are configured to take. The road's wall time and the process's
-// peak resident memory are printed against the goals; each time is the minimum of the repetitions.
+// peak resident memory are printed against the goals; each time is the minimum of the repetitions. The
+// resident memory at the start of main is printed beside the peak: the shared libraries' fixed part.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -108,9 +111,21 @@ double peakResidentMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// The resident memory of the moment (VmRSS); at the start of main, what the shared libraries and their
+// initialisers take before any of the program's code has run.
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    double atStart = residentMegabytes();
     registerAppClasses();
     registerNetworkClasses();
     initializeBenchmarks(&argc, argv);
@@ -133,6 +148,8 @@ int main(int argc, char** argv) {
     std::printf(
         "peak memory of the whole main road:                                %8.1f MB  goal: under 40 MB %s\n",
         memory, memory < kMemoryGoalMegabytes ? "met" : "MISSED");
+    std::printf(
+        "  of which resident at the program's start (the shared libraries):  %8.1f MB\n", atStart);
     benchmark::Shutdown();
     return 0;
 }

@@ -4,13 +4,9 @@
 #include <limits>
 #include <vector>
 
-extern "C" {
-#include <libavutil/samplefmt.h>
-#include <libswscale/swscale.h>
-}
-
 #include "Platform/AVFoundation/AVLibav.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
+#include "Platform/CoreMedia/Libav.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSNumber.h"
 

@@ -5,15 +5,9 @@
 #include <limits>
 #include <unistd.h>
 
-extern "C" {
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include "Platform/AVFoundation/AVLibav.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
+#include "Platform/CoreMedia/Libav.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Where a camera's picture comes from: a V4L2 video device read through OpenCV's videoio, or a file
 // played as the camera (a still image shown on every frame, or a movie decoded through OpenCV's FFmpeg
-// backend and started over at its end). Frames come out as BGRA pixel buffers.
+// backend and started over at its end). Frames come out as BGRA pixel buffers. OpenCV is reached through
+// its module (Platform/System/OpenCVModule.h), loaded when the first source is opened.
 
 #include <memory>
 #include <mutex>
@@ -9,6 +10,8 @@
 
 #include "Platform/CoreMedia/CVPixelBuffer.h"
 #include "Platform/Foundation/NSError.h"
+
+struct OpenCVModuleFunctions;
 
 class AVCaptureFrameSource {
 public:
@@ -24,6 +27,10 @@ public:
     Ref<CVPixelBuffer> readFrame();
     // Seconds between two frames.
     double frameInterval() const { return frameInterval_; }
+
+    // OpenCV's module, for the sources and the other users of its pictures (still images, faces); nil,
+    // with a log line naming the caller, when it cannot be loaded.
+    static const OpenCVModuleFunctions* pictureModule(const char* caller);
 
     struct State;
 

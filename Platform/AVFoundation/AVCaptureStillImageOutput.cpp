@@ -1,25 +1,23 @@
 #include "Platform/AVFoundation/AVCaptureStillImageOutput.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <cerrno>
+#include <vector>
 
 #include "Platform/AVFoundation/AVCaptureConnection.h"
+#include "Platform/AVFoundation/AVCaptureFrameSource.h"
 #include "Platform/AVFoundation/AVCaptureSession.h"
 #include "Platform/CoreMedia/CMSampleBuffer.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/System/OpenCVModule.h"
 
 K_DEFINE_CLASS(AVCaptureStillImageOutput)
 
 namespace {
 Ref<NSData> encodeJPEG(const Ref<CVPixelBuffer>& frame) {
-    cv::Mat bgra(frame->height(), frame->width(), CV_8UC4, const_cast<uint8_t*>(frame->baseAddress()));
-    cv::Mat bgr;
-    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    const OpenCVModuleFunctions* module = AVCaptureFrameSource::pictureModule("AVCaptureStillImageOutput");
+    if (!module) return nullptr;
     std::vector<uint8_t> jpeg;
-    if (!cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90})) return nullptr;
+    if (!module->encodeJPEG(frame->baseAddress(), frame->width(), frame->height(), 90, &jpeg)) return nullptr;
     return NSData::dataWithVector(std::move(jpeg));
 }
 }  // namespace

@@ -4,11 +4,6 @@
 #include <limits>
 #include <mutex>
 
-extern "C" {
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-}
-
 #include "Platform/Foundation/NSString.h"
 
 const Ref<NSString> AVFoundationErrorDomain = ns("AVFoundationErrorDomain");

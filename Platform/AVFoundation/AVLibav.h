@@ -6,15 +6,9 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
-
 #include "Platform/CoreGraphics/CGAffineTransform.h"
 #include "Platform/CoreMedia/CMTime.h"
+#include "Platform/CoreMedia/Libav.h"
 #include "Platform/Foundation/NSError.h"
 
 extern const Ref<NSString> AVFoundationErrorDomain;

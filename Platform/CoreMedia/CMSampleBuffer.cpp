@@ -2,10 +2,7 @@
 
 #include <limits>
 
-extern "C" {
-#include <libavcodec/packet.h>
-#include <libavutil/frame.h>
-}
+#include "Platform/CoreMedia/Libav.h"
 
 K_DEFINE_CLASS(CMSampleBuffer)
 

@@ -9,11 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-#include <libavutil/log.h>
-}
+#include "Platform/CoreMedia/Libav.h"
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
