@@ -23,6 +23,8 @@ constexpr int kGridArea = 2 * 256 * kSubRows;
 constexpr double kImageSlack = 0.01;
 // Below this many pixels Cairo's good filter keeps its box filter to, per axis.
 constexpr double kMaxFilterScale = 16;
+// Rows of the target that a batch of draws paints at a time.
+constexpr int kBandRows = 16;
 
 // Cairo's conversions of doubles to fixed point, 24.8 for paths and 16.16 for pixman's matrices,
 // rounded to nearest with ties to even.
@@ -903,11 +905,81 @@ private:
 };
 }  // namespace
 
-bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
-                          const std::array<double, 6>& deviceToImage) {
+// A draw made ready to paint: how it samples its image, and its coverage runs, row by row.
+struct CGSpanDraw {
+    cairo_surface_t* image = nullptr;
+    Source source{};
+    Filter filter = Filter::Bilinear;
+    PixmanTransform transform;
+    BoxFilter boxX, boxY;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // Each run: its row and where its segments begin in the list (they end where the next run's begin).
+    struct Run {
+        int y;
+        uint32_t first;
+    };
+    std::vector<Run> runs;
+    std::vector<CoverageSegment> segments;
+
+    ~CGSpanDraw() {
+        if (image) cairo_surface_destroy(image);
+    }
+
+    // Paints the runs of rows from `from` on, up to the row `to`; answers the index of the first run
+    // left.
+    size_t paint(size_t next, int to, unsigned char* targetData, int targetStride, std::vector<uint32_t>& scratch) const {
+        const Sampler sampler{source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY};
+        for (; next < runs.size() && runs[next].y < to; ++next) {
+            const CoverageSegment* first = &segments[runs[next].first];
+            const CoverageSegment* last =
+                next + 1 < runs.size() ? &segments[runs[next + 1].first] : segments.data() + segments.size();
+            const int y = runs[next].y, x0 = first->from, count = (last - 1)->to - x0;
+            auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
+            int32_t vx, vy;
+            transform.centre(x0, y, vx, vy);
+            if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
+            // A run's samples go straight into the target where the image is opaque (over replaces the
+            // pixels it covers wholly; those it covers in part are blended afterwards with what they
+            // held), else into a scratch row that is blended after.
+            if (source.opaque) {
+                uint32_t* kept = scratch.data();
+                for (const CoverageSegment* s = first; s != last; ++s) {
+                    if (s->level == 255) continue;
+                    for (int x = s->from - x0; x < s->to - x0; ++x) *kept++ = row[x];
+                }
+                sampler.run(vx, vy, row, count);
+                const uint32_t* saved = scratch.data();
+                for (const CoverageSegment* s = first; s != last; ++s) {
+                    if (s->level == 255) continue;
+                    for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(row[x], *saved++, uint32_t(s->level));
+                }
+                continue;
+            }
+            sampler.run(vx, vy, scratch.data(), count);
+            for (const CoverageSegment* s = first; s != last; ++s) {
+                for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s->level));
+            }
+        }
+        return next;
+    }
+};
+
+CGSpanBatch::CGSpanBatch() = default;
+CGSpanBatch::~CGSpanBatch() { discard(); }
+
+void CGSpanBatch::discard() {
+    for (CGSpanDraw* draw : draws_) delete draw;
+    draws_.clear();
+    if (target_) cairo_surface_destroy(target_);
+    target_ = nullptr;
+}
+
+bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
+                      const std::array<double, 6>& deviceToImage) {
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || (target_ && target != target_) ||
+        image == target)
         return false;
     cairo_format_t format = cairo_image_surface_get_format(image);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
@@ -943,21 +1015,21 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     int bottom = std::min({clip.bottom, targetHeight, (maxY + 255) >> 8});
     if (left >= right || top >= bottom) return true;
 
+    auto draw = std::make_unique<CGSpanDraw>();
     // The filter Cairo's good filter comes to, and the transform pixman samples with.
-    Filter filter = Filter::Bilinear;
-    PixmanTransform transform;
+    PixmanTransform& transform = draw->transform;
     bool integerTranslation = pattern.xx == 1 && pattern.yx == 0 && pattern.xy == 0 && pattern.yy == 1 &&
                               pattern.x0 == std::floor(pattern.x0) && pattern.y0 == std::floor(pattern.y0) &&
                               std::fabs(pattern.x0) < 1e6 && std::fabs(pattern.y0) < 1e6;
     if (integerTranslation) {
-        filter = Filter::Nearest;
+        draw->filter = Filter::Nearest;
         transform.m[0][0] = transform.m[1][1] = 65536;
         transform.offsetX = int(pattern.x0), transform.offsetY = int(pattern.y0);
     } else {
         if (hasUnityScale(pattern) && isFixedInteger(pattern.x0) && isFixedInteger(pattern.y0)) {
-            filter = Filter::Nearest;
+            draw->filter = Filter::Nearest;
         } else if (!keepsBilinear(pattern.xx, pattern.xy, pattern.x0) || !keepsBilinear(pattern.yx, pattern.yy, pattern.y0)) {
-            filter = Filter::Box;
+            draw->filter = Filter::Box;
         }
         double xc = left + (right - left) / 2.0, yc = top + (bottom - top) / 2.0;
         toPixman(pattern, xc, yc, transform);
@@ -966,49 +1038,52 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     double shrinkY = std::min(std::hypot(pattern.yx, pattern.yy), kMaxFilterScale);
     if (shrinkX < 1 / 0.75) shrinkX = 1;
     if (shrinkY < 1 / 0.75) shrinkY = 1;
-    BoxFilter boxX, boxY;
-    if (filter == Filter::Box) boxX = BoxFilter(shrinkX), boxY = BoxFilter(shrinkY);
+    if (draw->filter == Filter::Box) draw->boxX = BoxFilter(shrinkX), draw->boxY = BoxFilter(shrinkY);
 
-    cairo_surface_flush(target);
     cairo_surface_flush(image);
-    auto* targetData = cairo_image_surface_get_data(target);
-    int targetStride = cairo_image_surface_get_stride(target);
-    Source source{cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image), width, height,
-                  format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
-    const int32_t stepX = int32_t(transform.m[0][0]), stepY = int32_t(transform.m[1][0]);
-
-    Sampler sampler{source, filter, stepX, stepY, boxX, boxY};
-    // A run's samples go straight into the target where the image is opaque (over replaces the pixels it
-    // covers wholly; those it covers in part are blended afterwards with what they held), else into a
-    // scratch row that is blended after.
-    static thread_local std::vector<uint32_t> scratch;
+    draw->image = cairo_surface_reference(image);
+    draw->source = Source{cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image), width, height,
+                          format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
+    draw->left = left, draw->top = top, draw->right = right, draw->bottom = bottom;
     static thread_local Rasterizer rasterizer;
     rasterizer.reset(edges, clip.evenOdd, flattener.rectilinear);
     rasterizer.spans(left, top, right, bottom, [&](int y, const std::vector<CoverageSegment>& segments) {
-        const int x0 = segments.front().from, count = segments.back().to - x0;
-        auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
-        int32_t vx, vy;
-        transform.centre(x0, y, vx, vy);
-        if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
-        if (source.opaque) {
-            uint32_t* kept = scratch.data();
-            for (const CoverageSegment& s : segments) {
-                if (s.level == 255) continue;
-                for (int x = s.from - x0; x < s.to - x0; ++x) *kept++ = row[x];
-            }
-            sampler.run(vx, vy, row, count);
-            const uint32_t* saved = scratch.data();
-            for (const CoverageSegment& s : segments) {
-                if (s.level == 255) continue;
-                for (int x = s.from - x0; x < s.to - x0; ++x) row[x] = over(row[x], *saved++, uint32_t(s.level));
-            }
-            return;
-        }
-        sampler.run(vx, vy, scratch.data(), count);
-        for (const CoverageSegment& s : segments) {
-            for (int x = s.from - x0; x < s.to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s.level));
-        }
+        draw->runs.push_back({y, uint32_t(draw->segments.size())});
+        draw->segments.insert(draw->segments.end(), segments.begin(), segments.end());
     });
-    cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+    if (draw->runs.empty()) return true;
+    if (!target_) target_ = cairo_surface_reference(target);
+    draws_.push_back(draw.release());
+    return true;
+}
+
+void CGSpanBatch::paint() {
+    if (draws_.empty()) return discard();
+    cairo_surface_flush(target_);
+    auto* targetData = cairo_image_surface_get_data(target_);
+    int targetStride = cairo_image_surface_get_stride(target_);
+    int top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+    for (const CGSpanDraw* draw : draws_) {
+        top = std::min(top, draw->top), bottom = std::max(bottom, draw->bottom);
+        left = std::min(left, draw->left), right = std::max(right, draw->right);
+    }
+    // Band by band of rows, every draw in its turn: each pixel gets the draws in their order, while the
+    // band's rows of the target stay in the cache from one draw to the next.
+    static thread_local std::vector<uint32_t> scratch;
+    std::vector<size_t> next(draws_.size(), 0);
+    for (int band = top; band < bottom; band += kBandRows) {
+        for (size_t i = 0; i < draws_.size(); ++i) {
+            next[i] = draws_[i]->paint(next[i], band + kBandRows, targetData, targetStride, scratch);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target_, left, top, right - left, bottom - top);
+    discard();
+}
+
+bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
+                          const std::array<double, 6>& deviceToImage) {
+    CGSpanBatch batch;
+    if (!batch.add(target, clip, image, deviceToImage)) return false;
+    batch.paint();
     return true;
 }
