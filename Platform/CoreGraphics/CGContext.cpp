@@ -81,6 +81,7 @@ CGAffineTransform ctmOf(const CGContextRef& c) { return c->CTM(); }
 CGContext::~CGContext() {
     // The caller's buffer gets the last drawing.
     synchronizeBitmapData();
+    keptDraws_.reset();
     if (cairo_) cairo_destroy(cairo_);
     if (surface_) cairo_surface_destroy(surface_);
 }
@@ -154,8 +155,13 @@ size_t CGContext::bytesPerRow() const {
     return static_cast<size_t>(cairo_image_surface_get_stride(surface_));
 }
 
+void CGContext::paintKeptDraws() const {
+    if (keptDraws_ && !keptDraws_->empty()) keptDraws_->paint();
+}
+
 void* CGContext::bitmapData() {
     if (!surface_ || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    paintKeptDraws();
     cairo_surface_flush(surface_);
     if (nativeLayout_) return cairo_image_surface_get_data(surface_);
     if (!layoutData_) {
@@ -168,6 +174,7 @@ void* CGContext::bitmapData() {
 
 void CGContext::synchronizeBitmapData() {
     if (!surface_) return;
+    paintKeptDraws();
     cairo_surface_flush(surface_);
     if (!nativeLayout_ && layoutData_ && ownLayoutData_.empty()) copyPixelsToLayout();
 }
@@ -176,6 +183,7 @@ void CGContext::synchronizeBitmapData() {
 // stored with the layout's byte order.
 void CGContext::copyPixelsToLayout() {
     if (!layoutData_ || !surface_) return;
+    paintKeptDraws();
     cairo_surface_flush(surface_);
     const unsigned char* pixels = cairo_image_surface_get_data(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
@@ -314,6 +322,7 @@ void CGContext::record(CGContextOperation operation) {
 
 void CGContext::drawPath(CGPathDrawingMode mode) {
     if (path_->isEmpty()) return;
+    paintKeptDraws();
     bool fill = mode != kCGPathStroke;
     bool evenOdd = mode == kCGPathEOFill || mode == kCGPathEOFillStroke;
     bool stroke = mode == kCGPathStroke || mode == kCGPathFillStroke || mode == kCGPathEOFillStroke;
@@ -402,7 +411,12 @@ bool CGContext::drawImageBySpans(CGRect rect, const CGImageRef& image) {
     cairo_device_to_user_distance(cairo_, &m[2], &m[3]);
     cairo_device_to_user(cairo_, &m[4], &m[5]);
     cairo_restore(cairo_);
-    return CGSpanCompositeImage(surface_, *s.spanClip, image->surface(), m);
+    if (!keepsClippedImageDraws_) return CGSpanCompositeImage(surface_, *s.spanClip, image->surface(), m);
+    // A bound on what is kept: a few hundred draws' coverage.
+    constexpr size_t kMostKeptDraws = 256;
+    if (!keptDraws_) keptDraws_ = std::make_unique<CGSpanBatch>();
+    if (keptDraws_->size() >= kMostKeptDraws) keptDraws_->paint();
+    return keptDraws_->add(surface_, *s.spanClip, image->surface(), m);
 }
 
 void CGContext::clip(bool evenOdd) {
@@ -463,12 +477,12 @@ void CGContextSetLineJoin(const CGContextRef& c, CGLineJoin join) {
     if (c) c->state().lineJoin = join;
 }
 void CGContextSetMiterLimit(const CGContextRef& c, CGFloat limit) {
-    if (c) cairo_set_miter_limit(c->cairo(), limit);
+    if (c) cairo_set_miter_limit(c->cairoForState(), limit);
 }
 void CGContextSetLineDash(const CGContextRef& c, CGFloat phase, const CGFloat* lengths, size_t count) {
     if (!c) return;
     std::vector<double> dashes(lengths, lengths + (lengths ? count : 0));
-    cairo_set_dash(c->cairo(), dashes.data(), static_cast<int>(dashes.size()), phase);
+    cairo_set_dash(c->cairoForState(), dashes.data(), static_cast<int>(dashes.size()), phase);
 }
 void CGContextSetInterpolationQuality(const CGContextRef& c, CGInterpolationQuality quality) {
     if (c) c->state().interpolation = quality;
@@ -484,20 +498,20 @@ void CGContextSetBlendMode(const CGContextRef& c, CGBlendMode mode) {
 }
 
 void CGContextTranslateCTM(const CGContextRef& c, CGFloat tx, CGFloat ty) {
-    if (c) cairo_translate(c->cairo(), tx, ty);
+    if (c) cairo_translate(c->cairoForState(), tx, ty);
 }
 void CGContextScaleCTM(const CGContextRef& c, CGFloat sx, CGFloat sy) {
-    if (c && sx != 0 && sy != 0) cairo_scale(c->cairo(), sx, sy);
+    if (c && sx != 0 && sy != 0) cairo_scale(c->cairoForState(), sx, sy);
 }
 void CGContextRotateCTM(const CGContextRef& c, CGFloat angle) {
-    if (c) cairo_rotate(c->cairo(), angle);
+    if (c) cairo_rotate(c->cairoForState(), angle);
 }
 void CGContextConcatCTM(const CGContextRef& c, CGAffineTransform t) {
     if (!c) return;
     double det = double(t.a) * t.d - double(t.b) * t.c;
     if (det == 0) return;  // Cairo refuses singular matrices; drawing through one would show nothing
     cairo_matrix_t m = toCairo(t);
-    cairo_transform(c->cairo(), &m);
+    cairo_transform(c->cairoForState(), &m);
 }
 CGAffineTransform CGContextGetCTM(const CGContextRef& c) { return c ? c->CTM() : CGAffineTransformIdentity; }
 
@@ -665,7 +679,7 @@ void CGContextClipToRect(const CGContextRef& c, CGRect rect) {
 CGRect CGContextGetClipBoundingBox(const CGContextRef& c) {
     if (!c) return CGRectNull;
     double x1, y1, x2, y2;
-    cairo_clip_extents(c->cairo(), &x1, &y1, &x2, &y2);
+    cairo_clip_extents(c->cairoForState(), &x1, &y1, &x2, &y2);
     return CGRectStandardize(CGRectMake(CGFloat(x1), CGFloat(y1), CGFloat(x2 - x1), CGFloat(y2 - y1)));
 }
 void CGContextFlush(const CGContextRef& c) {

@@ -21,6 +21,7 @@
 
 typedef struct _cairo cairo_t;
 struct CGSpanClip;
+class CGSpanBatch;
 
 enum CGLineCap : int { kCGLineCapButt = 0, kCGLineCapRound = 1, kCGLineCapSquare = 2 };
 enum CGLineJoin : int { kCGLineJoinMiter = 0, kCGLineJoinRound = 1, kCGLineJoinBevel = 2 };
@@ -85,8 +86,23 @@ class CGContext : public NSObject {
     // A context of the size (points) that draws nothing and records every operation.
     static Ref<CGContext> recordingContext(CGSize size);
 
-    cairo_t* cairo() const { return cairo_; }
-    cairo_surface_t* surface() const { return surface_; }
+    // Cairo and its surface, with every kept draw painted (see setKeepsClippedImageDraws).
+    cairo_t* cairo() const {
+        paintKeptDraws();
+        return cairo_;
+    }
+    cairo_surface_t* surface() const {
+        paintKeptDraws();
+        return surface_;
+    }
+    // Cairo for changes of the state only (transform, line settings, clip extents): kept draws stay kept.
+    cairo_t* cairoForState() const { return cairo_; }
+    // Whether images drawn through a clip path are kept and painted together, band by band of rows,
+    // when the pixels are next used (any painting, the pixels or the surface asked for, the context's
+    // end) rather than one by one: for contexts that draw an image through many clips, as the effects
+    // do. The pixels come out the same.
+    void setKeepsClippedImageDraws(bool keeps) { keepsClippedImageDraws_ = keeps; }
+    void paintKeptDraws() const;
     // The bitmap's size in pixels (the recording size for recording contexts).
     size_t width() const { return width_; }
     size_t height() const { return height_; }
@@ -167,6 +183,8 @@ private:
     unsigned char* layoutData_ = nullptr;
     size_t layoutBytesPerRow_ = 0;
     std::vector<unsigned char> ownLayoutData_;
+    bool keepsClippedImageDraws_ = false;
+    mutable std::unique_ptr<CGSpanBatch> keptDraws_;
 };
 
 // State.

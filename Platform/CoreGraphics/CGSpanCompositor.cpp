@@ -23,6 +23,8 @@ constexpr int kGridArea = 2 * 256 * kSubRows;
 constexpr double kImageSlack = 0.01;
 // Below this many pixels Cairo's good filter keeps its box filter to, per axis.
 constexpr double kMaxFilterScale = 16;
+// Rows of the target that a batch of draws paints at a time.
+constexpr int kBandRows = 16;
 
 // Cairo's conversions of doubles to fixed point, 24.8 for paths and 16.16 for pixman's matrices,
 // rounded to nearest with ties to even.
@@ -168,11 +170,6 @@ struct CoverageSegment {
     int from, to, level;
 };
 
-// Where a sub-row crosses an edge (24.8), and the edge's direction.
-struct Cell {
-    int x, direction;
-};
-
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
@@ -209,12 +206,6 @@ public:
     void spans(int left, int top, int right, int bottom, Span&& span) {
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
-        // Every column's change is back at zero after each row.
-        if (deltas_.size() < size_t(right - left)) {
-            deltas_.resize(size_t(right - left), 0.0);
-            cells_.resize(size_t(right - left), 0);
-            touched_.resize(size_t(right - left), 0);
-        }
         int endRow = top;
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
@@ -229,6 +220,8 @@ public:
                 continue;
             }
             bool sampled = false;
+            pieces_.clear();
+            ranges_.clear();
             if (exactArea_) {
                 for (const Line* l : active) {
                     double ya = std::max<double>(row * 256.0, l->y1), yb = std::min<double>(row * 256.0 + 256, l->y2);
@@ -241,11 +234,17 @@ public:
                     if (l->gridTop >= gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
                 }
                 if (sampled) {
-                    for (int sub = 0; sub < kSubRows; ++sub) sampleSubRow(active, gridRow + sub);
+                    sampleRow(active, gridRow);
                 } else {
                     for (const Line* l : active) {
                         addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
                     }
+                }
+            }
+            if (!sampled) {
+                placeColumns();
+                for (const Piece& p : pieces_) {
+                    if (p.range >= 0) spreadPiece(p, bases_[size_t(p.range)]);
                 }
             }
             emit(row, sampled, span);
@@ -258,160 +257,238 @@ private:
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
+    // Where a sub-row crosses an edge (24.8), the edge's direction and the columns its crossings touch.
+    struct Cell {
+        int x, direction, range;
+    };
+    // A piece of an edge within one row, from x0 to x1 (pixels, x0 <= x1), covering d of the row's
+    // height, and the columns it changes.
+    struct Piece {
+        double x0, x1, d;
+        int range;
+    };
+    // Columns from lo to hi (both included) that one edge changes in the row.
+    struct Range {
+        int lo, hi;
+    };
+    // Touching columns that the row's edges change, stored from offset on in the row's storage.
+    struct Interval {
+        int lo, hi, offset;
+    };
 
-    // One sub-row: the crossings at its centre, whole 1/256ths of a pixel, and the spans inside the path.
-    void sampleSubRow(const std::vector<const Line*>& active, int grid) {
-        crossings_.clear();
-        double y = (2.0 * grid + 1) * (256.0 / (2 * kSubRows));
+    // A row that a vertex lies in: each of its fifteen sub-rows with its crossings, whole 1/256ths of a
+    // pixel between them.
+    void sampleRow(const std::vector<const Line*>& active, int gridRow) {
+        const size_t n = active.size();
+        if (cells_.size() < n * kSubRows) cells_.resize(n * kSubRows);
+        int counts[kSubRows] = {};
         for (const Line* l : active) {
-            if (l->gridTop > grid || grid >= l->gridBottom) continue;
-            double x = l->x(y);
-            auto whole = int(x);
-            Cell crossing{whole - (x < whole ? 1 : 0), l->direction};
-            // A few crossings, mostly in order already: sorted as they come.
-            size_t i = crossings_.size();
-            crossings_.push_back(crossing);
-            for (; i > 0 && crossings_[i - 1].x > crossing.x; --i) crossings_[i] = crossings_[i - 1];
-            crossings_[i] = crossing;
+            int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
+            if (from >= to) continue;
+            int lowest = INT32_MAX, highest = INT32_MIN;
+            const int range = int(ranges_.size());
+            for (int grid = from; grid < to; ++grid) {
+                double x = l->x((2.0 * grid + 1) * (256.0 / (2 * kSubRows)));
+                auto whole = int(x);
+                int at = whole - (x < whole ? 1 : 0);
+                lowest = std::min(lowest, at), highest = std::max(highest, at);
+                int sub = grid - gridRow;
+                cells_[size_t(sub) * n + size_t(counts[sub]++)] = {at, l->direction, range};
+            }
+            ranges_.push_back({lowest >> 8, (highest >> 8) + 1});
         }
-        int winding = 0, start = 0;
-        for (const Cell& c : crossings_) {
-            bool wasInside = inside(winding);
-            winding += c.direction;
-            bool isInside = inside(winding);
-            if (!wasInside && isInside) {
-                start = c.x;
-            } else if (wasInside && !isInside) {
-                addSubSpan(start, c.x);
+        placeColumns();
+        for (int sub = 0; sub < kSubRows; ++sub) {
+            Cell* cells = &cells_[size_t(sub) * n];
+            // A few crossings, mostly in order already: sorted as they come.
+            for (int i = 1; i < counts[sub]; ++i) {
+                Cell c = cells[i];
+                int j = i;
+                for (; j > 0 && cells[j - 1].x > c.x; --j) cells[j] = cells[j - 1];
+                cells[j] = c;
+            }
+            int winding = 0;
+            const Cell* start = nullptr;
+            for (int i = 0; i < counts[sub]; ++i) {
+                const Cell& c = cells[i];
+                bool wasInside = inside(winding);
+                winding += c.direction;
+                bool isInside = inside(winding);
+                if (!wasInside && isInside) {
+                    start = &c;
+                } else if (wasInside && !isInside) {
+                    addSubSpan(*start, c);
+                }
             }
         }
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
-    // The column's index within the rectangle (columns left of it count as its first), marked as
-    // changed; -1 for a column right of the rectangle.
-    int column(int x) {
-        if (x >= right_) return -1;
-        int i = std::max(x, left_) - left_;
-        if (!touched_[size_t(i)]) {
-            touched_[size_t(i)] = 1;
-            columns_.push_back(i);
+
+    // Merges the row's ranges into intervals of touching columns within the rectangle (columns left of it
+    // count as its first, those right of it are dropped) and gives each range the offset from a column
+    // to its place in the row's storage.
+    void placeColumns() {
+        const size_t n = ranges_.size();
+        order_.resize(n);
+        bases_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            size_t j = i;
+            for (; j > 0 && ranges_[order_[j - 1]].lo > ranges_[i].lo; --j) order_[j] = order_[j - 1];
+            order_[j] = i;
         }
-        return i;
+        intervals_.clear();
+        std::vector<int>& owner = owners_;
+        owner.assign(n, -1);
+        for (size_t i : order_) {
+            const Range& r = ranges_[i];
+            if (r.lo >= right_) continue;
+            int lo = std::max(r.lo, left_), hi = std::max(lo, std::min(r.hi, right_ - 1));
+            if (!intervals_.empty() && lo <= intervals_.back().hi + 1) {
+                intervals_.back().hi = std::max(intervals_.back().hi, hi);
+            } else {
+                intervals_.push_back({lo, hi, 0});
+            }
+            owner[i] = int(intervals_.size()) - 1;
+        }
+        int total = 0;
+        for (Interval& v : intervals_) v.offset = total, total += v.hi - v.lo + 1;
+        if (areas_.size() < size_t(total)) areas_.resize(size_t(total), 0.0), units_.resize(size_t(total), 0);
+        for (size_t i = 0; i < n; ++i) {
+            bases_[i] = owner[i] < 0 ? INT32_MIN : intervals_[size_t(owner[i])].offset - intervals_[size_t(owner[i])].lo;
+        }
     }
+    // The place of a column in the row's storage; -1 for a column right of the rectangle.
+    int place(int x, int base) const { return x >= right_ ? -1 : std::max(x, left_) + base; }
     // Adds to a column's change of coverage (a pixel's whole area is 1).
-    void add(int x, double delta) {
+    void add(int x, int base, double delta) {
         if (delta == 0) return;
-        if (int i = column(x); i >= 0) deltas_[size_t(i)] += delta;
+        if (int i = place(x, base); i >= 0) areas_[size_t(i)] += delta;
     }
     // The same in whole sub-row units of 1/(256 x 15) of a pixel, which sampled rows add up exactly.
-    void addUnits(int x, int delta) {
+    void addUnits(int x, int base, int delta) {
         if (delta == 0) return;
-        if (int i = column(x); i >= 0) cells_[size_t(i)] += delta;
+        if (int i = place(x, base); i >= 0) units_[size_t(i)] += delta;
     }
-    // A sub-row's span from x1 to x2 (24.8): a fifteenth of each whole pixel, parts at its ends.
-    void addSubSpan(int x1, int x2) {
+    // A sub-row's span between two crossings (24.8): a fifteenth of each whole pixel, parts at its ends.
+    void addSubSpan(const Cell& a, const Cell& b) {
+        int x1 = a.x, x2 = b.x;
         if (x1 >= x2) return;
+        int baseA = bases_[size_t(a.range)], baseB = bases_[size_t(b.range)];
         int i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
         if (i1 == i2) {
-            addUnits(i1, f2 - f1);
-            addUnits(i1 + 1, -(f2 - f1));
+            addUnits(i1, baseA, f2 - f1);
+            addUnits(i1 + 1, baseA, -(f2 - f1));
             return;
         }
-        addUnits(i1, 256 - f1);
-        addUnits(i1 + 1, f1);
-        addUnits(i2, f2 - 256);
-        addUnits(i2 + 1, -f2);
+        addUnits(i1, baseA, 256 - f1);
+        addUnits(i1 + 1, baseA, f1);
+        addUnits(i2, baseB, f2 - 256);
+        addUnits(i2 + 1, baseB, -f2);
     }
     // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
-    // height (signed by the edge's direction): the area it leaves to its right in each pixel it passes.
+    // height (signed by the edge's direction), and the columns it changes.
     void addPiece(double x0, double x1, double d) {
         if (x0 > x1) std::swap(x0, x1);
+        int first = int(std::floor(x0));
+        pieces_.push_back({x0, x1, d, int(ranges_.size())});
+        ranges_.push_back({first, std::max(first + 1, int(std::ceil(x1)))});
+    }
+    // The area a piece leaves to its right in each pixel it passes.
+    void spreadPiece(const Piece& p, int base) {
+        const double x0 = p.x0, x1 = p.x1, d = p.d;
         double floor0 = std::floor(x0);
         int i0 = int(floor0);
         double ceil1 = std::ceil(x1);
         if (ceil1 <= floor0 + 1) {
             double middle = 0.5 * (x0 + x1) - floor0;
-            add(i0, d * (1 - middle));
-            add(i0 + 1, d * middle);
+            add(i0, base, d * (1 - middle));
+            add(i0 + 1, base, d * middle);
             return;
         }
         double s = 1 / (x1 - x0);
         double f0 = x0 - floor0, a0 = 0.5 * s * (1 - f0) * (1 - f0);
         int i1 = int(ceil1);
         double f1 = x1 - ceil1 + 1, am = 0.5 * s * f1 * f1;
-        add(i0, d * a0);
+        add(i0, base, d * a0);
         if (i1 == i0 + 2) {
-            add(i0 + 1, d * (1 - a0 - am));
+            add(i0 + 1, base, d * (1 - a0 - am));
         } else {
             double a1 = s * (1.5 - f0);
-            add(i0 + 1, d * (a1 - a0));
-            for (int x = i0 + 2; x < i1 - 1; ++x) add(x, d * s);
+            add(i0 + 1, base, d * (a1 - a0));
+            for (int x = i0 + 2; x < i1 - 1; ++x) add(x, base, d * s);
             double a2 = a1 + double(i1 - i0 - 3) * s;
-            add(i1 - 1, d * (1 - a2 - am));
+            add(i1 - 1, base, d * (1 - a2 - am));
         }
-        add(i1, d * am);
+        add(i1, base, d * am);
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
     int level(double sum) const {
         double winding = std::fabs(sum), coverage;
-        if (evenOdd_) {
+        if (winding <= 1) {
+            coverage = winding;
+        } else if (evenOdd_) {
             coverage = std::fmod(winding, 2.0);
             if (coverage > 1) coverage = 2 - coverage;
         } else {
-            coverage = std::min(1.0, winding);
+            coverage = 1;
         }
-        coverage = std::clamp(coverage, 0.0, 1.0);
         if (exactArea_) return int(coverage * 255 + 0.5);
         auto area = int(coverage * kGridArea + 0.5);
         return (area * 17 + 256) >> 9;
     }
     template <class Span>
     void emit(int row, bool sampled, Span& span) {
-        std::sort(columns_.begin(), columns_.end());
         double sum = 0;
         int units = 0;
-        for (size_t k = 0; k < columns_.size(); ++k) {
-            auto i = size_t(columns_[k]);
-            int value;
-            if (sampled) {
-                units += cells_[i];
-                cells_[i] = 0;
-                // The area in the converter's units (twice the sub-row units), to coverage levels.
-                int area = 2 * std::clamp(units, 0, kGridArea / 2);
-                value = (area * 17 + 256) >> 9;
-            } else {
-                sum += deltas_[i];
-                deltas_[i] = 0;
-                value = level(sum);
-            }
-            touched_[i] = 0;
-            int from = left_ + int(i), to = k + 1 < columns_.size() ? left_ + columns_[k + 1] : right_;
-            if (value <= 0 || from >= to) continue;
-            if (!segments_.empty() && segments_.back().to != from) {
-                span(row, segments_);
-                segments_.clear();
-            }
-            if (!segments_.empty() && segments_.back().level == value) {
-                segments_.back().to = to;
-            } else {
-                segments_.push_back({from, to, value});
+        for (size_t k = 0; k < intervals_.size(); ++k) {
+            const Interval& v = intervals_[k];
+            const int end = k + 1 < intervals_.size() ? intervals_[k + 1].lo : right_;
+            for (int x = v.lo; x <= v.hi; ++x) {
+                auto i = size_t(v.offset + x - v.lo);
+                int value;
+                if (sampled) {
+                    units += units_[i];
+                    units_[i] = 0;
+                    // The area in the converter's units (twice the sub-row units), to coverage levels.
+                    int area = 2 * std::clamp(units, 0, kGridArea / 2);
+                    value = (area * 17 + 256) >> 9;
+                } else {
+                    sum += areas_[i];
+                    areas_[i] = 0;
+                    value = level(sum);
+                }
+                int from = x, to = x < v.hi ? x + 1 : end;
+                if (value <= 0 || from >= to) continue;
+                if (!segments_.empty() && segments_.back().to != from) {
+                    span(row, segments_);
+                    segments_.clear();
+                }
+                if (!segments_.empty() && segments_.back().level == value) {
+                    segments_.back().to = to;
+                } else {
+                    segments_.push_back({from, to, value});
+                }
             }
         }
         if (!segments_.empty()) span(row, segments_);
         segments_.clear();
-        columns_.clear();
     }
 
     bool evenOdd_ = false, exactArea_ = false;
     std::vector<Line> lines_;
-    std::vector<Cell> crossings_;
-    // The row's changes of coverage by column within the rectangle, and the columns that have one.
-    int left_ = 0, right_ = 0;
-    std::vector<double> deltas_;
-    std::vector<int32_t> cells_;
-    std::vector<char> touched_;
-    std::vector<int> columns_;
     std::vector<const Line*> active_;
+    int left_ = 0, right_ = 0;
+    // The row's crossings (sub-row by sub-row), edge pieces, the columns each changes, and where those
+    // lie in the row's storage of changes of coverage (exact areas, or sub-row units); the storage is
+    // back at zero after each row.
+    std::vector<Cell> cells_;
+    std::vector<Piece> pieces_;
+    std::vector<Range> ranges_;
+    std::vector<size_t> order_;
+    std::vector<int> owners_, bases_;
+    std::vector<Interval> intervals_;
+    std::vector<double> areas_;
+    std::vector<int32_t> units_;
     std::vector<CoverageSegment> segments_;
 };
 
@@ -828,11 +905,81 @@ private:
 };
 }  // namespace
 
-bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
-                          const std::array<double, 6>& deviceToImage) {
+// A draw made ready to paint: how it samples its image, and its coverage runs, row by row.
+struct CGSpanDraw {
+    cairo_surface_t* image = nullptr;
+    Source source{};
+    Filter filter = Filter::Bilinear;
+    PixmanTransform transform;
+    BoxFilter boxX, boxY;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // Each run: its row and where its segments begin in the list (they end where the next run's begin).
+    struct Run {
+        int y;
+        uint32_t first;
+    };
+    std::vector<Run> runs;
+    std::vector<CoverageSegment> segments;
+
+    ~CGSpanDraw() {
+        if (image) cairo_surface_destroy(image);
+    }
+
+    // Paints the runs of rows from `from` on, up to the row `to`; answers the index of the first run
+    // left.
+    size_t paint(size_t next, int to, unsigned char* targetData, int targetStride, std::vector<uint32_t>& scratch) const {
+        const Sampler sampler{source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY};
+        for (; next < runs.size() && runs[next].y < to; ++next) {
+            const CoverageSegment* first = &segments[runs[next].first];
+            const CoverageSegment* last =
+                next + 1 < runs.size() ? &segments[runs[next + 1].first] : segments.data() + segments.size();
+            const int y = runs[next].y, x0 = first->from, count = (last - 1)->to - x0;
+            auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
+            int32_t vx, vy;
+            transform.centre(x0, y, vx, vy);
+            if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
+            // A run's samples go straight into the target where the image is opaque (over replaces the
+            // pixels it covers wholly; those it covers in part are blended afterwards with what they
+            // held), else into a scratch row that is blended after.
+            if (source.opaque) {
+                uint32_t* kept = scratch.data();
+                for (const CoverageSegment* s = first; s != last; ++s) {
+                    if (s->level == 255) continue;
+                    for (int x = s->from - x0; x < s->to - x0; ++x) *kept++ = row[x];
+                }
+                sampler.run(vx, vy, row, count);
+                const uint32_t* saved = scratch.data();
+                for (const CoverageSegment* s = first; s != last; ++s) {
+                    if (s->level == 255) continue;
+                    for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(row[x], *saved++, uint32_t(s->level));
+                }
+                continue;
+            }
+            sampler.run(vx, vy, scratch.data(), count);
+            for (const CoverageSegment* s = first; s != last; ++s) {
+                for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s->level));
+            }
+        }
+        return next;
+    }
+};
+
+CGSpanBatch::CGSpanBatch() = default;
+CGSpanBatch::~CGSpanBatch() { discard(); }
+
+void CGSpanBatch::discard() {
+    for (CGSpanDraw* draw : draws_) delete draw;
+    draws_.clear();
+    if (target_) cairo_surface_destroy(target_);
+    target_ = nullptr;
+}
+
+bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
+                      const std::array<double, 6>& deviceToImage) {
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || (target_ && target != target_) ||
+        image == target)
         return false;
     cairo_format_t format = cairo_image_surface_get_format(image);
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
@@ -868,21 +1015,21 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     int bottom = std::min({clip.bottom, targetHeight, (maxY + 255) >> 8});
     if (left >= right || top >= bottom) return true;
 
+    auto draw = std::make_unique<CGSpanDraw>();
     // The filter Cairo's good filter comes to, and the transform pixman samples with.
-    Filter filter = Filter::Bilinear;
-    PixmanTransform transform;
+    PixmanTransform& transform = draw->transform;
     bool integerTranslation = pattern.xx == 1 && pattern.yx == 0 && pattern.xy == 0 && pattern.yy == 1 &&
                               pattern.x0 == std::floor(pattern.x0) && pattern.y0 == std::floor(pattern.y0) &&
                               std::fabs(pattern.x0) < 1e6 && std::fabs(pattern.y0) < 1e6;
     if (integerTranslation) {
-        filter = Filter::Nearest;
+        draw->filter = Filter::Nearest;
         transform.m[0][0] = transform.m[1][1] = 65536;
         transform.offsetX = int(pattern.x0), transform.offsetY = int(pattern.y0);
     } else {
         if (hasUnityScale(pattern) && isFixedInteger(pattern.x0) && isFixedInteger(pattern.y0)) {
-            filter = Filter::Nearest;
+            draw->filter = Filter::Nearest;
         } else if (!keepsBilinear(pattern.xx, pattern.xy, pattern.x0) || !keepsBilinear(pattern.yx, pattern.yy, pattern.y0)) {
-            filter = Filter::Box;
+            draw->filter = Filter::Box;
         }
         double xc = left + (right - left) / 2.0, yc = top + (bottom - top) / 2.0;
         toPixman(pattern, xc, yc, transform);
@@ -891,49 +1038,52 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     double shrinkY = std::min(std::hypot(pattern.yx, pattern.yy), kMaxFilterScale);
     if (shrinkX < 1 / 0.75) shrinkX = 1;
     if (shrinkY < 1 / 0.75) shrinkY = 1;
-    BoxFilter boxX, boxY;
-    if (filter == Filter::Box) boxX = BoxFilter(shrinkX), boxY = BoxFilter(shrinkY);
+    if (draw->filter == Filter::Box) draw->boxX = BoxFilter(shrinkX), draw->boxY = BoxFilter(shrinkY);
 
-    cairo_surface_flush(target);
     cairo_surface_flush(image);
-    auto* targetData = cairo_image_surface_get_data(target);
-    int targetStride = cairo_image_surface_get_stride(target);
-    Source source{cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image), width, height,
-                  format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
-    const int32_t stepX = int32_t(transform.m[0][0]), stepY = int32_t(transform.m[1][0]);
-
-    Sampler sampler{source, filter, stepX, stepY, boxX, boxY};
-    // A run's samples go straight into the target where the image is opaque (over replaces the pixels it
-    // covers wholly; those it covers in part are blended afterwards with what they held), else into a
-    // scratch row that is blended after.
-    static thread_local std::vector<uint32_t> scratch;
+    draw->image = cairo_surface_reference(image);
+    draw->source = Source{cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image), width, height,
+                          format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
+    draw->left = left, draw->top = top, draw->right = right, draw->bottom = bottom;
     static thread_local Rasterizer rasterizer;
     rasterizer.reset(edges, clip.evenOdd, flattener.rectilinear);
     rasterizer.spans(left, top, right, bottom, [&](int y, const std::vector<CoverageSegment>& segments) {
-        const int x0 = segments.front().from, count = segments.back().to - x0;
-        auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
-        int32_t vx, vy;
-        transform.centre(x0, y, vx, vy);
-        if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
-        if (source.opaque) {
-            uint32_t* kept = scratch.data();
-            for (const CoverageSegment& s : segments) {
-                if (s.level == 255) continue;
-                for (int x = s.from - x0; x < s.to - x0; ++x) *kept++ = row[x];
-            }
-            sampler.run(vx, vy, row, count);
-            const uint32_t* saved = scratch.data();
-            for (const CoverageSegment& s : segments) {
-                if (s.level == 255) continue;
-                for (int x = s.from - x0; x < s.to - x0; ++x) row[x] = over(row[x], *saved++, uint32_t(s.level));
-            }
-            return;
-        }
-        sampler.run(vx, vy, scratch.data(), count);
-        for (const CoverageSegment& s : segments) {
-            for (int x = s.from - x0; x < s.to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s.level));
-        }
+        draw->runs.push_back({y, uint32_t(draw->segments.size())});
+        draw->segments.insert(draw->segments.end(), segments.begin(), segments.end());
     });
-    cairo_surface_mark_dirty_rectangle(target, left, top, right - left, bottom - top);
+    if (draw->runs.empty()) return true;
+    if (!target_) target_ = cairo_surface_reference(target);
+    draws_.push_back(draw.release());
+    return true;
+}
+
+void CGSpanBatch::paint() {
+    if (draws_.empty()) return discard();
+    cairo_surface_flush(target_);
+    auto* targetData = cairo_image_surface_get_data(target_);
+    int targetStride = cairo_image_surface_get_stride(target_);
+    int top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX, right = INT32_MIN;
+    for (const CGSpanDraw* draw : draws_) {
+        top = std::min(top, draw->top), bottom = std::max(bottom, draw->bottom);
+        left = std::min(left, draw->left), right = std::max(right, draw->right);
+    }
+    // Band by band of rows, every draw in its turn: each pixel gets the draws in their order, while the
+    // band's rows of the target stay in the cache from one draw to the next.
+    static thread_local std::vector<uint32_t> scratch;
+    std::vector<size_t> next(draws_.size(), 0);
+    for (int band = top; band < bottom; band += kBandRows) {
+        for (size_t i = 0; i < draws_.size(); ++i) {
+            next[i] = draws_[i]->paint(next[i], band + kBandRows, targetData, targetStride, scratch);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(target_, left, top, right - left, bottom - top);
+    discard();
+}
+
+bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
+                          const std::array<double, 6>& deviceToImage) {
+    CGSpanBatch batch;
+    if (!batch.add(target, clip, image, deviceToImage)) return false;
+    batch.paint();
     return true;
 }

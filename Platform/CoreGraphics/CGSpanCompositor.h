@@ -37,3 +37,32 @@ struct CGSpanClip {
 // reflection) with one scale, a path reaching outside the image, or surfaces of other formats.
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
                           const std::array<double, 6>& deviceToImage);
+
+struct CGSpanDraw;
+
+// Draws into one target kept to be painted together: each is prepared (its clip's coverage worked out)
+// when it is added, and paint() paints them all in their order, band by band of rows, so that the rows
+// of a band stay in the cache from one draw to the next where one draw after another would fetch the
+// whole target each time. Each pixel gets the same draws in the same order, and so the same value.
+class CGSpanBatch {
+public:
+    CGSpanBatch();
+    ~CGSpanBatch();
+    CGSpanBatch(const CGSpanBatch&) = delete;
+    CGSpanBatch& operator=(const CGSpanBatch&) = delete;
+
+    // Keeps the draw (the image is referenced until it is painted); false, keeping nothing, where
+    // CGSpanCompositeImage would answer false, or for another target than the kept draws'.
+    bool add(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
+             const std::array<double, 6>& deviceToImage);
+    bool empty() const { return draws_.empty(); }
+    size_t size() const { return draws_.size(); }
+    // Paints the kept draws into their target, then forgets them.
+    void paint();
+    // Forgets the kept draws without painting them.
+    void discard();
+
+private:
+    std::vector<CGSpanDraw*> draws_;
+    cairo_surface_t* target_ = nullptr;
+};

@@ -25,7 +25,10 @@ CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo) {
 
 CGContextRef KImageCommandEffectContext(CGSize size) {
     CGContextRef context = KImageCommandBitmapContext(size, kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big);
-    if (context) CGContextSetInterpolationQuality(context, kCGInterpolationHigh);
+    if (!context) return nullptr;
+    CGContextSetInterpolationQuality(context, kCGInterpolationHigh);
+    // The effects draw the image through a clip a hundred times or more: painted together, band by band.
+    context->setKeepsClippedImageDraws(true);
     return context;
 }
 
