@@ -1,8 +1,6 @@
-// The object value types of the values themselves: the root, Foundation's values and collections,
-// colours, fonts, images, layers and animations.
+// The object value types of the values themselves: the root, and Foundation's values and collections.
 #include "Kestrel/Value/KValueTypePrivate.h"
 
-#include "Kestrel/Animation/KAnimation.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
@@ -12,10 +10,6 @@
 #include "Platform/Foundation/NSTypeEncoding.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/QuartzCore/CALayer.h"
-#include "Platform/UIKit/UIColor.h"
-#include "Platform/UIKit/UIFont.h"
-#include "Platform/UIKit/UIImage.h"
 
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeNSObject, NSObject)
 const char* KValueTypeNSObject::cTypeCString() const {
@@ -30,8 +24,3 @@ K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeNSString, NSString)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeNSURL, NSURL)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeNSValue, NSValue)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeNSNumber, NSNumber)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIColor, UIColor)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIFont, UIFont)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIImage, UIImage)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeCALayer, CALayer)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKAnimation, KAnimation)

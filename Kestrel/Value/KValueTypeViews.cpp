@@ -1,11 +1,6 @@
-// The object value types of the responders: views, controls and the library's own views.
+// The object value types of the platform's responders: views and controls.
 #include "Kestrel/Value/KValueTypePrivate.h"
 
-#include "Kestrel/View/Misc/KBorderedView.h"
-#include "Kestrel/View/Misc/KEnhancedUIActivityIndicatorView.h"
-#include "Kestrel/View/Misc/KEnhancedUITextField.h"
-#include "Kestrel/View/Misc/KInformationModalView.h"
-#include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/UIKit/UIActivityIndicatorView.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIControl.h"
@@ -20,11 +15,6 @@ K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIView, UIView)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIControl, UIControl)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIButton, UIButton)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUITextField, UITextField)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKEnhancedUITextField, KEnhancedUITextField)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIImageView, UIImageView)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUILabel, UILabel)
 K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeUIActivityIndicatorView, UIActivityIndicatorView)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKEnhancedUIActivityIndicatorView, KEnhancedUIActivityIndicatorView)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKBorderedView, KBorderedView)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKInformationModalView, KInformationModalView)
-K_DEFINE_OBJECT_VALUE_TYPE(KValueTypeKTypingAnimatedTextView, KTypingAnimatedTextView)
