@@ -1,26 +1,25 @@
-#include "Kestrel/AppFramework/KAFContext.h"
+// The context: the shared instance, the component table, the making of each component of its active class
+// after its switches and dependencies, and the device login's states that the context and others read.
+#include "Kestrel/AppFramework/KAFContextPrivate.h"
 
-#include <functional>
 #include <utility>
 
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
-#include "Kestrel/AppFramework/Log/KAFLog.h"
-#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Misc/KException.h"
-#include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLocale.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/NSNumber.h"
-#include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
+
+using kaf_context::kPreloadEnabledKeyPath;
+using kaf_context::kPreloadOnDeviceLoginDidEndKeyPath;
 
 const Ref<NSString> KAFDeviceLoginDidEndNotification = ns("KAFDeviceLoginDidEndNotification");
 const Ref<NSString> KAFDeviceLoginDidInitializeState = ns("KAFDeviceLoginDidInitializeState");
@@ -72,31 +71,7 @@ const Ref<NSString> kUseInternalReferencesKeyPath =
     KAFConfig::settingKeyPath(KAFConfig::componentName(), "useInternalReferences");
 const Ref<NSString> kReturnNilObjectsKeyPath =
     KAFConfig::settingKeyPath(KAFConfig::componentName(), "returnNilObjects");
-const Ref<NSString> kPreloadEnabledKeyPath = ns("KAF.context.preloadComponents.enabled");
 const Ref<NSString> kPreloadOnInitKeyPath = ns("KAF.context.preloadComponents.occasions.init");
-const Ref<NSString> kPreloadOnDeviceLoginDidEndKeyPath = ns("KAF.context.preloadComponents.occasions.deviceLoginDidEnd");
-const Ref<NSString> kPreloadComponentsKeyPath = ns("KAF.context.preloadComponents.components");
-const Ref<NSString> kOperationQueueKeyPath = ns("KAF.context.operationQueue");
-const Ref<NSString> kApplicationIdentifierKeyPath = ns("KAF.application.identifier");
-
-// The accessors that the preload list may name: the 25 components and the four other lazy objects.
-// Nothing else is ever called by a name from the configuration.
-using Accessor = std::function<void(KAFContext&)>;
-const std::unordered_map<std::string, Accessor>& preloadAccessors() {
-    static const auto* accessors = [] {
-        auto* map = new std::unordered_map<std::string, Accessor>;
-        for (size_t i = 0; i < KAFComponentCount; ++i) {
-            auto index = static_cast<KAFComponentIndex>(i);
-            (*map)[table()[i].name->utf8()] = [index](KAFContext& c) { c.component(index); };
-        }
-        (*map)["operationQueue"] = [](KAFContext& c) { c.operationQueue(); };
-        (*map)["backgroundSerialDispatchQueue"] = [](KAFContext& c) { c.backgroundSerialDispatchQueue(); };
-        (*map)["backgroundConcurrentDispatchQueue"] = [](KAFContext& c) { c.backgroundConcurrentDispatchQueue(); };
-        (*map)["notificationCenter"] = [](KAFContext& c) { c.notificationCenter(); };
-        return map;
-    }();
-    return *accessors;
-}
 
 Ref<KAFContext>& sharedStorage() {
     static Ref<KAFContext>* shared = new Ref<KAFContext>();  // never released: the process's context
@@ -104,6 +79,10 @@ Ref<KAFContext>& sharedStorage() {
 }
 
 }  // namespace
+
+const Ref<NSString> kaf_context::kPreloadEnabledKeyPath = ns("KAF.context.preloadComponents.enabled");
+const Ref<NSString> kaf_context::kPreloadOnDeviceLoginDidEndKeyPath =
+    ns("KAF.context.preloadComponents.occasions.deviceLoginDidEnd");
 
 const Ref<KAFContext>& KAFContext::sharedContext(const Class& receivingClass) {
     Ref<KAFContext>& shared = sharedStorage();
@@ -284,54 +263,4 @@ void KAFContext::setActiveClassForComponent(const Class& cls, const Ref<NSString
     KInvalidArgumentException::throwExceptionWithArgumentName("activeComponentClass", cls, this,
                                                               "setActiveClass:forComponent:", nullptr, ok);
     activeClasses_->setObjectForKey(NSStringFromClass(cls), componentName);
-}
-
-void KAFContext::preloadComponents() {
-    auto components = as<NSDictionary>(config()->objectForKeyPath(kPreloadComponentsKeyPath));
-    if (!components) return;
-    const auto& accessors = preloadAccessors();
-    for (const auto& [key, value] : *components) {
-        auto flag = as<NSNumber>(value);
-        auto text = as<NSString>(value);
-        if (!(flag ? flag->boolValue() : text && text->boolValue())) continue;
-        auto name = as<NSString>(key);
-        auto accessor = name ? accessors.find(name->utf8()) : accessors.end();
-        if (accessor == accessors.end()) {
-            KAFLogMessage(this, NSString::stringWithFormat("The preload list names %@, which is no accessor of the context", key),
-                          nsarray({"preload"}), ns(3));
-            continue;
-        }
-        accessor->second(*this);
-    }
-}
-
-void KAFContext::deviceLoginDidEnd(const Ref<NSNotification>&) {
-    Ref<KAFConfig> configuration = config();
-    if (configuration->BOOLForKeyPath(kPreloadEnabledKeyPath) &&
-        configuration->BOOLForKeyPath(kPreloadOnDeviceLoginDidEndKeyPath)) {
-        preloadComponents();
-    }
-}
-
-Ref<NSOperationQueue> KAFContext::operationQueue() {
-    if (!operationQueue_) operationQueue_ = config()->NSOperationQueueForKeyPath(kOperationQueueKeyPath);
-    return operationQueue_;
-}
-
-const Ref<DispatchQueue>& KAFContext::backgroundSerialDispatchQueue() {
-    if (!backgroundSerialDispatchQueue_) {
-        Ref<NSString> label = NSString::stringWithFormat("%@.background.serial",
-                                                         config()->objectForKeyPath(kApplicationIdentifierKeyPath));
-        backgroundSerialDispatchQueue_ = dispatch_queue_create(label->UTF8String(), DISPATCH_QUEUE_SERIAL);
-    }
-    return backgroundSerialDispatchQueue_;
-}
-
-const Ref<DispatchQueue>& KAFContext::backgroundConcurrentDispatchQueue() {
-    if (!backgroundConcurrentDispatchQueue_) {
-        Ref<NSString> label = NSString::stringWithFormat("%@.background.concurrent",
-                                                         config()->objectForKeyPath(kApplicationIdentifierKeyPath));
-        backgroundConcurrentDispatchQueue_ = dispatch_queue_create(label->UTF8String(), DISPATCH_QUEUE_CONCURRENT);
-    }
-    return backgroundConcurrentDispatchQueue_;
 }

@@ -1,23 +1,15 @@
-#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
-
-#include <utility>
+// The check-in: its states and notifications, the request and the reading of the answer.
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLoginPrivate.h"
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
-#include "Kestrel/AppFramework/View/KAFView.h"
-#include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
-#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
-#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
-#include "Kestrel/Misc/KException.h"
-#include "Kestrel/Misc/KRelativeDateFormatter.h"
 #include "Kestrel/Misc/KSoftwareVersionString.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
@@ -29,7 +21,8 @@
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/NetworkActivityIndicator.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIViewController.h"
+
+using kaf_device_login::dictionaryAt;
 
 K_DEFINE_CLASS(KAFDeviceLogin)
 
@@ -42,11 +35,7 @@ namespace {
 const Ref<NSString> kPerformKeyPath = ns("KAF.context.components.deviceLogin.perform");
 const Ref<NSString> kRequestKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequest");
 const Ref<NSString> kContinueKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequestFailed.continue");
-const Ref<NSString> kFailedAlertKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequestFailed.alertController");
-const Ref<NSString> kVersionAlertKeyPath =
-    ns("KAF.context.components.deviceLogin.applicationVersionStatus.alertController");
 const Ref<NSString> kApplicationVersionKeyPath = ns("KAF.application.version");
-const Ref<NSString> kStoreURLKeyPath = ns("KAF.application.iTunes.URL.basic");
 
 template <void (KAFDeviceLogin::*method)(const Ref<HTTPRequest>&)>
 Id requestCallback(NSObject& receiver, const Id& request) {
@@ -54,22 +43,15 @@ Id requestCallback(NSObject& receiver, const Id& request) {
     return nullptr;
 }
 
-Ref<NSDictionary> dictionaryAt(const Ref<NSDictionary>& dictionary, const char* key) {
-    return dictionary ? as<NSDictionary>(dictionary->objectForKey(key)) : nullptr;
-}
-
 Ref<KSoftwareVersionString> versionAt(const Ref<NSDictionary>& dictionary, const char* key) {
     auto text = dictionary ? as<NSString>(dictionary->objectForKey(key)) : nullptr;
     return text ? KSoftwareVersionString::versionStringWithString(text) : nullptr;
 }
-
-Ref<KAlertController> alertFromDescription(const Id& description) {
-    Ref<KAlertController> alert =
-        KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(description, KDictionaryValueTypeKAlertController);
-    if (alert) alert->setPrefrerredStyle(KAlertControllerStyleAlert);
-    return alert;
-}
 }  // namespace
+
+Ref<NSDictionary> kaf_device_login::dictionaryAt(const Ref<NSDictionary>& dictionary, const char* key) {
+    return dictionary ? as<NSDictionary>(dictionary->objectForKey(key)) : nullptr;
+}
 
 void KAFDeviceLogin::registerMethods() {
     const Class& cls = classObject();
@@ -204,89 +186,6 @@ int KAFDeviceLogin::applicationVersionStatus() {
     return applicationVersionStatus_;
 }
 
-Ref<KAlertController> KAFDeviceLogin::requestFailedAlertController() {
-    if (!requestFailedAlertController_) {
-        Ref<KAFContext> ctx = context();
-        if (!ctx) return nullptr;
-        requestFailedAlertController_ = alertFromDescription(ctx->config()->objectForKeyPath(kFailedAlertKeyPath));
-        // Its dismissal ends the failed check-in, so that the launch moves on.
-        if (requestFailedAlertController_) requestFailedAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
-    }
-    return requestFailedAlertController_;
-}
-
-Ref<KAlertController> KAFDeviceLogin::applicationStatusAlertController() {
-    if (!applicationStatusAlertController_) {
-        Ref<NSDictionary> message =
-            dictionaryAt(dictionaryAt(dictionaryAt(requestResponse_, "application"), "status"), "message");
-        auto description = NSMutableDictionary::dictionary();
-        const std::pair<const char*, const char*> entries[] = {{"title", "short"}, {"message", "long"}, {"buttons", "options"}};
-        for (const auto& [to, from] : entries) {
-            if (Id entry = message ? message->objectForKey(from) : nullptr) description->setObjectForKey(entry, to);
-        }
-        applicationStatusAlertController_ = alertFromDescription(description);
-        if (applicationStatusAlertController_) applicationStatusAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
-    }
-    return applicationStatusAlertController_;
-}
-
-Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() {
-    if (applicationVersionStatusAlertController_) return applicationVersionStatusAlertController_;
-    Ref<KAFContext> ctx = context();
-    if (!ctx) return nullptr;
-    Ref<KAFConfig> config = ctx->config();
-    auto descriptions = as<NSDictionary>(config->objectForKeyPath(kVersionAlertKeyPath));
-    Ref<NSDictionary> version = dictionaryAt(dictionaryAt(requestResponse_, "application"), "version");
-    int status = applicationVersionStatus();
-    Ref<NSMutableDictionary> description;
-    if (status == KAFDeviceLoginApplicationVersionStatusTooLow) {
-        description = as<NSMutableDictionary>(copyDeepMutableValue(dictionaryAt(descriptions, "tooLow")));
-        // The second button, when the description has one, links to the update.
-        auto buttons = description ? as<NSMutableArray>(description->objectForKey("buttons")) : nullptr;
-        auto button = buttons && buttons->count() > 1 ? as<NSMutableDictionary>(buttons->objectAtIndex(1)) : nullptr;
-        if (button) {
-            auto info = as<NSMutableDictionary>(button->objectForKey("info"));
-            if (!info) {
-                info = NSMutableDictionary::dictionary();
-                button->setObjectForKey(info, "info");
-            }
-            Ref<NSURL> link = KDictionaryValueConverter::convertValueToValueOfType<NSURL>(
-                version ? version->objectForKey("clientUpdateURL") : nullptr, KDictionaryValueTypeNSURL);
-            if (!link && config->hasObjectForKeyPath(kStoreURLKeyPath)) link = config->NSURLForKeyPath(kStoreURLKeyPath);
-            if (link) info->setObjectForKey(link, "URL");
-        }
-    } else if (status == KAFDeviceLoginApplicationVersionStatusTooHigh) {
-        description = as<NSMutableDictionary>(copyDeepMutableValue(dictionaryAt(descriptions, "tooHigh")));
-        auto message = description ? as<NSString>(description->objectForKey("message")) : nullptr;
-        NSRange placeholder = message ? message->rangeOfString("%@") : NSRange{NSNotFound, 0};
-        if (message && placeholder.location != NSUInteger(NSNotFound)) {
-            // The server's text is never a format: its first "%@" is replaced, literally, by the phrase.
-            Ref<NSDate> expected = KDictionaryValueConverter::convertValueToValueOfType<NSDate>(
-                version ? version->objectForKey("expectedNewMaximumVersionDatetime") : nullptr, KDictionaryValueTypeNSDate);
-            Ref<NSDate> now = NSDate::date();
-            Ref<NSString> phrase;
-            if (expected) {
-                bool future = expected->timeIntervalSinceDate(now) >= 0;
-                phrase = KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(
-                    future ? now : expected, future ? expected : now);
-            }
-            description->setObjectForKey(
-                NSString::stringWithFormat("%@%@%@", message->substringToIndex(placeholder.location), phrase,
-                                           message->substringFromIndex(placeholder.location + placeholder.length)),
-                "message");
-        }
-    } else {
-        KLogicException::exceptionWithReason(
-            NSString::stringWithFormat("Unexpected value for %@.applicationVersionStatus: %d, expected either %d or %d",
-                                       getClass(), status, int(KAFDeviceLoginApplicationVersionStatusTooLow),
-                                       int(KAFDeviceLoginApplicationVersionStatusTooHigh)),
-            nullptr)
-            .raise();
-    }
-    applicationVersionStatusAlertController_ = alertFromDescription(description);
-    return applicationVersionStatusAlertController_;
-}
-
 void KAFDeviceLogin::deviceLoginSucceeded() {
     KAFLogMethodCall(this, "deviceLoginSucceeded");
     setState(KAFDeviceLoginSucceededState);
@@ -302,51 +201,4 @@ void KAFDeviceLogin::deviceLoginFailed() {
     if (ctx && ctx->config()->BOOLForKeyPath(kContinueKeyPath)) return post(KAFDeviceLoginDidEndNotification);
     // The failure alert is the way on; without one that can be shown, the check-in ends here.
     if (!presentOverRootViewController(requestFailedAlertController())) post(KAFDeviceLoginDidEndNotification);
-}
-
-bool KAFDeviceLogin::presentOverRootViewController(const Ref<KAlertController>& alert) {
-    Ref<KAFContext> ctx = context();
-    Ref<KAFView> view = ctx ? ctx->view() : nullptr;
-    Ref<KAFViewUI> UI = view ? view->UI() : nullptr;
-    Ref<UIViewController> root = UI ? UI->rootViewController() : nullptr;
-    if (!alert || !root) {
-        KAFLogMessage(this, ns("An alert of the check-in has no controller to be shown over"), NSArray::array(), ns(3));
-        return false;
-    }
-    if (alert->isVisible()) return true;
-    alert->setParentViewController(root);
-    alert->present(true);
-    return true;
-}
-
-void KAFDeviceLogin::alertControllerWillPresent(const Ref<KAlertController>&) {
-    KAFLogMethodCall(this, "alertControllerWillPresent:");
-}
-
-void KAFDeviceLogin::alertControllerDidPresent(const Ref<KAlertController>&) {
-    KAFLogMethodCall(this, "alertControllerDidPresent:");
-}
-
-void KAFDeviceLogin::alertControllerWillDismissWithAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
-    KAFLogMethodCall(this, "alertController:willDismissWithAction:");
-}
-
-void KAFDeviceLogin::alertControllerDidDismissWithAction(const Ref<KAlertController>& controller,
-                                                         const Ref<KAlertAction>&) {
-    KAFLogMethodCall(this, "alertController:didDismissWithAction:");
-    // Whichever button dismissed it, the launch moves on.
-    if (controller == applicationStatusAlertController_ && state_ == KAFDeviceLoginBegunState) {
-        deviceLoginSucceeded();
-    } else if (controller == requestFailedAlertController_ && state_ == KAFDeviceLoginFailedState) {
-        post(KAFDeviceLoginDidEndNotification);
-    }
-}
-
-bool KAFDeviceLogin::alertControllerCanHandleAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
-    KAFLogMethodCall(this, "alertController:canHandleAction:");
-    return false;
-}
-
-void KAFDeviceLogin::alertControllerHandleAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
-    KAFLogMethodCall(this, "alertController:handleAction:");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Converters of the typed value system from descriptions (dictionaries) to views. They form a tree that
 // mirrors the views' own: each converter's base makes the view and applies its keys, then the converter
-// applies its own, each only when present and in the order of its list (KValueConvertersToViews.cpp).
+// applies its own, each only when present and in the order of its list (KValueConvertersToViews*.cpp).
 // Nested entries go through the typed system. A described part ("layer", a button's "titleLabel" and
 // "imageView", a panel's "spinnerView", "textLabel" and "modalScreen") is converted to the part's class
 // and copied onto the existing part: only the properties its description names, or all that the part's

@@ -1,0 +1,167 @@
+// The check-in's alerts: the failure, the application's status and the version's, how they are shown, and
+// what their dismissal does.
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLoginPrivate.h"
+
+#include <utility>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/View/KAFView.h"
+#include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Misc/KRelativeDateFormatter.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/UIKit/UIViewController.h"
+
+using kaf_device_login::dictionaryAt;
+
+namespace {
+const Ref<NSString> kFailedAlertKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequestFailed.alertController");
+const Ref<NSString> kVersionAlertKeyPath =
+    ns("KAF.context.components.deviceLogin.applicationVersionStatus.alertController");
+const Ref<NSString> kStoreURLKeyPath = ns("KAF.application.iTunes.URL.basic");
+
+Ref<KAlertController> alertFromDescription(const Id& description) {
+    Ref<KAlertController> alert =
+        KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(description, KDictionaryValueTypeKAlertController);
+    if (alert) alert->setPrefrerredStyle(KAlertControllerStyleAlert);
+    return alert;
+}
+}  // namespace
+
+Ref<KAlertController> KAFDeviceLogin::requestFailedAlertController() {
+    if (!requestFailedAlertController_) {
+        Ref<KAFContext> ctx = context();
+        if (!ctx) return nullptr;
+        requestFailedAlertController_ = alertFromDescription(ctx->config()->objectForKeyPath(kFailedAlertKeyPath));
+        // Its dismissal ends the failed check-in, so that the launch moves on.
+        if (requestFailedAlertController_) requestFailedAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
+    }
+    return requestFailedAlertController_;
+}
+
+Ref<KAlertController> KAFDeviceLogin::applicationStatusAlertController() {
+    if (!applicationStatusAlertController_) {
+        Ref<NSDictionary> message =
+            dictionaryAt(dictionaryAt(dictionaryAt(requestResponse_, "application"), "status"), "message");
+        auto description = NSMutableDictionary::dictionary();
+        const std::pair<const char*, const char*> entries[] = {{"title", "short"}, {"message", "long"}, {"buttons", "options"}};
+        for (const auto& [to, from] : entries) {
+            if (Id entry = message ? message->objectForKey(from) : nullptr) description->setObjectForKey(entry, to);
+        }
+        applicationStatusAlertController_ = alertFromDescription(description);
+        if (applicationStatusAlertController_) applicationStatusAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
+    }
+    return applicationStatusAlertController_;
+}
+
+Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() {
+    if (applicationVersionStatusAlertController_) return applicationVersionStatusAlertController_;
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return nullptr;
+    Ref<KAFConfig> config = ctx->config();
+    auto descriptions = as<NSDictionary>(config->objectForKeyPath(kVersionAlertKeyPath));
+    Ref<NSDictionary> version = dictionaryAt(dictionaryAt(requestResponse_, "application"), "version");
+    int status = applicationVersionStatus();
+    Ref<NSMutableDictionary> description;
+    if (status == KAFDeviceLoginApplicationVersionStatusTooLow) {
+        description = as<NSMutableDictionary>(copyDeepMutableValue(dictionaryAt(descriptions, "tooLow")));
+        // The second button, when the description has one, links to the update.
+        auto buttons = description ? as<NSMutableArray>(description->objectForKey("buttons")) : nullptr;
+        auto button = buttons && buttons->count() > 1 ? as<NSMutableDictionary>(buttons->objectAtIndex(1)) : nullptr;
+        if (button) {
+            auto info = as<NSMutableDictionary>(button->objectForKey("info"));
+            if (!info) {
+                info = NSMutableDictionary::dictionary();
+                button->setObjectForKey(info, "info");
+            }
+            Ref<NSURL> link = KDictionaryValueConverter::convertValueToValueOfType<NSURL>(
+                version ? version->objectForKey("clientUpdateURL") : nullptr, KDictionaryValueTypeNSURL);
+            if (!link && config->hasObjectForKeyPath(kStoreURLKeyPath)) link = config->NSURLForKeyPath(kStoreURLKeyPath);
+            if (link) info->setObjectForKey(link, "URL");
+        }
+    } else if (status == KAFDeviceLoginApplicationVersionStatusTooHigh) {
+        description = as<NSMutableDictionary>(copyDeepMutableValue(dictionaryAt(descriptions, "tooHigh")));
+        auto message = description ? as<NSString>(description->objectForKey("message")) : nullptr;
+        NSRange placeholder = message ? message->rangeOfString("%@") : NSRange{NSNotFound, 0};
+        if (message && placeholder.location != NSUInteger(NSNotFound)) {
+            // The server's text is never a format: its first "%@" is replaced, literally, by the phrase.
+            Ref<NSDate> expected = KDictionaryValueConverter::convertValueToValueOfType<NSDate>(
+                version ? version->objectForKey("expectedNewMaximumVersionDatetime") : nullptr, KDictionaryValueTypeNSDate);
+            Ref<NSDate> now = NSDate::date();
+            Ref<NSString> phrase;
+            if (expected) {
+                bool future = expected->timeIntervalSinceDate(now) >= 0;
+                phrase = KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(
+                    future ? now : expected, future ? expected : now);
+            }
+            description->setObjectForKey(
+                NSString::stringWithFormat("%@%@%@", message->substringToIndex(placeholder.location), phrase,
+                                           message->substringFromIndex(placeholder.location + placeholder.length)),
+                "message");
+        }
+    } else {
+        KLogicException::exceptionWithReason(
+            NSString::stringWithFormat("Unexpected value for %@.applicationVersionStatus: %d, expected either %d or %d",
+                                       getClass(), status, int(KAFDeviceLoginApplicationVersionStatusTooLow),
+                                       int(KAFDeviceLoginApplicationVersionStatusTooHigh)),
+            nullptr)
+            .raise();
+    }
+    applicationVersionStatusAlertController_ = alertFromDescription(description);
+    return applicationVersionStatusAlertController_;
+}
+
+bool KAFDeviceLogin::presentOverRootViewController(const Ref<KAlertController>& alert) {
+    Ref<KAFContext> ctx = context();
+    Ref<KAFView> view = ctx ? ctx->view() : nullptr;
+    Ref<KAFViewUI> UI = view ? view->UI() : nullptr;
+    Ref<UIViewController> root = UI ? UI->rootViewController() : nullptr;
+    if (!alert || !root) {
+        KAFLogMessage(this, ns("An alert of the check-in has no controller to be shown over"), NSArray::array(), ns(3));
+        return false;
+    }
+    if (alert->isVisible()) return true;
+    alert->setParentViewController(root);
+    alert->present(true);
+    return true;
+}
+
+void KAFDeviceLogin::alertControllerWillPresent(const Ref<KAlertController>&) {
+    KAFLogMethodCall(this, "alertControllerWillPresent:");
+}
+
+void KAFDeviceLogin::alertControllerDidPresent(const Ref<KAlertController>&) {
+    KAFLogMethodCall(this, "alertControllerDidPresent:");
+}
+
+void KAFDeviceLogin::alertControllerWillDismissWithAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:willDismissWithAction:");
+}
+
+void KAFDeviceLogin::alertControllerDidDismissWithAction(const Ref<KAlertController>& controller,
+                                                         const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:didDismissWithAction:");
+    // Whichever button dismissed it, the launch moves on.
+    if (controller == applicationStatusAlertController_ && state_ == KAFDeviceLoginBegunState) {
+        deviceLoginSucceeded();
+    } else if (controller == requestFailedAlertController_ && state_ == KAFDeviceLoginFailedState) {
+        post(KAFDeviceLoginDidEndNotification);
+    }
+}
+
+bool KAFDeviceLogin::alertControllerCanHandleAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:canHandleAction:");
+    return false;
+}
+
+void KAFDeviceLogin::alertControllerHandleAction(const Ref<KAlertController>&, const Ref<KAlertAction>&) {
+    KAFLogMethodCall(this, "alertController:handleAction:");
+}

@@ -1,0 +1,114 @@
+// The description converters to colours, fonts and images.
+#include "Kestrel/Value/Converter/KValueConvertersFromDictionaryPrivate.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "Kestrel/Categories/UIImage+KUIImageEnhancements.h"
+#include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
+#include "Kestrel/Value/Converter/KValueEntries.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIFont.h"
+#include "Platform/UIKit/UIGeometry.h"
+#include "Platform/UIKit/UIImage.h"
+
+using kvalue_dictionary::floatEntry;
+using kvalue_dictionary::has;
+
+K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToUIColor, KValueTypeNSDictionary, KValueTypeUIColor)
+K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToUIFont, KValueTypeNSDictionary, KValueTypeUIFont)
+K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToUIImage, KValueTypeNSDictionary, KValueTypeUIImage)
+
+namespace {
+bool hasAny(const Ref<NSDictionary>& d, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        if (has(d, key)) return true;
+    }
+    return false;
+}
+
+Ref<UIColor> colorEntry(const Ref<NSDictionary>& d, const char* key) {
+    Id entry = d->objectForKey(key);
+    return entry ? KValueConverter_convert<UIColor>(entry) : nullptr;
+}
+
+UIEdgeInsets insetsEntry(const Ref<NSDictionary>& d, const char* key) {
+    auto value = as<NSValue>(KValueEntryValue(d->objectForKey(key), KValueEntryKind::EdgeInsets));
+    return value ? value->get<UIEdgeInsets>() : UIEdgeInsetsZero;
+}
+}  // namespace
+
+Id KValueConverterNSDictionaryToUIColor::convertValue(const Id& input) {
+    auto d = as<NSDictionary>(input);
+    if (!d) return nullptr;
+    CGFloat alpha = floatEntry(d, "alpha", 1);
+    if (hasAny(d, {"red", "green", "blue"})) {
+        return UIColor::colorWithRed(floatEntry(d, "red"), floatEntry(d, "green"), floatEntry(d, "blue"), alpha);
+    }
+    if (hasAny(d, {"hue", "saturation", "brightness"})) {
+        return UIColor::colorWithHue(floatEntry(d, "hue"), floatEntry(d, "saturation"), floatEntry(d, "brightness"),
+                                     alpha);
+    }
+    if (has(d, "white")) return UIColor::colorWithWhite(floatEntry(d, "white"), alpha);
+    if (!has(d, "color")) return nullptr;
+    Ref<UIColor> base = colorEntry(d, "color");
+    if (!base) return nullptr;
+    if (has(d, "alpha")) return base->colorWithAlphaComponent(alpha);
+    if (KValueEntryFlag(d->objectForKey("luminanceMapping"))) return colorByLuminanceMapping(base);
+    using Combine = Ref<UIColor> (*)(const Ref<UIColor>&, const Ref<UIColor>&);
+    static constexpr std::pair<const char*, Combine> kCombinations[] = {
+        {"multiply", colorByMultiplyingByColor},
+        {"add", colorByAddingColor},
+        {"lighten", colorByLighteningToColor},
+        {"darken", colorByDarkeningToColor},
+    };
+    for (const auto& [key, combine] : kCombinations) {
+        if (has(d, key)) {
+            Ref<UIColor> other = colorEntry(d, key);
+            return other ? combine(base, other) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+Id KValueConverterNSDictionaryToUIFont::convertValue(const Id& input) {
+    auto d = as<NSDictionary>(input);
+    if (!d) return nullptr;
+    CGFloat size = floatEntry(d, "size");
+    auto name = as<NSString>(d->objectForKey("name"));
+    if (name && name->isEqualToString("system")) {
+        if (KValueEntryFlag(d->objectForKey("bold"))) return UIFont::boldSystemFontOfSize(size);
+        if (KValueEntryFlag(d->objectForKey("italic"))) return UIFont::italicSystemFontOfSize(size);
+        return UIFont::systemFontOfSize(size);
+    }
+    return name ? UIFont::fontWithName(name, size) : nullptr;
+}
+
+Id KValueConverterNSDictionaryToUIImage::convertValue(const Id& input) {
+    auto d = as<NSDictionary>(input);
+    if (!d) return nullptr;
+    if (KValueEntryFlag(d->objectForKey("animated"))) {
+        double duration = KValueEntryNumber(d->objectForKey("duration"));
+        if (auto name = as<NSString>(d->objectForKey("imageName"))) {
+            if (!has(d, "capInsets")) return UIImage::animatedImageNamed(name, duration);
+            return UIImage::animatedResizableImageNamed(name, insetsEntry(d, "capInsets"), duration);
+        }
+        Id images = d->objectForKey("images");
+        Ref<NSArray> frames = images ? KValueConverter_convertNSObjectToArrayOfClass(images, UIImage::classObject()) : nullptr;
+        return UIImage::animatedImageWithImages(frames ? frames : NSArray::array(), duration);
+    }
+    if (KValueEntryFlag(d->objectForKey("resizable"))) {
+        Id entry = d->objectForKey("image");
+        Ref<UIImage> image = entry ? KValueConverter_convert<UIImage>(entry) : nullptr;
+        return image ? image->resizableImageWithCapInsets(insetsEntry(d, "capInsets")) : nullptr;
+    }
+    if (has(d, "color") && has(d, "size")) {
+        return KUIImageEnhancements_solidColorImageWithColorSizeBorderColorBorderWidth(
+            colorEntry(d, "color"), KValueEntrySize(d->objectForKey("size")), nullptr, 0);
+    }
+    return nullptr;
+}
