@@ -98,15 +98,6 @@ Ref<NSIndexPath> NSIndexPath::indexPathForRowInSection(NSInteger row, NSInteger 
     return path;
 }
 
-Ref<NSIndexPath> NSIndexPath::indexPathForRowInSectionReusing(Ref<NSIndexPath>&& spare, NSInteger row,
-                                                               NSInteger section) {
-    if (!spare || spare.use_count() != 1 || spare->length_ != 2) return indexPathForRowInSection(row, section);
-    Ref<NSIndexPath> path = std::move(spare);
-    path->pair_[0] = static_cast<NSUInteger>(section);
-    path->pair_[1] = static_cast<NSUInteger>(row);
-    return path;
-}
-
 NSComparisonResult NSIndexPath::compare(const Ref<NSIndexPath>& other) const {
     if (!other) return NSOrderedDescending;
     const NSUInteger *mine = indexes(), *theirs = other->indexes();

@@ -10,11 +10,17 @@ class NSIndexPath : public NSObject {
 
     static Ref<NSIndexPath> indexPathWithIndexes(std::vector<NSUInteger> indexes);
     static Ref<NSIndexPath> indexPathForRowInSection(NSInteger row, NSInteger section);
-    // The same path, in the object `spare` when nothing else holds it (a path that nobody else can see
-    // takes its new indexes unseen; nothing keeps weak references to index paths); else a new object.
-    // Tables hand out a path for every row they show and take the ones nobody kept back.
-    static Ref<NSIndexPath> indexPathForRowInSectionReusing(Ref<NSIndexPath>&& spare, NSInteger row,
-                                                           NSInteger section);
+    // Makes `spare` the path of the row: the same object when nothing else holds it (a path that nobody
+    // else can see takes its new indexes unseen; nothing keeps weak references to index paths), else a
+    // new one. Tables hand out a path for every row they show and take the ones nobody kept back.
+    static void reuseForRowInSection(Ref<NSIndexPath>& spare, NSInteger row, NSInteger section) {
+        if (spare && spare.use_count() == 1 && spare->length_ == 2) {
+            spare->pair_[0] = static_cast<NSUInteger>(section);
+            spare->pair_[1] = static_cast<NSUInteger>(row);
+        } else {
+            spare = indexPathForRowInSection(row, section);
+        }
+    }
 
     NSUInteger length() const { return length_; }
     // The index at the position; NSNotFound beyond the end, as the platform answers.

@@ -95,17 +95,17 @@ void UITableView::loadSections() {
     NSInteger count = source ? std::max<NSInteger>(0, source->numberOfSectionsInTableView(table)) : 0;
     // loadSection sets every field; the sections keep the room of their row lists from the last load.
     sections_.resize(size_t(count));
-    bool askHeights = delegate() != nullptr;
-    for (NSInteger s = 0; s < count; ++s) loadSection(sections_[size_t(s)], s, askHeights);
+    auto delegate = this->delegate();
+    bool askHeights = delegate != nullptr;
+    for (NSInteger s = 0; s < count; ++s) loadSection(sections_[size_t(s)], s, table, source, delegate, askHeights);
     indexTitles_ = source ? source->sectionIndexTitlesForTableView(table) : nullptr;
     if (indexTitles_ && indexTitles_->count() == 0) indexTitles_ = nullptr;
     placeSections();
 }
 
-void UITableView::loadSection(Section& section, NSInteger index, bool& askHeights) {
-    auto source = dataSource();
-    auto delegate = this->delegate();
-    auto table = me();
+void UITableView::loadSection(Section& section, NSInteger index, const Ref<UITableView>& table,
+                              const Ref<UITableViewDataSource>& source, const Ref<UITableViewDelegate>& delegate,
+                              bool& askHeights) {
     section.rows = std::max<NSInteger>(0, source->tableViewNumberOfRowsInSection(table, index));
     section.headerTitle = source->tableViewTitleForHeaderInSection(table, index);
     section.footerTitle = source->tableViewTitleForFooterInSection(table, index);
@@ -123,16 +123,20 @@ void UITableView::loadSection(Section& section, NSInteger index, bool& askHeight
     section.footerHeight = footer < 0 ? automaticHeaderHeight(section, index, false) : footer;
     section.rowTops.resize(size_t(section.rows) + 1);
     CGFloat y = section.headerHeight;
-    for (NSInteger r = 0; r < section.rows; ++r) {
+    NSInteger r = 0;
+    for (; r < section.rows && askHeights; ++r) {
         section.rowTops[size_t(r)] = y;
         CGFloat height = rowHeight_;
-        if (askHeights) {
-            auto asked = delegate->tableViewHeightForRowAtIndexPath(
-                table, NSIndexPath::indexPathForRowInSection(r, index));
-            if (!asked) askHeights = false;
-            if (asked && *asked >= 0) height = *asked;
-        }
+        auto asked =
+            delegate->tableViewHeightForRowAtIndexPath(table, NSIndexPath::indexPathForRowInSection(r, index));
+        if (!asked) askHeights = false;
+        if (asked && *asked >= 0) height = *asked;
         y += height;
+    }
+    // Once the delegate gives no heights, every row has the table's.
+    for (; r < section.rows; ++r) {
+        section.rowTops[size_t(r)] = y;
+        y += rowHeight_;
     }
     section.rowTops[size_t(section.rows)] = y;
 }

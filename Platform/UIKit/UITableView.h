@@ -139,6 +139,13 @@ public:
                                                                       const Id& sender);
     virtual void tableViewPerformActionForRowAtIndexPathWithSender(const Ref<UITableView>& tableView, const SEL& action,
                                                                    const Ref<NSIndexPath>& indexPath, const Id& sender);
+
+private:
+    friend class UITableView;
+    // Set when the default of willDisplay or of the indentation level runs: the delegate lacks the
+    // method, and tables stop asking it for every row (an override does not call these defaults).
+    bool lacksWillDisplay_ = false;
+    bool lacksIndentationLevel_ = false;
 };
 
 class UITableView : public UIScrollView {
@@ -277,7 +284,9 @@ private:
     // Asks the data source and the delegate for everything and lays the sections out.
     void loadSections();
     // askHeights: whether the delegate gives row heights (cleared when it says it gives none).
-    void loadSection(Section& section, NSInteger index, bool& askHeights);
+    void loadSection(Section& section, NSInteger index, const Ref<UITableView>& table,
+                     const Ref<UITableViewDataSource>& source, const Ref<UITableViewDelegate>& delegate,
+                     bool& askHeights);
     void placeSections();
     CGFloat automaticHeaderHeight(const Section& section, NSInteger index, bool header) const;
     Ref<UIView> makeTitleView(const Ref<NSString>& title, bool header) const;
@@ -331,7 +340,9 @@ private:
     // Room that layoutRows fills and empties again on every layout.
     std::vector<Shown> spareRows_;
     std::vector<Ref<UITableViewCell>> spareLeaving_;
-    std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> spareAppeared_;
+    // The rows a layout showed anew: their place in the new list of rows on screen, and their path.
+    std::vector<std::pair<size_t, Ref<NSIndexPath>>> spareAppeared_;
+    std::vector<Ref<UITableViewCell>> spareDisplayed_;
     // Index paths handed out for rows that nobody kept, ready to serve other rows.
     std::vector<Ref<NSIndexPath>> sparePaths_;
     // The cells waiting for reuse, by identifier (a table has few).

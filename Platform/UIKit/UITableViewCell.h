@@ -130,12 +130,22 @@ private:
     void markForLayout();
     std::array<const void*, 5> contentIdentity() const;
 
+    // What the table reads of every row it shows comes first, close together: the reuse, the states
+    // and what the last layout was made for.
     UITableViewCellStyle style_ = UITableViewCellStyleDefault;
     Ref<NSString> reuseIdentifier_;
-    Ref<UIView> contentView_;
     Ref<UILabel> textLabel_;
     Ref<UILabel> detailTextLabel_;
     Ref<UIImageView> imageView_;
+    NSInteger indentationLevel_ = 0;
+    bool selected_ = false;
+    bool highlighted_ = false;
+    bool editing_ = false;
+    bool showingDeleteConfirmation_ = false;
+    bool layoutPending_ = true;
+    CGSize laidOutSize_{-1, -1};
+    std::array<const void*, 5> laidOutContent_{};
+    Ref<UIView> contentView_;
     Ref<UIView> backgroundView_;
     Ref<UIView> selectedBackgroundView_;
     bool selectedBackgroundIsOwn_ = false;
@@ -148,16 +158,7 @@ private:
     Ref<UIButton> deleteButton_;
     UITableViewCellSelectionStyle selectionStyle_ = UITableViewCellSelectionStyleDefault;
     UITableViewCellEditingStyle editingStyle_ = UITableViewCellEditingStyleDelete;
-    NSInteger indentationLevel_ = 0;
     CGFloat indentationWidth_ = 10;
     bool shouldIndentWhileEditing_ = true;
-    bool selected_ = false;
-    bool highlighted_ = false;
-    bool editing_ = false;
     bool canMoveWhileEditing_ = false;
-    bool showingDeleteConfirmation_ = false;
-    // What the last layout was made for.
-    bool layoutPending_ = true;
-    CGSize laidOutSize_{-1, -1};
-    std::array<const void*, 5> laidOutContent_{};
 };

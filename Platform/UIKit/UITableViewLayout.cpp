@@ -17,6 +17,22 @@ constexpr size_t kMaximumQueuedCells = 64;
 constexpr size_t kMaximumSparePaths = 64;
 }  // namespace
 
+namespace {
+// std::upper_bound over the n ascending values that value(i) gives, without a branch to mispredict on
+// every step: the number of values that y is not below.
+template <class Value>
+size_t upperBound(size_t n, CGFloat y, const Value& value) {
+    if (n == 0) return 0;
+    size_t base = 0;
+    while (n > 1) {
+        size_t half = n / 2;
+        base = y < value(base + half) ? base : base + half;
+        n -= half;
+    }
+    return base + (y < value(base) ? 0 : 1);
+}
+}  // namespace
+
 // Beside the layout of the rows, which asks for one rectangle per row.
 CGRect UITableView::rowRect(NSInteger s, NSInteger r, CGFloat width) const {
     const Section& section = sections_[size_t(s)];
@@ -84,38 +100,39 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     CGFloat minY = CGRectGetMinY(visible), maxY = CGRectGetMaxY(visible);
     // The rows on screen run in order from the first to the last that meet the rectangle.
     RowKey first{0, 0}, last{-1, -1};
-    auto section = std::upper_bound(sections_.begin(), sections_.end(), minY,
-                                    [](CGFloat y, const Section& s) { return y < s.top; });
+    size_t after = upperBound(sections_.size(), minY, [&](size_t i) { return sections_[i].top; });
+    auto section = sections_.begin() + std::ptrdiff_t(after);
     if (section != sections_.begin()) --section;
-    for (; section != sections_.end() && section->top < maxY; ++section) {
+    for (bool searchRow = true; section != sections_.end() && section->top < maxY; ++section, searchRow = false) {
         auto s = NSInteger(section - sections_.begin());
-        auto row =
-            std::upper_bound(section->rowTops.begin(), section->rowTops.end() - 1, minY - section->top);
-        for (NSInteger r = std::max<NSInteger>(0, NSInteger(row - section->rowTops.begin()) - 1);
+        // The sections after the first begin below minY: their rows are searched from the first.
+        const CGFloat* tops = section->rowTops.data();
+        size_t row = searchRow ? upperBound(size_t(section->rows), minY - section->top, [&](size_t i) { return tops[i]; })
+                               : 0;
+        for (NSInteger r = std::max<NSInteger>(0, NSInteger(row) - 1);
              r < section->rows && section->top + section->rowTops[size_t(r)] < maxY; ++r) {
             if (section->top + section->rowTops[size_t(r) + 1] <= minY) continue;
             if (last.first < 0) first = {s, r};
             last = {s, r};
         }
     }
+    // Paths that nobody kept serve the rows of the next layouts.
+    auto keepPath = [this](Ref<NSIndexPath>&& path) {
+        if (path.use_count() == 1 && sparePaths_.size() < kMaximumSparePaths) sparePaths_.push_back(std::move(path));
+    };
     auto onScreen = [&](RowKey key) { return last.first >= 0 && first <= key && key <= last; };
     // The lists this layout fills keep their room from one layout to the next (a layout that a delegate
     // starts from inside this one finds them taken and makes its own).
     std::vector<Shown> rows = std::move(spareRows_);
     std::vector<Ref<UITableViewCell>> leaving = std::move(spareLeaving_);
-    std::vector<std::pair<Ref<UITableViewCell>, Ref<NSIndexPath>>> appeared = std::move(spareAppeared_);
+    std::vector<std::pair<size_t, Ref<NSIndexPath>>> appeared = std::move(spareAppeared_);
     rows.clear();
     leaving.clear();
     appeared.clear();
     auto keepSpares = [&] {
         rows.clear();
         leaving.clear();
-        // Paths that nobody kept serve the rows of the next layouts.
-        for (auto& [cell, path] : appeared) {
-            if (path.use_count() == 1 && sparePaths_.size() < kMaximumSparePaths) {
-                sparePaths_.push_back(std::move(path));
-            }
-        }
+        for (auto& [index, path] : appeared) keepPath(std::move(path));
         appeared.clear();
         spareRows_ = std::move(rows);
         spareLeaving_ = std::move(leaving);
@@ -142,6 +159,8 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     auto delegate = this->delegate();
     auto table = me();
     bool animated = animation != UITableViewRowAnimationNone;
+    // Whether the delegate hears of the rows that appear (after they all stand in place).
+    bool tellDisplay = delegate && !delegate->lacksWillDisplay_;
     CGFloat width = rowWidth();
     size_t kept = 0;
     for (RowKey key = first;;) {
@@ -160,10 +179,12 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             }
             rows.emplace_back(key, cell);
         } else if (source) {
-            Ref<NSIndexPath> indexPath = sparePaths_.empty() ? nullptr : std::move(sparePaths_.back());
-            if (indexPath) sparePaths_.pop_back();
-            indexPath =
-                NSIndexPath::indexPathForRowInSectionReusing(std::move(indexPath), key.second, key.first);
+            Ref<NSIndexPath> indexPath;
+            if (!sparePaths_.empty()) {
+                indexPath.swap(sparePaths_.back());
+                sparePaths_.pop_back();
+            }
+            NSIndexPath::reuseForRowInSection(indexPath, key.second, key.first);
             Ref<UITableViewCell> cell = source->tableViewCellForRowAtIndexPath(table, indexPath);
             if (!cell) {
                 NSException::exceptionWithName(
@@ -187,8 +208,12 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             if (cell->alpha() != 1) cell->setAlpha(1);
             // Laid out as it is handed out, when its content changed with its row.
             cell->layoutForDisplay();
-            rows.emplace_back(key, cell);
-            appeared.emplace_back(std::move(cell), std::move(indexPath));
+            rows.emplace_back(key, std::move(cell));
+            if (tellDisplay) {
+                appeared.emplace_back(rows.size() - 1, std::move(indexPath));
+            } else {
+                keepPath(std::move(indexPath));
+            }
         }
         if (key == last) break;
         if (++key.second >= sections_[size_t(key.first)].rows) key = {key.first + 1, 0};
@@ -196,9 +221,15 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     }
     visible_.swap(rows);
     hideQueuedCells();
-    if (delegate) {
-        for (auto& [cell, indexPath] : appeared)
-            delegate->tableViewWillDisplayCellForRowAtIndexPath(table, cell, indexPath);
+    if (tellDisplay && !appeared.empty()) {
+        // The delegate may change the table; each row is told of the cell it got here.
+        std::vector<Ref<UITableViewCell>> displayed = std::move(spareDisplayed_);
+        displayed.clear();
+        for (auto& [index, indexPath] : appeared) displayed.push_back(visible_[index].second);
+        for (size_t i = 0; i < displayed.size(); ++i)
+            delegate->tableViewWillDisplayCellForRowAtIndexPath(table, displayed[i], appeared[i].second);
+        displayed.clear();
+        spareDisplayed_ = std::move(displayed);
     }
     keepSpares();
 }
@@ -217,7 +248,9 @@ void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIn
         cell->setCanMoveWhileEditing(source && source->tableViewCanMoveRowAtIndexPath(table, indexPath));
     }
     if (cell->isEditing() != editing_) cell->setEditing(editing_);
-    NSInteger level = delegate ? delegate->tableViewIndentationLevelForRowAtIndexPath(table, indexPath) : 0;
+    NSInteger level = delegate && !delegate->lacksIndentationLevel_
+                          ? delegate->tableViewIndentationLevelForRowAtIndexPath(table, indexPath)
+                          : 0;
     if (level != cell->indentationLevel()) cell->setIndentationLevel(level);
     bool selected = selectedRow_ && selectedRow_->isEqual(indexPath);
     if (selected != cell->isSelected()) cell->setSelected(selected);

@@ -52,7 +52,9 @@ Ref<UIView> UITableViewDelegate::tableViewViewForFooterInSection(const Ref<UITab
 }
 void UITableViewDelegate::tableViewWillDisplayCellForRowAtIndexPath(const Ref<UITableView>&,
                                                                     const Ref<UITableViewCell>&,
-                                                                    const Ref<NSIndexPath>&) {}
+                                                                    const Ref<NSIndexPath>&) {
+    lacksWillDisplay_ = true;
+}
 void UITableViewDelegate::tableViewAccessoryButtonTappedForRowWithIndexPath(const Ref<UITableView>&,
                                                                             const Ref<NSIndexPath>&) {}
 Ref<NSIndexPath> UITableViewDelegate::tableViewWillSelectRowAtIndexPath(const Ref<UITableView>&,
@@ -81,6 +83,7 @@ bool UITableViewDelegate::tableViewShouldIndentWhileEditingRowAtIndexPath(const 
 }
 NSInteger UITableViewDelegate::tableViewIndentationLevelForRowAtIndexPath(const Ref<UITableView>&,
                                                                           const Ref<NSIndexPath>&) {
+    lacksIndentationLevel_ = true;
     return 0;
 }
 void UITableViewDelegate::tableViewWillBeginEditingRowAtIndexPath(const Ref<UITableView>&,
