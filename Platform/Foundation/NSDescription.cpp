@@ -1,4 +1,4 @@
-// The old-style property-list text of arrays and of the elements of collections.
+// The old-style property-list text of arrays, dictionaries and their elements.
 #include <algorithm>
 #include <cctype>
 
@@ -60,7 +60,7 @@ void appendElement(std::string& out, const Id& element, int level, bool indentFi
 }  // namespace NSDescription
 
 // ---------------------------------------------------------------------------------------------------
-// The array's text
+// The collections' texts
 
 void NSArray::appendDescription(std::string& out, int level) const {
     out += "(\n";
@@ -74,6 +74,39 @@ void NSArray::appendDescription(std::string& out, int level) const {
 }
 
 Ref<NSString> NSArray::description() const {
+    std::string out;
+    appendDescription(out, 0);
+    return NSString::fromUTF8(std::move(out));
+}
+
+void NSDictionary::appendDescription(std::string& out, int level) const {
+    std::vector<const Entry*> ordered;
+    ordered.reserve(entries_.size());
+    bool allStrings = true;
+    for (const Entry& e : entries_) {
+        ordered.push_back(&e);
+        allStrings = allStrings && e.first->stringStorage();
+    }
+    if (allStrings) {
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Entry* a, const Entry* b) {
+            return *a->first->stringStorage() < *b->first->stringStorage();
+        });
+    }
+    out += "{\n";
+    for (const Entry* e : ordered) {
+        NSDescription::appendIndent(out, level + 1);
+        NSDescription::appendElement(out, e->first, 0, false);
+        out += " = ";
+        bool collection = e->second->isKindOf<NSArray>() || e->second->isKindOf<NSDictionary>() ||
+                          e->second->isKindOf<NSSet>();
+        NSDescription::appendElement(out, e->second, level + 1, collection);
+        out += ";\n";
+    }
+    NSDescription::appendIndent(out, level);
+    out += '}';
+}
+
+Ref<NSString> NSDictionary::description() const {
     std::string out;
     appendDescription(out, 0);
     return NSString::fromUTF8(std::move(out));
