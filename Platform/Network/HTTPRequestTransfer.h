@@ -1,7 +1,7 @@
 #pragma once
-// Private to HTTPRequest.cpp and HTTPRequestTransfer.cpp: what a running transfer keeps, and the helpers
-// that both halves of the request use. The first file runs and ends requests; the second sets up
-// libcurl's transfer and takes its callbacks.
+// Private to the request's running, ending and transfer sources: what a running transfer keeps, and the
+// helpers that they share. HTTPRequestRunning.cpp and HTTPRequestEnding.cpp run and end requests;
+// HTTPRequestTransfer.cpp sets up libcurl's transfer and takes its callbacks.
 
 #include <curl/curl.h>
 
