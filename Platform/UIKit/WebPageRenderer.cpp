@@ -1,4 +1,4 @@
-// The page renderer: the document, its layout and its links, and the engine's questions about the page.
+// The page renderer: the document and its layout, and the engine's questions about the page.
 #include "Platform/UIKit/WebPageRendererContainer.h"
 
 #include <litehtml/document.h>
@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <set>
+#include <string_view>
 
-#include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIKitLog.h"
 
@@ -59,10 +57,12 @@ constexpr int kViewportHeight = 480;
 // How deep the page's elements nest, counting opening tags less closing ones; elements that never hold
 // others or that the next of their kind closes (p, li, td, ...) are not counted.
 int nestingDepth(const std::string& html) {
-    static const std::set<std::string> uncounted = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link",
-                                                    "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
-                                                    "tr", "td", "th", "option", "thead", "tbody", "tfoot", "colgroup"};
+    static constexpr std::string_view uncounted[] = {"area", "base", "br",    "col",   "embed", "hr",   "img",
+                                                     "input", "link", "meta", "param", "source", "track", "wbr",
+                                                     "p",    "li",   "dt",    "dd",    "tr",    "td",   "th",
+                                                     "option", "thead", "tbody", "tfoot", "colgroup"};
     int depth = 0, deepest = 0;
+    char name[16];
     for (size_t i = html.find('<'); i != std::string::npos && i + 1 < html.size(); i = html.find('<', i + 1)) {
         if (html[i + 1] == '/') {
             depth = std::max(depth - 1, 0);
@@ -71,11 +71,13 @@ int nestingDepth(const std::string& html) {
         size_t end = i + 1;
         while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
         if (end == i + 1) continue;
-        std::string name = html.substr(i + 1, end - i - 1);
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        size_t length = std::min(end - i - 1, sizeof name);
+        for (size_t k = 0; k < length; ++k) name[k] = char(std::tolower(static_cast<unsigned char>(html[i + 1 + k])));
+        // Longer names than the buffer's are none of the uncounted ones.
+        std::string_view tag(name, end - i - 1 <= sizeof name ? length : 0);
         size_t close = html.find('>', end);
         bool selfClosing = close != std::string::npos && html[close - 1] == '/';
-        if (selfClosing || uncounted.count(name)) continue;
+        if (selfClosing || std::find(std::begin(uncounted), std::end(uncounted), tag) != std::end(uncounted)) continue;
         deepest = std::max(deepest, ++depth);
     }
     return deepest;
@@ -89,11 +91,6 @@ litehtml::context& defaultContext() {
         return made;
     }();
     return *context;
-}
-
-bool isAnchor(const litehtml::element::ptr& element) {
-    const char* tag = element->get_tagName();
-    return tag && std::string(tag) == "a" && element->get_attr("href");
 }
 
 }  // namespace
@@ -132,48 +129,6 @@ int WebPageRenderer::Container::height() {
 int WebPageRenderer::Container::width() {
     layOut();
     return document_ ? document_->width() : 0;
-}
-
-std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkOf(const litehtml::element::ptr& anchor) const {
-    const char* href = anchor->get_attr("href");
-    if (!href) return std::nullopt;
-    Ref<NSURL> url = resources_.resolve(href, nullptr);
-    if (!url) return std::nullopt;
-    litehtml::position::vector boxes;
-    anchor->get_inline_boxes(boxes);
-    litehtml::position frame = boxes.empty() ? anchor->get_placement() : boxes.front();
-    for (const auto& box : boxes) {
-        int left = std::min(frame.left(), box.left()), top = std::min(frame.top(), box.top());
-        int right = std::max(frame.right(), box.right()), bottom = std::max(frame.bottom(), box.bottom());
-        frame = litehtml::position(left, top, right - left, bottom - top);
-    }
-    return Link{url, CGRectMake(frame.x, frame.y, frame.width, frame.height)};
-}
-
-std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkAt(CGPoint point) {
-    layOut();
-    if (!document_ || !document_->root()) return std::nullopt;
-    int x = int(std::floor(point.x)), y = int(std::floor(point.y));
-    for (litehtml::element::ptr element = document_->root()->get_element_by_point(x, y, x, y); element;
-         element = element->parent()) {
-        if (isAnchor(element)) return linkOf(element);
-    }
-    return std::nullopt;
-}
-
-std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkWith(const std::string& text) {
-    layOut();
-    if (!document_ || !document_->root()) return std::nullopt;
-    for (const auto& anchor : document_->root()->select_all(std::string("a"))) {
-        std::optional<Link> link = linkOf(anchor);
-        if (!link) continue;
-        std::string label;
-        anchor->get_text(label);
-        if (WebPageTrimmed(label) == text || text == anchor->get_attr("href") ||
-            text == link->url->absoluteString()->utf8())
-            return link;
-    }
-    return std::nullopt;
 }
 
 litehtml::uint_ptr WebPageRenderer::Container::create_font(const char* faceName, int size, int weight,

@@ -1,9 +1,9 @@
 #pragma once
 // Private to the page renderer: its container for the HTML engine (litehtml), which answers the engine's
-// questions and draws what it asks on Cairo. Built by job: the document, its layout and its links
-// (WebPageRenderer.cpp), the engine's drawing (WebPageRendererDrawing.cpp), and the page's drawing
-// and its recording (WebPageRendererRecording.cpp); fonts, text, images and URLs are handed to the parts
-// of WebPageRendererPrivate.h.
+// questions and draws what it asks on Cairo. Built by job: the document and its layout
+// (WebPageRenderer.cpp), its links (WebPageRendererLinks.cpp), the engine's drawing
+// (WebPageRendererDrawing.cpp), and the page's drawing and its recording (WebPageRendererRecording.cpp);
+// fonts, text, images and URLs are handed to the parts of WebPageRendererPrivate.h.
 
 #include <litehtml/html.h>
 
@@ -32,6 +32,8 @@ public:
     void layout(int width);
     int height();
     int width();
+
+    // Links (WebPageRendererLinks.cpp).
     std::optional<Link> linkAt(CGPoint point);
     std::optional<Link> linkWith(const std::string& text);
 
