@@ -5,6 +5,7 @@
 // Thread-safe.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/System/GeometryTypes.h"
@@ -28,3 +29,13 @@ std::vector<std::string> UITextEngineWrap(const UIFont& font, const std::string&
 // Draws one line with its baseline's left end at (x, baseline) in the context's user space, in the
 // context's current source.
 void UITextEngineDrawLine(cairo_t* cr, const UIFont& font, const std::string& line, CGFloat x, CGFloat baseline);
+
+// A piece of one line placed by its caller: its text and the x of its left end.
+struct UITextPiece {
+    std::string_view text;
+    CGFloat x = 0;
+};
+// Draws pieces of one line (the words a page layout placed on it), all on one baseline, in the
+// context's current source: the same glyphs at the same places as drawing each piece with
+// UITextEngineDrawLine, with the line's fonts found once and its glyphs shown together.
+void UITextEngineDrawPieces(cairo_t* cr, const UIFont& font, const std::vector<UITextPiece>& pieces, CGFloat baseline);

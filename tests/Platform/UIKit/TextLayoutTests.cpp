@@ -1,7 +1,9 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIColor.h"
@@ -10,6 +12,7 @@
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UIScrollView.h"
 #include "Platform/UIKit/UIStringDrawing.h"
+#include "Platform/UIKit/UITextEngine.h"
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "support/UITestCase.h"
@@ -170,4 +173,51 @@ TEST_F(TextLayout, TextViewContentGrowsWithItsTextAndScrolls) {
     EXPECT_GT(atTop, 0);
     view->setContentOffset(CGPointMake(0, view->contentSize().height - 60));
     EXPECT_NE(inkInTopRows(), atTop);
+}
+
+// Words drawn together as pieces of one line land on exactly the pixels of each word drawn alone: plain
+// words, words whose characters come from other faces, right-to-left words, bytes that are not UTF-8,
+// and under a scaled context.
+TEST_F(TextLayout, PiecesOfALineDrawTheSamePixelsAsEachPieceAlone) {
+    auto font = UIFont::fontWithName(ns("DejaVu Sans"), 18);
+    ASSERT_TRUE(font);
+    struct Case {
+        std::vector<std::string> words;
+        double scale;
+    } cases[] = {
+        {{"Scan", "faster", "with", "Kestrel", "Pro"}, 1},
+        {{"AVAST", "Ty", "fi", "office"}, 2},
+        {{"caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac", "na\xc3\xafve"}, 1},
+        {{"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "abc", "\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85"}, 1.5},
+        {{"not", "UTF-8: \xc3(", "\xff"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        auto draw = [&](bool together) {
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 80);
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, c.scale, c.scale);
+            cairo_set_source_rgb(cr, 0.1, 0.2, 0.3);
+            std::vector<UITextPiece> pieces;
+            CGFloat x = 3.25;
+            for (const std::string& word : c.words) {
+                pieces.push_back(UITextPiece{word, x});
+                x += std::round(UITextEngineWidth(*font, word)) + 5;
+            }
+            if (together) {
+                UITextEngineDrawPieces(cr, *font, pieces, 20);
+            } else {
+                for (const UITextPiece& piece : pieces) UITextEngineDrawLine(cr, *font, std::string(piece.text), piece.x, 20);
+            }
+            cairo_surface_flush(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            std::string pixels(reinterpret_cast<const char*>(data), size_t(cairo_image_surface_get_stride(surface)) * 80);
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            return pixels;
+        };
+        std::string alone = draw(false);
+        EXPECT_NE(alone.find_first_not_of('\0'), std::string::npos);
+        EXPECT_TRUE(draw(true) == alone);
+    }
 }

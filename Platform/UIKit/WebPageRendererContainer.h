@@ -1,0 +1,102 @@
+#pragma once
+// Private to the page renderer: its container for the HTML engine (litehtml), which answers the engine's
+// questions and draws what it asks on Cairo. Built by job: the document and its layout
+// (WebPageRenderer.cpp), its links (WebPageRendererLinks.cpp), the engine's drawing
+// (WebPageRendererDrawing.cpp), and the page's drawing and its recording (WebPageRendererRecording.cpp);
+// fonts, text, images and URLs are handed to the parts of WebPageRendererPrivate.h.
+
+#include <litehtml/html.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/UIKit/WebPageRenderer.h"
+#include "Platform/UIKit/WebPageRendererPrivate.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+class WebPageRenderer::Container final : public litehtml::document_container {
+public:
+    Container() = default;
+    ~Container();
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+
+    // The document and its layout (WebPageRenderer.cpp).
+    void load(const std::string& html, const Ref<NSURL>& baseURL);
+    // Lays the page out again only when the width changes: the layout of a width never changes. The
+    // layout itself waits for the first question that needs it, so that a page loaded and then given
+    // its view's width is laid out once.
+    void layout(int width);
+    int height();
+    int width();
+
+    // Links (WebPageRendererLinks.cpp).
+    std::optional<Link> linkAt(CGPoint point);
+    std::optional<Link> linkWith(const std::string& text);
+
+    // The page's drawing (WebPageRendererRecording.cpp). A page drawn a second time at the same layout is
+    // drawn into a recording of its drawing operations, which that draw and the later ones replay: the
+    // engine's walk of the page, the shaping of its text and the setting of its images happen once, and
+    // the replay stays exact at every scale of the target. A page drawn once (a first drawing) is drawn
+    // directly.
+    void draw(cairo_t* cr, CGPoint offset, CGRect clip);
+
+    // litehtml::document_container: fonts and the document's questions (WebPageRenderer.cpp).
+    litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override;
+    void delete_font(litehtml::uint_ptr font) override;
+    int text_width(const char* text, litehtml::uint_ptr font) override;
+    int pt_to_px(int pt) const override { return pt; }
+    int get_default_font_size() const override { return 16; }
+    const char* get_default_font_name() const override { return "sans-serif"; }
+    void load_image(const char* src, const char* baseurl, bool) override;
+    void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override;
+    void set_caption(const char*) override {}
+    void set_base_url(const char* base_url) override;
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const char*, const litehtml::element::ptr&) override {}
+    void set_cursor(const char*) override {}
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+    // Style sheets of other files are not fetched: a page brings its styles inline.
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void get_client_rect(litehtml::position& client) const override;
+    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>&) override {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override;
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+    // litehtml::document_container: drawing (WebPageRendererDrawing.cpp).
+    void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
+                   const litehtml::position& pos) override;
+    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& box,
+                      bool root) override;
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radiuses, bool valid_x,
+                  bool valid_y) override;
+    void del_clip() override;
+
+private:
+    void layOut();
+    std::optional<Link> linkOf(const litehtml::element::ptr& anchor) const;
+    void record();
+    void forgetDrawing();
+    void drawDirectly(cairo_t* cr, CGPoint offset, CGRect clip);
+
+    std::shared_ptr<litehtml::document> document_;
+    int width_ = 320;  // until a width is given
+    // The page has been laid out at width_.
+    bool laidOut_ = false;
+    WebPageResources resources_;
+    std::vector<WebPageBox> clips_;
+    WebPageWords words_{clips_};
+    // The recording of the page's drawing at the current layout; null until the next draw.
+    cairo_surface_t* drawing_ = nullptr;
+    // The page has been drawn (directly) at the current layout.
+    bool drawnOnce_ = false;
+};
