@@ -5,10 +5,8 @@
 #include "Kestrel/Animation/Multiple/KMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Kestrel/Value/Converter/KValueEntries.h"
-#include "Platform/CoreGraphics/CGAffineTransform.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
-#include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/QuartzCore/CALayer.h"
 
