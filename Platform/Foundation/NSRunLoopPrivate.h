@@ -1,0 +1,59 @@
+#pragma once
+// What the run loop's source files share beside the class: the loop's state. NSRunLoop.cpp runs the loop;
+// NSRunLoopTimers.cpp keeps its timers and delayed performs; NSRunLoopSources.cpp takes blocks posted
+// from any thread and watches file descriptors.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/NSRunLoop.h"
+
+namespace ns_run_loop {
+// The time of no timer, and the limit of a loop that runs until it is stopped.
+inline constexpr NSTimeInterval kInfinity = std::numeric_limits<double>::infinity();
+}  // namespace ns_run_loop
+
+struct NSRunLoop::State {
+    struct Scheduled {
+        NSTimeInterval time;  // monotonic
+        uint64_t sequence;
+        Ref<NSTimer> timer;
+        uint64_t generation;
+        bool operator>(const Scheduled& other) const {
+            return time != other.time ? time > other.time : sequence > other.sequence;
+        }
+    };
+    struct Source {
+        int fd;
+        short events;
+        FileDescriptorHandler handler;
+    };
+    struct Perform {
+        const NSObject* target;
+        std::string selector;
+        Id argument;
+        Ref<NSTimer> timer;
+    };
+
+    bool runPostedBlocks();
+    bool hasPostedBlocks();
+    void pollSources(int timeoutMilliseconds);
+    void wake();
+    void cancelPerformsMatching(const std::function<bool(const Perform&)>& matches);
+
+    std::mutex mutex;
+    std::vector<Scheduled> timers;  // a heap ordered by time
+    uint64_t sequence = 0;
+    std::deque<std::function<void()>> posted;
+    std::map<int, Source> sources;
+    int nextSourceToken = 1;
+    std::vector<Perform> performs;
+    int wakeFd = -1;
+    bool stopped = false;
+};

@@ -1,0 +1,87 @@
+// What wakes the run loop besides its timers: blocks posted from any thread (through an eventfd that
+// poll(2) watches) and file-descriptor sources.
+#include "Platform/Foundation/NSRunLoop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "Platform/Foundation/NSRunLoopPrivate.h"
+
+bool NSRunLoop::State::runPostedBlocks() {
+    std::deque<std::function<void()>> blocks;
+    {
+        std::lock_guard lock(mutex);
+        blocks.swap(posted);
+    }
+    for (auto& block : blocks) block();
+    return !blocks.empty();
+}
+
+bool NSRunLoop::State::hasPostedBlocks() {
+    std::lock_guard lock(mutex);
+    return !posted.empty();
+}
+
+void NSRunLoop::State::pollSources(int timeoutMilliseconds) {
+    std::vector<pollfd> fds;
+    std::vector<int> tokens;
+    {
+        std::lock_guard lock(mutex);
+        fds.push_back({wakeFd, POLLIN, 0});
+        tokens.push_back(0);
+        for (const auto& [token, source] : sources) {
+            fds.push_back({source.fd, source.events, 0});
+            tokens.push_back(token);
+        }
+    }
+    int ready = ::poll(fds.data(), fds.size(), timeoutMilliseconds);
+    if (ready <= 0) return;
+    if (fds[0].revents) {
+        uint64_t count;
+        while (::read(wakeFd, &count, sizeof count) > 0) {
+        }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        FileDescriptorHandler handler;
+        {
+            std::lock_guard lock(mutex);
+            auto it = sources.find(tokens[i]);
+            if (it == sources.end()) continue;  // removed by an earlier handler
+            handler = it->second.handler;
+        }
+        handler(fds[i].revents);
+    }
+}
+
+void NSRunLoop::State::wake() {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+}
+
+void NSRunLoop::performBlock(std::function<void()> block) {
+    if (!block) return;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->posted.push_back(std::move(block));
+    }
+    state_->wake();
+}
+
+int NSRunLoop::addFileDescriptorSource(int fd, short events, FileDescriptorHandler handler) {
+    std::lock_guard lock(state_->mutex);
+    int token = state_->nextSourceToken++;
+    state_->sources[token] = {fd, events, std::move(handler)};
+    return token;
+}
+
+void NSRunLoop::removeFileDescriptorSource(int token) {
+    FileDescriptorHandler released;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto it = state_->sources.find(token);
+        if (it == state_->sources.end()) return;
+        released = std::move(it->second.handler);
+        state_->sources.erase(it);
+    }
+}
