@@ -1,76 +1,28 @@
-// Running a request: starting it (from the cache or through the transfer engine), its time-out,
-// cancelling, and telling the delegate and the queue how it ended; with the helpers that the request's
-// transfer and ending share.
+// Running a request: starting it (from the cache or through the transfer engine), its time-out and
+// cancelling. How it ends is told in HTTPRequestReporting.cpp; what the request's sources share is in
+// HTTPRequestSession.cpp.
 #include "Platform/Network/HTTPRequest.h"
 
 #include <curl/curl.h>
 
-#include <filesystem>
-#include <mutex>
 #include <optional>
 
 #include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimer.h"
-#include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPRequestTransfer.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/System/PlatformClock.h"
 
-namespace http_request {
-
-SessionCredentials& session() {
-    static SessionCredentials* credentials = new SessionCredentials();
-    return *credentials;
-}
-
-std::string hostKey(const Ref<NSURL>& url) {
-    std::string host = url && url->host() ? url->host()->utf8() : "";
-    long port = url && url->port() ? url->port()->longLongValue() : 0;
-    if (port == 0) port = url && url->scheme() && url->scheme()->utf8() == "https" ? 443 : 80;
-    return host + ":" + std::to_string(port);
-}
-
-Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason) {
-    static const char* const kTexts[] = {"",
-                                         "A connection failure occurred",
-                                         "The request timed out",
-                                         "Authentication needed",
-                                         "The request was cancelled",
-                                         "Unable to create the request",
-                                         "Failed to manage a file of the request",
-                                         "The request was redirected too many times",
-                                         "Failed to compress the request's body",
-                                         "The response is not in the cache"};
-    std::string text = kTexts[type];
-    if (!reason.empty()) text += ": " + reason;
-    return NSError::errorWithDomain(HTTPRequestErrorDomain, type,
-                                    NSError::userInfoWithDescription(NSString::fromUTF8(std::move(text))));
-}
-
-void makeParentFolder(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-}
-
-}  // namespace http_request
-
 using namespace http_request;
 
 // ---------------------------------------------------------------------------------------------------
-// Creation and the session
+// Creation
 
 HTTPRequest::HTTPRequest() = default;
 HTTPRequest::~HTTPRequest() = default;
-
-void HTTPRequest::clearSession() {
-    std::lock_guard lock(session().mutex);
-    session().byHost.clear();
-}
 
 void* HTTPRequest::easyHandle() const { return transfer_ ? transfer_->easy : nullptr; }
 
@@ -189,48 +141,4 @@ void HTTPRequest::timeOutFired() {
     }
     transfer_->timedOut = true;
     HTTPTransferEngine::main().end(*this);
-}
-
-void HTTPCallDelegate(const Id& target, const SEL& selector, const Id& first, const Id& second) {
-    if (!target || !selector || !target->respondsToSelector(selector)) return;
-    if (NSClass::MethodWithArguments method = target->getClass()->methodWithArgumentsForSelector(selector)) {
-        std::vector<Id> arguments(selector.numberOfArguments());
-        if (!arguments.empty()) arguments[0] = first;
-        if (arguments.size() > 1) arguments[1] = second;
-        method(*target, arguments);
-        return;
-    }
-    target->performSelector(selector, first);
-}
-
-void HTTPRequest::callDelegate(const SEL& selector, const Id& second) {
-    if (silent_) return;
-    Id delegate = delegate_.lock();
-    if (delegate) HTTPCallDelegate(delegate, selector, self(), second);
-}
-
-void HTTPRequest::finish() {
-    transfer_.reset();
-    executing_ = false;
-    finished_ = true;
-    ended(true);
-}
-
-void HTTPRequest::fail(const Ref<NSError>& error) {
-    transfer_.reset();
-    error_ = error ? error : requestError(HTTPConnectionFailureErrorType, "");
-    executing_ = false;
-    finished_ = true;
-    ended(false);
-}
-
-void HTTPRequest::cancelBeforeStart() {
-    cancelled_ = true;
-    fail(requestError(HTTPRequestCancelledErrorType, ""));
-}
-
-void HTTPRequest::ended(bool succeeded) {
-    Ref<HTTPRequest> me = self<HTTPRequest>();
-    callDelegate(succeeded ? didFinishSelector_ : didFailSelector_, nullptr);
-    if (Ref<HTTPRequestQueue> queue = queue_.lock()) queue->requestEnded(me, succeeded, silent_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Private to the request's running, ending and transfer sources: what a running transfer keeps, and the
-// helpers that they share. HTTPRequestRunning.cpp and HTTPRequestEnding.cpp run and end requests;
+// helpers that they share. HTTPRequestRunning.cpp and HTTPRequestEnding.cpp run and end requests,
+// HTTPRequestReporting.cpp tells how they ended, HTTPRequestSession.cpp keeps the session's credentials;
 // HTTPRequestTransfer.cpp sets up libcurl's transfer and takes its callbacks.
 
 #include <curl/curl.h>
