@@ -15,6 +15,7 @@ namespace sec_keychain {
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr long long kFileVersion = 1;  // of the file's format
 constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;  // AES-GCM's nonce
 constexpr size_t kTagSize = 16;    // and tag
