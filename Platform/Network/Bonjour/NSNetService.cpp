@@ -1,8 +1,11 @@
+// A network service: its names and their forms, the TXT record it is given, and ending what it does.
+// Publishing, resolving and the TXT record's wire form are in NSNetServicePublishing.cpp,
+// NSNetServiceResolving.cpp and NSNetServiceTXTRecord.cpp.
 #include "Platform/Network/Bonjour/NSNetService.h"
 
-#include <netinet/in.h>
-
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "Platform/Foundation/NSArray.h"
@@ -11,17 +14,18 @@
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSTimer.h"
+#include "Platform/Network/Bonjour/NSNetServicePrivate.h"
 
 const Ref<NSString> NSNetServicesErrorCode = ns("NSNetServicesErrorCode");
 const Ref<NSString> NSNetServicesErrorDomain = ns("NSNetServicesErrorDomain");
 
 K_DEFINE_CLASS(NSNetService)
 
+using ns_net_service::kMaximumLabel;
+
 namespace {
 
-constexpr size_t kMaximumLabel = 63;
 constexpr size_t kMaximumDomain = 253;
-constexpr size_t kMaximumTXTString = 255;
 
 bool isServiceNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
@@ -54,16 +58,15 @@ bool isDomainName(std::string_view domain) {
     return label > 0;
 }
 
-bool isTXTKey(std::string_view key) {
-    if (key.empty()) return false;
-    return std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '='; });
-}
+}  // namespace
+
+namespace ns_net_service {
 
 Ref<NSDictionary> errorDictionary(int code) {
     return nsdict({{NSNetServicesErrorCode, code}, {NSNetServicesErrorDomain, 10}});
 }
 
-}  // namespace
+}  // namespace ns_net_service
 
 Ref<NSNetService> NSNetService::serviceWithDomainTypeNamePort(const Ref<NSString>& domain,
                                                               const Ref<NSString>& type,
@@ -128,103 +131,6 @@ void NSNetService::later(std::function<void(NSNetService&)> call) {
     });
 }
 
-void NSNetService::publishWithOptions(NSNetServiceOptions options) {
-    Ref<NSNetService> me = self<NSNetService>();
-    if (activity_ != Activity::None) {
-        later([](NSNetService& s) { s.notPublished(NSNetServicesActivityInProgress, false); });
-        return;
-    }
-    if (Ref<NSNetServiceDelegate> d = delegate()) d->netServiceWillPublish(me);
-    Ref<NSString> type = serviceTypeForm(type_);
-    Ref<NSString> domain = domainForm(domain_);
-    size_t nameLength = name_->utf8().size();
-    if (!type || !domain || nameLength == 0 || nameLength > kMaximumLabel || port_ < 0 || port_ > 65535) {
-        later([](NSNetService& s) { s.notPublished(NSNetServicesBadArgumentError, false); });
-        return;
-    }
-    std::vector<uint8_t> txt = TXTRecordData_ ? TXTRecordData_->vector() : std::vector<uint8_t>();
-    activity_ = Activity::Publishing;
-    backend_ = NetServiceCurrentBackend();
-    std::shared_ptr<bool> alive = alive_;
-    NetServiceBackend::PublishCallbacks callbacks;
-    Weak<NSNetService> weak = me;
-    callbacks.published = [alive, weak](const std::string& name) {
-        Ref<NSNetService> service = *alive ? weak.lock() : nullptr;
-        if (!service || service->activity_ != Activity::Publishing) return;
-        if (Ref<NSString> text = NSString::stringWithUTF8String(std::string_view(name)))
-            service->name_ = text;
-        if (Ref<NSNetServiceDelegate> d = service->delegate()) d->netServiceDidPublish(service);
-    };
-    callbacks.failed = [alive, weak](int error) {
-        Ref<NSNetService> service = *alive ? weak.lock() : nullptr;
-        if (service && service->activity_ == Activity::Publishing) service->notPublished(error, true);
-    };
-    operation_ = backend_->publish({name_->utf8(), type->utf8(), domain->utf8()}, static_cast<int>(port_),
-                                   txt, (options & NSNetServiceNoAutoRename) != 0, std::move(callbacks));
-}
-
-void NSNetService::notPublished(int error, bool endsPublishing) {
-    if (endsPublishing) finish(Activity::None);
-    if (Ref<NSNetServiceDelegate> d = delegate())
-        d->netServiceDidNotPublish(self<NSNetService>(), errorDictionary(error));
-}
-
-void NSNetService::resolveWithTimeout(NSTimeInterval timeout) {
-    Ref<NSNetService> me = self<NSNetService>();
-    if (activity_ != Activity::None) {
-        later([](NSNetService& s) { s.notResolved(NSNetServicesActivityInProgress, false); });
-        return;
-    }
-    if (Ref<NSNetServiceDelegate> d = delegate()) d->netServiceWillResolve(me);
-    Ref<NSString> type = serviceTypeForm(type_);
-    Ref<NSString> domain = domainForm(domain_);
-    if (!type || !domain || name_->utf8().empty()) {
-        later([](NSNetService& s) { s.notResolved(NSNetServicesBadArgumentError, false); });
-        return;
-    }
-    activity_ = Activity::Resolving;
-    backend_ = NetServiceCurrentBackend();
-    std::shared_ptr<bool> alive = alive_;
-    Weak<NSNetService> weak = me;
-    NetServiceBackend::ResolveCallbacks callbacks;
-    callbacks.resolved = [alive, weak](const NetServiceResolution& resolution) {
-        Ref<NSNetService> service = *alive ? weak.lock() : nullptr;
-        if (!service || service->activity_ != Activity::Resolving) return;
-        service->hostName_ = NSString::stringWithUTF8String(std::string_view(resolution.hostName));
-        service->port_ = resolution.port;
-        Ref<NSMutableArray> addresses = NSMutableArray::array();
-        for (const sockaddr_storage& address : resolution.addresses) {
-            size_t size = address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-            addresses->addObject(NSData::dataWithBytes(&address, size));
-        }
-        service->addresses_ = addresses;
-        Ref<NSData> txt = NSData::dataWithVector(resolution.TXTRecord);
-        // A record that does not read is kept out, as if the service had none.
-        service->TXTRecordData_ =
-            txt->length() == 0 || dictionaryFromTXTRecordData(txt) ? txt : NSData::data();
-        service->finish(Activity::None);
-        if (Ref<NSNetServiceDelegate> d = service->delegate()) d->netServiceDidResolveAddress(service);
-    };
-    callbacks.failed = [alive, weak](int error) {
-        Ref<NSNetService> service = *alive ? weak.lock() : nullptr;
-        if (service && service->activity_ == Activity::Resolving) service->notResolved(error, true);
-    };
-    operation_ = backend_->resolve({name_->utf8(), type->utf8(), domain->utf8()}, std::move(callbacks));
-    resolveTimer_ = NSTimer::scheduledTimerWithTimeInterval(
-        std::max(0.0, timeout), false, [alive, weak](const Ref<NSTimer>&) {
-            Ref<NSNetService> s = *alive ? weak.lock() : nullptr;
-            if (s && s->activity_ == Activity::Resolving) {
-                s->notResolved(NSNetServicesTimeoutError, true);
-            }
-        });
-}
-
-void NSNetService::notResolved(int error, bool endsResolving) {
-    if (endsResolving) finish(Activity::None);
-    if (Ref<NSNetServiceDelegate> d = delegate())
-        d->netServiceDidNotResolve(self<NSNetService>(), errorDictionary(error));
-}
-
 void NSNetService::finish(Activity activity) {
     activity_ = activity;
     if (resolveTimer_) {
@@ -247,48 +153,3 @@ Ref<NSString> NSNetService::description() const {
                                       static_cast<long>(port_));
 }
 
-Ref<NSDictionary> NSNetService::dictionaryFromTXTRecordData(const Ref<NSData>& data) {
-    if (!data) return nullptr;
-    Ref<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
-    std::string_view bytes = data->view();
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t length = static_cast<unsigned char>(bytes[at++]);
-        if (length > bytes.size() - at) return nullptr;
-        std::string_view entry = bytes.substr(at, length);
-        at += length;
-        if (entry.empty()) continue;  // the one empty string of a record without entries
-        size_t equals = entry.find('=');
-        std::string_view key = entry.substr(0, equals);
-        if (!isTXTKey(key)) return nullptr;
-        Ref<NSString> keyText = ns(std::string(key));
-        if (dictionary->objectForKey(keyText)) continue;
-        std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : entry.substr(equals + 1);
-        dictionary->setObjectForKey(NSData::dataWithBytes(value.data(), value.size()), keyText);
-    }
-    return dictionary;
-}
-
-Ref<NSData> NSNetService::dataFromTXTRecordDictionary(const Ref<NSDictionary>& dictionary) {
-    if (!dictionary) return nullptr;
-    Ref<NSMutableData> data = NSMutableData::data();
-    for (const auto& [key, value] : *dictionary) {
-        auto keyText = as<NSString>(key);
-        if (!keyText || !isTXTKey(keyText->utf8())) return nullptr;
-        std::string entry = keyText->utf8();
-        if (auto bytes = as<NSData>(value)) {
-            entry += "=";
-            entry += bytes->view();
-        } else if (auto text = as<NSString>(value)) {
-            entry += "=" + text->utf8();
-        } else if (value && !value->isKindOf<NSNull>()) {
-            return nullptr;
-        }
-        if (entry.size() > kMaximumTXTString) return nullptr;
-        uint8_t length = static_cast<uint8_t>(entry.size());
-        data->appendBytes(&length, 1);
-        data->appendBytes(entry.data(), entry.size());
-    }
-    return data;
-}
