@@ -1,11 +1,12 @@
+// The immutable array: making arrays, reading their objects, arrays derived from them, and files. Sorting is
+// in NSArraySorting.cpp.
 #include "Platform/Foundation/NSArray.h"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/NSArrayPrivate.h"
-#include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSException.h"
-#include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 
@@ -18,11 +19,6 @@ void requireObject(const Id& object, const char* method) {
         throw NSException(NSInvalidArgumentException,
                           std::string("*** -[__NSArrayM ") + method + "]: object cannot be nil");
     }
-}
-
-void sortObjects(std::vector<Id>& objects, const NSComparator& comparator) {
-    std::stable_sort(objects.begin(), objects.end(),
-                     [&](const Id& x, const Id& y) { return comparator(x, y) == NSOrderedAscending; });
 }
 
 }  // namespace ns_array
@@ -125,13 +121,6 @@ Ref<NSArray> NSArray::reversedArray() const {
     return a;
 }
 
-Ref<NSArray> NSArray::sortedArrayUsingComparator(const NSComparator& comparator) const {
-    auto a = make<NSArray>();
-    a->objects_ = objects_;
-    sortObjects(a->objects_, comparator);
-    return a;
-}
-
 bool NSArray::isEqualToArray(const Ref<NSArray>& other) const { return other && isEqualToObject(*other); }
 
 bool NSArray::isEqualToObject(const NSObject& other) const {
@@ -151,15 +140,3 @@ bool NSArray::writeToFile(const Ref<NSString>& path, bool atomically) const {
 Id NSArray::copy() const { return self(); }
 
 Id NSArray::mutableCopy() const { return NSMutableArray::arrayWithArray(self<NSArray>()); }
-
-NSComparisonResult NSCompareObjects(const Id& first, const Id& second) {
-    if (auto text = as<NSString>(first)) return text->compare(as<NSString>(second));
-    if (auto number = as<NSNumber>(first)) return number->compare(as<NSNumber>(second));
-    if (auto date = as<NSDate>(first)) {
-        auto other = as<NSDate>(second);
-        if (other) return date->compare(other);
-    }
-    throw NSException(NSInvalidArgumentException,
-                      std::string("-[") + (first ? first->getClass()->name() : "nil") +
-                          " compare:]: unrecognized selector sent to instance");
-}
