@@ -1,3 +1,5 @@
+// An analytics service's queue of events: making it from what earlier sessions kept, adding events, and
+// keeping the unsent ones in its file. Sending them to the server is in AnalyticsEventQueueSending.cpp.
 #include "Platform/Analytics/AnalyticsEventQueue.h"
 
 #include <filesystem>
@@ -13,23 +15,12 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSURL.h"
-#include "Platform/Network/HTTPRequest.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 
 K_DEFINE_CLASS(AnalyticsEventQueue)
 
 namespace {
-std::mutex serverURLMutex;
-Ref<NSURL> sharedServerURL;
-
-template <void (AnalyticsEventQueue::*method)(const Ref<HTTPRequest>&)>
-Id requestCallback(NSObject& receiver, const Id& request) {
-    (static_cast<AnalyticsEventQueue&>(receiver).*method)(as<HTTPRequest>(request));
-    return nullptr;
-}
-
 bool isText(const Id& value) { return as<NSString>(value) != nullptr; }
 bool isNumber(const Id& value) { return as<NSNumber>(value) != nullptr; }
 
@@ -61,22 +52,6 @@ Ref<NSArray> AnalyticsEventsFromData(const Ref<NSData>& data, Ref<NSError>* erro
         if (isEvent(element)) events->addObject(element);
     }
     return events;
-}
-
-void AnalyticsEventQueue::registerMethods() {
-    const Class& cls = classObject();
-    cls->addMethod("requestFinished:", &requestCallback<&AnalyticsEventQueue::requestFinished>);
-    cls->addMethod("requestFailed:", &requestCallback<&AnalyticsEventQueue::requestFailed>);
-}
-
-Ref<NSURL> AnalyticsEventQueue::serverURL() {
-    std::lock_guard lock(serverURLMutex);
-    return sharedServerURL;
-}
-
-void AnalyticsEventQueue::setServerURL(const Ref<NSURL>& url) {
-    std::lock_guard lock(serverURLMutex);
-    sharedServerURL = url;
 }
 
 Ref<AnalyticsEventQueue> AnalyticsEventQueue::queueForService(const Ref<NSString>& service) {
@@ -116,59 +91,6 @@ void AnalyticsEventQueue::addEventWithParameters(const Ref<NSString>& name, cons
 Ref<NSArray> AnalyticsEventQueue::events() const {
     std::lock_guard lock(mutex_);
     return NSArray::arrayWithArray(events_);
-}
-
-void AnalyticsEventQueue::send() {
-    Ref<NSURL> base = serverURL();
-    Ref<NSArray> batch;
-    {
-        std::lock_guard lock(mutex_);
-        if (sending_ > 0) {
-            // Goes out when the batch on its way has been taken.
-            sendAgain_ = true;
-            return;
-        }
-        if (events_->count() == 0) return;
-        if (!base) {
-            keepLocked();
-            return;
-        }
-        sending_ = std::min<NSUInteger>(events_->count(), batchSize);
-        batch = events_->subarrayWithRange(NSMakeRange(0, sending_));
-    }
-    Ref<NSData> body = NSJSONSerialization::dataWithJSONObject(nsdict({{"service", service_}, {"events", batch}}));
-    request_ = HTTPRequest::requestWithURL(base->URLByAppendingPathComponent(service_));
-    request_->setRequestMethod(ns("POST"));
-    request_->addRequestHeader(ns("Content-Type"), ns("application/json"));
-    request_->appendPostData(body);
-    request_->setDelegate(self());
-    request_->startAsynchronous();
-}
-
-void AnalyticsEventQueue::requestFinished(const Ref<HTTPRequest>& request) {
-    int status = request->responseStatusCode();
-    batchEnded(status >= 200 && status < 300, NSString::stringWithFormat("status %d", status));
-}
-
-void AnalyticsEventQueue::requestFailed(const Ref<HTTPRequest>& request) {
-    batchEnded(false, request->error() ? request->error()->localizedDescription() : ns("no answer"));
-}
-
-void AnalyticsEventQueue::batchEnded(bool accepted, const Ref<NSString>& problem) {
-    request_ = nullptr;
-    bool more;
-    {
-        std::lock_guard lock(mutex_);
-        if (accepted) {
-            for (NSUInteger i = 0; i < sending_; ++i) events_->removeObjectAtIndex(0);
-        }
-        sending_ = 0;
-        keepLocked();
-        more = accepted && events_->count() > 0 && (sendAgain_ || events_->count() >= batchSize);
-        sendAgain_ = false;
-    }
-    if (!accepted && logsErrors_) NSLog("Analytics: %@ could not send its events (%@); they are kept", service_, problem);
-    if (more) send();
 }
 
 void AnalyticsEventQueue::keep() {
