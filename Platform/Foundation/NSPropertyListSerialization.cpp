@@ -1,10 +1,12 @@
+// Reading property lists: XML straight into objects where the direct reader takes it, everything else
+// through libplist once its limits have been checked on the bytes. Writing is in
+// NSPropertyListSerializationWriting.cpp.
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,95 +20,13 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSPropertyListSerializationPrivate.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSStringUTF.h"
 #include "Platform/Foundation/XMLPropertyListReader.h"
 
+using namespace ns_property_list;
+
 namespace {
-
-struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistHandle = std::unique_ptr<void, PlistFree>;
-
-constexpr int kMaximumDepth = 512;
-
-// ---------------------------------------------------------------------------------------------------
-// Binary property lists as bytes: "bplist00", the objects, a table of the objects' offsets and a
-// 32-byte trailer. libplist reads and writes them; the code below looks at the bytes where libplist
-// would lose information (the exact value of a date) or would not bound its work (nesting, shared
-// objects, NUL characters that abort its string getters).
-
-uint64_t bigEndian(const uint8_t* bytes, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) value = value << 8 | bytes[i];
-    return value;
-}
-
-class BinaryPropertyList {
-public:
-    // false when the bytes have no well-formed trailer and offset table.
-    bool open(const uint8_t* bytes, size_t length) {
-        constexpr size_t kTrailer = 32;
-        if (length < 8 + kTrailer || std::memcmp(bytes, "bplist00", 8) != 0) return false;
-        bytes_ = bytes;
-        end_ = length - kTrailer;
-        const uint8_t* trailer = bytes + end_;
-        offsetSize_ = trailer[6];
-        referenceSize_ = trailer[7];
-        count_ = bigEndian(trailer + 8, 8);
-        top_ = bigEndian(trailer + 16, 8);
-        table_ = bigEndian(trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8) return false;
-        return table_ <= end_ && count_ <= (end_ - table_) / offsetSize_ && top_ < count_;
-    }
-
-    uint64_t count() const { return count_; }
-    uint64_t top() const { return top_; }
-    // Where the object begins; 0 (the magic, never an object) when its offset points outside the objects.
-    size_t offset(uint64_t object) const {
-        uint64_t at = bigEndian(bytes_ + table_ + object * offsetSize_, offsetSize_);
-        return at >= 8 && at < end_ ? static_cast<size_t>(at) : 0;
-    }
-    uint8_t marker(size_t at) const { return bytes_[at]; }
-    // The number of elements of the object at `at` (bytes, UTF-16 units, references) and where they
-    // begin: the marker's low half, or the integer object that follows it when that is 15.
-    bool elements(size_t at, uint64_t& count, size_t& content) const {
-        count = bytes_[at] & 0x0F;
-        content = at + 1;
-        if (count != 0x0F) return true;
-        if (content >= end_ || (bytes_[content] & 0xF0) != 0x10 || (bytes_[content] & 0x0F) > 3) return false;
-        size_t size = size_t{1} << (bytes_[content] & 0x0F);
-        if (end_ - content - 1 < size) return false;
-        count = bigEndian(bytes_ + content + 1, size);
-        content += 1 + size;
-        return true;
-    }
-    // Whether `count` items of `size` bytes from `content` lie inside the objects.
-    bool fits(size_t content, uint64_t count, size_t size) const {
-        return content <= end_ && count <= (end_ - content) / size;
-    }
-    uint64_t reference(size_t content, uint64_t index) const {
-        return bigEndian(bytes_ + content + index * referenceSize_, referenceSize_);
-    }
-    size_t referenceSize() const { return referenceSize_; }
-    const uint8_t* bytes() const { return bytes_; }
-
-private:
-    const uint8_t* bytes_ = nullptr;
-    size_t end_ = 0;
-    size_t offsetSize_ = 0, referenceSize_ = 0;
-    uint64_t count_ = 0, top_ = 0, table_ = 0;
-};
-
-constexpr uint8_t kDateMarker = 0x33;
-
-double doubleAt(const uint8_t* bytes) { return std::bit_cast<double>(bigEndian(bytes, 8)); }
-
-void putDouble(uint8_t* bytes, double value) {
-    uint64_t bits = std::bit_cast<uint64_t>(value);
-    for (int i = 7; i >= 0; --i, bits >>= 8) bytes[i] = static_cast<uint8_t>(bits);
-}
 
 // nullptr when libplist can read the list within bounds; otherwise why not. libplist 2.2 recurses once
 // per level, expands an object that several containers share once per reference (so a few hundred
@@ -224,14 +144,6 @@ std::optional<double> exactDate(plist_t node) {
     return doubleAt(list.bytes() + at + 1);
 }
 
-// What writing needs beside the object: the format, and in binary the dates written so far. libplist
-// makes a date of whole seconds and microseconds; a binary list is written with each date's place
-// held by its index, and the exact values are put in afterwards (writeDates).
-struct Writing {
-    NSPropertyListFormat format;
-    std::vector<double> dates;
-};
-
 Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
     if (depth > kMaximumDepth) return nullptr;
     bool mutableContainers = options != NSPropertyListImmutable;
@@ -320,81 +232,6 @@ Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
     }
 }
 
-plist_t toNode(const Id& object, int depth, Writing& writing) {
-    if (!object || depth > kMaximumDepth) return nullptr;
-    if (auto number = as<NSNumber>(object)) {
-        if (number->isBoolean()) return plist_new_bool(number->boolValue());
-        if (number->isFloatingPoint()) return plist_new_real(number->doubleValue());
-        return plist_new_uint(static_cast<uint64_t>(number->longLongValue()));
-    }
-    if (auto text = as<NSString>(object)) {
-        // libplist takes text up to its first NUL, which would cut the string short.
-        if (text->utf8().find('\0') != std::string::npos) return nullptr;
-        return plist_new_string(text->UTF8String());
-    }
-    if (auto data = as<NSData>(object)) {
-        return plist_new_data(reinterpret_cast<const char*>(data->bytes()), data->length());
-    }
-    if (auto date = as<NSDate>(object)) {
-        double since = date->timeIntervalSinceReferenceDate();
-        if (writing.format == NSPropertyListBinaryFormat_v1_0) {
-            if (writing.dates.size() >= static_cast<size_t>(INT32_MAX)) return nullptr;
-            writing.dates.push_back(since);
-            return plist_new_date(static_cast<int32_t>(writing.dates.size() - 1), 0);
-        }
-        // XML dates are written to the second; libplist takes the seconds as a 32-bit number.
-        double seconds = std::floor(since);
-        if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) return nullptr;
-        return plist_new_date(static_cast<int32_t>(seconds), 0);
-    }
-    if (auto array = as<NSArray>(object)) {
-        plist_t node = plist_new_array();
-        for (const Id& element : *array) {
-            plist_t child = toNode(element, depth + 1, writing);
-            if (!child) {
-                plist_free(node);
-                return nullptr;
-            }
-            plist_array_append_item(node, child);
-        }
-        return node;
-    }
-    if (auto dictionary = as<NSDictionary>(object)) {
-        plist_t node = plist_new_dict();
-        for (const auto& [key, value] : *dictionary) {
-            auto keyText = as<NSString>(key);
-            bool usable = keyText && keyText->utf8().find('\0') == std::string::npos;
-            plist_t child = usable ? toNode(value, depth + 1, writing) : nullptr;
-            if (!child) {
-                plist_free(node);
-                return nullptr;
-            }
-            plist_dict_set_item(node, keyText->UTF8String(), child);
-        }
-        return node;
-    }
-    return nullptr;
-}
-
-// Puts the exact dates into a binary list written with their indexes in their place (toNode). Each
-// date is its own object, since no two indexes are equal.
-bool writeDates(char* bytes, uint32_t length, const std::vector<double>& dates) {
-    if (dates.empty()) return true;
-    auto* data = reinterpret_cast<uint8_t*>(bytes);
-    BinaryPropertyList list;
-    if (!list.open(data, length)) return false;
-    size_t written = 0;
-    for (uint64_t object = 0; object < list.count(); ++object) {
-        size_t at = list.offset(object);
-        if (at == 0 || list.marker(at) != kDateMarker || !list.fits(at + 1, 8, 1)) continue;
-        double index = doubleAt(data + at + 1);
-        if (!(index >= 0 && index < static_cast<double>(dates.size()))) return false;
-        putDouble(data + at + 1, dates[static_cast<size_t>(index)]);
-        ++written;
-    }
-    return written == dates.size();
-}
-
 Ref<NSError> corruptError(const char* detail) {
     auto info = NSMutableDictionary::dictionary();
     info->setObjectForKey(ns("The data couldn’t be read because it isn’t in the correct format."),
@@ -448,49 +285,9 @@ Id readPropertyListThroughLibplist(const Ref<NSData>& data, NSPropertyListMutabi
     return object;
 }
 
-Ref<NSData> NSPropertyListSerialization::dataWithPropertyList(const Id& plist, NSPropertyListFormat format,
-                                                              Ref<NSError>* error) {
-    auto fail = [&](const char* text) -> Ref<NSData> {
-        if (error) {
-            *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSPropertyListWriteInvalidError,
-                                              NSError::userInfoWithDescription(ns(text)));
-        }
-        return nullptr;
-    };
-    if (format != NSPropertyListXMLFormat_v1_0 && format != NSPropertyListBinaryFormat_v1_0) {
-        return fail("Property lists are written in the XML or the binary format only");
-    }
-    Writing writing{format, {}};
-    PlistHandle root(toNode(plist, 0, writing));
-    if (!root) return fail("The object is not a valid property list");
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    if (format == NSPropertyListXMLFormat_v1_0) {
-        plist_to_xml(root.get(), &bytes, &length);
-    } else {
-        plist_to_bin(root.get(), &bytes, &length);
-    }
-    std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
-    if (!bytes || !writeDates(bytes, length, writing.dates)) return fail("The property list could not be written");
-    return NSData::dataWithBytes(bytes, length);
-}
-
-bool NSPropertyListSerialization::propertyListIsValidForFormat(const Id& plist, NSPropertyListFormat format) {
-    if (format != NSPropertyListXMLFormat_v1_0 && format != NSPropertyListBinaryFormat_v1_0) return false;
-    Writing writing{format, {}};
-    PlistHandle root(toNode(plist, 0, writing));
-    return root != nullptr;
-}
-
 Id NSPropertyListSerialization::propertyListWithContentsOfFile(const Ref<NSString>& path,
                                                                NSPropertyListMutabilityOptions options) {
     Ref<NSData> data = NSData::dataWithContentsOfFile(path);
     if (!data) return nullptr;
     return propertyListWithData(data, options, nullptr, nullptr);
-}
-
-bool NSPropertyListSerialization::writePropertyListToFile(const Id& plist, const Ref<NSString>& path,
-                                                          NSPropertyListFormat format, bool atomically) {
-    Ref<NSData> data = dataWithPropertyList(plist, format, nullptr);
-    return data && data->writeToFile(path, atomically);
 }
