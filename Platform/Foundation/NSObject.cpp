@@ -1,24 +1,14 @@
+// The root object: its class, what it answers of every object, and calls by selector. The class records
+// and their registry are in NSClass.cpp.
 #include "Platform/Foundation/NSObject.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
-
-K_DEFINE_CLASS(NSClass)
-
-namespace {
-struct Registry {
-    std::mutex mutex;
-    std::unordered_map<std::string, Class> classes;
-};
-Registry& registry() {
-    static Registry* instance = new Registry;  // never destroyed: records outlive every object
-    return *instance;
-}
-}  // namespace
 
 const Class& NSObject::classObject() {
     static const Class record = NSClass::declare<NSObject>("NSObject", nullptr);
@@ -69,109 +59,6 @@ Id NSObject::performSelector(const SEL& selector, const Id& argument) {
     }
     throw NSException(NSInvalidArgumentException,
                       "-[" + cls->name() + " " + selector.name() + "]: unrecognized selector sent to instance");
-}
-
-NSClass::NSClass(std::string name, Class superclass, Factory factory)
-    : name_(std::move(name)), superclass_(std::move(superclass)), factory_(factory) {
-    if (superclass_) ancestors_ = superclass_->ancestors_;
-    ancestors_.push_back(this);
-    depth_ = ancestors_.size() - 1;
-}
-
-Class NSClass::enter(const char* name, const Class& superclass, Factory factory) {
-    Class record = make<NSClass>(name, superclass, factory);
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.classes[name] = record;
-    return record;
-}
-
-Id NSClass::alloc() const { return factory_ ? factory_() : nullptr; }
-
-void NSClass::setEntry(MethodEntry entry) {
-    for (MethodEntry& existing : methods_) {
-        if (existing.selector == entry.selector) {
-            existing = std::move(entry);
-            return;
-        }
-    }
-    methods_.push_back(std::move(entry));
-}
-
-void NSClass::addMethod(const SEL& selector, Method method) { setEntry({selector.name(), method, nullptr}); }
-
-void NSClass::addMethodWithArguments(const SEL& selector, MethodWithArguments method) {
-    setEntry({selector.name(), nullptr, method});
-}
-
-const NSClass::MethodEntry* NSClass::entryForSelector(const SEL& selector) const {
-    for (const NSClass* c = this; c; c = c->superclass_.get()) {
-        for (const MethodEntry& entry : c->methods_) {
-            if (entry.selector == selector.name()) return &entry;
-        }
-    }
-    return nullptr;
-}
-
-void NSClass::addClassMethodWithArguments(const SEL& selector, MethodWithArguments method) {
-    for (MethodEntry& existing : classMethods_) {
-        if (existing.selector == selector.name()) {
-            existing.methodWithArguments = method;
-            return;
-        }
-    }
-    classMethods_.push_back({selector.name(), nullptr, method});
-}
-
-const NSClass::MethodEntry* NSClass::classEntryForSelector(const SEL& selector) const {
-    for (const NSClass* c = this; c; c = c->superclass_.get()) {
-        for (const MethodEntry& entry : c->classMethods_) {
-            if (entry.selector == selector.name()) return &entry;
-        }
-    }
-    return nullptr;
-}
-
-NSClass::MethodWithArguments NSClass::classMethodWithArgumentsForSelector(const SEL& selector) const {
-    const MethodEntry* entry = classEntryForSelector(selector);
-    return entry ? entry->methodWithArguments : nullptr;
-}
-
-NSClass::Method NSClass::methodForSelector(const SEL& selector) const {
-    const MethodEntry* entry = entryForSelector(selector);
-    return entry ? entry->method : nullptr;
-}
-
-NSClass::MethodWithArguments NSClass::methodWithArgumentsForSelector(const SEL& selector) const {
-    const MethodEntry* entry = entryForSelector(selector);
-    return entry ? entry->methodWithArguments : nullptr;
-}
-
-Ref<NSString> NSClass::description() const { return NSString::stringWithUTF8String(name_); }
-
-Class NSClassFromString(std::string_view name) {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.classes.find(std::string(name));
-    return it == r.classes.end() ? nullptr : it->second;
-}
-
-Class NSClassFromString(const Ref<NSString>& name) { return name ? NSClassFromString(name->utf8()) : nullptr; }
-
-void NSClassSetRegistered(const Class& cls, bool registered) {
-    if (!cls) return;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    if (registered) {
-        r.classes[cls->name()] = cls;
-    } else {
-        auto it = r.classes.find(cls->name());
-        if (it != r.classes.end() && it->second == cls) r.classes.erase(it);
-    }
-}
-
-Ref<NSString> NSStringFromClass(const Class& cls) {
-    return cls ? NSString::stringWithUTF8String(cls->name()) : nullptr;
 }
 
 Ref<NSString> NSStringFromSelector(const SEL& selector) { return NSString::stringWithUTF8String(selector.name()); }
