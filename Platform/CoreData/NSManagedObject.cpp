@@ -1,31 +1,18 @@
+// A managed object: made for an entity in a context, its values read by key (a to-many relationship as a
+// set, faulted in from the context on first use), and its description. Setting values, checked against
+// the entity, is in NSManagedObjectSetting.cpp.
 #include "Platform/CoreData/NSManagedObject.h"
 
-#include "Platform/CoreData/CoreDataErrors.h"
-#include "Platform/CoreData/NSAttributeDescription.h"
+#include <string>
+
 #include "Platform/CoreData/NSEntityDescription.h"
 #include "Platform/CoreData/NSManagedObjectContext.h"
 #include "Platform/CoreData/NSRelationshipDescription.h"
-#include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(NSManagedObject)
-
-namespace {
-
-bool refuse(Ref<NSError>* error, const Ref<NSString>& description) {
-    if (error) *error = NSCoreDataError(NSManagedObjectValidationError, description);
-    return false;
-}
-
-bool isObjectOf(const Id& value, const Ref<NSEntityDescription>& entity) {
-    auto object = as<NSManagedObject>(value);
-    return object && entity && object->entity() && object->entity()->name()->isEqualToString(entity->name());
-}
-
-}  // namespace
 
 Ref<NSManagedObject> NSManagedObject::objectWithEntityInsertIntoManagedObjectContext(
     const Ref<NSEntityDescription>& entity, const Ref<NSManagedObjectContext>& context) {
@@ -55,58 +42,6 @@ Id NSManagedObject::valueForKey(const Ref<NSString>& key) const {
     auto it = values_.find(key->utf8());
     if (it != values_.end() && it->second) return it->second;
     return relationship->isToMany() ? Id(NSSet::set()) : nullptr;
-}
-
-bool NSManagedObject::setValueForKeyError(const Id& value, const Ref<NSString>& key, Ref<NSError>* error) {
-    if (!key || !entity_) return refuse(error, ns("No key"));
-    Id stored;
-    if (Ref<NSAttributeDescription> attribute = entity_->attributeNamed(key)) {
-        if (value && !attribute->acceptsValue(value)) {
-            return refuse(error, NSString::stringWithFormat("The value of %@.%@ must be of the type %s (%@ given)",
-                                                            entity_->name(), key,
-                                                            NSAttributeDescription::nameOfType(attribute->attributeType()),
-                                                            value->className()));
-        }
-        stored = value ? value->copy() : nullptr;
-    } else if (Ref<NSRelationshipDescription> relationship = entity_->relationshipNamed(key)) {
-        Ref<NSEntityDescription> destination = relationship->destinationEntity();
-        if (!relationship->isToMany()) {
-            if (value && !isObjectOf(value, destination)) {
-                return refuse(error, NSString::stringWithFormat("%@.%@ takes an object of %@", entity_->name(), key,
-                                                                destination ? destination->name() : nullptr));
-            }
-            stored = value;
-        } else {
-            Ref<NSArray> objects = !value ? NSArray::array() : as<NSSet>(value) ? as<NSSet>(value)->allObjects() : as<NSArray>(value);
-            if (!objects) {
-                return refuse(error, NSString::stringWithFormat("%@.%@ takes a set of objects", entity_->name(), key));
-            }
-            auto set = NSMutableSet::set();
-            for (const Id& object : *objects) {
-                if (!isObjectOf(object, destination)) {
-                    return refuse(error, NSString::stringWithFormat("%@.%@ takes objects of %@", entity_->name(), key,
-                                                                    destination ? destination->name() : nullptr));
-                }
-                set->addObject(object);
-            }
-            stored = set;
-        }
-        faults_.erase(key->utf8());
-    } else {
-        return refuse(error, NSString::stringWithFormat("%@ has no property %@", entity_->name(), key));
-    }
-    if (stored) {
-        values_[key->utf8()] = stored;
-    } else {
-        values_.erase(key->utf8());
-    }
-    if (auto context = context_.lock()) context->objectDidChange(*this);
-    return true;
-}
-
-void NSManagedObject::setValueForKey(const Id& value, const Ref<NSString>& key) {
-    Ref<NSError> error;
-    if (!setValueForKeyError(value, key, &error)) throw NSException(NSInvalidArgumentException, error->localizedDescription());
 }
 
 Ref<NSString> NSManagedObject::description() const {
