@@ -1,3 +1,7 @@
+// The advertising-network adapters' shared row: the identifiers and client set-up at creation, the
+// targeting that the settings give per network, and the client's callbacks made advert events. The
+// banners are in KNetworkViewAdvert.cpp, the interstitials in KNetworkInterstitialAdvert.cpp.
+
 #include "Kestrel/Advert/KNetworkAdvert.h"
 
 #include <string>
@@ -24,9 +28,6 @@
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
-
-K_DEFINE_CLASS(KNetworkViewAdvert)
-K_DEFINE_CLASS(KNetworkInterstitialAdvert)
 
 namespace {
 
@@ -223,130 +224,3 @@ bool KNetworkAdvertAdapter::adNetworkAdActionShouldBegin(const Ref<AdNetworkAd>&
     return true;
 }
 
-// --- Banners -------------------------------------------------------------------------------------------
-
-void KNetworkViewAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
-    KViewAdvert::initWithDictionary(dictionary);
-    setUpAdapter(dictionary);
-}
-
-const KNetworkAdvertKind& KNetworkViewAdvert::networkKind() const {
-    KAbstractMethodException::exceptionWithMethod("networkKind", classObject(), this, nullptr).raise();
-}
-
-bool KNetworkViewAdvert::bannerSize(CGSize* size) const {
-    Ref<KViewAdvertSettings> settings = viewAdvertSettings();
-    *size = settings && settings->advertViewSize() ? settings->advertViewSize()->CGSizeValue() : CGSizeZero;
-    return true;
-}
-
-void KNetworkViewAdvert::loadView() {
-    const KNetworkAdvertKind& kind = networkKind();
-    CGSize size = CGSizeZero;
-    if (!bannerSize(&size)) {
-        // No banner of this size: an empty view, and a failed load once the owner has it.
-        setView(UIView::viewWithFrame(CGRectZero));
-        Weak<KNetworkViewAdvert> weak = weakSelf<KNetworkViewAdvert>();
-        NSRunLoop::mainRunLoop()->performBlock([weak] {
-            if (Ref<KNetworkViewAdvert> me = weak.lock()) {
-                me->didFailToLoadWithError(NSError::errorWithDomain(
-                    AdNetworkErrorDomain, AdNetworkErrorBadCreative,
-                    nsdict({{NSLocalizedDescriptionKey, ns("The banner size is not one the network offers")}})));
-            }
-        });
-        return;
-    }
-    CGRect frame = CGRectMake(0, 0, size.width, size.height);
-    if (kind.container) {
-        Ref<UIView> container = UIView::viewWithFrame(frame);
-        setView(container);
-    }
-    Weak<KNetworkViewAdvert> weak = weakSelf<KNetworkViewAdvert>();
-    startClient([weak] {
-        if (Ref<KNetworkViewAdvert> me = weak.lock()) me->loadBanner();
-    });
-}
-
-void KNetworkViewAdvert::loadBanner() {
-    const KNetworkAdvertKind& kind = networkKind();
-    K_ASSERT(!banner_, std::string(adNetworkTraits(kind.network).title) + " banner view already loaded");
-    CGSize size = CGSizeZero;
-    bannerSize(&size);
-    banner_ = AdNetworkBanner::bannerWithKind(kind.network, CGRectMake(0, 0, size.width, size.height));
-    banner_->setAdUnitID(adUnitID());
-    banner_->setTargeting(targeting(AdNetworkFamily::Banner));
-    banner_->setDelegate(std::static_pointer_cast<AdNetworkAdDelegate>(self<KNetworkViewAdvert>()));
-    if (!kind.container) {
-        banner_->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        setView(banner_->view());
-    }
-    banner_->loadAd();
-    if (kind.reportsStart) didStartLoading();
-}
-
-void KNetworkViewAdvert::adNetworkAdDidReceiveEvent(const Ref<AdNetworkAd>&, AdNetworkEvent event,
-                                                    const Ref<NSError>& error) {
-    perform(networkKind().actions[int(event)], error);
-}
-
-void KNetworkViewAdvert::perform(KNetworkAdvertAction action, const Ref<NSError>& error) {
-    // A banner in a container is shown there, over the container's bounds, before it counts as loaded.
-    if (action == KNetworkAdvertAction::Finish && networkKind().container && banner_ && !banner_->view()->superview()) {
-        Ref<UIView> container = view();
-        banner_->view()->setFrame(container->bounds());
-        banner_->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        container->addSubview(banner_->view());
-    }
-    KNetworkAdvertAdapter::perform(action, error);
-}
-
-// --- Interstitials -------------------------------------------------------------------------------------
-
-void KNetworkInterstitialAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
-    KModalAdvert::initWithDictionary(dictionary);
-    setUpAdapter(dictionary);
-}
-
-const KNetworkAdvertKind& KNetworkInterstitialAdvert::networkKind() const {
-    KAbstractMethodException::exceptionWithMethod("networkKind", classObject(), this, nullptr).raise();
-}
-
-Ref<AdNetworkInterstitial> KNetworkInterstitialAdvert::interstitialAd() {
-    if (interstitialAd_) return interstitialAd_;
-    const KNetworkAdvertKind& kind = networkKind();
-    const AdNetworkTraits& traits = adNetworkTraits(kind.network);
-    K_ASSERT(!traits.needsSession || AdNetworks::hasSession(kind.network),
-             std::string(traits.title) + " session not yet started");
-    interstitialAd_ = AdNetworkInterstitial::interstitialWithKind(kind.network);
-    interstitialAd_->setAdUnitID(adUnitID());
-    interstitialAd_->setTargeting(targeting(AdNetworkFamily::Interstitial));
-    interstitialAd_->setDelegate(std::static_pointer_cast<AdNetworkAdDelegate>(self<KNetworkInterstitialAdvert>()));
-    interstitialAd_->loadAd();
-    if (kind.reportsStart) didStartLoading();
-    return interstitialAd_;
-}
-
-void KNetworkInterstitialAdvert::prepareToPresent() {
-    Weak<KNetworkInterstitialAdvert> weak = weakSelf<KNetworkInterstitialAdvert>();
-    startClient([weak] {
-        if (Ref<KNetworkInterstitialAdvert> me = weak.lock()) me->interstitialAd();
-    });
-}
-
-Ref<UIViewController> KNetworkInterstitialAdvert::presentingController() const {
-    if (Ref<UIViewController> controller = containingViewController()) return controller;
-    Ref<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
-    return window ? window->rootViewController() : nullptr;
-}
-
-void KNetworkInterstitialAdvert::present(bool) {
-    K_ASSERT(didFinishLoadingFirstTime(), "Not loaded, cannot present");
-    if (interstitialAd_) interstitialAd_->presentFromViewController(presentingController());
-}
-
-void KNetworkInterstitialAdvert::dismiss(bool) {}
-
-void KNetworkInterstitialAdvert::adNetworkAdDidReceiveEvent(const Ref<AdNetworkAd>&, AdNetworkEvent event,
-                                                            const Ref<NSError>& error) {
-    perform(networkKind().actions[int(event)], error);
-}

@@ -1,25 +1,20 @@
+// The events of the headless driver: their table and help, and the application's own events (its
+// states, URLs, the status bar, notifications, protected data, termination). The device's events are
+// in UIApplicationDeviceEvents.cpp, touches in UIApplicationTouchEvents.cpp.
+
 #include "Platform/UIKit/UIApplication.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "Platform/CoreLocation/CLLocation.h"
-#include "Platform/CoreLocation/CLLocationManager.h"
-#include "Platform/CoreLocation/CLLocationSource.h"
 #include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSURL.h"
-#include "Platform/UIKit/UIButton.h"
-#include "Platform/UIKit/UIEvent.h"
-#include "Platform/UIKit/UIKeyboard.h"
-#include "Platform/UIKit/UIScript.h"
-#include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/UIApplicationEventsPrivate.h"
 
 namespace {
 
@@ -65,24 +60,6 @@ bool parseRect(const std::string& text, CGRect& rect) {
     return true;
 }
 
-// "LAT,LON" or "LAT,LON,ACCURACY": a coordinate on the globe and an accuracy of 0 metres or more.
-bool parseFix(const std::string& text, CLLocationCoordinate2D& coordinate, double& accuracy) {
-    double latitude, longitude;
-    accuracy = 0;
-    int used = 0;
-    int read = std::sscanf(text.c_str(), " %lf , %lf %n", &latitude, &longitude, &used);
-    if (read == 2 && size_t(used) < text.size()) {
-        read = std::sscanf(text.c_str(), " %lf , %lf , %lf %n", &latitude, &longitude, &accuracy, &used);
-        if (read != 3) return false;
-    }
-    if (read < 2 || size_t(used) != text.size()) return false;
-    if (!(std::fabs(latitude) <= 90) || !(std::fabs(longitude) <= 180) || !(accuracy >= 0) || !std::isfinite(accuracy)) {
-        return false;
-    }
-    coordinate = CLLocationCoordinate2DMake(latitude, longitude);
-    return true;
-}
-
 Ref<NSData> parseHex(const std::string& text) {
     if (text.empty() || text.size() % 2) return nullptr;
     std::vector<uint8_t> bytes;
@@ -94,20 +71,6 @@ Ref<NSData> parseHex(const std::string& text) {
         bytes.push_back(static_cast<uint8_t>(value));
     }
     return NSData::dataWithVector(std::move(bytes));
-}
-
-// The button on screen titled with the text that a tap at its centre reaches: the topmost one first.
-Ref<UIButton> buttonTitled(const Ref<UIView>& view, const Ref<NSString>& title, const Ref<UIWindow>& window) {
-    if (view->isHidden()) return nullptr;
-    const auto& subviews = view->subviews();
-    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-        if (Ref<UIButton> found = buttonTitled(*it, title, window)) return found;
-    }
-    auto button = as<UIButton>(view);
-    if (!button || !button->isEnabled() || !title->isEqualToString(button->currentTitle())) return nullptr;
-    CGRect frame = button->convertRectToView(button->bounds(), window);
-    Ref<UIView> hit = window->hitTest(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)), nullptr);
-    return hit && hit->isDescendantOfView(button) ? button : nullptr;
 }
 
 }  // namespace
@@ -186,14 +149,6 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         Ref<NSDictionary> payload = remoteNotificationPayloadWithArgument(argument, why);
         if (!payload) return fail(why);
         deliverRemoteNotification(payload);
-    } else if (name == "location") {
-        CLLocationCoordinate2D coordinate;
-        double accuracy = 0;
-        if (!parseFix(argument, coordinate, accuracy)) return fail("not a location (LAT,LON[,ACCURACY]): " + argument);
-        // A fix from outside means the device has location services.
-        if (!CLLocationManager::locationServicesEnabled()) CLLocationManager::enableSystem();
-        CLLocationSource::shared().deliverLocation(
-            CLLocation::locationWithCoordinate(coordinate, 0, accuracy, -1, NSDate::date()));
     } else if (name == "local-notification") {
         deliverLocalNotification(ns(argument));
     } else if (name == "protected-data-unavailable") {
@@ -204,67 +159,9 @@ bool UIApplication::sendEvent(const std::string& name, const std::string& argume
         return sendTouchEvent(name, argument, message);
     } else if (name == "terminate") {
         terminate();
-    } else if (name == "render") {
-        Ref<UIWindow> window = keyWindow();
-        if (!window) return fail("there is no key window to render");
-        if (!UIViewRenderToPNGFile(window, ns(argument))) return fail("cannot write " + argument);
-    } else if (name == "passcode") {
-        Ref<UIWindow> window = keyWindow();
-        if (!window) return fail("there is no key window");
-        if (argument.find_first_not_of("0123456789") != std::string::npos) return fail("not digits: " + argument);
-        for (char digit : argument) {
-            Ref<UIButton> key = buttonTitled(window, ns(std::string(1, digit)), window);
-            if (!key) return fail(std::string("no key ") + digit + " on screen");
-            CGRect frame = key->convertRectToView(key->bounds(), window);
-            window->tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
-        }
-    } else if (name == "keyboard") {
-        if (argument == "show") {
-            UIKeyboard::show();
-        } else if (argument == "hide") {
-            UIKeyboard::hide();
-        } else {
-            return fail("the keyboard event takes show or hide");
-        }
+    } else if (name == "location" || name == "render" || name == "passcode" || name == "keyboard") {
+        return UIApplicationSendDeviceEvent(*this, name, argument, message);
     }
     return true;
 }
 
-bool UIApplication::sendTouchEvent(const std::string& name, const std::string& argument, std::string* message) {
-    auto fail = [&](const std::string& text) {
-        if (message) *message = text;
-        return false;
-    };
-    UIScriptTarget target;
-    std::string why;
-    if (name != "touch-cancel" && !UIScriptParseTarget(argument, target, why)) return fail(why);
-    // A view is looked for at the moment of the event, in the window of the finger.
-    CGPoint point{};
-    if (name == "touch-begin") {
-        if (eventTouch_) return fail("a finger is down already");
-        auto window = keyWindow();
-        if (!window) return fail("there is no key window");
-        if (!UIScriptTargetPoint(window, target, point, why)) return fail(why);
-        eventTouch_ = window->beginTouch(point);
-        if (!eventTouch_) return fail("the application ignores touches");
-        return true;
-    }
-    if (!eventTouch_) return fail("no finger is down");
-    auto window = eventTouch_->window();
-    if (!window) {
-        eventTouch_ = nullptr;
-        return fail("the finger's window is gone");
-    }
-    if (name != "touch-cancel" && !UIScriptTargetPoint(window, target, point, why)) return fail(why);
-    if (name == "touch-move") {
-        window->moveTouch(eventTouch_, point);
-        return true;
-    }
-    Ref<UITouch> touch = std::move(eventTouch_);
-    if (name == "touch-end") {
-        window->endTouch(touch, point);
-    } else {
-        window->cancelTouch(touch);
-    }
-    return true;
-}

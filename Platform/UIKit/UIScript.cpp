@@ -1,25 +1,12 @@
+// The script language: a line or a step from its text, the targets of touches, and the help text.
+
 #include "Platform/UIKit/UIScript.h"
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
-#include "Platform/CoreGraphics/CGGeometry.h"
-#include "Platform/Foundation/NSLog.h"
-#include "Platform/Foundation/NSRunLoop.h"
-#include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSTimer.h"
-#include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIButton.h"
-#include "Platform/UIKit/UILabel.h"
-#include "Platform/UIKit/UINavigationBar.h"
-#include "Platform/UIKit/UINavigationController.h"
-#include "Platform/UIKit/UINavigationItem.h"
-#include "Platform/UIKit/UITabBarController.h"
-#include "Platform/UIKit/UIViewController.h"
-#include "Platform/UIKit/UIWindow.h"
 
 namespace {
 
@@ -42,9 +29,6 @@ const Command kCommands[] = {
      "waits until a view controller of the class is the top screen and on screen; fails after the seconds "
      "(default 10)"},
 };
-
-// The polling interval of wait-for.
-constexpr double kWaitForInterval = 0.05;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -120,55 +104,6 @@ bool splitLast(std::string_view text, std::string_view& first, std::string_view&
     first = trim(text.substr(0, blank));
     last = text.substr(blank + 1);
     return !first.empty();
-}
-
-bool sameText(const Ref<NSString>& text, const std::string& wanted) {
-    return text && text->utf8() == wanted;
-}
-
-bool matches(const Ref<UIView>& view, const UIScriptTarget& target) {
-    if (target.kind == UIScriptTarget::Kind::ClassName) return UIScriptIsKindOfClassNamed(*view, target.text);
-    if (auto button = as<UIButton>(view)) return sameText(button->currentTitle(), target.text);
-    if (auto label = as<UILabel>(view)) return sameText(label->text(), target.text);
-    if (auto bar = as<UINavigationBar>(view)) {
-        Ref<UINavigationItem> item = bar->topItem();
-        return item && sameText(item->title(), target.text);
-    }
-    return false;
-}
-
-Ref<UIView> findView(const Ref<UIView>& view, const Ref<UIView>& root, const UIScriptTarget& target) {
-    if (view->isHidden() || view->alpha() < 0.01) return nullptr;
-    if (matches(view, target)) {
-        CGRect shown = CGRectIntersection(view->convertRectToView(view->bounds(), root), root->bounds());
-        if (!CGRectIsEmpty(shown)) return view;
-    }
-    for (const Ref<UIView>& subview : view->subviews()) {
-        if (Ref<UIView> found = findView(subview, root, target)) return found;
-    }
-    return nullptr;
-}
-
-std::string describe(const UIScriptTarget& target) {
-    if (target.kind == UIScriptTarget::Kind::ClassName) return "of class " + target.text;
-    return "titled \"" + target.text + "\"";
-}
-
-std::string formatPoint(CGPoint point) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g,%.17g", double(point.x), double(point.y));
-    return text;
-}
-
-std::string stepText(const UIScriptStep& step) {
-    return step.argument.empty() ? step.name : step.name + " " + step.argument;
-}
-
-// Whether a view controller of the class is the top screen of the key window and on screen; `top` is the
-// top one.
-bool isOnTop(const std::string& className, Ref<UIViewController>& top) {
-    top = UIScriptTopViewController(UIApplication::sharedApplication()->keyWindow());
-    return top && top->isViewVisible() && UIScriptIsKindOfClassNamed(*top, className);
 }
 
 bool isTouchEvent(const std::string& name) {
@@ -309,52 +244,6 @@ bool UIScriptParse(std::string_view text, std::vector<UIScriptStep>& steps, std:
     }
 }
 
-bool UIScriptIsKindOfClassNamed(const NSObject& object, std::string_view name) {
-    for (Class cls = object.getClass(); cls; cls = cls->superclass()) {
-        if (cls->name() == name) return true;
-    }
-    return false;
-}
-
-Ref<UIView> UIScriptFindView(const Ref<UIView>& root, const UIScriptTarget& target) {
-    if (!root || target.kind == UIScriptTarget::Kind::Point) return nullptr;
-    return findView(root, root, target);
-}
-
-bool UIScriptTargetPoint(const Ref<UIWindow>& window, const UIScriptTarget& target, CGPoint& point,
-                         std::string& message) {
-    if (target.kind == UIScriptTarget::Kind::Point) {
-        point = target.point;
-        return true;
-    }
-    Ref<UIView> view = UIScriptFindView(window, target);
-    if (!view) {
-        message = "no visible view " + describe(target) + " in the key window";
-        return false;
-    }
-    CGRect frame = view->convertRectToView(view->bounds(), window);
-    point = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
-    return true;
-}
-
-Ref<UIViewController> UIScriptTopViewController(const Ref<UIWindow>& window) {
-    Ref<UIViewController> top = window ? window->rootViewController() : nullptr;
-    while (top) {
-        Ref<UIViewController> next;
-        const Ref<UIViewController>& presented = top->presentedViewController();
-        if (presented && !presented->isBeingDismissed()) {
-            next = presented;
-        } else if (auto navigation = as<UINavigationController>(top)) {
-            next = navigation->topViewController();
-        } else if (auto tabs = as<UITabBarController>(top)) {
-            next = tabs->selectedViewController();
-        }
-        if (!next) break;
-        top = next;
-    }
-    return top;
-}
-
 std::string UIScriptHelp() {
     std::string help =
         "A script (--script FILE, or standard input) has one step per line: NAME, NAME ARGUMENT or\n"
@@ -376,193 +265,3 @@ std::string UIScriptHelp() {
     return help;
 }
 
-std::shared_ptr<UIScriptRunner> UIScriptRunner::runnerWithOrigin(std::string origin, Completion completion) {
-    return std::shared_ptr<UIScriptRunner>(new UIScriptRunner(std::move(origin), std::move(completion)));
-}
-
-UIScriptRunner::UIScriptRunner(std::string origin, Completion completion)
-    : origin_(std::move(origin)), completion_(std::move(completion)) {}
-
-UIScriptRunner::~UIScriptRunner() {
-    if (timer_) timer_->invalidate();
-    if (pollTimer_) pollTimer_->invalidate();
-}
-
-void UIScriptRunner::append(const UIScriptStep& step) {
-    if (finished_) return;
-    steps_.push_back({step, {}});
-    if (!running_) scheduleNext();
-}
-
-void UIScriptRunner::appendFailure(const std::string& message) {
-    if (finished_) return;
-    steps_.push_back({{}, message});
-    if (!running_) scheduleNext();
-}
-
-void UIScriptRunner::append(const std::vector<UIScriptStep>& steps) {
-    for (const UIScriptStep& step : steps) append(step);
-}
-
-void UIScriptRunner::close() {
-    closed_ = true;
-    if (!running_ && next_ == steps_.size()) finish(true, "");
-}
-
-void UIScriptRunner::scheduleNext() {
-    running_ = true;
-    std::weak_ptr<UIScriptRunner> weak = weak_from_this();
-    NSRunLoop::mainRunLoop()->performBlock([weak] {
-        if (auto runner = weak.lock()) runner->runNext();
-    });
-}
-
-void UIScriptRunner::runNext() {
-    if (finished_) return;
-    if (next_ >= steps_.size()) {
-        running_ = false;
-        if (closed_) finish(true, "");
-        return;
-    }
-    Queued queued = steps_[next_++];
-    if (!queued.failure.empty()) {
-        finish(false, origin_ + " " + queued.failure);
-        return;
-    }
-    const UIScriptStep& step = queued.step;
-    bool pending = false;
-    std::string why;
-    if (!run(step, pending, why)) {
-        stepFailed(why);
-    } else if (!pending) {
-        stepDone();
-    }
-}
-
-bool UIScriptRunner::run(const UIScriptStep& step, bool& pending, std::string& message) {
-    Ref<UIApplication> application = UIApplication::sharedApplication();
-    std::weak_ptr<UIScriptRunner> weak = weak_from_this();
-    switch (step.kind) {
-        case UIScriptStep::Kind::Event: {
-            if (step.name == "terminate" && terminateHandler_) {
-                terminateHandler_();
-                return true;
-            }
-            std::string answer;
-            if (!application->sendEvent(step.name, step.argument, &answer)) {
-                message = answer;
-                return false;
-            }
-            if (!answer.empty()) NSLog("%s: %s", step.name.c_str(), answer.c_str());
-            return true;
-        }
-        case UIScriptStep::Kind::Hold:
-        case UIScriptStep::Kind::Tap: {
-            Ref<UIWindow> window = application->keyWindow();
-            if (!window) {
-                message = "there is no key window";
-                return false;
-            }
-            CGPoint point{};
-            if (!UIScriptTargetPoint(window, step.target, point, message)) return false;
-            std::string where = formatPoint(point);
-            if (!application->sendEvent("touch-begin", where, &message)) return false;
-            if (step.kind == UIScriptStep::Kind::Tap)
-                return application->sendEvent("touch-end", where, &message);
-            holdEnd_ = where;
-            pending = true;
-            after(step.seconds, [](UIScriptRunner& runner) {
-                std::string why;
-                if (UIApplication::sharedApplication()->sendEvent("touch-end", runner.holdEnd_, &why)) {
-                    runner.stepDone();
-                } else {
-                    runner.stepFailed(why);
-                }
-            });
-            return true;
-        }
-        case UIScriptStep::Kind::TapAlert: {
-            std::vector<Ref<UIWindow>> windows = application->windows();
-            if (Ref<UIWindow> key = application->keyWindow()) windows.insert(windows.begin(), key);
-            Ref<NSString> title = ns(step.text);
-            for (const Ref<UIWindow>& window : windows) {
-                std::vector<Ref<UIAlertContentView>> alerts = window->visibleAlerts();
-                for (auto alert = alerts.rbegin(); alert != alerts.rend(); ++alert) {
-                    if ((*alert)->tapButtonWithTitle(title)) return true;
-                }
-            }
-            message = "no alert on screen has a button \"" + step.text + "\"";
-            return false;
-        }
-        case UIScriptStep::Kind::Wait:
-            pending = true;
-            after(step.seconds, [](UIScriptRunner& runner) { runner.stepDone(); });
-            return true;
-        case UIScriptStep::Kind::WaitFor: {
-            Ref<UIViewController> top;
-            if (isOnTop(step.text, top)) return true;
-            pending = true;
-            pollTimer_ =
-                NSTimer::scheduledTimerWithTimeInterval(kWaitForInterval, true, [weak](const Ref<NSTimer>&) {
-                    if (auto runner = weak.lock()) runner->checkWaitFor(false);
-                });
-            after(step.seconds, [](UIScriptRunner& runner) { runner.checkWaitFor(true); });
-            return true;
-        }
-    }
-    return true;
-}
-
-void UIScriptRunner::after(double seconds, std::function<void(UIScriptRunner&)> then) {
-    std::weak_ptr<UIScriptRunner> weak = weak_from_this();
-    timer_ = NSTimer::scheduledTimerWithTimeInterval(seconds, false, [weak, then](const Ref<NSTimer>&) {
-        auto runner = weak.lock();
-        if (!runner) return;
-        runner->timer_ = nullptr;
-        then(*runner);
-    });
-}
-
-void UIScriptRunner::checkWaitFor(bool timedOut) {
-    const UIScriptStep& step = steps_[next_ - 1].step;
-    Ref<UIViewController> top;
-    bool arrived = isOnTop(step.text, top);
-    if (!arrived && !timedOut) return;
-    if (timer_) timer_->invalidate();
-    if (pollTimer_) pollTimer_->invalidate();
-    timer_ = nullptr;
-    pollTimer_ = nullptr;
-    if (arrived) {
-        stepDone();
-        return;
-    }
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", step.seconds);
-    std::string now = top ? top->className()->utf8() + (top->isViewVisible() ? "" : " (not yet on screen)")
-                          : std::string("no screen");
-    stepFailed(std::string("no ") + step.text + " on top after " + seconds + " seconds; the top screen is " +
-               now);
-}
-
-void UIScriptRunner::stepDone() {
-    scheduleNext();
-}
-
-void UIScriptRunner::stepFailed(const std::string& why) {
-    const UIScriptStep& step = steps_[next_ - 1].step;
-    std::string where = step.line > 0 ? " line " + std::to_string(step.line) : std::string();
-    finish(false, origin_ + where + ": " + stepText(step) + ": " + why);
-}
-
-void UIScriptRunner::finish(bool succeeded, const std::string& message) {
-    if (finished_) return;
-    finished_ = true;
-    running_ = false;
-    if (timer_) timer_->invalidate();
-    if (pollTimer_) pollTimer_->invalidate();
-    timer_ = nullptr;
-    pollTimer_ = nullptr;
-    Completion completion = std::move(completion_);
-    completion_ = nullptr;
-    if (completion) completion(succeeded, message);
-}

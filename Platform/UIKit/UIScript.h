@@ -104,7 +104,7 @@ private:
     // Runs one step; answers false with a message, or true and whether the step ends later (pending).
     bool run(const UIScriptStep& step, bool& pending, std::string& message);
     // Calls `then` after the seconds on the run loop's clock (one timer at a time: timer_).
-    void after(double seconds, std::function<void(UIScriptRunner&)> then);
+    void after(double seconds, void (*then)(UIScriptRunner&));
     void checkWaitFor(bool timedOut);
     void stepDone();
     void stepFailed(const std::string& why);
