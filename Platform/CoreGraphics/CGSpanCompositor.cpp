@@ -176,6 +176,10 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // a row that no edge starts or ends in gets each pixel's exact area; any other row is sampled at the
 // centres of fifteen sub-rows, each sub-row covering whole 1/256ths of a pixel between its crossings.
 // For a rectilinear path (which Cairo clips to as boxes) every pixel gets its exact area.
+//
+// A row's changes of coverage are added into one slot per column of the rectangle (exact areas, or
+// sub-row units); only the columns that the row's edges touch are read back, left to right, and set
+// back to zero on the way.
 class Rasterizer {
 public:
     // Takes the polygon to convert (the rasterizer's storage serves draw after draw).
@@ -206,6 +210,8 @@ public:
     void spans(int left, int top, int right, int bottom, Span&& span) {
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
+        if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
+        if (units_.size() < size_t(right - left)) units_.resize(size_t(right - left), 0);
         int endRow = top;
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
@@ -220,7 +226,6 @@ public:
                 continue;
             }
             bool sampled = false;
-            pieces_.clear();
             ranges_.clear();
             if (exactArea_) {
                 for (const Line* l : active) {
@@ -241,12 +246,6 @@ public:
                     }
                 }
             }
-            if (!sampled) {
-                placeColumns();
-                for (const Piece& p : pieces_) {
-                    if (p.range >= 0) spreadPiece(p, bases_[size_t(p.range)]);
-                }
-            }
             emit(row, sampled, span);
         }
     }
@@ -257,23 +256,13 @@ private:
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
-    // Where a sub-row crosses an edge (24.8), the edge's direction and the columns its crossings touch.
+    // Where a sub-row crosses an edge (24.8), and the edge's direction.
     struct Cell {
-        int x, direction, range;
+        int x, direction;
     };
-    // A piece of an edge within one row, from x0 to x1 (pixels, x0 <= x1), covering d of the row's
-    // height, and the columns it changes.
-    struct Piece {
-        double x0, x1, d;
-        int range;
-    };
-    // Columns from lo to hi (both included) that one edge changes in the row.
+    // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
     struct Range {
         int lo, hi;
-    };
-    // Touching columns that the row's edges change, stored from offset on in the row's storage.
-    struct Interval {
-        int lo, hi, offset;
     };
 
     // A row that a vertex lies in: each of its fifteen sub-rows with its crossings, whole 1/256ths of a
@@ -286,18 +275,16 @@ private:
             int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
             if (from >= to) continue;
             int lowest = INT32_MAX, highest = INT32_MIN;
-            const int range = int(ranges_.size());
             for (int grid = from; grid < to; ++grid) {
                 double x = l->x((2.0 * grid + 1) * (256.0 / (2 * kSubRows)));
                 auto whole = int(x);
                 int at = whole - (x < whole ? 1 : 0);
                 lowest = std::min(lowest, at), highest = std::max(highest, at);
                 int sub = grid - gridRow;
-                cells_[size_t(sub) * n + size_t(counts[sub]++)] = {at, l->direction, range};
+                cells_[size_t(sub) * n + size_t(counts[sub]++)] = {at, l->direction};
             }
-            ranges_.push_back({lowest >> 8, (highest >> 8) + 1});
+            addRange(lowest >> 8, (highest >> 8) + 1);
         }
-        placeColumns();
         for (int sub = 0; sub < kSubRows; ++sub) {
             Cell* cells = &cells_[size_t(sub) * n];
             // A few crossings, mostly in order already: sorted as they come.
@@ -307,119 +294,84 @@ private:
                 for (; j > 0 && cells[j - 1].x > c.x; --j) cells[j] = cells[j - 1];
                 cells[j] = c;
             }
-            int winding = 0;
-            const Cell* start = nullptr;
+            int winding = 0, start = 0;
             for (int i = 0; i < counts[sub]; ++i) {
-                const Cell& c = cells[i];
                 bool wasInside = inside(winding);
-                winding += c.direction;
+                winding += cells[i].direction;
                 bool isInside = inside(winding);
                 if (!wasInside && isInside) {
-                    start = &c;
+                    start = cells[i].x;
                 } else if (wasInside && !isInside) {
-                    addSubSpan(*start, c);
+                    addSubSpan(start, cells[i].x);
                 }
             }
         }
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
 
-    // Merges the row's ranges into intervals of touching columns within the rectangle (columns left of it
-    // count as its first, those right of it are dropped) and gives each range the offset from a column
-    // to its place in the row's storage.
-    void placeColumns() {
-        const size_t n = ranges_.size();
-        order_.resize(n);
-        bases_.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            size_t j = i;
-            for (; j > 0 && ranges_[order_[j - 1]].lo > ranges_[i].lo; --j) order_[j] = order_[j - 1];
-            order_[j] = i;
-        }
-        intervals_.clear();
-        std::vector<int>& owner = owners_;
-        owner.assign(n, -1);
-        for (size_t i : order_) {
-            const Range& r = ranges_[i];
-            if (r.lo >= right_) continue;
-            int lo = std::max(r.lo, left_), hi = std::max(lo, std::min(r.hi, right_ - 1));
-            if (!intervals_.empty() && lo <= intervals_.back().hi + 1) {
-                intervals_.back().hi = std::max(intervals_.back().hi, hi);
-            } else {
-                intervals_.push_back({lo, hi, 0});
-            }
-            owner[i] = int(intervals_.size()) - 1;
-        }
-        int total = 0;
-        for (Interval& v : intervals_) v.offset = total, total += v.hi - v.lo + 1;
-        if (areas_.size() < size_t(total)) areas_.resize(size_t(total), 0.0), units_.resize(size_t(total), 0);
-        for (size_t i = 0; i < n; ++i) {
-            bases_[i] = owner[i] < 0 ? INT32_MIN : intervals_[size_t(owner[i])].offset - intervals_[size_t(owner[i])].lo;
-        }
+    // Notes the columns an edge changes (columns left of the rectangle count as its first, those right
+    // of it are dropped).
+    void addRange(int lo, int hi) {
+        if (lo >= right_) return;
+        lo = std::max(lo, left_);
+        ranges_.push_back({lo, std::max(lo, std::min(hi, right_ - 1))});
     }
-    // The place of a column in the row's storage; -1 for a column right of the rectangle.
-    int place(int x, int base) const { return x >= right_ ? -1 : std::max(x, left_) + base; }
+    // The slot of a column; -1 for a column right of the rectangle.
+    int place(int x) const { return x >= right_ ? -1 : std::max(x, left_) - left_; }
     // Adds to a column's change of coverage (a pixel's whole area is 1).
-    void add(int x, int base, double delta) {
+    void add(int x, double delta) {
         if (delta == 0) return;
-        if (int i = place(x, base); i >= 0) areas_[size_t(i)] += delta;
+        if (int i = place(x); i >= 0) areas_[size_t(i)] += delta;
     }
     // The same in whole sub-row units of 1/(256 x 15) of a pixel, which sampled rows add up exactly.
-    void addUnits(int x, int base, int delta) {
+    void addUnits(int x, int delta) {
         if (delta == 0) return;
-        if (int i = place(x, base); i >= 0) units_[size_t(i)] += delta;
+        if (int i = place(x); i >= 0) units_[size_t(i)] += delta;
     }
     // A sub-row's span between two crossings (24.8): a fifteenth of each whole pixel, parts at its ends.
-    void addSubSpan(const Cell& a, const Cell& b) {
-        int x1 = a.x, x2 = b.x;
+    void addSubSpan(int x1, int x2) {
         if (x1 >= x2) return;
-        int baseA = bases_[size_t(a.range)], baseB = bases_[size_t(b.range)];
         int i1 = x1 >> 8, f1 = x1 & 255, i2 = x2 >> 8, f2 = x2 & 255;
         if (i1 == i2) {
-            addUnits(i1, baseA, f2 - f1);
-            addUnits(i1 + 1, baseA, -(f2 - f1));
+            addUnits(i1, f2 - f1);
+            addUnits(i1 + 1, -(f2 - f1));
             return;
         }
-        addUnits(i1, baseA, 256 - f1);
-        addUnits(i1 + 1, baseA, f1);
-        addUnits(i2, baseB, f2 - 256);
-        addUnits(i2 + 1, baseB, -f2);
+        addUnits(i1, 256 - f1);
+        addUnits(i1 + 1, f1);
+        addUnits(i2, f2 - 256);
+        addUnits(i2 + 1, -f2);
     }
     // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
-    // height (signed by the edge's direction), and the columns it changes.
+    // height (signed by the edge's direction): the columns it changes, and the area it leaves to its
+    // right in each pixel it passes.
     void addPiece(double x0, double x1, double d) {
         if (x0 > x1) std::swap(x0, x1);
-        int first = int(std::floor(x0));
-        pieces_.push_back({x0, x1, d, int(ranges_.size())});
-        ranges_.push_back({first, std::max(first + 1, int(std::ceil(x1)))});
-    }
-    // The area a piece leaves to its right in each pixel it passes.
-    void spreadPiece(const Piece& p, int base) {
-        const double x0 = p.x0, x1 = p.x1, d = p.d;
         double floor0 = std::floor(x0);
         int i0 = int(floor0);
         double ceil1 = std::ceil(x1);
+        addRange(i0, std::max(i0 + 1, int(ceil1)));
         if (ceil1 <= floor0 + 1) {
             double middle = 0.5 * (x0 + x1) - floor0;
-            add(i0, base, d * (1 - middle));
-            add(i0 + 1, base, d * middle);
+            add(i0, d * (1 - middle));
+            add(i0 + 1, d * middle);
             return;
         }
         double s = 1 / (x1 - x0);
         double f0 = x0 - floor0, a0 = 0.5 * s * (1 - f0) * (1 - f0);
         int i1 = int(ceil1);
         double f1 = x1 - ceil1 + 1, am = 0.5 * s * f1 * f1;
-        add(i0, base, d * a0);
+        add(i0, d * a0);
         if (i1 == i0 + 2) {
-            add(i0 + 1, base, d * (1 - a0 - am));
+            add(i0 + 1, d * (1 - a0 - am));
         } else {
             double a1 = s * (1.5 - f0);
-            add(i0 + 1, base, d * (a1 - a0));
-            for (int x = i0 + 2; x < i1 - 1; ++x) add(x, base, d * s);
+            add(i0 + 1, d * (a1 - a0));
+            for (int x = i0 + 2; x < i1 - 1; ++x) add(x, d * s);
             double a2 = a1 + double(i1 - i0 - 3) * s;
-            add(i1 - 1, base, d * (1 - a2 - am));
+            add(i1 - 1, d * (1 - a2 - am));
         }
-        add(i1, base, d * am);
+        add(i1, d * am);
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
     int level(double sum) const {
@@ -436,15 +388,28 @@ private:
         auto area = int(coverage * kGridArea + 0.5);
         return (area * 17 + 256) >> 9;
     }
+    // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
+    // of touching columns: each column up to the last of its interval is a segment of its own level,
+    // the last one reaches to the next interval.
     template <class Span>
     void emit(int row, bool sampled, Span& span) {
+        Range* ranges = ranges_.data();
+        const size_t n = ranges_.size();
+        for (size_t i = 1; i < n; ++i) {
+            Range r = ranges[i];
+            size_t j = i;
+            for (; j > 0 && ranges[j - 1].lo > r.lo; --j) ranges[j] = ranges[j - 1];
+            ranges[j] = r;
+        }
         double sum = 0;
         int units = 0;
-        for (size_t k = 0; k < intervals_.size(); ++k) {
-            const Interval& v = intervals_[k];
-            const int end = k + 1 < intervals_.size() ? intervals_[k + 1].lo : right_;
-            for (int x = v.lo; x <= v.hi; ++x) {
-                auto i = size_t(v.offset + x - v.lo);
+        for (size_t k = 0; k < n;) {
+            const int lo = ranges[k].lo;
+            int hi = ranges[k].hi;
+            for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
+            const int end = k < n ? ranges[k].lo : right_;
+            for (int x = lo; x <= hi; ++x) {
+                auto i = size_t(x - left_);
                 int value;
                 if (sampled) {
                     units += units_[i];
@@ -457,7 +422,7 @@ private:
                     areas_[i] = 0;
                     value = level(sum);
                 }
-                int from = x, to = x < v.hi ? x + 1 : end;
+                int from = x, to = x < hi ? x + 1 : end;
                 if (value <= 0 || from >= to) continue;
                 if (!segments_.empty() && segments_.back().to != from) {
                     span(row, segments_);
@@ -478,15 +443,10 @@ private:
     std::vector<Line> lines_;
     std::vector<const Line*> active_;
     int left_ = 0, right_ = 0;
-    // The row's crossings (sub-row by sub-row), edge pieces, the columns each changes, and where those
-    // lie in the row's storage of changes of coverage (exact areas, or sub-row units); the storage is
-    // back at zero after each row.
+    // The row's crossings (sub-row by sub-row), the columns its edges change, and one slot per column
+    // of the rectangle for the row's changes of coverage (back at zero after each row).
     std::vector<Cell> cells_;
-    std::vector<Piece> pieces_;
     std::vector<Range> ranges_;
-    std::vector<size_t> order_;
-    std::vector<int> owners_, bases_;
-    std::vector<Interval> intervals_;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
     std::vector<CoverageSegment> segments_;
