@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cg_span {
 
 // Cairo's conversions of doubles to fixed point, 24.8 for paths and 16.16 for pixman's matrices,
@@ -65,6 +69,21 @@ inline uint32_t addSaturated(uint32_t x, uint32_t y) {
 }
 // Over with the coverage as the mask.
 inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
+    if (mask == 255 && source >= 0xFF000000u) return source;
+#if defined(__SSE2__)
+    // The same sums four channels at a time: x * a / 255 rounded as pixman rounds it is exact for a of
+    // 255, none for a source of zero, and a saturated add of zero, so the shortcuts above need no
+    // branch here.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    auto times = [&](__m128i x, __m128i a) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    __m128i s = times(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(source)), zero), _mm_set1_epi16(int16_t(mask)));
+    __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(s, 0xFF));
+    __m128i d = times(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(destination)), zero), inverse);
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero))));
+#else
     if (mask != 255) {
         if (!source) return destination;
         source = multiply(source, mask);
@@ -73,6 +92,7 @@ inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
     if (inverse == 0) return source;
     if (!source) return destination;
     return addSaturated(multiply(destination, inverse), source);
+#endif
 }
 
 // The image's pixels, padded beyond its edges.

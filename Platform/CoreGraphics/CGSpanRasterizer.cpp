@@ -216,7 +216,8 @@ private:
         if (winding <= 1) {
             coverage = winding;
         } else if (evenOdd_) {
-            coverage = std::fmod(winding, 2.0);
+            // fmod(winding, 2), exactly: halving, flooring and the difference lose nothing.
+            coverage = winding - 2 * std::floor(winding * 0.5);
             if (coverage > 1) coverage = 2 - coverage;
         } else {
             coverage = 1;
@@ -292,8 +293,17 @@ private:
 
 void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, int left, int top, int right, int bottom,
                  std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+    // The lists grow in the rasterizer's storage, kept from draw to draw, and are copied once.
     static thread_local Rasterizer rasterizer;
+    static thread_local std::vector<CoverageRun> rowRuns;
+    static thread_local std::vector<CoverageSegment> rowSegments;
+    rowRuns.clear(), rowSegments.clear();
     rasterizer.reset(edges, evenOdd, exactArea);
-    rasterizer.spans(left, top, right, bottom, runs, segments);
+    rasterizer.spans(left, top, right, bottom, rowRuns, rowSegments);
+    const auto offset = uint32_t(segments.size());
+    runs.reserve(runs.size() + rowRuns.size());
+    segments.reserve(segments.size() + rowSegments.size());
+    for (CoverageRun run : rowRuns) runs.push_back({run.y, run.first + offset});
+    segments.insert(segments.end(), rowSegments.begin(), rowSegments.end());
 }
 }  // namespace cg_span
