@@ -57,9 +57,15 @@ public:
         size_t next = 0;
         std::vector<const Line*>& active = active_;
         active.clear();
+        // Whether the last row's edges were all vertical and ran through the whole row; where the next
+        // row has the same edges running through it too, its coverage is the same, and is copied.
+        bool uniform = false;
+        size_t uniformRuns = 0;
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
+            const size_t before = active.size();
             while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
-            std::erase_if(active, [row](const Line* l) { return l->endRow <= row; });
+            const size_t added = active.size() - before;
+            if (std::erase_if(active, [row](const Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
             if (active.empty()) {
                 if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
                 continue;
@@ -67,11 +73,22 @@ public:
             bool sampled = false;
             ranges_.clear();
             if (exactArea_) {
+                const double rowTop = row * 256.0, rowBottom = rowTop + 256;
+                bool through = true;
+                for (const Line* l : active) through = through && l->y1 <= rowTop && l->y2 >= rowBottom;
+                if (uniform && through) {
+                    uniformRuns = copyRow(uniformRuns, row, runs, segments);
+                    continue;
+                }
+                bool vertical = true;
                 for (const Line* l : active) {
-                    double ya = std::max<double>(row * 256.0, l->y1), yb = std::min<double>(row * 256.0 + 256, l->y2);
+                    double ya = std::max<double>(rowTop, l->y1), yb = std::min<double>(rowBottom, l->y2);
                     if (yb <= ya) continue;
+                    vertical = vertical && l->x1 == l->x2;
                     addPiece(l->x(ya) / 256, l->x(yb) / 256, l->direction * (yb - ya) / 256);
                 }
+                uniform = through && vertical;
+                uniformRuns = runs.size();
             } else {
                 int gridRow = row * kSubRows;
                 for (const Line* l : active) {
@@ -90,6 +107,21 @@ public:
     }
 
 private:
+    // Adds the runs from the index first on (the last row's, ending the lists) again for the row;
+    // answers the index of the first run added.
+    static size_t copyRow(size_t first, int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+        const size_t end = runs.size();
+        if (first == end) return end;
+        const size_t from = runs[first].first, to = segments.size();
+        const auto shift = uint32_t(to - from);
+        for (size_t i = first; i < end; ++i) runs.push_back({row, runs[i].first + shift});
+        for (size_t i = from; i < to; ++i) {
+            const CoverageSegment s = segments[i];
+            segments.push_back(s);
+        }
+        return end;
+    }
+
     struct Line {
         double x1, y1, x2, y2, slope;
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
