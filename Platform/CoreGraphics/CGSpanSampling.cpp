@@ -143,8 +143,8 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     const int to = std::max(firstColumn(vx), firstColumn(last)) + boxX.width;
     static thread_local std::vector<float> sums;
     if (sums.size() < size_t(to - from) * 4) sums.resize(size_t(to - from) * 4);
-    const __m128i zero = _mm_setzero_si128(), opaque = _mm_cvtsi32_si128(int(source.opaque));
-    for (int c = from; c < to; ++c) {
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(source.opaque));
+    auto column = [&](int c) {
         int x = std::clamp(c, 0, source.width - 1);
         __m128i total = zero;
         for (int k = 0; k < pairs; ++k) {
@@ -154,7 +154,23 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
             total = _mm_add_epi32(total, _mm_madd_epi16(ab, weights[k]));
         }
         _mm_storeu_ps(&sums[size_t(c - from) * 4], _mm_cvtepi32_ps(total));
+    };
+    int c = from;
+    for (; c < to && c < 0; ++c) column(c);
+    // Two columns at a time inside the image: the same sums, each column in its half of the pixels.
+    for (; c + 1 < to && c + 1 < source.width; c += 2) {
+        __m128i left = zero, right = zero;
+        for (int k = 0; k < pairs; ++k) {
+            __m128i a = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k] + c)), opaque);
+            __m128i b = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + c)), opaque);
+            __m128i ab = _mm_unpacklo_epi8(a, b);
+            left = _mm_add_epi32(left, _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), weights[k]));
+            right = _mm_add_epi32(right, _mm_madd_epi16(_mm_unpackhi_epi8(ab, zero), weights[k]));
+        }
+        _mm_storeu_ps(&sums[size_t(c - from) * 4], _mm_cvtepi32_ps(left));
+        _mm_storeu_ps(&sums[size_t(c + 1 - from) * 4], _mm_cvtepi32_ps(right));
     }
+    for (; c < to; ++c) column(c);
     // The sum in 16.16 weights is total / 2^15; pixman rounds it to a level as (sum + 0x8000) >> 16.
     const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
     for (int i = 0; i < count; ++i, vx += stepX) {
