@@ -1,0 +1,177 @@
+#pragma once
+// What the span compositor's source files share: the coverage of the clip path's polygon
+// (CGSpanRasterizer.cpp), the image's samples through pixman's transform and filters
+// (CGSpanSampling.cpp), and pixman's blending; CGSpanCompositor.cpp flattens the path and puts them
+// together.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cg_span {
+
+// Cairo's conversions of doubles to fixed point, 24.8 for paths and 16.16 for pixman's matrices,
+// rounded to nearest with ties to even.
+inline int32_t fixed8(double v) { return int32_t(std::nearbyint(v * 256)); }
+inline int32_t fixed16(double v) { return int32_t(std::nearbyint(v * 65536)); }
+
+struct FixedPoint {
+    int32_t x, y;
+    bool operator==(const FixedPoint&) const = default;
+};
+
+// A polygon edge from top to bottom (24.8), +1 where the path runs down the page, -1 where it runs up.
+struct Edge {
+    FixedPoint top, bottom;
+    int direction;
+};
+
+// Pixels of one row from one column to another with one coverage level (of 255).
+struct CoverageSegment {
+    int from, to, level;
+};
+// A run of touching pixels of a row: its row and where its segments begin in a list of segments (they
+// end where the next run's begin).
+struct CoverageRun {
+    int y;
+    uint32_t first;
+};
+
+// Adds the polygon's coverage within the rectangle as Cairo's scan converter works it out: each run of
+// touching pixels of coverage above zero, rows top to bottom, to the runs, and its segments of one
+// coverage level each, left to right, to the segments. With exactArea (a rectilinear polygon) every
+// pixel gets its exact area.
+void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, int left, int top, int right, int bottom,
+                 std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments);
+
+// pixman's per-channel arithmetic on premultiplied 8-bit pixels.
+inline uint32_t multiply(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0xFF00FF) * a + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    uint32_t ag = ((x >> 8) & 0xFF00FF) * a + 0x800080;
+    ag = ((ag + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+inline uint32_t addSaturated(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & 0xFF00FF) + (y & 0xFF00FF);
+    rb = (rb | (0x1000100 - ((rb >> 8) & 0xFF00FF))) & 0xFF00FF;
+    uint32_t ag = ((x >> 8) & 0xFF00FF) + ((y >> 8) & 0xFF00FF);
+    ag = (ag | (0x1000100 - ((ag >> 8) & 0xFF00FF))) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+// Over with the coverage as the mask.
+inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
+    if (mask == 255 && source >= 0xFF000000u) return source;
+#if defined(__SSE2__)
+    // The same sums four channels at a time: x * a / 255 rounded as pixman rounds it is exact for a of
+    // 255, none for a source of zero, and a saturated add of zero, so the shortcuts above need no
+    // branch here.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
+    auto times = [&](__m128i x, __m128i a) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    __m128i s = times(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(source)), zero), _mm_set1_epi16(int16_t(mask)));
+    __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(s, 0xFF));
+    __m128i d = times(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(destination)), zero), inverse);
+    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero))));
+#else
+    if (mask != 255) {
+        if (!source) return destination;
+        source = multiply(source, mask);
+    }
+    uint32_t inverse = 255 - (source >> 24);
+    if (inverse == 0) return source;
+    if (!source) return destination;
+    return addSaturated(multiply(destination, inverse), source);
+#endif
+}
+
+// The image's pixels, padded beyond its edges.
+struct Source {
+    const unsigned char* data;
+    int stride, width, height;
+    uint32_t opaque;
+    uint32_t at(int x, int y) const {
+        x = std::clamp(x, 0, width - 1), y = std::clamp(y, 0, height - 1);
+        return reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride)[x] | opaque;
+    }
+};
+
+// Cairo's pattern matrix as pixman gets it: a 16.16 matrix, and a whole-pixel offset of the source that
+// Cairo takes out of the translation to keep its precision.
+struct PixmanTransform {
+    int64_t m[2][3] = {};
+    int offsetX = 0, offsetY = 0;
+
+    // pixman's point transform (31.16 in, rounded) of a 16.16 vector.
+    bool apply(int64_t vx, int64_t vy, int64_t& rx, int64_t& ry) const {
+        int64_t v[3] = {vx, vy, 65536};
+        int64_t r[2];
+        for (int i = 0; i < 2; ++i) {
+            int64_t whole = 0, part = 0;
+            for (int j = 0; j < 3; ++j) {
+                whole += m[i][j] * (v[j] >> 16);
+                part += m[i][j] * (v[j] & 0xFFFF);
+            }
+            r[i] = whole + ((part + 0x8000) >> 16);
+        }
+        rx = r[0], ry = r[1];
+        return rx == int32_t(rx) && ry == int32_t(ry);
+    }
+    // The source position (16.16) of a target pixel's centre.
+    void centre(int x, int y, int32_t& sx, int32_t& sy) const {
+        int64_t rx, ry;
+        apply((int64_t(x) + offsetX) * 65536 + 0x8000, (int64_t(y) + offsetY) * 65536 + 0x8000, rx, ry);
+        sx = int32_t(rx), sy = int32_t(ry);
+    }
+};
+
+bool hasUnityScale(const cairo_matrix_t& m);
+bool isFixedInteger(double v);
+// Cairo keeps its bilinear filter for a good-quality pattern shrunk to no less than 3/4, or to exactly
+// half along an axis at a whole-pixel offset.
+bool keepsBilinear(double x, double y, double t);
+// The matrix Cairo hands to pixman for a pattern matrix that is not a whole-pixel translation, with the
+// pattern's centre (xc, yc) in device space mapped as the double matrix maps it.
+bool toPixman(const cairo_matrix_t& pattern, double xc, double yc, PixmanTransform& t);
+
+// Cairo's box filter for a shrink by r (r source pixels to one), one axis: for each of 2^subsample
+// phases, width taps in 16.16 that sum to one.
+struct BoxFilter {
+    int width = 1, phaseBits = 0;
+    std::vector<int32_t> taps;
+    // The taps as floats.
+    std::vector<float> weights;
+
+    BoxFilter() = default;
+    explicit BoxFilter(double r);
+};
+
+enum class Filter { Nearest, Bilinear, Box };
+
+// Samples the image along a run of target pixels, the first at the 16.16 source position (vx, vy) and
+// each next one step on, with the filter.
+struct Sampler {
+    const Source& source;
+    Filter filter;
+    int32_t stepX, stepY;
+    const BoxFilter &boxX, &boxY;
+
+    void run(int32_t vx, int32_t vy, uint32_t* out, int count) const;
+
+private:
+    void nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const;
+    void bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const;
+    void box(int32_t vx, int32_t vy, uint32_t* out, int count) const;
+};
+
+}  // namespace cg_span

@@ -1,0 +1,341 @@
+// The coverage of the clip path's polygon row by row, as Cairo's scan converter works it out.
+
+#include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
+
+namespace cg_span {
+namespace {
+// Sub-rows per pixel row where Cairo's scan converter samples a row rather than measuring its area.
+constexpr int kSubRows = 15;
+// A pixel's whole area in the scan converter's units, and its coverage levels from them.
+constexpr int kGridArea = 2 * 256 * kSubRows;
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
+// a row that no edge starts or ends in gets each pixel's exact area; any other row is sampled at the
+// centres of fifteen sub-rows, each sub-row covering whole 1/256ths of a pixel between its crossings.
+// For a rectilinear path (which Cairo clips to as boxes) every pixel gets its exact area.
+//
+// A row's changes of coverage are added into one slot per column of the rectangle (exact areas, or
+// sub-row units); only the columns that the row's edges touch are read back, left to right, and set
+// back to zero on the way.
+class Rasterizer {
+public:
+    // Takes the polygon to convert (the rasterizer's storage serves draw after draw).
+    void reset(const std::vector<Edge>& edges, bool evenOdd, bool exactArea) {
+        evenOdd_ = evenOdd, exactArea_ = exactArea;
+        lines_.clear();
+        for (const Edge& e : edges) {
+            Line l;
+            l.x1 = e.top.x, l.y1 = e.top.y, l.x2 = e.bottom.x, l.y2 = e.bottom.y;
+            l.slope = (l.x2 - l.x1) / (l.y2 - l.y1);
+            l.direction = e.direction;
+            if (exactArea) {
+                l.firstRow = int(std::floor(l.y1 / 256)), l.endRow = int(std::ceil(l.y2 / 256));
+            } else {
+                // The sub-rows whose centres the edge spans, as the converter rounds them.
+                l.gridTop = int((int64_t(e.top.y) * kSubRows) >> 8), l.gridBottom = int((int64_t(e.bottom.y) * kSubRows) >> 8);
+                if (l.gridTop >= l.gridBottom) continue;
+                l.firstRow = floorDiv(l.gridTop, kSubRows), l.endRow = floorDiv(l.gridBottom - 1, kSubRows) + 1;
+            }
+            lines_.push_back(l);
+        }
+        std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.firstRow < b.firstRow; });
+    }
+
+    // Adds each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
+    // to the runs, and its segments of one coverage level each, left to right, to the segments.
+    void spans(int left, int top, int right, int bottom, std::vector<CoverageRun>& runs,
+               std::vector<CoverageSegment>& segments) {
+        if (lines_.empty() || left >= right) return;
+        left_ = left, right_ = right;
+        if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
+        if (units_.size() < size_t(right - left)) units_.resize(size_t(right - left), 0);
+        int endRow = top;
+        for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
+        endRow = std::min(endRow, bottom);
+        size_t next = 0;
+        std::vector<const Line*>& active = active_;
+        active.clear();
+        // Whether the last row's edges were all vertical and ran through the whole row; where the next
+        // row has the same edges running through it too, its coverage is the same, and is copied.
+        bool uniform = false;
+        size_t uniformRuns = 0;
+        for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
+            const size_t before = active.size();
+            while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
+            const size_t added = active.size() - before;
+            if (std::erase_if(active, [row](const Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
+            if (active.empty()) {
+                if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
+                continue;
+            }
+            bool sampled = false;
+            ranges_.clear();
+            if (exactArea_) {
+                const double rowTop = row * 256.0, rowBottom = rowTop + 256;
+                bool through = true;
+                for (const Line* l : active) through = through && l->y1 <= rowTop && l->y2 >= rowBottom;
+                if (uniform && through) {
+                    uniformRuns = copyRow(uniformRuns, row, runs, segments);
+                    continue;
+                }
+                bool vertical = true;
+                for (const Line* l : active) {
+                    double ya = std::max<double>(rowTop, l->y1), yb = std::min<double>(rowBottom, l->y2);
+                    if (yb <= ya) continue;
+                    vertical = vertical && l->x1 == l->x2;
+                    addPiece(l->x(ya) / 256, l->x(yb) / 256, l->direction * (yb - ya) / 256);
+                }
+                uniform = through && vertical;
+                uniformRuns = runs.size();
+            } else {
+                int gridRow = row * kSubRows;
+                for (const Line* l : active) {
+                    if (l->gridTop >= gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
+                }
+                if (sampled) {
+                    sampleRow(active, gridRow);
+                } else {
+                    for (const Line* l : active) {
+                        addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
+                    }
+                }
+            }
+            emit(row, sampled, runs, segments);
+        }
+    }
+
+private:
+    // Adds the runs from the index first on (the last row's, ending the lists) again for the row;
+    // answers the index of the first run added.
+    static size_t copyRow(size_t first, int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+        const size_t end = runs.size();
+        if (first == end) return end;
+        const size_t from = runs[first].first, to = segments.size();
+        const auto shift = uint32_t(to - from);
+        for (size_t i = first; i < end; ++i) runs.push_back({row, runs[i].first + shift});
+        for (size_t i = from; i < to; ++i) {
+            const CoverageSegment s = segments[i];
+            segments.push_back(s);
+        }
+        return end;
+    }
+
+    struct Line {
+        double x1, y1, x2, y2, slope;
+        int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
+        double x(double y) const { return x1 + (y - y1) * slope; }
+    };
+    // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
+    struct Range {
+        int lo, hi;
+    };
+
+    // A row that a vertex lies in: each of its fifteen sub-rows with its crossings, whole 1/256ths of a
+    // pixel between them. A crossing that starts a sub-row's span adds the pixel's share right of it to
+    // its column and the rest to the next, one that ends a span takes the same away: integers, so the
+    // order they are added in does not matter, and crossings at one place that start and end spans
+    // cancel out whatever their order.
+    void sampleRow(const std::vector<const Line*>& active, int gridRow) {
+        const size_t n = active.size();
+        if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
+        int counts[kSubRows] = {};
+        for (const Line* l : active) {
+            int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
+            if (from >= to) continue;
+            int lowest = INT32_MAX, highest = INT32_MIN;
+            // Each crossing with its direction in its lowest bits (0 down the page, 2 up), so that sorting
+            // the numbers sorts the crossings.
+            const int direction = l->direction > 0 ? 0 : 2;
+            for (int grid = from; grid < to; ++grid) {
+                double x = l->x((2.0 * grid + 1) * (256.0 / (2 * kSubRows)));
+                auto whole = int(x);
+                int at = whole - (x < whole ? 1 : 0);
+                lowest = std::min(lowest, at), highest = std::max(highest, at);
+                int sub = grid - gridRow;
+                crossings_[size_t(sub) * n + size_t(counts[sub]++)] = at * 4 + direction;
+            }
+            addRange(lowest >> 8, (highest >> 8) + 1);
+        }
+        for (int sub = 0; sub < kSubRows; ++sub) {
+            int* crossings = &crossings_[size_t(sub) * n];
+            const int count = counts[sub];
+            // A few crossings, mostly in order already: sorted as they come.
+            for (int i = 1; i < count; ++i) {
+                int c = crossings[i], j = i;
+                for (; j > 0 && crossings[j - 1] > c; --j) crossings[j] = crossings[j - 1];
+                crossings[j] = c;
+            }
+            int winding = 0, lastStart = 0;
+            bool in = false;
+            for (int i = 0; i < count; ++i) {
+                const int c = crossings[i];
+                winding += 1 - (c & 3);
+                const bool nowIn = inside(winding);
+                if (nowIn != in) {
+                    const int x = c >> 2;
+                    addCrossing(x, nowIn ? 1 : -1);
+                    if (nowIn) lastStart = x;
+                    in = nowIn;
+                }
+            }
+            // A span that no crossing ends adds nothing.
+            if (in) addCrossing(lastStart, -1);
+        }
+    }
+    // A crossing (24.8) that starts (+1) or ends (-1) a sub-row's span.
+    void addCrossing(int x, int sign) {
+        const int i = x >> 8, f = x & 255;
+        addUnits(i, sign * (256 - f));
+        addUnits(i + 1, sign * f);
+    }
+    bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
+
+    // Notes the columns an edge changes (columns left of the rectangle count as its first, those right
+    // of it are dropped).
+    void addRange(int lo, int hi) {
+        if (lo >= right_) return;
+        lo = std::max(lo, left_);
+        ranges_.push_back({lo, std::max(lo, std::min(hi, right_ - 1))});
+    }
+    // The slot of a column; -1 for a column right of the rectangle.
+    int place(int x) const { return x >= right_ ? -1 : std::max(x, left_) - left_; }
+    // Adds to a column's change of coverage (a pixel's whole area is 1).
+    void add(int x, double delta) {
+        if (delta == 0) return;
+        if (int i = place(x); i >= 0) areas_[size_t(i)] += delta;
+    }
+    // The same in whole sub-row units of 1/(256 x 15) of a pixel, which sampled rows add up exactly.
+    void addUnits(int x, int delta) {
+        if (delta == 0) return;
+        if (int i = place(x); i >= 0) units_[size_t(i)] += delta;
+    }
+    // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
+    // height (signed by the edge's direction): the columns it changes, and the area it leaves to its
+    // right in each pixel it passes.
+    void addPiece(double x0, double x1, double d) {
+        if (x0 > x1) std::swap(x0, x1);
+        double floor0 = std::floor(x0);
+        int i0 = int(floor0);
+        double ceil1 = std::ceil(x1);
+        addRange(i0, std::max(i0 + 1, int(ceil1)));
+        if (ceil1 <= floor0 + 1) {
+            double middle = 0.5 * (x0 + x1) - floor0;
+            add(i0, d * (1 - middle));
+            add(i0 + 1, d * middle);
+            return;
+        }
+        double s = 1 / (x1 - x0);
+        double f0 = x0 - floor0, a0 = 0.5 * s * (1 - f0) * (1 - f0);
+        int i1 = int(ceil1);
+        double f1 = x1 - ceil1 + 1, am = 0.5 * s * f1 * f1;
+        add(i0, d * a0);
+        if (i1 == i0 + 2) {
+            add(i0 + 1, d * (1 - a0 - am));
+        } else {
+            double a1 = s * (1.5 - f0);
+            add(i0 + 1, d * (a1 - a0));
+            for (int x = i0 + 2; x < i1 - 1; ++x) add(x, d * s);
+            double a2 = a1 + double(i1 - i0 - 3) * s;
+            add(i1 - 1, d * (1 - a2 - am));
+        }
+        add(i1, d * am);
+    }
+    // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
+    int level(double sum) const {
+        double winding = std::fabs(sum), coverage;
+        if (winding <= 1) {
+            coverage = winding;
+        } else if (evenOdd_) {
+            // fmod(winding, 2), exactly: halving, flooring and the difference lose nothing.
+            coverage = winding - 2 * std::floor(winding * 0.5);
+            if (coverage > 1) coverage = 2 - coverage;
+        } else {
+            coverage = 1;
+        }
+        if (exactArea_) return int(coverage * 255 + 0.5);
+        auto area = int(coverage * kGridArea + 0.5);
+        return (area * 17 + 256) >> 9;
+    }
+    // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
+    // of touching columns: each column up to the last of its interval is a segment of its own level,
+    // the last one reaches to the next interval.
+    void emit(int row, bool sampled, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+        Range* ranges = ranges_.data();
+        const size_t n = ranges_.size();
+        for (size_t i = 1; i < n; ++i) {
+            Range r = ranges[i];
+            size_t j = i;
+            for (; j > 0 && ranges[j - 1].lo > r.lo; --j) ranges[j] = ranges[j - 1];
+            ranges[j] = r;
+        }
+        double sum = 0;
+        int units = 0;
+        // Where the open run's segments begin; it is open while segments were added from there on.
+        auto first = uint32_t(segments.size());
+        for (size_t k = 0; k < n;) {
+            const int lo = ranges[k].lo;
+            int hi = ranges[k].hi;
+            for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
+            const int end = k < n ? ranges[k].lo : right_;
+            for (int x = lo; x <= hi; ++x) {
+                auto i = size_t(x - left_);
+                int value;
+                if (sampled) {
+                    units += units_[i];
+                    units_[i] = 0;
+                    // The area in the converter's units (twice the sub-row units), to coverage levels.
+                    int area = 2 * std::clamp(units, 0, kGridArea / 2);
+                    value = (area * 17 + 256) >> 9;
+                } else {
+                    sum += areas_[i];
+                    areas_[i] = 0;
+                    value = level(sum);
+                }
+                int from = x, to = x < hi ? x + 1 : end;
+                if (value <= 0 || from >= to) continue;
+                const bool open = segments.size() > first;
+                if (open && segments.back().to != from) {
+                    runs.push_back({row, first});
+                    first = uint32_t(segments.size());
+                } else if (open && segments.back().level == value) {
+                    segments.back().to = to;
+                    continue;
+                }
+                segments.push_back({from, to, value});
+            }
+        }
+        if (segments.size() > first) runs.push_back({row, first});
+    }
+
+    bool evenOdd_ = false, exactArea_ = false;
+    std::vector<Line> lines_;
+    std::vector<const Line*> active_;
+    int left_ = 0, right_ = 0;
+    // The row's crossings (sub-row by sub-row), the columns its edges change, and one slot per column
+    // of the rectangle for the row's changes of coverage (back at zero after each row).
+    std::vector<int> crossings_;
+    std::vector<Range> ranges_;
+    std::vector<double> areas_;
+    std::vector<int32_t> units_;
+};
+
+}  // namespace
+
+void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, int left, int top, int right, int bottom,
+                 std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+    // The lists grow in the rasterizer's storage, kept from draw to draw, and are copied once.
+    static thread_local Rasterizer rasterizer;
+    static thread_local std::vector<CoverageRun> rowRuns;
+    static thread_local std::vector<CoverageSegment> rowSegments;
+    rowRuns.clear(), rowSegments.clear();
+    rasterizer.reset(edges, evenOdd, exactArea);
+    rasterizer.spans(left, top, right, bottom, rowRuns, rowSegments);
+    const auto offset = uint32_t(segments.size());
+    runs.reserve(runs.size() + rowRuns.size());
+    segments.reserve(segments.size() + rowSegments.size());
+    for (CoverageRun run : rowRuns) runs.push_back({run.y, run.first + offset});
+    segments.insert(segments.end(), rowSegments.begin(), rowSegments.end());
+}
+}  // namespace cg_span

@@ -1,0 +1,350 @@
+// The image's samples along a run of target pixels, as pixman takes them through its transform with
+// the filter Cairo's good quality comes to.
+
+#include <cfloat>
+
+#include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cg_span {
+namespace {
+// Bilinear interpolation of four pixels with 7-bit weights, as pixman does it.
+inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+    uint64_t wx = uint64_t(distx) << 1, wy = uint64_t(disty) << 1;
+    uint64_t wxy = wx * wy, wxiy = wx * (256 - wy), wixy = (256 - wx) * wy, wixiy = (256 - wx) * (256 - wy);
+    uint64_t f = (tl & 0xFF0000FFull) * wixiy + (tr & 0xFF0000FFull) * wxiy + (bl & 0xFF0000FFull) * wixy +
+                 (br & 0xFF0000FFull) * wxy;
+    uint64_t r = f & 0x0000FF0000FF0000ull;
+    auto spread = [](uint64_t p) { return ((p << 16) & 0x000000FF00000000ull) | (p & 0x0000FF00ull); };
+    f = spread(tl) * wixiy + spread(tr) * wxiy + spread(bl) * wixy + spread(br) * wxy;
+    r |= ((f >> 16) & 0x000000FF00000000ull) | (f & 0xFF000000ull);
+    return uint32_t(r >> 16);
+}
+
+// Bilinear samples along a run of target pixels whose four source pixels all lie inside the image: the
+// first at the 16.16 position (vx, vy), each next one step on. The same sums as interpolate, with the
+// weights a quarter as large (7-bit by 7-bit, so that the products fit pmaddwd) and the sums shifted
+// two bits less. An image without alpha gets its alpha forced after the sum, which equals forcing it on
+// the four pixels, as the weights sum to one.
+void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t vx, int32_t vy, int32_t stepX,
+                 int32_t stepY, uint32_t* out, int count) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(128);
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        const unsigned char* top = data + ptrdiff_t(sy >> 16) * stride + ptrdiff_t(sx >> 16) * 4;
+        __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
+        __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + stride)), zero);
+        __m128i wy = _mm_set1_epi16(int16_t((sy >> 9) & 0x7F));
+        // Top and bottom weighed: the left pixel's channels in the low half, the right one's in the high.
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, wy)), _mm_mullo_epi16(b, wy));
+        __m128i lr = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+        int dx = (sx >> 9) & 0x7F;
+        __m128i wx = _mm_set1_epi32(int32_t(uint32_t(dx) << 16 | uint32_t(128 - dx)));
+        __m128i sum = _mm_srli_epi32(_mm_madd_epi16(lr, wx), 14);
+        sum = _mm_packs_epi32(sum, sum);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) | opaque;
+    }
+#else
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        const auto* top = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(sy >> 16) * stride) + (sx >> 16);
+        const auto* under = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(top) + stride);
+        out[i] = interpolate(top[0], top[1], under[0], under[1], (sx >> 9) & 0x7F, (sy >> 9) & 0x7F) | opaque;
+    }
+#endif
+}
+
+// The box filter's sum over the taps, as pixman works it out: each pair of taps' weight rounded to 16.16,
+// each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
+// which single-precision floats hold exactly.
+uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int firstX, const int32_t* tapsY, int height,
+                  int firstY) {
+    bool inside = firstX >= 0 && firstX + width <= source.width && firstY >= 0 && firstY + height <= source.height;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128 total = _mm_setzero_ps();
+    for (int i = 0; i < height; ++i) {
+        int64_t fy = tapsY[i];
+        if (!fy) continue;
+        int y = inside ? firstY + i : std::clamp(firstY + i, 0, source.height - 1);
+        const auto* pixels = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
+        for (int j = 0; j < width; ++j) {
+            int64_t fx = tapsX[j];
+            if (!fx) continue;
+            auto f = float((fx * fy + 0x8000) >> 16);
+            int x = inside ? firstX + j : std::clamp(firstX + j, 0, source.width - 1);
+            __m128i p = _mm_cvtsi32_si128(int(pixels[x] | source.opaque));
+            p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
+            total = _mm_add_ps(total, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(f)));
+        }
+    }
+    __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_cvtps_epi32(total), _mm_set1_epi32(0x8000)), 16);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), zero)));
+#else
+    int32_t total[4] = {};
+    for (int i = 0; i < height; ++i) {
+        int64_t fy = tapsY[i];
+        if (!fy) continue;
+        for (int j = 0; j < width; ++j) {
+            int64_t fx = tapsX[j];
+            if (!fx) continue;
+            auto f = int32_t((fx * fy + 0x8000) >> 16);
+            uint32_t p = source.at(firstX + j, firstY + i);
+            for (int c = 0; c < 4; ++c) total[c] += int32_t((p >> (8 * c)) & 0xFF) * f;
+        }
+    }
+    uint32_t sample = 0;
+    for (int c = 0; c < 4; ++c) sample |= uint32_t(std::clamp((total[c] + 0x8000) >> 16, 0, 255)) << (8 * c);
+    return sample;
+#endif
+}
+
+// The box filter along a run whose samples share one source row position (the image is not turned):
+// each source column under the run is summed down the filter's rows once, and each sample across its
+// columns. pixman rounds the weight of each pair of taps to 16.16, and this weighs by the product of the
+// two (the rows' weights halved, to fit pmaddwd): the sums differ by less than a tenth of a level, so a
+// sample differs from pixman's by a level at most. False, having done nothing, where the rows' weights
+// do not fit.
+bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, int32_t vx, int32_t vy, int32_t stepX,
+            uint32_t* out, int count) {
+#if defined(__SSE2__)
+    const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
+    const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
+    int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
+    const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
+    const int firstY = (ry - 1 - offY) >> 16;
+    // The filter's rows in pairs, each pair's two halved weights side by side in every channel.
+    constexpr int kMaxRows = 64;
+    const int pairs = (boxY.width + 1) / 2;
+    if (pairs > kMaxRows / 2) return false;
+    const uint32_t* rows[kMaxRows];
+    __m128i weights[kMaxRows / 2];
+    for (int k = 0; k < pairs; ++k) {
+        int32_t w[2] = {0, 0};
+        for (int j = 0; j < 2; ++j) {
+            int i = 2 * k + j;
+            int y = std::clamp(firstY + std::min(i, boxY.width - 1), 0, source.height - 1);
+            rows[i] = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
+            if (i < boxY.width) w[j] = (tapsY[i] + 1) >> 1;
+            if (w[j] < 0 || w[j] > 32767) return false;
+        }
+        weights[k] = _mm_set1_epi32(int32_t(uint32_t(w[1]) << 16 | uint32_t(w[0])));
+    }
+    auto firstColumn = [&](int32_t v) {
+        int32_t rx = ((v >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+        return (rx - 1 - offX) >> 16;
+    };
+    int32_t last = vx + stepX * (count - 1);
+    const int from = std::min(firstColumn(vx), firstColumn(last));
+    const int to = std::max(firstColumn(vx), firstColumn(last)) + boxX.width;
+    static thread_local std::vector<float> sums;
+    if (sums.size() < size_t(to - from) * 4) sums.resize(size_t(to - from) * 4);
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(source.opaque));
+    auto column = [&](int c) {
+        int x = std::clamp(c, 0, source.width - 1);
+        __m128i total = zero;
+        for (int k = 0; k < pairs; ++k) {
+            __m128i a = _mm_or_si128(_mm_cvtsi32_si128(int(rows[2 * k][x])), opaque);
+            __m128i b = _mm_or_si128(_mm_cvtsi32_si128(int(rows[2 * k + 1][x])), opaque);
+            __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+            total = _mm_add_epi32(total, _mm_madd_epi16(ab, weights[k]));
+        }
+        _mm_storeu_ps(&sums[size_t(c - from) * 4], _mm_cvtepi32_ps(total));
+    };
+    int c = from;
+    for (; c < to && c < 0; ++c) column(c);
+    // Two columns at a time inside the image: the same sums, each column in its half of the pixels.
+    for (; c + 1 < to && c + 1 < source.width; c += 2) {
+        __m128i left = zero, right = zero;
+        for (int k = 0; k < pairs; ++k) {
+            __m128i a = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k] + c)), opaque);
+            __m128i b = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + c)), opaque);
+            __m128i ab = _mm_unpacklo_epi8(a, b);
+            left = _mm_add_epi32(left, _mm_madd_epi16(_mm_unpacklo_epi8(ab, zero), weights[k]));
+            right = _mm_add_epi32(right, _mm_madd_epi16(_mm_unpackhi_epi8(ab, zero), weights[k]));
+        }
+        _mm_storeu_ps(&sums[size_t(c - from) * 4], _mm_cvtepi32_ps(left));
+        _mm_storeu_ps(&sums[size_t(c + 1 - from) * 4], _mm_cvtepi32_ps(right));
+    }
+    for (; c < to; ++c) column(c);
+    // The sum in 16.16 weights is total / 2^15; pixman rounds it to a level as (sum + 0x8000) >> 16.
+    const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
+    for (int i = 0; i < count; ++i, vx += stepX) {
+        int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
+        const float* column = &sums[size_t(((rx - 1 - offX) >> 16) - from) * 4];
+        __m128 total = _mm_setzero_ps();
+        for (int j = 0; j < boxX.width; ++j) {
+            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_set1_ps(tapsX[j])));
+        }
+        __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(total, scale), half));
+        level = _mm_packs_epi32(level, level);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(level, level)));
+    }
+    return true;
+#else
+    (void)source, (void)boxX, (void)boxY, (void)vx, (void)vy, (void)stepX, (void)out, (void)count;
+    return false;
+#endif
+}
+}  // namespace
+
+bool hasUnityScale(const cairo_matrix_t& m) {
+    constexpr double epsilon = 1.0 / 256;
+    double det = m.xx * m.yy - m.yx * m.xy;
+    if (std::fabs(det * det - 1.0) < epsilon) {
+        if (std::fabs(m.xy) < epsilon && std::fabs(m.yx) < epsilon) return true;
+        if (std::fabs(m.xx) < epsilon && std::fabs(m.yy) < epsilon) return true;
+    }
+    return false;
+}
+
+bool isFixedInteger(double v) { return (fixed8(v) & 0xFF) == 0; }
+
+bool keepsBilinear(double x, double y, double t) {
+    double h = x * x + y * y;
+    if (h < 1.0 / (0.75 * 0.75)) return true;
+    return h > 3.99 && h < 4.01 && fixed8(x * y) == 0 && isFixedInteger(t);
+}
+
+bool toPixman(const cairo_matrix_t& pattern, double xc, double yc, PixmanTransform& t) {
+    cairo_matrix_t m = pattern;
+    if (m.x0 != 0.0 || m.y0 != 0.0) {
+        // Take out the whole-pixel translation that leaves the smallest one in the matrix.
+        double tx = m.x0, ty = m.y0, norm = std::max(std::fabs(tx), std::fabs(ty));
+        for (int i = -1; i < 2; i += 2) {
+            for (int j = -1; j < 2; j += 2) {
+                double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
+                if (std::fabs(den) < DBL_EPSILON) continue;
+                double x = m.y0 * m.xy - m.x0 * (m.yy + j);
+                double y = m.x0 * m.yx - m.y0 * (m.xx + i);
+                den = 1 / den;
+                x *= den;
+                y *= den;
+                double newNorm = std::max(std::fabs(x), std::fabs(y));
+                if (norm > newNorm) {
+                    norm = newNorm;
+                    tx = x;
+                    ty = y;
+                }
+            }
+        }
+        tx = std::floor(tx);
+        ty = std::floor(ty);
+        t.offsetX = int(-tx);
+        t.offsetY = int(-ty);
+        cairo_matrix_translate(&m, tx, ty);
+    }
+    t.m[0][0] = fixed16(m.xx), t.m[0][1] = fixed16(m.xy), t.m[0][2] = fixed16(m.x0);
+    t.m[1][0] = fixed16(m.yx), t.m[1][1] = fixed16(m.yy), t.m[1][2] = fixed16(m.y0);
+    if (hasUnityScale(m)) return true;
+    cairo_matrix_t inverse = m;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return true;
+    for (int i = 0; i < 5; ++i) {
+        int64_t rx, ry;
+        if (!t.apply(fixed16(xc), fixed16(yc), rx, ry)) return true;
+        double x = double(rx) / 65536, y = double(ry) / 65536;
+        cairo_matrix_transform_point(&inverse, &x, &y);
+        x -= xc;
+        y -= yc;
+        cairo_matrix_transform_distance(&m, &x, &y);
+        int32_t dx = fixed16(x), dy = fixed16(y);
+        t.m[0][2] -= dx;
+        t.m[1][2] -= dy;
+        if (dx == 0 && dy == 0) break;
+    }
+    return true;
+}
+
+BoxFilter::BoxFilter(double r) {
+    width = r < 1.0 ? 2 : int(std::ceil(r + 1));
+    if (width > 1) {
+        while (r * double(1 << phaseBits) <= 128.0) ++phaseBits;
+    }
+    int phases = 1 << phaseBits;
+    taps.assign(size_t(phases * width), 65536);
+    if (width <= 1) {
+        weights.assign(taps.begin(), taps.end());
+        return;
+    }
+    auto kernel = [r](double x) {
+        return std::max(0.0, std::min(std::min(r, 1.0), std::min((r + 1) / 2 - x, (r + 1) / 2 + x)));
+    };
+    for (int i = 0; i < phases; ++i) {
+        int32_t* p = &taps[size_t(i * width)];
+        double frac = (i + 0.5) / phases;
+        double x1 = std::ceil(frac - width / 2.0 - 0.5) - frac + 0.5;
+        double total = 0;
+        for (int j = 0; j < width; ++j) {
+            double v = kernel(x1 + j);
+            total += v;
+            p[j] = int32_t(v * 65536.0);
+        }
+        total = 1 / total;
+        int32_t newTotal = 0;
+        for (int j = 0; j < width; ++j) {
+            p[j] = int32_t(p[j] * total);
+            newTotal += p[j];
+        }
+        p[width / 2] += 65536 - newTotal;
+    }
+    weights.assign(taps.begin(), taps.end());
+}
+
+void Sampler::run(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+    switch (filter) {
+        case Filter::Nearest: return nearest(vx, vy, out, count);
+        case Filter::Bilinear: return bilinear(vx, vy, out, count);
+        case Filter::Box: return box(vx, vy, out, count);
+    }
+}
+
+void Sampler::nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+    // At the image's own scale, unturned and inside it: a copy.
+    int firstX = (vx - 1) >> 16, sourceY = (vy - 1) >> 16;
+    if (stepX == 65536 && stepY == 0 && firstX >= 0 && firstX + count <= source.width && sourceY >= 0 &&
+        sourceY < source.height) {
+        const auto* from = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(sourceY) * source.stride) + firstX;
+        for (int i = 0; i < count; ++i) out[i] = from[i] | source.opaque;
+        return;
+    }
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) out[i] = source.at((vx - 1) >> 16, (vy - 1) >> 16);
+}
+
+void Sampler::bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+    // Whether every sample of the run has its four pixels inside the image.
+    int64_t endX = vx + int64_t(stepX) * (count - 1), endY = vy + int64_t(stepY) * (count - 1);
+    auto within = [](int64_t a, int64_t b, int size) {
+        return ((std::min(a, b) - 0x8000) >> 16) >= 0 && ((std::max(a, b) - 0x8000) >> 16) + 1 < size;
+    };
+    if (within(vx, endX, source.width) && within(vy, endY, source.height)) {
+        return bilinearRun(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
+    }
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        int ix = sx >> 16, iy = sy >> 16;
+        out[i] = interpolate(source.at(ix, iy), source.at(ix + 1, iy), source.at(ix, iy + 1),
+                             source.at(ix + 1, iy + 1), (sx >> 9) & 0x7F, (sy >> 9) & 0x7F);
+    }
+}
+
+void Sampler::box(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+    const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
+    const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
+    if (stepY == 0 && boxRun(source, boxX, boxY, vx, vy, stepX, out, count)) return;
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        // The position rounded to the middle of its phase, as pixman aligns the filter.
+        int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+        int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
+        const int32_t* tapsX = &boxX.taps[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
+        const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
+        int firstX = (rx - 1 - offX) >> 16, firstY = (ry - 1 - offY) >> 16;
+        out[i] = convolve(source, tapsX, boxX.width, firstX, tapsY, boxY.width, firstY);
+    }
+}
+
+}  // namespace cg_span
