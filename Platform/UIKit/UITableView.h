@@ -309,6 +309,7 @@ private:
     void hideQueuedCells();
     struct ReuseQueue;
     ReuseQueue* queueFor(const Ref<NSString>& identifier, bool create);
+    ReuseQueue* findQueue(const Ref<NSString>& identifier, bool create);
     void layoutHeadersAndFooters(CGRect visible);
     void layoutSectionIndex();
     // After a change of rows or sections: new data, the on-screen cells moved to their new rows (nil maps
@@ -351,6 +352,7 @@ private:
         std::vector<Ref<UITableViewCell>> cells;
     };
     std::vector<ReuseQueue> reuse_;
+    size_t lastQueue_ = 0;  // the queue that queueFor found last
     const UITableViewCell* lastDequeued_ = nullptr;  // the cell dequeue handed out last (still a subview)
     std::map<NSInteger, Ref<UIView>> shownHeaders_;
     std::map<NSInteger, Ref<UIView>> shownFooters_;

@@ -31,6 +31,20 @@ size_t upperBound(size_t n, CGFloat y, const Value& value) {
     }
     return base + (y < value(base) ? 0 : 1);
 }
+
+// The same answer, first trying where y would fall if the n values rose evenly from value(0) to
+// value(n - 1) (rows of one height): one look when they do, the search above when they do not.
+template <class Value>
+size_t upperBoundFromGuess(size_t n, CGFloat y, const Value& value) {
+    if (n > 1) {
+        CGFloat low = value(0), high = value(n - 1);
+        if (low <= y && y < high) {
+            auto guess = size_t(CGFloat(n - 1) * ((y - low) / (high - low))) + 1;
+            if (guess < n && value(guess - 1) <= y && y < value(guess)) return guess;
+        }
+    }
+    return upperBound(n, y, value);
+}
 }  // namespace
 
 // Beside the layout of the rows, which asks for one rectangle per row.
@@ -100,14 +114,15 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     CGFloat minY = CGRectGetMinY(visible), maxY = CGRectGetMaxY(visible);
     // The rows on screen run in order from the first to the last that meet the rectangle.
     RowKey first{0, 0}, last{-1, -1};
-    size_t after = upperBound(sections_.size(), minY, [&](size_t i) { return sections_[i].top; });
+    size_t after = upperBoundFromGuess(sections_.size(), minY, [&](size_t i) { return sections_[i].top; });
     auto section = sections_.begin() + std::ptrdiff_t(after);
     if (section != sections_.begin()) --section;
     for (bool searchRow = true; section != sections_.end() && section->top < maxY; ++section, searchRow = false) {
         auto s = NSInteger(section - sections_.begin());
         // The sections after the first begin below minY: their rows are searched from the first.
         const CGFloat* tops = section->rowTops.data();
-        size_t row = searchRow ? upperBound(size_t(section->rows), minY - section->top, [&](size_t i) { return tops[i]; })
+        size_t row = searchRow ? upperBoundFromGuess(size_t(section->rows), minY - section->top,
+                                                     [&](size_t i) { return tops[i]; })
                                : 0;
         for (NSInteger r = std::max<NSInteger>(0, NSInteger(row) - 1);
              r < section->rows && section->top + section->rowTops[size_t(r)] < maxY; ++r) {
@@ -163,6 +178,8 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
     bool tellDisplay = delegate && !delegate->lacksWillDisplay_;
     CGFloat width = rowWidth();
     size_t kept = 0;
+    // The path the last new row was given, when it is free for the next one.
+    Ref<NSIndexPath> nextPath;
     for (RowKey key = first;;) {
         CGRect frame = rowRect(key.first, key.second, width);
         while (kept < visible_.size() && visible_[kept].first < key)
@@ -179,8 +196,8 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             }
             rows.emplace_back(key, cell);
         } else if (source) {
-            Ref<NSIndexPath> indexPath;
-            if (!sparePaths_.empty()) {
+            Ref<NSIndexPath> indexPath = std::move(nextPath);
+            if (!indexPath && !sparePaths_.empty()) {
                 indexPath.swap(sparePaths_.back());
                 sparePaths_.pop_back();
             }
@@ -201,7 +218,13 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
                 for (auto& queue : reuse_) std::erase(queue.cells, cell);
             }
             cell->setFrame(frame);
-            configureCell(cell, indexPath, table, source, delegate);
+            // Outside editing, with no row selected or swiped and no indentation levels asked, a cell in
+            // its plain states needs nothing from configureCell.
+            bool plain = !editing_ && !swipeRow_ && !selectedRow_ && (!delegate || delegate->lacksIndentationLevel_);
+            if (!plain || cell->isEditing() || cell->indentationLevel() != 0 || cell->isSelected() ||
+                cell->showingDeleteConfirmation()) {
+                configureCell(cell, indexPath, table, source, delegate);
+            }
             if (!dequeued && cell->superview().get() != this)
                 insertSubviewAtIndex(cell, backgroundView_ ? 1 : 0);
             if (cell->isHidden()) cell->setHidden(false);
@@ -212,13 +235,14 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
             if (tellDisplay) {
                 appeared.emplace_back(rows.size() - 1, std::move(indexPath));
             } else {
-                keepPath(std::move(indexPath));
+                nextPath = std::move(indexPath);
             }
         }
         if (key == last) break;
         if (++key.second >= sections_[size_t(key.first)].rows) key = {key.first + 1, 0};
         while (key.first < last.first && sections_[size_t(key.first)].rows == 0) ++key.first;
     }
+    keepPath(std::move(nextPath));
     visible_.swap(rows);
     hideQueuedCells();
     if (tellDisplay && !appeared.empty()) {
@@ -291,16 +315,27 @@ void UITableView::hideQueuedCells() {
 }
 
 UITableView::ReuseQueue* UITableView::queueFor(const Ref<NSString>& identifier, bool create) {
+    // The queue found last is asked first: most tables give all their rows one identifier object.
+    if (lastQueue_ < reuse_.size() && reuse_[lastQueue_].identifier == identifier) return &reuse_[lastQueue_];
+    return findQueue(identifier, create);
+}
+
+UITableView::ReuseQueue* UITableView::findQueue(const Ref<NSString>& identifier, bool create) {
     if (!identifier) return nullptr;
-    for (auto& queue : reuse_) {
-        if (queue.identifier == identifier) return &queue;
+    auto found = std::find_if(reuse_.begin(), reuse_.end(),
+                              [&](const ReuseQueue& queue) { return queue.identifier == identifier; });
+    if (found == reuse_.end()) {
+        found = std::find_if(reuse_.begin(), reuse_.end(), [&](const ReuseQueue& queue) {
+            return queue.identifier->isEqualToString(identifier);
+        });
     }
-    for (auto& queue : reuse_) {
-        if (queue.identifier->isEqualToString(identifier)) return &queue;
+    if (found == reuse_.end()) {
+        if (!create) return nullptr;
+        reuse_.push_back({identifier, {}});
+        found = reuse_.end() - 1;
     }
-    if (!create) return nullptr;
-    reuse_.push_back({identifier, {}});
-    return &reuse_.back();
+    lastQueue_ = size_t(found - reuse_.begin());
+    return &*found;
 }
 
 Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const Ref<NSString>& identifier) {
