@@ -65,21 +65,6 @@ bool UITableView::isShown(const Ref<UITableViewCell>& cell) const {
                        [&](const Shown& shown) { return shown.second == cell; });
 }
 
-void UITableView::remapShown(const std::function<RowKey(RowKey)>& mapRow,
-                             std::vector<Ref<UITableViewCell>>* gone) {
-    std::vector<Shown> moved;
-    for (auto& [key, cell] : visible_) {
-        RowKey to = mapRow(key);
-        if (to.first >= 0) {
-            moved.emplace_back(to, cell);
-        } else if (gone) {
-            gone->push_back(cell);
-        }
-    }
-    std::sort(moved.begin(), moved.end(), [](const Shown& a, const Shown& b) { return a.first < b.first; });
-    visible_ = std::move(moved);
-}
-
 void UITableView::layoutSubviews() {
     loadIfNeeded();
     CGRect visible = bounds();
