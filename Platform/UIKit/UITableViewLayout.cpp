@@ -5,14 +5,10 @@
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSException.h"
-#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSTimer.h"
 #include "Platform/UIKit/UITableView.h"
-#include "Platform/UIKit/UITableViewPrivate.h"
 
 namespace {
-constexpr size_t kMaximumQueuedCells = 64;
 // More than a screenful of rows.
 constexpr size_t kMaximumSparePaths = 64;
 }  // namespace
@@ -63,36 +59,6 @@ Ref<UITableViewCell> UITableView::shownCell(RowKey key) const {
 bool UITableView::isShown(const Ref<UITableViewCell>& cell) const {
     return std::any_of(visible_.begin(), visible_.end(),
                        [&](const Shown& shown) { return shown.second == cell; });
-}
-
-void UITableView::layoutSubviews() {
-    loadIfNeeded();
-    CGRect visible = bounds();
-    if (backgroundView_ && !(backgroundView_->frame() == visible)) backgroundView_->setFrame(visible);
-    if (hasExtraVisible_) visible = CGRectUnion(visible, extraVisible_);
-    layoutRows(visible, UITableViewRowAnimationNone);
-    layoutHeadersAndFooters(visible);
-    layoutSectionIndex();
-}
-
-void UITableView::contentOffsetDidChange(CGPoint previous, bool animated) {
-    if (animated) {
-        // The rows of where the table comes from stay laid out until the scroll has ended.
-        CGRect from = bounds();
-        from.origin = previous;
-        extraVisible_ = hasExtraVisible_ ? CGRectUnion(extraVisible_, from) : from;
-        hasExtraVisible_ = true;
-        Weak<UITableView> weak = weakSelf<UITableView>();
-        NSTimer::scheduledTimerWithTimeInterval(kUIScrollAnimationDuration, false,
-                                                [weak](const Ref<NSTimer>&) {
-                                                    if (auto table = weak.lock()) {
-                                                        table->hasExtraVisible_ = false;
-                                                        table->layoutSubviews();
-                                                    }
-                                                });
-    }
-    // Rows enter and leave the screen as the offset moves.
-    layoutSubviews();
 }
 
 void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) {
@@ -241,150 +207,4 @@ void UITableView::layoutRows(CGRect visible, UITableViewRowAnimation animation) 
         spareDisplayed_ = std::move(displayed);
     }
     keepSpares();
-}
-
-void UITableView::configureCell(const Ref<UITableViewCell>& cell, const Ref<NSIndexPath>& indexPath,
-                                const Ref<UITableView>& table, const Ref<UITableViewDataSource>& source,
-                                const Ref<UITableViewDelegate>& delegate) {
-    if (editing_ || (swipeRow_ && swipeRow_->isEqual(indexPath))) {
-        cell->setEditingStyleForRow(delegate
-                                        ? delegate->tableViewEditingStyleForRowAtIndexPath(table, indexPath)
-                                        : UITableViewCellEditingStyleDelete);
-    }
-    if (editing_) {
-        cell->setShouldIndentWhileEditing(
-            delegate ? delegate->tableViewShouldIndentWhileEditingRowAtIndexPath(table, indexPath) : true);
-        cell->setCanMoveWhileEditing(source && source->tableViewCanMoveRowAtIndexPath(table, indexPath));
-    }
-    if (cell->isEditing() != editing_) cell->setEditing(editing_);
-    NSInteger level = delegate && !delegate->lacksIndentationLevel_
-                          ? delegate->tableViewIndentationLevelForRowAtIndexPath(table, indexPath)
-                          : 0;
-    if (level != cell->indentationLevel()) cell->setIndentationLevel(level);
-    bool selected = selectedRow_ && selectedRow_->isEqual(indexPath);
-    if (selected != cell->isSelected()) cell->setSelected(selected);
-    bool confirming = swipeRow_ && swipeRow_->isEqual(indexPath);
-    if (confirming != cell->showingDeleteConfirmation()) {
-        cell->setShowingDeleteConfirmation(
-            confirming,
-            confirming && delegate
-                ? delegate->tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(table, indexPath)
-                : ns("Delete"));
-    }
-}
-
-void UITableView::recycle(Ref<UITableViewCell> cell) {
-    // A cell that still shows another row (a data source that handed one cell out twice) stays.
-    if (isShown(cell)) return;
-    enqueue(std::move(cell));
-}
-
-void UITableView::enqueue(Ref<UITableViewCell> cell) {
-    if (cell->isHighlighted()) cell->setHighlighted(false);
-    ReuseQueue* queue = queueFor(cell->reuseIdentifier(), true);
-    if (!queue || queue->cells.size() >= kMaximumQueuedCells) {
-        if (cell->superview().get() == this) cell->removeFromSuperview();
-        return;
-    }
-    // Queued cells stay in the table until they are handed out again; those still queued when a layout
-    // ends are hidden (hideQueuedCells), so a cell taken back at once is never hidden and shown again.
-    queue->cells.push_back(std::move(cell));
-}
-
-void UITableView::hideQueuedCells() {
-    for (auto& queue : reuse_) {
-        for (auto& cell : queue.cells) {
-            if (!cell->isHidden()) cell->setHidden(true);
-        }
-    }
-}
-
-UITableView::ReuseQueue* UITableView::queueFor(const Ref<NSString>& identifier, bool create) {
-    // The queue found last is asked first: most tables give all their rows one identifier object.
-    if (lastQueue_ < reuse_.size() && reuse_[lastQueue_].identifier == identifier) return &reuse_[lastQueue_];
-    return findQueue(identifier, create);
-}
-
-UITableView::ReuseQueue* UITableView::findQueue(const Ref<NSString>& identifier, bool create) {
-    if (!identifier) return nullptr;
-    auto found = std::find_if(reuse_.begin(), reuse_.end(),
-                              [&](const ReuseQueue& queue) { return queue.identifier == identifier; });
-    if (found == reuse_.end()) {
-        found = std::find_if(reuse_.begin(), reuse_.end(), [&](const ReuseQueue& queue) {
-            return queue.identifier->isEqualToString(identifier);
-        });
-    }
-    if (found == reuse_.end()) {
-        if (!create) return nullptr;
-        reuse_.push_back({identifier, {}});
-        found = reuse_.end() - 1;
-    }
-    lastQueue_ = size_t(found - reuse_.begin());
-    return &*found;
-}
-
-Ref<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const Ref<NSString>& identifier) {
-    ReuseQueue* queue = queueFor(identifier, false);
-    if (!queue || queue->cells.empty()) return nullptr;
-    auto cell = std::move(queue->cells.back());
-    queue->cells.pop_back();
-    lastDequeued_ = cell.get();
-    cell->prepareForReuse();
-    return cell;
-}
-
-void UITableView::layoutHeadersAndFooters(CGRect visible) {
-    if (!hasSectionViews_ && shownHeaders_.empty() && shownFooters_.empty()) return;
-    auto place = [&](std::map<NSInteger, Ref<UIView>>& shown, NSInteger s, const Ref<UIView>& view,
-                     CGRect frame) {
-        auto it = shown.find(s);
-        bool show = view && frame.size.height > 0 && CGRectIntersectsRect(frame, visible);
-        if (it != shown.end() && (!show || it->second != view)) {
-            it->second->removeFromSuperview();
-            shown.erase(it);
-        }
-        if (!show) return;
-        if (!(view->frame() == frame)) view->setFrame(frame);
-        if (view->superview().get() != this) addSubview(view);
-        shown[s] = view;
-        // Title views place their label by the style's insets.
-        if (view->tag() == 1 || view->tag() == 2) {
-            auto label = view->subviews().empty() ? nullptr : view->subviews().front();
-            if (!label) return;
-            bool grouped = style_ == UITableViewStyleGrouped;
-            CGRect b = view->bounds();
-            CGRect inset =
-                CGRectMake(kUITableViewTitleInset, 0,
-                           std::max<CGFloat>(0, b.size.width - 2 * kUITableViewTitleInset), b.size.height);
-            if (grouped && view->tag() == 1)
-                inset = CGRectMake(kUITableViewTitleInset, b.size.height - 30, inset.size.width, 22);
-            if (grouped && view->tag() == 2)
-                inset = CGRectMake(kUITableViewTitleInset, 8, inset.size.width, b.size.height - 8 - 18);
-            label->setFrame(inset);
-        }
-    };
-    // The sections that meet the rectangle; the views of all others leave.
-    auto after = std::upper_bound(sections_.begin(), sections_.end(), CGRectGetMinY(visible),
-                                  [](CGFloat y, const Section& section) { return y < section.top; });
-    auto firstSection = std::max<NSInteger>(0, NSInteger(after - sections_.begin()) - 1);
-    NSInteger lastSection = firstSection - 1;
-    while (lastSection + 1 < NSInteger(sections_.size()) &&
-           sections_[size_t(lastSection + 1)].top < CGRectGetMaxY(visible)) {
-        ++lastSection;
-    }
-    for (auto* shown : {&shownHeaders_, &shownFooters_}) {
-        for (auto it = shown->begin(); it != shown->end();) {
-            if (it->first < firstSection || it->first > lastSection) {
-                it->second->removeFromSuperview();
-                it = shown->erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (NSInteger s = firstSection; s <= lastSection; ++s) {
-        const Section& section = sections_[size_t(s)];
-        place(shownHeaders_, s, section.headerView, rectForHeaderInSection(s));
-        place(shownFooters_, s, section.footerView, rectForFooterInSection(s));
-    }
 }
