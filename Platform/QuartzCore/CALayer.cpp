@@ -72,6 +72,14 @@ CGAffineTransform CALayer::transformToSuperlayer() const {
 CGRect CALayer::frame() const {
     CGRect local{{-model_.anchorPoint.x * model_.bounds.size.width, -model_.anchorPoint.y * model_.bounds.size.height},
                  model_.bounds.size};
+    if (model_.transform == CATransform3DIdentity && local.size.width >= 0 && local.size.height >= 0 &&
+        std::isfinite(local.origin.x) && std::isfinite(local.origin.y)) {
+        // What the general path below gives under the identity, without transforming four corners: each
+        // corner comes out with its zeros made positive (the + 0), the first one the least.
+        CGFloat minX = local.origin.x + 0, minY = local.origin.y + 0;
+        CGFloat maxX = (local.origin.x + local.size.width) + 0, maxY = (local.origin.y + local.size.height) + 0;
+        return {{minX + model_.position.x, minY + model_.position.y}, {maxX - minX, maxY - minY}};
+    }
     CGRect r = CGRectApplyAffineTransform(local, CATransform3DGetAffineTransform(model_.transform));
     return CGRectOffset(r, model_.position.x, model_.position.y);
 }

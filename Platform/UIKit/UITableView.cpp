@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSArray.h"
@@ -133,12 +134,25 @@ void UITableView::loadSection(Section& section, NSInteger index, const Ref<UITab
         if (asked && *asked >= 0) height = *asked;
         y += height;
     }
-    // Once the delegate gives no heights, every row has the table's.
+    // Once the delegate gives no heights, every row has the table's. Whole numbers whose sums stay whole
+    // in a CGFloat add up exactly, so the k-th top is then y + k * rowHeight, worked out without waiting
+    // for the one before it; other heights are added one by one.
+    CGFloat* tops = section.rowTops.data();
+    auto rest = CGFloat(section.rows - r);
+    constexpr auto exactLimit = CGFloat(1LL << std::numeric_limits<CGFloat>::digits);
+    if (r < section.rows && std::trunc(y) == y && std::trunc(rowHeight_) == rowHeight_ &&
+        std::fabs(y) + rest * std::fabs(rowHeight_) <= exactLimit) {
+        CGFloat start = y;
+        NSInteger first = r;
+        tops[size_t(r++)] = start;
+        for (; r < section.rows; ++r) tops[size_t(r)] = start + CGFloat(r - first) * rowHeight_;
+        y = start + rest * rowHeight_;
+    }
     for (; r < section.rows; ++r) {
-        section.rowTops[size_t(r)] = y;
+        tops[size_t(r)] = y;
         y += rowHeight_;
     }
-    section.rowTops[size_t(section.rows)] = y;
+    tops[size_t(section.rows)] = y;
 }
 
 CGFloat UITableView::automaticHeaderHeight(const Section& section, NSInteger index, bool header) const {

@@ -11,7 +11,6 @@
 // The section index titles show down the right side and scroll the table to their section. A background
 // view, when set, stays behind the rows over the visible part of the table.
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -301,21 +300,24 @@ private:
                        const Ref<UITableViewDelegate>& delegate);
     Ref<UITableViewCell> shownCell(RowKey key) const;
     bool isShown(const Ref<UITableViewCell>& cell) const;
-    // Moves the rows on screen to new places; those mapped to none go into gone (when given).
-    void remapShown(const std::function<RowKey(RowKey)>& mapRow, std::vector<Ref<UITableViewCell>>* gone);
+    struct RowChange;
+    // Moves the rows on screen to their places after the change; those that went away go into gone (when
+    // given).
+    void remapShown(const RowChange& change, std::vector<Ref<UITableViewCell>>* gone);
     // Gives a cell that left the screen back: hidden in its reuse queue, or out of the table without one.
     void recycle(Ref<UITableViewCell> cell);
     void enqueue(Ref<UITableViewCell> cell);
     void hideQueuedCells();
     struct ReuseQueue;
     ReuseQueue* queueFor(const Ref<NSString>& identifier, bool create);
+    ReuseQueue* findQueue(const Ref<NSString>& identifier, bool create);
     void layoutHeadersAndFooters(CGRect visible);
     void layoutSectionIndex();
-    // After a change of rows or sections: new data, the on-screen cells moved to their new rows (nil maps
-    // a row that went away), and the change animated.
-    void applyUpdate(const std::function<RowKey(RowKey)>& mapRow, const std::function<NSInteger(NSInteger)>& mapSection,
-                     UITableViewRowAnimation animation, const std::vector<RowKey>& insertedRows,
-                     const std::vector<NSInteger>& insertedSections);
+    // After a change of rows or sections: new data, the on-screen cells moved to their new rows, and the
+    // change animated.
+    void applyUpdate(const RowChange& change, UITableViewRowAnimation animation);
+    // The rows at the paths were inserted, or deleted.
+    void changeRows(bool insert, const Ref<NSArray>& indexPaths, UITableViewRowAnimation animation);
     void checkRowCounts(const std::vector<NSInteger>& expected);
     void animateOut(const Ref<UIView>& view, UITableViewRowAnimation animation);
     void animateIn(const Ref<UIView>& view, UITableViewRowAnimation animation);
@@ -351,6 +353,7 @@ private:
         std::vector<Ref<UITableViewCell>> cells;
     };
     std::vector<ReuseQueue> reuse_;
+    size_t lastQueue_ = 0;  // the queue that queueFor found last
     const UITableViewCell* lastDequeued_ = nullptr;  // the cell dequeue handed out last (still a subview)
     std::map<NSInteger, Ref<UIView>> shownHeaders_;
     std::map<NSInteger, Ref<UIView>> shownFooters_;

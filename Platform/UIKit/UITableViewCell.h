@@ -117,7 +117,15 @@ class UITableViewCell : public UIView {
     void layoutSubviews() override;
     // Lays the cell out when anything its layout depends on changed since the last time (the table calls
     // it as it hands the cell out): its size, its settings, or the text and image its labels are sized to.
-    void layoutForDisplay();
+    void layoutForDisplay() {
+        // Only the value-1 and subtitle styles size their labels to the text, and an image view appears
+        // with a layout pending: other cells' content cannot have changed since their last layout.
+        if (layoutPending_ || !(bounds().size == laidOutSize_) ||
+            ((style_ == UITableViewCellStyleValue1 || style_ == UITableViewCellStyleSubtitle || imageView_) &&
+             contentIdentity() != laidOutContent_)) {
+            layoutSubviews();
+        }
+    }
 
 protected:
     UITableViewCell() = default;

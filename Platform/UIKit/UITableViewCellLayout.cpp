@@ -24,10 +24,6 @@ std::array<const void*, 5> UITableViewCell::contentIdentity() const {
             imageView_ ? imageView_->image().get() : nullptr};
 }
 
-void UITableViewCell::layoutForDisplay() {
-    if (layoutPending_ || !(bounds().size == laidOutSize_) || contentIdentity() != laidOutContent_) layoutSubviews();
-}
-
 Ref<UITableView> UITableViewCell::tableView() const {
     for (auto view = superview(); view; view = view->superview()) {
         if (auto table = as<UITableView>(view)) return table;

@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/UIKit/UITableView.h"
+#include "Platform/UIKit/UITableViewPrivate.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Editing
@@ -162,15 +162,10 @@ void UITableView::endMovingRow() {
         reloadData();
         return;
     }
-    auto mapRow = [=](RowKey k) {
-        if (k == RowKey{fs, fr}) return RowKey{ts, tr};
-        if (k.first == fs && k.second > fr) --k.second;
-        if (k.first == ts && k.second >= tr) ++k.second;
-        return k;
-    };
-    remapShown(mapRow, nullptr);
+    RowChange move{RowChange::MoveRow, {}, {{fs, fr}, {ts, tr}}};
+    remapShown(move, nullptr);
     if (selectedRow_) {
-        RowKey k = mapRow({selectedRow_->section(), selectedRow_->row()});
+        RowKey k = move.mapRow({selectedRow_->section(), selectedRow_->row()});
         selectedRow_ = NSIndexPath::indexPathForRowInSection(k.second, k.first);
     }
     layoutRows(bounds(), UITableViewRowAnimationAutomatic);
