@@ -1,6 +1,6 @@
 // Running the main run loop: passes that handle what is due, running until a date or until stopped, and
-// moving the virtual clock. Timers and delayed performs are in NSRunLoopTimers.cpp, posted blocks and
-// file-descriptor sources in NSRunLoopSources.cpp.
+// moving the virtual clock. Timers are in NSRunLoopTimers.cpp, delayed performs in NSRunLoopPerforms.cpp,
+// posted blocks and file-descriptor sources in NSRunLoopSources.cpp.
 #include "Platform/Foundation/NSRunLoop.h"
 
 #include <poll.h>

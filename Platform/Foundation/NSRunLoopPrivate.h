@@ -1,7 +1,7 @@
 #pragma once
 // What the run loop's source files share beside the class: the loop's state. NSRunLoop.cpp runs the loop;
-// NSRunLoopTimers.cpp keeps its timers and delayed performs; NSRunLoopSources.cpp takes blocks posted
-// from any thread and watches file descriptors.
+// NSRunLoopTimers.cpp keeps its timers and NSRunLoopPerforms.cpp the delayed performs on them;
+// NSRunLoopSources.cpp takes blocks posted from any thread and watches file descriptors.
 
 #include <cstdint>
 #include <deque>
