@@ -187,7 +187,9 @@ struct CGSpanDraw {
                 const uint32_t* saved = scratch.data();
                 for (const CoverageSegment* s = first; s != last; ++s) {
                     if (s->level == 255) continue;
-                    for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(row[x], *saved++, uint32_t(s->level));
+                    uint32_t* pixels = row + (s->from - x0);
+                    overRun(pixels, pixels, saved, s->to - s->from, uint32_t(s->level));
+                    saved += s->to - s->from;
                 }
                 continue;
             }

@@ -95,6 +95,30 @@ inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
 #endif
 }
 
+// Over along a run of pixels of one coverage: each source pixel over its destination into out (which
+// may be the sources), as over() works it out, two pixels at a time.
+inline void overRun(uint32_t* out, const uint32_t* sources, const uint32_t* destinations, int count, uint32_t mask) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi16(255);
+    const __m128i coverage = _mm_set1_epi16(int16_t(mask));
+    auto times = [&](__m128i x, __m128i a) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 2 <= count; i += 2) {
+        __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sources + i));
+        __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(destinations + i));
+        s = times(_mm_unpacklo_epi8(s, zero), coverage);
+        __m128i inverse = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
+        d = times(_mm_unpacklo_epi8(d, zero), inverse);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = over(sources[i], destinations[i], mask);
+}
+
 // The image's pixels, padded beyond its edges.
 struct Source {
     const unsigned char* data;
