@@ -1,5 +1,5 @@
-// The configuration that the configuration benchmarks read and load: written as a property list into a
-// bundle of its own, with the tree of ConfigurationTree.h, inheritance and references.
+// The configuration that the configuration benchmarks read and load: the contents of ConfigBenchContents.cpp
+// written as a property list into a bundle of its own, and the framework's context made from it.
 
 #include "ConfigBenchPrivate.h"
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ConfigBenchContents.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -24,37 +25,7 @@ Fixture::Fixture() : ConfigurationTree("App.tree") {
     folder = ::mkdtemp(pattern);
     ApplicationHome::setPath(folder + "/home");
 
-    // Inheritance and references elsewhere in the file.
-    auto screens = NSMutableDictionary::dictionary();
-    screens->setObjectForKey(nsdict({{"title", "Screen"}, {"colour", "0xFF0000FF"}, {"duration", 0.5},
-                                     {"insets", nsdict({{"top", 10}, {"bottom", 10}})}}),
-                             "defaults");
-    for (int i = 0; i < 10; ++i) {
-        screens->setObjectForKey(nsdict({{"$_defaultsKeyPath", ".defaults"},
-                                         {"title", "Screen ${App.name} " + std::to_string(i)},
-                                         {"insets", nsdict({{"top", i}})}}),
-                                 "screen" + std::to_string(i));
-    }
-    auto components = NSMutableDictionary::dictionary();
-    for (size_t i = 0; i < KAFComponentCount; ++i) {
-        components->setObjectForKey(nsdict({{"enabled", false}, {"dependencies", nsarray({})}}),
-                                    KAFContext::componentNameAtIndex(static_cast<KAFComponentIndex>(i)));
-    }
-    components->setObjectForKey(
-        nsdict({{"enabled", true}, {"useDefaultsReferences", true}, {"useInternalReferences", true},
-                {"returnNilObjects", false}}),
-        "config");
-    // The log writes level 4 and below: method calls (level 5) are filtered out.
-    components->setObjectForKey(
-        nsdict({{"enabled", true}, {"dependencies", nsarray({})}, {"logLevel", 4},
-                {"objectClasses", nsdict({{"enabled", nsarray({"NSObject"})}})},
-                {"clients", nsdict({{"NSLog", nsdict({{"enabled", true}})},
-                                    {"asl", nsdict({{"enabled", false}})}})}}),
-        "log");
-    auto contents = nsdict({{"KAF", nsdict({{"application", nsdict({{"identifier", "$${CFBundleIdentifier}"}})},
-                                        {"context", nsdict({{"components", components},
-                                                            {"preloadComponents", nsdict({{"enabled", false}})}})}})},
-                        {"App", nsdict({{"name", "Kite"}, {"tree", root}, {"screens", screens}})}});
+    Ref<NSDictionary> contents = configurationContents(root);
 
     std::filesystem::create_directories(folder + "/bundle");
     file = folder + "/bundle/configuration.plist";

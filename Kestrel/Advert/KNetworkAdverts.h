@@ -1,8 +1,9 @@
 #pragma once
 // The adapters of the advertising networks: a banner (a view advert) and an interstitial (a modal
-// advert) for AdMob, Flurry, InMobi, MoPub, RevMob and iAd. Each is one row of the table in
-// KNetworkAdverts.cpp over the shared bases of KNetworkAdvert.h; only AdMob's banner size and iAd's
-// flags need code of their own.
+// advert) for AdMob, Flurry, InMobi, MoPub, RevMob and iAd. Each is one row of the tables in
+// KNetworkAdverts.cpp (banners) and KNetworkInterstitialAdverts.cpp (interstitials) over the shared bases
+// of KNetworkAdvert.h; only AdMob's banner size and iAd's flags need code of their own
+// (KNetworkAdvertsOwnCode.cpp).
 //
 // Keys of "advert" read by the adapters themselves: "adSize" (AdMob banner, required: the name of one of
 // the client's standard sizes), "adType" (iAd banner), "hideBannerViewOnDidFailToReceiveAdWithError" and

@@ -1,4 +1,4 @@
-// Where a script's steps act: the views that targets name, the point a touch goes to and the screen on top.
+// Where a script's touches go: the views that targets name and the point a touch goes to.
 
 #include "Platform/UIKit/UIScript.h"
 
@@ -7,10 +7,7 @@
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UINavigationBar.h"
-#include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
-#include "Platform/UIKit/UITabBarController.h"
-#include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 
 namespace {
@@ -76,22 +73,3 @@ bool UIScriptTargetPoint(const Ref<UIWindow>& window, const UIScriptTarget& targ
     point = CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
     return true;
 }
-
-Ref<UIViewController> UIScriptTopViewController(const Ref<UIWindow>& window) {
-    Ref<UIViewController> top = window ? window->rootViewController() : nullptr;
-    while (top) {
-        Ref<UIViewController> next;
-        const Ref<UIViewController>& presented = top->presentedViewController();
-        if (presented && !presented->isBeingDismissed()) {
-            next = presented;
-        } else if (auto navigation = as<UINavigationController>(top)) {
-            next = navigation->topViewController();
-        } else if (auto tabs = as<UITabBarController>(top)) {
-            next = tabs->selectedViewController();
-        }
-        if (!next) break;
-        top = next;
-    }
-    return top;
-}
-

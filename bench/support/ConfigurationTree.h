@@ -5,14 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
-#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Platform/Foundation/NSDictionary.h"
-#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSString.h"
 
 struct ConfigurationTree {
@@ -22,29 +19,7 @@ struct ConfigurationTree {
     std::unordered_map<std::string, Id> plain;
 
     // The leaves' paths begin with the prefix and a separator ("" for none).
-    explicit ConfigurationTree(const std::string& prefix = "") {
-        std::mt19937 random(7);
-        std::function<void(const Ref<NSMutableDictionary>&, const std::string&, int)> fill =
-            [&](const Ref<NSMutableDictionary>& node, const std::string& path, int depth) {
-                int branches = depth < 2 ? 4 : 2;
-                for (int i = 0; i < branches; ++i) {
-                    std::string key = (depth == 5 ? "value" : "component") + std::to_string(i);
-                    std::string child = path.empty() ? key : path + "." + key;
-                    if (depth == 5) {
-                        Id leaf = ns(static_cast<int>(random() % 1000));
-                        node->setObjectForKey(leaf, key);
-                        paths.push_back(child);
-                        plain.emplace(child, leaf);
-                    } else {
-                        auto dictionary = NSMutableDictionary::dictionary();
-                        node->setObjectForKey(dictionary, key);
-                        fill(dictionary, child, depth + 1);
-                    }
-                }
-            };
-        fill(root, prefix, 0);
-        for (const std::string& path : paths) pathObjects.push_back(ns(path));
-    }
+    explicit ConfigurationTree(const std::string& prefix = "");
 };
 
 // One read per iteration, the leaves' paths in turn, after a pass that warms any cache.

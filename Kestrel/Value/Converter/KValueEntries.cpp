@@ -1,5 +1,9 @@
+// Reading a description's entries: each as its kind (numbers and flags here, structures through
+// KValueEntryStructures.cpp, objects through the typed converters) and set on the object by key.
+
 #include "Kestrel/Value/Converter/KValueEntries.h"
 
+#include "Kestrel/Value/Converter/KValueEntriesPrivate.h"
 #include "Kestrel/Value/KValueConverter.h"
 #include "Platform/CoreGraphics/CGColor.h"
 #include "Platform/CoreGraphics/CGPath.h"
@@ -9,26 +13,12 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSProperty.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSValue.h"
 #include "Platform/QuartzCore/CALayer.h"
-#include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/UIKit/UIBezierPath.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
-#include "Platform/UIKit/UIGeometry.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIView.h"
-
-namespace {
-// A structure through the typed system, or the zero value.
-template <class T>
-T structureOf(const Id& entry, const Ref<KValueType>& type, T zero) {
-    auto value = entry ? as<NSValue>(KValueConverter_convertNSObjectWithOutputValueType(entry, type)) : nullptr;
-    return value && value->holds<T>() ? value->get<T>() : zero;
-}
-constexpr CGAffineTransform kZeroAffineTransform{0, 0, 0, 0, 0, 0};
-constexpr CATransform3D kZeroTransform3D{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-}  // namespace
 
 double KValueEntryNumber(const Id& entry) {
     if (auto number = as<NSNumber>(entry)) return number->doubleValue();
@@ -42,14 +32,6 @@ bool KValueEntryFlag(const Id& entry) {
     return false;
 }
 
-CGPoint KValueEntryPoint(const Id& entry) { return structureOf(entry, KValueTypeCGPoint::valueType(), CGPointZero); }
-
-CGSize KValueEntrySize(const Id& entry) { return structureOf(entry, KValueTypeCGSize::valueType(), CGSizeZero); }
-
-CGAffineTransform KValueEntryAffineTransform(const Id& entry) {
-    return structureOf(entry, KValueTypeCGAffineTransform::valueType(), kZeroAffineTransform);
-}
-
 Id KValueEntryValue(const Id& entry, KValueEntryKind kind) {
     switch (kind) {
         case KValueEntryKind::Flag: return NSNumber::numberWithBool(KValueEntryFlag(entry));
@@ -61,15 +43,12 @@ Id KValueEntryValue(const Id& entry, KValueEntryKind kind) {
         case KValueEntryKind::Float:
         case KValueEntryKind::Double: return NSNumber::numberWithDouble(KValueEntryNumber(entry));
         case KValueEntryKind::Unchanged: return entry;
-        case KValueEntryKind::Point: return NSValue::valueWith(KValueEntryPoint(entry));
-        case KValueEntryKind::Size: return NSValue::valueWith(KValueEntrySize(entry));
+        case KValueEntryKind::Point:
+        case KValueEntryKind::Size:
         case KValueEntryKind::Rect:
-            return NSValue::valueWith(structureOf(entry, KValueTypeCGRect::valueType(), CGRectZero));
-        case KValueEntryKind::AffineTransform: return NSValue::valueWith(KValueEntryAffineTransform(entry));
+        case KValueEntryKind::AffineTransform:
         case KValueEntryKind::Transform3D:
-            return NSValue::valueWith(structureOf(entry, KValueTypeCATransform3D::valueType(), kZeroTransform3D));
-        case KValueEntryKind::EdgeInsets:
-            return NSValue::valueWith(structureOf(entry, KValueTypeUIEdgeInsets::valueType(), UIEdgeInsetsZero));
+        case KValueEntryKind::EdgeInsets: return KValueEntryStructureValue(entry, kind);
         case KValueEntryKind::Autoresizing: {
             Id mask = KValueConverter_convertNSObjectWithOutputValueType(entry, KValueTypeUIViewAutoresizing::valueType());
             return mask ? mask : NSNumber::numberWithInt(0);

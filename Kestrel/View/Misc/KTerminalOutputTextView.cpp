@@ -1,15 +1,13 @@
-// The terminal output view: its text view, the sequence of pieces (each checked, then shown by its kind in
-// KTerminalOutputTextViewPieces.cpp) and the edits of the text shown.
+// The terminal output view: its text view and the edits of the text shown, and the reading of a piece's
+// values. The sequence of pieces is in KTerminalOutputTextViewSequence.cpp, each kind of piece in
+// KTerminalOutputTextViewPieces.cpp.
 
 #include "Kestrel/View/Misc/KTerminalOutputTextView.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "Kestrel/View/Misc/KTerminalOutputTextViewPrivate.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
-#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSObject.h"
 
@@ -36,22 +34,6 @@ Ref<NSArray> arrayForKey(const Ref<NSDictionary>& piece, const char* key) { retu
 
 }  // namespace kterminal_output
 
-using namespace kterminal_output;
-
-namespace {
-NSTimeInterval delay(const Ref<NSDictionary>& piece, const char* key) {
-    double seconds = numberForKey(piece, key);
-    return std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
-}
-
-// A number the piece needs positive (and finite).
-bool isPositive(double value) { return std::isfinite(value) && value > 0; }
-
-// Repeating timers tick at most this often: a shorter interval (from a tiny interval, a huge frame
-// rate or a long bar over a short time) would tick without end at one moment of the clock.
-constexpr NSTimeInterval kShortestInterval = 0.001;
-}  // namespace
-
 Ref<KTerminalOutputTextView> KTerminalOutputTextView::viewWithFrame(CGRect frame) {
     auto view = make<KTerminalOutputTextView>();
     view->initWithFrame(frame);
@@ -73,84 +55,6 @@ void KTerminalOutputTextView::initWithFrame(CGRect frame) {
 void KTerminalOutputTextView::setBackgroundColor(const Ref<UIColor>& color) {
     UIView::setBackgroundColor(color);
     if (textView_) textView_->setBackgroundColor(color);
-}
-
-void KTerminalOutputTextView::startOutput() {
-    currentTextPieceIndex_ = 0;
-    if (auto d = delegate()) d->terminalOutputTextViewWillStart(self<KTerminalOutputTextView>());
-    displayNextTextPiece();
-}
-
-Ref<NSString> KTerminalOutputTextView::refusalOfPiece(const Id& object) {
-    auto piece = as<NSDictionary>(object);
-    if (!piece) return ns("it is not a dictionary");
-    auto type = as<NSString>(piece->objectForKey("type"));
-    if (!type) return ns("it has no type");
-    const std::string& t = type->utf8();
-    if (t == "string" || t == "typed") return nullptr;
-    if (t == "spinner") {
-        auto states = arrayForKey(piece, "states");
-        if (!states || states->count() == 0) return ns("the spinner has no states");
-        if (!(numberForKey(piece, "animationInterval") >= kShortestInterval)) {
-            return ns("animationInterval must be at least 0.001 seconds");
-        }
-        return nullptr;
-    }
-    if (t == "progress") {
-        double length = std::floor(numberForKey(piece, "length"));
-        if (!(length >= 1 && length <= INT_MAX)) return ns("length must be a positive integer");
-        double duration = numberForKey(piece, "duration");
-        if (!isPositive(duration)) return ns("duration must be positive");
-        if (!(duration / length >= kShortestInterval)) return ns("the bar would grow more than 1000 times a second");
-        if (stringForKey(piece, "bodyCharacter")->length() == 0) return ns("bodyCharacter must be of nonzero length");
-        return nullptr;
-    }
-    if (t == "keyframe") {
-        auto frames = arrayForKey(piece, "frames");
-        if (!frames || frames->count() == 0) return ns("the animation has no frames");
-        double framesPerSecond = std::floor(numberForKey(piece, "framesPerSecond"));
-        if (!(framesPerSecond >= 1 && 1 / framesPerSecond >= kShortestInterval)) {
-            return ns("framesPerSecond must be from 1 to 1000");
-        }
-        return nullptr;
-    }
-    return NSString::stringWithFormat("its type \"%@\" is unknown", type);
-}
-
-void KTerminalOutputTextView::displayNextTextPiece() {
-    while (true) {
-        NSUInteger count = text_ ? text_->count() : 0;
-        if (currentTextPieceIndex_ < 0 || NSUInteger(currentTextPieceIndex_) >= count) {
-            if (auto d = delegate()) d->terminalOutputTextViewDidStop(self<KTerminalOutputTextView>());
-            return;
-        }
-        int index = currentTextPieceIndex_++;
-        Id object = text_->objectAtIndex(NSUInteger(index));
-        if (auto refusal = refusalOfPiece(object)) {
-            NSLog("KTerminalOutputTextView: piece %d is skipped: %@", index, refusal);
-            continue;
-        }
-        auto piece = as<NSDictionary>(object);
-        const std::string& type = as<NSString>(piece->objectForKey("type"))->utf8();
-        if (type == "string") displayStringTextPiece(piece);
-        if (type == "spinner") displaySpinnerTextPiece(piece);
-        if (type == "progress") displayProgressTextPiece(piece);
-        if (type == "typed") displayTypedTextPiece(piece);
-        if (type == "keyframe") displayKeyframeTextPiece(piece);
-        return;
-    }
-}
-
-void KTerminalOutputTextView::scheduleBeforeDelay(const Ref<NSDictionary>& piece,
-                                                  void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&)) {
-    NSTimer::scheduledTimerWithTimeInterval(delay(piece, "beforeDelay"), self<KTerminalOutputTextView>(), tick, piece,
-                                            false);
-}
-
-void KTerminalOutputTextView::scheduleAfterDelay(const Ref<NSDictionary>& piece,
-                                                 void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&)) {
-    NSTimer::scheduledTimerWithTimeInterval(delay(piece, "afterDelay"), self<KTerminalOutputTextView>(), tick, piece,
-                                            false);
 }
 
 void KTerminalOutputTextView::appendString(const Ref<NSString>& string) {
