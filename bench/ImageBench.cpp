@@ -15,14 +15,10 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <malloc.h>
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <numbers>
 
 #include "Kestrel/Image/Command/Internal/KBaldPersonImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KBulgeImageCommand.h"
@@ -37,15 +33,18 @@
 #include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
 #include "Kestrel/Image/KMedia.h"
-#include "Platform/CoreGraphics/CoreGraphics.h"
-#include "Platform/Foundation/Foundation.h"
-#include "Platform/QuartzCore/QuartzCore.h"
-#include "Platform/UIKit/UIKit.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSValue.h"
+#include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UIImage.h"
+#include "ImageBenchPrivate.h"
 #include "support/BenchmarkPlatform.h"
 #include "support/RatioReporter.h"
 
+using namespace image_bench;
+
 namespace {
-constexpr int kWidth = 1280, kHeight = 960;
 
 Ref<UIImage> makePhotograph() {
     static Ref<UIImage> photo = [] {
@@ -74,19 +73,8 @@ Ref<UIImage> makePhotograph() {
     return photo;
 }
 
-// The photograph's pixels as OpenCV's 8-bit four-channel picture (Cairo's words are B, G, R, X in memory).
-const cv::Mat& photographMat() {
-    static cv::Mat mat = [] {
-        cairo_surface_t* surface = makePhotograph()->CGImage()->surface();
-        cairo_surface_flush(surface);
-        cv::Mat view(kHeight, kWidth, CV_8UC4, cairo_image_surface_get_data(surface),
-                     static_cast<size_t>(cairo_image_surface_get_stride(surface)));
-        return view.clone();
-    }();
-    return mat;
-}
-
-void runCommand(benchmark::State& state, const std::function<Ref<KImageCommand>()>& make) {
+// Each benchmark makes a fresh command per iteration, as a program applying a command to a picture does.
+void runCommand(benchmark::State& state, Ref<KImageCommand> (*make)()) {
     Ref<UIImage> photo = makePhotograph();
     for (auto _ : state) {
         Ref<KImageCommand> command = make();
@@ -104,47 +92,28 @@ Ref<KImageCommand> plain() {
 
 // Geometric commands.
 void BM_RotateRight(benchmark::State& state) {
-    runCommand(state, [] {
+    runCommand(state, []() -> Ref<KImageCommand> {
         auto rotate = KRotateByOrientationImageCommand::command();
         rotate->setValueForOption(ns(int(UIImageOrientationRight)), KRotateByOrientationImageCommandOrientationOption);
         return rotate;
     });
 }
 void BM_ScaleToHalf(benchmark::State& state) {
-    runCommand(state, [] {
+    runCommand(state, []() -> Ref<KImageCommand> {
         auto scale = KScaleToSizeImageCommand::command();
         scale->setValueForOption(NSValue::valueWithCGSize(CGSizeMake(kWidth / 2, kHeight / 2)), KScaleToSizeImageCommandSizeOption);
         return scale;
     });
 }
-void BM_OpenCVWarpAffineQuarterTurn(benchmark::State& state) {
-    const cv::Mat& source = photographMat();
-    // Turned a quarter turn clockwise: (x, y) of the result shows (y, height - 1 - x) of the source.
-    cv::Mat m = (cv::Mat_<double>(2, 3) << 0, 1, 0, -1, 0, kHeight - 1);
-    cv::Mat result;
-    for (auto _ : state) {
-        cv::warpAffine(source, result, m, cv::Size(kHeight, kWidth), cv::INTER_LINEAR);
-        benchmark::DoNotOptimize(result.data);
-    }
-}
-void BM_OpenCVWarpAffineHalf(benchmark::State& state) {
-    const cv::Mat& source = photographMat();
-    cv::Mat m = (cv::Mat_<double>(2, 3) << 0.5, 0, 0, 0, 0.5, 0);
-    cv::Mat result;
-    for (auto _ : state) {
-        cv::warpAffine(source, result, m, cv::Size(kWidth / 2, kHeight / 2), cv::INTER_LINEAR);
-        benchmark::DoNotOptimize(result.data);
-    }
-}
 void BM_CropQuarter(benchmark::State& state) {
-    runCommand(state, [] {
+    runCommand(state, []() -> Ref<KImageCommand> {
         auto crop = KCropToRectImageCommand::command();
         crop->setValueForOption(NSValue::valueWithCGRect(CGRectMake(320, 240, 640, 480)), KCropToRectImageCommandRectOption);
         return crop;
     });
 }
 void BM_FitAndCrop(benchmark::State& state) {
-    runCommand(state, [] {
+    runCommand(state, []() -> Ref<KImageCommand> {
         auto fit = KFitToSizeImageCommand::command();
         fit->setValueForOption(NSValue::valueWithCGSize(CGSizeMake(480, 480)), KFitToSizeImageCommandSizeOption);
         fit->setValueForOption(ns(true), KFitToSizeImageCommandShouldCropOption);
@@ -160,14 +129,14 @@ void BM_SquarePinch(benchmark::State& state) { runCommand(state, plain<KSquarePi
 void BM_Bulge(benchmark::State& state) { runCommand(state, plain<KBulgeImageCommand>); }
 void BM_Concertina(benchmark::State& state) { runCommand(state, plain<KConcertinaImageCommand>); }
 void BM_BulgeInRect(benchmark::State& state) {
-    runCommand(state, [] {
+    runCommand(state, []() -> Ref<KImageCommand> {
         auto bulge = KBulgeInRectImageCommand::command();
         bulge->setValueForOption(NSValue::valueWithCGRect(CGRectMake(400, 200, 480, 360)), KBulgeInRectImageCommandRectOption);
         return bulge;
     });
 }
 void BM_BaldPerson(benchmark::State& state) {
-    runCommand(state, [] {
+    runCommand(state, []() -> Ref<KImageCommand> {
         auto bald = KBaldPersonImageCommand::command();
         bald->setValueForOption(UIColor::whiteColor(), KBaldPersonImageCommandBackgroundColorOption);
         bald->setValueForOption(NSValue::valueWithCGPoint(CGPointMake(500, 480)), KBaldPersonImageCommandLeftTemplePointOption);
@@ -175,68 +144,6 @@ void BM_BaldPerson(benchmark::State& state) {
         bald->setValueForOption(NSValue::valueWithCGPoint(CGPointMake(640, 240)), KBaldPersonImageCommandSkullTopPointOption);
         bald->setValueForOption(NSValue::valueWithCGRect(CGRectMake(590, 500, 100, 50)), KBaldPersonImageCommandForeheadRectOption);
         return bald;
-    });
-}
-
-void BM_OpenCVGaussianBlur(benchmark::State& state) {
-    const cv::Mat& source = photographMat();
-    cv::Mat result;
-    for (auto _ : state) {
-        cv::GaussianBlur(source, result, cv::Size(9, 9), 0);
-        benchmark::DoNotOptimize(result.data);
-    }
-}
-
-// A remap whose map sends each pixel to where the effect takes it from.
-void remapBenchmark(benchmark::State& state, const std::function<cv::Point2f(float x, float y)>& from) {
-    const cv::Mat& source = photographMat();
-    cv::Mat mapX(kHeight, kWidth, CV_32FC1), mapY(kHeight, kWidth, CV_32FC1);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            cv::Point2f p = from(float(x), float(y));
-            mapX.at<float>(y, x) = p.x;
-            mapY.at<float>(y, x) = p.y;
-        }
-    }
-    cv::Mat result;
-    for (auto _ : state) {
-        cv::remap(source, result, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-        benchmark::DoNotOptimize(result.data);
-    }
-}
-
-constexpr float kCentreX = kWidth / 2.0f, kCentreY = kHeight / 2.0f, kHalf = kHeight / 2.0f;
-
-void BM_OpenCVRemapSpin(benchmark::State& state) {
-    remapBenchmark(state, [](float x, float y) {
-        float dx = x - kCentreX, dy = y - kCentreY, r = std::hypot(dx, dy);
-        if (r >= kHalf) return cv::Point2f(x, y);
-        float a = (kHalf - r) * 0.002f * std::numbers::pi_v<float>;
-        return cv::Point2f(kCentreX + dx * std::cos(a) - dy * std::sin(a), kCentreY + dx * std::sin(a) + dy * std::cos(a));
-    });
-}
-void BM_OpenCVRemapPinch(benchmark::State& state) {
-    remapBenchmark(state, [](float x, float y) {
-        float dx = x - kCentreX, dy = y - kCentreY, d = std::max(std::fabs(dx), std::fabs(dy));
-        if (d >= kHalf) return cv::Point2f(x, y);
-        float k = 1 - 0.8f * (1 - d / kHalf);
-        return cv::Point2f(kCentreX + dx / k, kCentreY + dy / k);
-    });
-}
-void BM_OpenCVRemapBulge(benchmark::State& state) {
-    remapBenchmark(state, [](float x, float y) {
-        float dx = x - kCentreX, dy = y - kCentreY, r = std::hypot(dx, dy);
-        if (r >= kHalf) return cv::Point2f(x, y);
-        float k = 1 + 2 * (1 - r / kHalf);
-        return cv::Point2f(kCentreX + dx / k, kCentreY + dy / k);
-    });
-}
-void BM_OpenCVRemapConcertina(benchmark::State& state) {
-    remapBenchmark(state, [](float x, float y) {
-        constexpr float strip = kWidth / 20.0f;
-        int n = int(x / strip);
-        float k = n % 2 == 0 ? 0.4f : -0.4f;
-        return cv::Point2f(x, y + k * (x - strip * (float(n) + 0.5f)));
     });
 }
 
@@ -261,10 +168,12 @@ BENCHMARK(BM_BulgeInRect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaldPerson)->Unit(benchmark::kMillisecond);
 }  // namespace
 
+cairo_surface_t* image_bench::photographSurface() { return makePhotograph()->CGImage()->surface(); }
+
 int main(int argc, char** argv) {
     setUpPlatformForBenchmarks();
     registerMediaClasses();
-    cv::setNumThreads(1);
+    setUpOpenCV();
     // Pictures of a few megabytes come from the heap, which keeps what is freed (see the top).
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
