@@ -1,6 +1,6 @@
 // Text: making strings, their storage (UTF-8, measured in UTF-16 units), and what every object answers.
 // The encodings, numbers, paths, and comparing, searching and cutting are in NSStringEncodings.cpp,
-// NSStringNumbers.cpp, NSStringPaths.cpp, NSStringSearching.cpp and NSStringParts.cpp.
+// NSStringNumbers.cpp, NSStringPaths.cpp, NSStringSearching.cpp and NSStringSubstrings.cpp.
 #include "Platform/Foundation/NSString.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-// Comparing and searching strings, and changing their case (which comparing without case uses). Taking parts
-// of strings, splitting and trimming them are in NSStringParts.cpp.
+// Comparing and searching strings, and changing their case (which comparing without case uses). Taking substrings
+// of strings, splitting and trimming them are in NSStringSubstrings.cpp.
 #include "Platform/Foundation/NSString.h"
 
 #include <algorithm>

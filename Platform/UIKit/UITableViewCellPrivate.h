@@ -1,6 +1,6 @@
 #pragma once
-// What the table cell's source files share: its measures and colours, and the drawn parts it shows
-// beside its content (UITableViewCellParts.cpp).
+// What the table cell's source files share: its measures and colours, and the controls it draws
+// beside its content (UITableViewCellControls.cpp).
 
 #include "Platform/UIKit/UITableViewCell.h"
 

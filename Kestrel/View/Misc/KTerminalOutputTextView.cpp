@@ -1,6 +1,6 @@
 // The terminal output view: its text view and the edits of the text shown, and the reading of a piece's
 // values. The sequence of pieces is in KTerminalOutputTextViewSequence.cpp, each kind of piece in
-// KTerminalOutputTextViewPieces.cpp.
+// KTerminalOutputTextViewStyles.cpp.
 
 #include "Kestrel/View/Misc/KTerminalOutputTextView.h"
 

@@ -1,5 +1,5 @@
 // The terminal output view's sequence of pieces: each piece checked, then shown by its kind
-// (KTerminalOutputTextViewPieces.cpp), with its delays before and after.
+// (KTerminalOutputTextViewStyles.cpp), with its delays before and after.
 
 #include "Kestrel/View/Misc/KTerminalOutputTextView.h"
 

@@ -1,4 +1,4 @@
-// Taking parts of strings: substrings, appending, replacing, trimming and splitting.
+// Substrings of strings: taking a range, appending, replacing, trimming and splitting.
 #include "Platform/Foundation/NSString.h"
 
 #include <string>

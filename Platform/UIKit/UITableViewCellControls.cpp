@@ -1,4 +1,4 @@
-// The drawn parts of a table cell: the accessory of a type, the editing control and the reorder grip.
+// The controls a table cell draws itself: the accessory of a type, the editing control and the reorder grip.
 
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIControl.h"
