@@ -25,6 +25,7 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "support/AppServer.h"
 #include "support/RatioReporter.h"

@@ -16,13 +16,13 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"
 #include "support/VirtualTime.h"
+#include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 
 namespace {
 
 // App/Resources of this source tree.
-const std::string kResources =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "App" / "Resources").string();
+const std::string& kResources = AppRoad::resources();
 
 // The application as shipped: its own resources, a fresh home, the virtual clock.
 class AppTest : public EnvironmentTest<FrameworkTestEnvironment> {

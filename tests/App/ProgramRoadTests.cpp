@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "App/App.h"
+#include "App/Delegate/AppDelegate_iPhone.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkClasses.h"
+#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScript.h"
 #include "support/AppServer.h"
 #include "support/TemporaryHome.h"
