@@ -10,6 +10,7 @@ constexpr int kSubRows = 15;
 constexpr int kGridArea = 2 * 256 * kSubRows;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t floorDiv64(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
 // a row that no edge starts or ends in gets each pixel's exact area; any other row is sampled at the
@@ -37,6 +38,13 @@ public:
                 l.gridTop = int((int64_t(e.top.y) * kSubRows) >> 8), l.gridBottom = int((int64_t(e.bottom.y) * kSubRows) >> 8);
                 if (l.gridTop >= l.gridBottom) continue;
                 l.firstRow = floorDiv(l.gridTop, kSubRows), l.endRow = floorDiv(l.gridBottom - 1, kSubRows) + 1;
+                // The crossing at sub-row g's centre, (2g + 1) x 256 / 30, is x1 + floor(n(g) / d) with
+                // n(g) = ((2g + 1) x 128 - 15 y1) dx and d = 15 dy; from one sub-row to the next n grows
+                // by 256 dx, a whole step and a remainder.
+                const int64_t dx = int64_t(e.bottom.x) - e.top.x;
+                l.denominator = int64_t(kSubRows) * (int64_t(e.bottom.y) - e.top.y);
+                l.stepWhole = floorDiv64(256 * dx, l.denominator);
+                l.stepPart = 256 * dx - l.stepWhole * l.denominator;
             }
             lines_.push_back(l);
         }
@@ -50,7 +58,8 @@ public:
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
         if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
-        if (units_.size() < size_t(right - left)) units_.resize(size_t(right - left), 0);
+        // Two slots more for crossings at the right edge.
+        if (units_.size() < size_t(right - left) + 2) units_.resize(size_t(right - left) + 2, 0);
         int endRow = top;
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
@@ -125,6 +134,8 @@ private:
     struct Line {
         double x1, y1, x2, y2, slope;
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
+        // The crossings of sub-rows' centres in whole 1/256ths, stepped sub-row by sub-row (see reset).
+        int64_t denominator = 1, stepWhole = 0, stepPart = 0;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
     // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
@@ -141,23 +152,36 @@ private:
         const size_t n = active.size();
         if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
         int counts[kSubRows] = {};
+        // Crossings left of the rectangle add all they add to its first column, as one at its left edge
+        // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
+        // its last column, which are cleared after the row).
+        const int64_t lowestAt = int64_t(left_) * 256, highestAt = int64_t(right_) * 256;
         for (const Line* l : active) {
-            int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
+            const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
             if (from >= to) continue;
-            int lowest = INT32_MAX, highest = INT32_MIN;
-            // Each crossing with its direction in its lowest bits (0 down the page, 2 up), so that sorting
-            // the numbers sorts the crossings.
+            const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
+            const int64_t numerator = ((2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1)) * (int64_t(l->x2) - int64_t(l->x1));
+            int64_t whole = floorDiv64(numerator, d), part = numerator - whole * d;
+            whole += int64_t(l->x1);
+            const int64_t first = whole;
+            // Each crossing (from the rectangle's left edge) with its direction in its lowest bits (0 down
+            // the page, 2 up), so that sorting the numbers sorts the crossings.
             const int direction = l->direction > 0 ? 0 : 2;
-            for (int grid = from; grid < to; ++grid) {
-                double x = l->x((2.0 * grid + 1) * (256.0 / (2 * kSubRows)));
-                auto whole = int(x);
-                int at = whole - (x < whole ? 1 : 0);
-                lowest = std::min(lowest, at), highest = std::max(highest, at);
-                int sub = grid - gridRow;
-                crossings_[size_t(sub) * n + size_t(counts[sub]++)] = at * 4 + direction;
+            int* slot = &crossings_[size_t(from - gridRow) * n];
+            int* count = &counts[from - gridRow];
+            for (int grid = from;;) {
+                *(slot + *count) = int(std::clamp(whole, lowestAt, highestAt) - lowestAt) * 4 + direction;
+                ++*count;
+                if (++grid == to) break;
+                slot += n, ++count;
+                whole += stepWhole, part += stepPart;
+                if (part >= d) part -= d, ++whole;
             }
-            addRange(lowest >> 8, (highest >> 8) + 1);
+            // The crossings run one way, so the first and last bound them.
+            const int64_t lowest = std::min(first, whole), highest = std::max(first, whole);
+            if (lowest < highestAt) addRange(int(std::max(lowest, lowestAt) >> 8), int(std::min(highest, highestAt) >> 8) + 1);
         }
+        int32_t* units = units_.data();
         for (int sub = 0; sub < kSubRows; ++sub) {
             int* crossings = &crossings_[size_t(sub) * n];
             const int count = counts[sub];
@@ -167,28 +191,31 @@ private:
                 for (; j > 0 && crossings[j - 1] > c; --j) crossings[j] = crossings[j - 1];
                 crossings[j] = c;
             }
+            auto add = [units](int c, int sign) {
+                const int x = c >> 2, i = x >> 8, f = x & 255;
+                units[i] += sign * (256 - f);
+                units[i + 1] += sign * f;
+            };
+            if (evenOdd_) {
+                // Every crossing starts or ends a span by turns; a span that no crossing ends adds nothing.
+                for (int i = 0; i + 1 < count; i += 2) add(crossings[i], 1), add(crossings[i + 1], -1);
+                continue;
+            }
             int winding = 0, lastStart = 0;
             bool in = false;
             for (int i = 0; i < count; ++i) {
                 const int c = crossings[i];
                 winding += 1 - (c & 3);
-                const bool nowIn = inside(winding);
+                const bool nowIn = winding != 0;
                 if (nowIn != in) {
-                    const int x = c >> 2;
-                    addCrossing(x, nowIn ? 1 : -1);
-                    if (nowIn) lastStart = x;
+                    add(c, nowIn ? 1 : -1);
+                    if (nowIn) lastStart = c;
                     in = nowIn;
                 }
             }
-            // A span that no crossing ends adds nothing.
-            if (in) addCrossing(lastStart, -1);
+            if (in) add(lastStart, -1);
         }
-    }
-    // A crossing (24.8) that starts (+1) or ends (-1) a sub-row's span.
-    void addCrossing(int x, int sign) {
-        const int i = x >> 8, f = x & 255;
-        addUnits(i, sign * (256 - f));
-        addUnits(i + 1, sign * f);
+        units[right_ - left_] = units[right_ - left_ + 1] = 0;
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
 
@@ -205,11 +232,6 @@ private:
     void add(int x, double delta) {
         if (delta == 0) return;
         if (int i = place(x); i >= 0) areas_[size_t(i)] += delta;
-    }
-    // The same in whole sub-row units of 1/(256 x 15) of a pixel, which sampled rows add up exactly.
-    void addUnits(int x, int delta) {
-        if (delta == 0) return;
-        if (int i = place(x); i >= 0) units_[size_t(i)] += delta;
     }
     // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
     // height (signed by the edge's direction): the columns it changes, and the area it leaves to its
