@@ -64,7 +64,7 @@ public:
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
         size_t next = 0;
-        std::vector<const Line*>& active = active_;
+        std::vector<Line*>& active = active_;
         active.clear();
         // Whether the last row's edges were all vertical and ran through the whole row; where the next
         // row has the same edges running through it too, its coverage is the same, and is copied.
@@ -74,7 +74,7 @@ public:
             const size_t before = active.size();
             while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
             const size_t added = active.size() - before;
-            if (std::erase_if(active, [row](const Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
+            if (std::erase_if(active, [row](Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
             if (active.empty()) {
                 if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
                 continue;
@@ -104,6 +104,16 @@ public:
                     if (l->gridTop >= gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
                 }
                 if (sampled) {
+                    // The edges in their order across the row, so that each sub-row's crossings come in
+                    // order, or nearly.
+                    const double middle = row * 256.0 + 128;
+                    for (Line* l : active) l->order = l->x(std::clamp(middle, l->y1, l->y2));
+                    for (size_t i = 1; i < active.size(); ++i) {
+                        Line* l = active[i];
+                        size_t j = i;
+                        for (; j > 0 && active[j - 1]->order > l->order; --j) active[j] = active[j - 1];
+                        active[j] = l;
+                    }
                     sampleRow(active, gridRow);
                 } else {
                     for (const Line* l : active) {
@@ -133,6 +143,8 @@ private:
 
     struct Line {
         double x1, y1, x2, y2, slope;
+        // Where the edge lies across a sampled row, for ordering the row's edges.
+        double order = 0;
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
         // The crossings of sub-rows' centres in whole 1/256ths, stepped sub-row by sub-row (see reset).
         int64_t denominator = 1, stepWhole = 0, stepPart = 0;
@@ -148,7 +160,7 @@ private:
     // its column and the rest to the next, one that ends a span takes the same away: integers, so the
     // order they are added in does not matter, and crossings at one place that start and end spans
     // cancel out whatever their order.
-    void sampleRow(const std::vector<const Line*>& active, int gridRow) {
+    void sampleRow(const std::vector<Line*>& active, int gridRow) {
         const size_t n = active.size();
         if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
         int counts[kSubRows] = {};
@@ -169,13 +181,21 @@ private:
             const int direction = l->direction > 0 ? 0 : 2;
             int* slot = &crossings_[size_t(from - gridRow) * n];
             int* count = &counts[from - gridRow];
-            for (int grid = from;;) {
-                *(slot + *count) = int(std::clamp(whole, lowestAt, highestAt) - lowestAt) * 4 + direction;
-                ++*count;
-                if (++grid == to) break;
-                slot += n, ++count;
-                whole += stepWhole, part += stepPart;
-                if (part >= d) part -= d, ++whole;
+            auto step = [&](auto place) {
+                for (int grid = from;;) {
+                    slot[*count] = place(whole) * 4 + direction;
+                    ++*count;
+                    if (++grid == to) break;
+                    slot += n, ++count;
+                    whole += stepWhole, part += stepPart;
+                    if (part >= d) part -= d, ++whole;
+                }
+            };
+            // The crossings lie between the edge's ends.
+            if (std::min(l->x1, l->x2) >= double(lowestAt) && std::max(l->x1, l->x2) <= double(highestAt)) {
+                step([lowestAt](int64_t x) { return int(x - lowestAt); });
+            } else {
+                step([lowestAt, highestAt](int64_t x) { return int(std::clamp(x, lowestAt, highestAt) - lowestAt); });
             }
             // The crossings run one way, so the first and last bound them.
             const int64_t lowest = std::min(first, whole), highest = std::max(first, whole);
@@ -333,7 +353,7 @@ private:
 
     bool evenOdd_ = false, exactArea_ = false;
     std::vector<Line> lines_;
-    std::vector<const Line*> active_;
+    std::vector<Line*> active_;
     int left_ = 0, right_ = 0;
     // The row's crossings (sub-row by sub-row), the columns its edges change, and one slot per column
     // of the rectangle for the row's changes of coverage (back at zero after each row).
