@@ -157,6 +157,25 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     };
     int c = from;
     for (; c < to && c < 0; ++c) column(c);
+    // Four columns at a time inside the image: the same sums, each pair of columns in its half of the
+    // pixels.
+    for (; c + 3 < to && c + 3 < source.width; c += 4) {
+        __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int k = 0; k < pairs; ++k) {
+            __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + c)), opaque);
+            __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + c)), opaque);
+            __m128i low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), weights[k]));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), weights[k]));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), weights[k]));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), weights[k]));
+        }
+        float* to4 = &sums[size_t(c - from) * 4];
+        _mm_storeu_ps(to4, _mm_cvtepi32_ps(s0));
+        _mm_storeu_ps(to4 + 4, _mm_cvtepi32_ps(s1));
+        _mm_storeu_ps(to4 + 8, _mm_cvtepi32_ps(s2));
+        _mm_storeu_ps(to4 + 12, _mm_cvtepi32_ps(s3));
+    }
     // Two columns at a time inside the image: the same sums, each column in its half of the pixels.
     for (; c + 1 < to && c + 1 < source.width; c += 2) {
         __m128i left = zero, right = zero;
