@@ -250,6 +250,10 @@ private:
     int place(int x) const { return x >= right_ ? -1 : std::max(x, left_) - left_; }
     // Adds to a column's change of coverage (a pixel's whole area is 1).
     void add(int x, double delta) {
+        if (unsigned(x - left_) < unsigned(right_ - left_)) {
+            areas_[size_t(x - left_)] += delta;
+            return;
+        }
         if (delta == 0) return;
         if (int i = place(x); i >= 0) areas_[size_t(i)] += delta;
     }
@@ -301,8 +305,7 @@ private:
         return (area * 17 + 256) >> 9;
     }
     // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
-    // of touching columns: each column up to the last of its interval is a segment of its own level,
-    // the last one reaches to the next interval.
+    // of touching columns.
     void emit(int row, bool sampled, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
         Range* ranges = ranges_.data();
         const size_t n = ranges_.size();
@@ -312,43 +315,65 @@ private:
             for (; j > 0 && ranges[j - 1].lo > r.lo; --j) ranges[j] = ranges[j - 1];
             ranges[j] = r;
         }
-        double sum = 0;
-        int units = 0;
-        // Where the open run's segments begin; it is open while segments were added from there on.
+        if (sampled) {
+            int units = 0;
+            int32_t* slots = units_.data();
+            emitLevels(row, runs, segments, [&](size_t i) {
+                units += slots[i];
+                slots[i] = 0;
+                // The area in the converter's units (twice the sub-row units), to coverage levels.
+                int area = 2 * std::clamp(units, 0, kGridArea / 2);
+                return (area * 17 + 256) >> 9;
+            });
+        } else {
+            double sum = 0;
+            double* slots = areas_.data();
+            emitLevels(row, runs, segments, [&](size_t i) {
+                sum += slots[i];
+                slots[i] = 0;
+                return level(sum);
+            });
+        }
+    }
+    // Each column up to the last of its interval of touching columns is a segment of its own level
+    // (which levelAt answers from the column's slot), the last one reaches to the next interval;
+    // touching segments of one level are one.
+    template <class LevelAt>
+    void emitLevels(int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments, LevelAt levelAt) {
+        const Range* ranges = ranges_.data();
+        const size_t n = ranges_.size();
+        // Where the open run's segments begin, and its last segment, not yet added.
         auto first = uint32_t(segments.size());
+        CoverageSegment open{0, 0, 0};
+        bool isOpen = false;
         for (size_t k = 0; k < n;) {
             const int lo = ranges[k].lo;
             int hi = ranges[k].hi;
             for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
             const int end = k < n ? ranges[k].lo : right_;
             for (int x = lo; x <= hi; ++x) {
-                auto i = size_t(x - left_);
-                int value;
-                if (sampled) {
-                    units += units_[i];
-                    units_[i] = 0;
-                    // The area in the converter's units (twice the sub-row units), to coverage levels.
-                    int area = 2 * std::clamp(units, 0, kGridArea / 2);
-                    value = (area * 17 + 256) >> 9;
-                } else {
-                    sum += areas_[i];
-                    areas_[i] = 0;
-                    value = level(sum);
-                }
-                int from = x, to = x < hi ? x + 1 : end;
+                const int value = levelAt(size_t(x - left_));
+                const int from = x, to = x < hi ? x + 1 : end;
                 if (value <= 0 || from >= to) continue;
-                const bool open = segments.size() > first;
-                if (open && segments.back().to != from) {
-                    runs.push_back({row, first});
-                    first = uint32_t(segments.size());
-                } else if (open && segments.back().level == value) {
-                    segments.back().to = to;
-                    continue;
+                if (isOpen) {
+                    if (open.to == from && open.level == value) {
+                        open.to = to;
+                        continue;
+                    }
+                    segments.push_back(open);
+                    if (open.to != from) {
+                        runs.push_back({row, first});
+                        first = uint32_t(segments.size());
+                    }
                 }
-                segments.push_back({from, to, value});
+                open = {from, to, value};
+                isOpen = true;
             }
         }
-        if (segments.size() > first) runs.push_back({row, first});
+        if (isOpen) {
+            segments.push_back(open);
+            runs.push_back({row, first});
+        }
     }
 
     bool evenOdd_ = false, exactArea_ = false;
