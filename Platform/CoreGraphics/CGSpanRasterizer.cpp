@@ -11,6 +11,16 @@ constexpr int kGridArea = 2 * 256 * kSubRows;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t floorDiv64(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// std::floor and std::ceil for the positions and sums of a picture, far inside 64-bit integers, in a few
+// instructions.
+double floorOf(double v) {
+    const auto t = double(int64_t(v));
+    return t > v ? t - 1 : t;
+}
+double ceilOf(double v) {
+    const auto t = double(int64_t(v));
+    return t < v ? t + 1 : t;
+}
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
 // a row that no edge starts or ends in gets each pixel's exact area; any other row is sampled at the
@@ -80,7 +90,9 @@ public:
                 continue;
             }
             bool sampled = false;
-            ranges_.clear();
+            // Each edge notes at most one range of columns a row.
+            if (ranges_.size() < active.size()) ranges_.resize(active.size() * 2);
+            rangeCount_ = 0;
             if (exactArea_) {
                 const double rowTop = row * 256.0, rowBottom = rowTop + 256;
                 bool through = true;
@@ -241,10 +253,10 @@ private:
 
     // Notes the columns an edge changes (columns left of the rectangle count as its first, those right
     // of it are dropped).
-    void addRange(int lo, int hi) {
+    [[gnu::always_inline]] void addRange(int lo, int hi) {
         if (lo >= right_) return;
         lo = std::max(lo, left_);
-        ranges_.push_back({lo, std::max(lo, std::min(hi, right_ - 1))});
+        ranges_[rangeCount_++] = {lo, std::max(lo, std::min(hi, right_ - 1))};
     }
     // The slot of a column; -1 for a column right of the rectangle.
     int place(int x) const { return x >= right_ ? -1 : std::max(x, left_) - left_; }
@@ -262,9 +274,9 @@ private:
     // right in each pixel it passes.
     void addPiece(double x0, double x1, double d) {
         if (x0 > x1) std::swap(x0, x1);
-        double floor0 = std::floor(x0);
+        double floor0 = floorOf(x0);
         int i0 = int(floor0);
-        double ceil1 = std::ceil(x1);
+        double ceil1 = ceilOf(x1);
         addRange(i0, std::max(i0 + 1, int(ceil1)));
         if (ceil1 <= floor0 + 1) {
             double middle = 0.5 * (x0 + x1) - floor0;
@@ -295,7 +307,7 @@ private:
             coverage = winding;
         } else if (evenOdd_) {
             // fmod(winding, 2), exactly: halving, flooring and the difference lose nothing.
-            coverage = winding - 2 * std::floor(winding * 0.5);
+            coverage = winding - 2 * floorOf(winding * 0.5);
             if (coverage > 1) coverage = 2 - coverage;
         } else {
             coverage = 1;
@@ -308,7 +320,7 @@ private:
     // of touching columns.
     void emit(int row, bool sampled, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
         Range* ranges = ranges_.data();
-        const size_t n = ranges_.size();
+        const size_t n = rangeCount_;
         for (size_t i = 1; i < n; ++i) {
             Range r = ranges[i];
             size_t j = i;
@@ -341,7 +353,7 @@ private:
     template <class LevelAt>
     void emitLevels(int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments, LevelAt levelAt) {
         const Range* ranges = ranges_.data();
-        const size_t n = ranges_.size();
+        const size_t n = rangeCount_;
         // Where the open run's segments begin, and its last segment, not yet added.
         auto first = uint32_t(segments.size());
         CoverageSegment open{0, 0, 0};
@@ -384,6 +396,7 @@ private:
     // of the rectangle for the row's changes of coverage (back at zero after each row).
     std::vector<int> crossings_;
     std::vector<Range> ranges_;
+    size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
 };
