@@ -151,12 +151,6 @@ struct PixmanTransform {
         rx = r[0], ry = r[1];
         return rx == int32_t(rx) && ry == int32_t(ry);
     }
-    // The source position (16.16) of a target pixel's centre.
-    void centre(int x, int y, int32_t& sx, int32_t& sy) const {
-        int64_t rx, ry;
-        apply((int64_t(x) + offsetX) * 65536 + 0x8000, (int64_t(y) + offsetY) * 65536 + 0x8000, rx, ry);
-        sx = int32_t(rx), sy = int32_t(ry);
-    }
 };
 
 bool hasUnityScale(const cairo_matrix_t& m);
