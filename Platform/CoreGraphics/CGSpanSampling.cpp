@@ -33,7 +33,30 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
                  int32_t stepY, uint32_t* out, int count) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(128);
-    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+    const __m128i alpha = _mm_set1_epi32(int(opaque));
+    // Two samples at a time, the first's sums in the low halves of the registers and the second's in
+    // the high ones.
+    int i = 0;
+    for (; i + 2 <= count; i += 2, vx += 2 * stepX, vy += 2 * stepY) {
+        const int32_t sx0 = vx - 0x8000, sy0 = vy - 0x8000, sx1 = sx0 + stepX, sy1 = sy0 + stepY;
+        const unsigned char* top0 = data + ptrdiff_t(sy0 >> 16) * stride + ptrdiff_t(sx0 >> 16) * 4;
+        const unsigned char* top1 = data + ptrdiff_t(sy1 >> 16) * stride + ptrdiff_t(sx1 >> 16) * 4;
+        __m128i t0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top0)), zero);
+        __m128i b0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top0 + stride)), zero);
+        __m128i t1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top1)), zero);
+        __m128i b1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top1 + stride)), zero);
+        __m128i wy0 = _mm_set1_epi16(int16_t((sy0 >> 9) & 0x7F)), wy1 = _mm_set1_epi16(int16_t((sy1 >> 9) & 0x7F));
+        __m128i v0 = _mm_add_epi16(_mm_mullo_epi16(t0, _mm_sub_epi16(full, wy0)), _mm_mullo_epi16(b0, wy0));
+        __m128i v1 = _mm_add_epi16(_mm_mullo_epi16(t1, _mm_sub_epi16(full, wy1)), _mm_mullo_epi16(b1, wy1));
+        const int dx0 = (sx0 >> 9) & 0x7F, dx1 = (sx1 >> 9) & 0x7F;
+        __m128i wx0 = _mm_set1_epi32(int32_t(uint32_t(dx0) << 16 | uint32_t(128 - dx0)));
+        __m128i wx1 = _mm_set1_epi32(int32_t(uint32_t(dx1) << 16 | uint32_t(128 - dx1)));
+        __m128i sum0 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v0, _mm_srli_si128(v0, 8)), wx0), 14);
+        __m128i sum1 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v1, _mm_srli_si128(v1, 8)), wx1), 14);
+        __m128i both = _mm_packs_epi32(sum0, sum1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(both, both), alpha));
+    }
+    for (; i < count; ++i, vx += stepX, vy += stepY) {
         int32_t sx = vx - 0x8000, sy = vy - 0x8000;
         const unsigned char* top = data + ptrdiff_t(sy >> 16) * stride + ptrdiff_t(sx >> 16) * 4;
         __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
