@@ -200,7 +200,10 @@ private:
                     if (++grid == to) break;
                     slot += n, ++count;
                     whole += stepWhole, part += stepPart;
-                    if (part >= d) part -= d, ++whole;
+                    // The carry, without a branch (which would go either way at random): all ones where
+                    // the remainder reached the denominator.
+                    const int64_t carry = (d - 1 - part) >> 63;
+                    whole -= carry, part -= d & carry;
                 }
             };
             // The crossings lie between the edge's ends.
