@@ -305,15 +305,16 @@ private:
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
     int level(double sum) const {
-        double winding = std::fabs(sum), coverage;
-        if (winding <= 1) {
-            coverage = winding;
-        } else if (evenOdd_) {
-            // fmod(winding, 2), exactly: halving, flooring and the difference lose nothing.
-            coverage = winding - 2 * floorOf(winding * 0.5);
-            if (coverage > 1) coverage = 2 - coverage;
+        const double winding = std::fabs(sum);
+        double coverage;
+        if (evenOdd_) {
+            // fmod(winding, 2), exactly: halving, flooring (truncating, as the winding is not negative)
+            // and the difference lose nothing; it is the winding itself up to 1. Without branches, which
+            // would go either way at random along a row.
+            coverage = winding - 2 * double(int64_t(winding * 0.5));
+            coverage = std::min(coverage, 2 - coverage);
         } else {
-            coverage = 1;
+            coverage = std::min(winding, 1.0);
         }
         if (exactArea_) return int(coverage * 255 + 0.5);
         auto area = int(coverage * kGridArea + 0.5);
@@ -366,14 +367,12 @@ private:
             int hi = ranges[k].hi;
             for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
             const int end = k < n ? ranges[k].lo : right_;
-            for (int x = lo; x <= hi; ++x) {
-                const int value = levelAt(size_t(x - left_));
-                const int from = x, to = x < hi ? x + 1 : end;
-                if (value <= 0 || from >= to) continue;
+            auto put = [&](int from, int to, int value) {
+                if (value <= 0) return;
                 if (isOpen) {
                     if (open.to == from && open.level == value) {
                         open.to = to;
-                        continue;
+                        return;
                     }
                     segments.push_back(open);
                     if (open.to != from) {
@@ -383,7 +382,10 @@ private:
                 }
                 open = {from, to, value};
                 isOpen = true;
-            }
+            };
+            for (int x = lo; x < hi; ++x) put(x, x + 1, levelAt(size_t(x - left_)));
+            // Merged intervals do not touch, so the last column reaches one column on at least.
+            put(hi, end, levelAt(size_t(hi - left_)));
         }
         if (isOpen) {
             segments.push_back(open);
