@@ -167,11 +167,14 @@ bool toPixman(const cairo_matrix_t& pattern, double xc, double yc, PixmanTransfo
 struct BoxFilter {
     int width = 1, phaseBits = 0;
     std::vector<int32_t> taps;
-    // The taps as floats.
+    // The taps as floats, each four times over (one for each channel).
     std::vector<float> weights;
 
     BoxFilter() = default;
     explicit BoxFilter(double r);
+
+private:
+    void setWeights();
 };
 
 enum class Filter { Nearest, Bilinear, Box };

@@ -217,11 +217,11 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
     for (int i = 0; i < count; ++i, vx += stepX) {
         int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
-        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
+        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width) * 4];
         const float* column = &sums[size_t(((rx - 1 - offX) >> 16) - from) * 4];
         __m128 total = _mm_setzero_ps();
         for (int j = 0; j < boxX.width; ++j) {
-            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_set1_ps(tapsX[j])));
+            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_loadu_ps(tapsX + 4 * j)));
         }
         __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(total, scale), half));
         level = _mm_packs_epi32(level, level);
@@ -310,7 +310,7 @@ BoxFilter::BoxFilter(double r) {
     int phases = 1 << phaseBits;
     taps.assign(size_t(phases * width), 65536);
     if (width <= 1) {
-        weights.assign(taps.begin(), taps.end());
+        setWeights();
         return;
     }
     auto kernel = [r](double x) {
@@ -334,7 +334,12 @@ BoxFilter::BoxFilter(double r) {
         }
         p[width / 2] += 65536 - newTotal;
     }
-    weights.assign(taps.begin(), taps.end());
+    setWeights();
+}
+
+void BoxFilter::setWeights() {
+    weights.resize(taps.size() * 4);
+    for (size_t i = 0; i < taps.size(); ++i) std::fill_n(&weights[i * 4], 4, float(taps[i]));
 }
 
 void Sampler::run(int32_t vx, int32_t vy, uint32_t* out, int count) const {
