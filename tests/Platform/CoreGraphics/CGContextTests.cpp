@@ -363,6 +363,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"shrunk square ring", [&](auto& c) { squares(c, 17.2f, 12.1f); }, 0, 0.6f, false},
         {"square ring shrunk to a quarter", [&](auto& c) { squares(c, 7, 3.7f); }, 0, 0.25f, false},
         {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true},
+        {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true},
     };
     // Each clip with the picture and with its copy without alpha.
     std::vector<std::pair<const Case*, CGImageRef>> runs;
