@@ -8,6 +8,9 @@ namespace {
 constexpr int kSubRows = 15;
 // A pixel's whole area in the scan converter's units, and its coverage levels from them.
 constexpr int kGridArea = 2 * 256 * kSubRows;
+// Edges this long or wider (24.8) work out their first crossing of a row in 128 bits, as the product of
+// their width and height may not fit 64.
+constexpr int64_t kWideEdge = int64_t(1) << 26;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int64_t floorDiv64(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -51,8 +54,9 @@ public:
                 // The crossing at sub-row g's centre, (2g + 1) x 256 / 30, is x1 + floor(n(g) / d) with
                 // n(g) = ((2g + 1) x 128 - 15 y1) dx and d = 15 dy; from one sub-row to the next n grows
                 // by 256 dx, a whole step and a remainder.
-                const int64_t dx = int64_t(e.bottom.x) - e.top.x;
-                l.denominator = int64_t(kSubRows) * (int64_t(e.bottom.y) - e.top.y);
+                const int64_t dx = int64_t(e.bottom.x) - e.top.x, dy = int64_t(e.bottom.y) - e.top.y;
+                l.denominator = kSubRows * dy;
+                l.wide = std::max(std::abs(dx), dy) >= kWideEdge;
                 l.stepWhole = floorDiv64(256 * dx, l.denominator);
                 l.stepPart = 256 * dx - l.stepWhole * l.denominator;
             }
@@ -160,6 +164,8 @@ private:
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
         // The crossings of sub-rows' centres in whole 1/256ths, stepped sub-row by sub-row (see reset).
         int64_t denominator = 1, stepWhole = 0, stepPart = 0;
+        // Whether the first crossing's numerator may not fit 64 bits.
+        bool wide = false;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
     // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
@@ -184,8 +190,17 @@ private:
             const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
             if (from >= to) continue;
             const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
-            const int64_t numerator = ((2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1)) * (int64_t(l->x2) - int64_t(l->x1));
-            int64_t whole = floorDiv64(numerator, d), part = numerator - whole * d;
+            const int64_t height = (2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1), dx = int64_t(l->x2) - int64_t(l->x1);
+            int64_t whole, part;
+            if (!l->wide) {
+                const int64_t numerator = height * dx;
+                whole = floorDiv64(numerator, d), part = numerator - whole * d;
+            } else {
+                const __int128 numerator = __int128(height) * dx;
+                __int128 quotient = numerator / d;
+                if (numerator % d < 0) --quotient;
+                whole = int64_t(quotient), part = int64_t(numerator - quotient * d);
+            }
             whole += int64_t(l->x1);
             const int64_t first = whole;
             // Each crossing (from the rectangle's left edge) with its direction in its lowest bits (0 down
