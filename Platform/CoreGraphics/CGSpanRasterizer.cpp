@@ -221,8 +221,10 @@ private:
                     whole -= carry, part -= d & carry;
                 }
             };
-            // The crossings lie between the edge's ends.
-            if (std::min(l->x1, l->x2) >= double(lowestAt) && std::max(l->x1, l->x2) <= double(highestAt)) {
+            // The crossings run from the first (which may lie beyond the edge's top end, as the sub-row's
+            // centre may lie above it) towards the bottom end, and do not pass it.
+            const auto bottomAt = int64_t(l->x2);
+            if (std::min(first, bottomAt) >= lowestAt && std::max(first, bottomAt) <= highestAt) {
                 step([lowestAt](int64_t x) { return int(x - lowestAt); });
             } else {
                 step([lowestAt, highestAt](int64_t x) { return int(std::clamp(x, lowestAt, highestAt) - lowestAt); });

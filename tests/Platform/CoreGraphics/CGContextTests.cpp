@@ -461,6 +461,24 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
     }
 }
 
+TEST(CGContext, AClipEdgeSlantingFromItsLeftmostPointIsPaintedWithinTheClip) {
+    // The lower edge leaves the leftmost point (just right of a pixel's left side, low in a sub-row of
+    // Cairo's scan converter) slanting right, so that its crossing of that sub-row's centre lies above
+    // the point, and left of the pixel.
+    CGImageRef picture = paintedBitmap(80, 60, {{CGRectMake(0, 0, 80, 60), kBlue}});
+    auto target = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+    CGSpanClip clip{{{kCGPathElementMoveToPoint, {{10.02, 29.46}}},
+                     {kCGPathElementAddLineToPoint, {{70, 9.46}}},
+                     {kCGPathElementAddLineToPoint, {{70, 39.46}}},
+                     {kCGPathElementCloseSubpath, {}}},
+                    true, 0, 0, 80, 60};
+    ASSERT_TRUE(CGSpanCompositeImage(target->surface(), clip, picture->surface(), {1, 0, 0, 1, 0, 0}));
+    for (size_t y = 0; y < 60; ++y) {
+        for (size_t x = 0; x < 10; ++x) ASSERT_EQ(pixel(target, x, y), kClear) << x << ", " << y;
+    }
+    EXPECT_EQ(pixel(target, 60, 30), kBlue);
+}
+
 TEST(CGContext, KeptClippedDrawsPaintAsDrawnOneByOne) {
     // Turned, overlapping rings of a picture with alpha, then a fill over part of them and two more
     // rings: a context that keeps its clipped draws must paint each pixel as one that paints at once.
