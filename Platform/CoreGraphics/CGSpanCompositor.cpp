@@ -165,14 +165,19 @@ struct CGSpanDraw {
     // left.
     size_t paint(size_t next, int to, unsigned char* targetData, int targetStride, std::vector<uint32_t>& scratch) const {
         const Sampler sampler{source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY};
+        // A pixel centre's source position is linear in the pixel's column and row (the rounding of the
+        // centre's half pixel is the same for every pixel): the centre of pixel (0, 0), and steps.
+        int64_t originX, originY;
+        transform.apply(int64_t(transform.offsetX) * 65536 + 0x8000, int64_t(transform.offsetY) * 65536 + 0x8000, originX,
+                        originY);
         for (; next < runs.size() && runs[next].y < to; ++next) {
             const CoverageSegment* first = &segments[runs[next].first];
             const CoverageSegment* last =
                 next + 1 < runs.size() ? &segments[runs[next + 1].first] : segments.data() + segments.size();
             const int y = runs[next].y, x0 = first->from, count = (last - 1)->to - x0;
             auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
-            int32_t vx, vy;
-            transform.centre(x0, y, vx, vy);
+            const auto vx = int32_t(originX + transform.m[0][0] * x0 + transform.m[0][1] * y);
+            const auto vy = int32_t(originY + transform.m[1][0] * x0 + transform.m[1][1] * y);
             if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
             // A run's samples go straight into the target where the image is opaque (over replaces the
             // pixels it covers wholly; those it covers in part are blended afterwards with what they

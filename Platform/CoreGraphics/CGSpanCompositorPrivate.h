@@ -151,12 +151,6 @@ struct PixmanTransform {
         rx = r[0], ry = r[1];
         return rx == int32_t(rx) && ry == int32_t(ry);
     }
-    // The source position (16.16) of a target pixel's centre.
-    void centre(int x, int y, int32_t& sx, int32_t& sy) const {
-        int64_t rx, ry;
-        apply((int64_t(x) + offsetX) * 65536 + 0x8000, (int64_t(y) + offsetY) * 65536 + 0x8000, rx, ry);
-        sx = int32_t(rx), sy = int32_t(ry);
-    }
 };
 
 bool hasUnityScale(const cairo_matrix_t& m);
@@ -173,11 +167,14 @@ bool toPixman(const cairo_matrix_t& pattern, double xc, double yc, PixmanTransfo
 struct BoxFilter {
     int width = 1, phaseBits = 0;
     std::vector<int32_t> taps;
-    // The taps as floats.
+    // The taps as floats, each four times over (one for each channel).
     std::vector<float> weights;
 
     BoxFilter() = default;
     explicit BoxFilter(double r);
+
+private:
+    void setWeights();
 };
 
 enum class Filter { Nearest, Bilinear, Box };

@@ -8,8 +8,22 @@ namespace {
 constexpr int kSubRows = 15;
 // A pixel's whole area in the scan converter's units, and its coverage levels from them.
 constexpr int kGridArea = 2 * 256 * kSubRows;
+// Edges this long or wider (24.8) work out their first crossing of a row in 128 bits, as the product of
+// their width and height may not fit 64.
+constexpr int64_t kWideEdge = int64_t(1) << 26;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t floorDiv64(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// std::floor and std::ceil for the positions and sums of a picture, far inside 64-bit integers, in a few
+// instructions.
+double floorOf(double v) {
+    const auto t = double(int64_t(v));
+    return t > v ? t - 1 : t;
+}
+double ceilOf(double v) {
+    const auto t = double(int64_t(v));
+    return t < v ? t + 1 : t;
+}
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
 // a row that no edge starts or ends in gets each pixel's exact area; any other row is sampled at the
@@ -37,6 +51,14 @@ public:
                 l.gridTop = int((int64_t(e.top.y) * kSubRows) >> 8), l.gridBottom = int((int64_t(e.bottom.y) * kSubRows) >> 8);
                 if (l.gridTop >= l.gridBottom) continue;
                 l.firstRow = floorDiv(l.gridTop, kSubRows), l.endRow = floorDiv(l.gridBottom - 1, kSubRows) + 1;
+                // The crossing at sub-row g's centre, (2g + 1) x 256 / 30, is x1 + floor(n(g) / d) with
+                // n(g) = ((2g + 1) x 128 - 15 y1) dx and d = 15 dy; from one sub-row to the next n grows
+                // by 256 dx, a whole step and a remainder.
+                const int64_t dx = int64_t(e.bottom.x) - e.top.x, dy = int64_t(e.bottom.y) - e.top.y;
+                l.denominator = kSubRows * dy;
+                l.wide = std::max(std::abs(dx), dy) >= kWideEdge;
+                l.stepWhole = floorDiv64(256 * dx, l.denominator);
+                l.stepPart = 256 * dx - l.stepWhole * l.denominator;
             }
             lines_.push_back(l);
         }
@@ -50,12 +72,13 @@ public:
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
         if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
-        if (units_.size() < size_t(right - left)) units_.resize(size_t(right - left), 0);
+        // Two slots more for crossings at the right edge.
+        if (units_.size() < size_t(right - left) + 2) units_.resize(size_t(right - left) + 2, 0);
         int endRow = top;
         for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
         size_t next = 0;
-        std::vector<const Line*>& active = active_;
+        std::vector<Line*>& active = active_;
         active.clear();
         // Whether the last row's edges were all vertical and ran through the whole row; where the next
         // row has the same edges running through it too, its coverage is the same, and is copied.
@@ -65,13 +88,15 @@ public:
             const size_t before = active.size();
             while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
             const size_t added = active.size() - before;
-            if (std::erase_if(active, [row](const Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
+            if (std::erase_if(active, [row](Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
             if (active.empty()) {
                 if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
                 continue;
             }
             bool sampled = false;
-            ranges_.clear();
+            // Each edge notes at most one range of columns a row.
+            if (ranges_.size() < active.size()) ranges_.resize(active.size() * 2);
+            rangeCount_ = 0;
             if (exactArea_) {
                 const double rowTop = row * 256.0, rowBottom = rowTop + 256;
                 bool through = true;
@@ -95,6 +120,16 @@ public:
                     if (l->gridTop >= gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
                 }
                 if (sampled) {
+                    // The edges in their order across the row, so that each sub-row's crossings come in
+                    // order, or nearly.
+                    const double middle = row * 256.0 + 128;
+                    for (Line* l : active) l->order = l->x(std::clamp(middle, l->y1, l->y2));
+                    for (size_t i = 1; i < active.size(); ++i) {
+                        Line* l = active[i];
+                        size_t j = i;
+                        for (; j > 0 && active[j - 1]->order > l->order; --j) active[j] = active[j - 1];
+                        active[j] = l;
+                    }
                     sampleRow(active, gridRow);
                 } else {
                     for (const Line* l : active) {
@@ -124,7 +159,13 @@ private:
 
     struct Line {
         double x1, y1, x2, y2, slope;
+        // Where the edge lies across a sampled row, for ordering the row's edges.
+        double order = 0;
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
+        // The crossings of sub-rows' centres in whole 1/256ths, stepped sub-row by sub-row (see reset).
+        int64_t denominator = 1, stepWhole = 0, stepPart = 0;
+        // Whether the first crossing's numerator may not fit 64 bits.
+        bool wide = false;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
     // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
@@ -137,27 +178,62 @@ private:
     // its column and the rest to the next, one that ends a span takes the same away: integers, so the
     // order they are added in does not matter, and crossings at one place that start and end spans
     // cancel out whatever their order.
-    void sampleRow(const std::vector<const Line*>& active, int gridRow) {
+    void sampleRow(const std::vector<Line*>& active, int gridRow) {
         const size_t n = active.size();
         if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
         int counts[kSubRows] = {};
+        // Crossings left of the rectangle add all they add to its first column, as one at its left edge
+        // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
+        // its last column, which are cleared after the row).
+        const int64_t lowestAt = int64_t(left_) * 256, highestAt = int64_t(right_) * 256;
         for (const Line* l : active) {
-            int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
+            const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
             if (from >= to) continue;
-            int lowest = INT32_MAX, highest = INT32_MIN;
-            // Each crossing with its direction in its lowest bits (0 down the page, 2 up), so that sorting
-            // the numbers sorts the crossings.
-            const int direction = l->direction > 0 ? 0 : 2;
-            for (int grid = from; grid < to; ++grid) {
-                double x = l->x((2.0 * grid + 1) * (256.0 / (2 * kSubRows)));
-                auto whole = int(x);
-                int at = whole - (x < whole ? 1 : 0);
-                lowest = std::min(lowest, at), highest = std::max(highest, at);
-                int sub = grid - gridRow;
-                crossings_[size_t(sub) * n + size_t(counts[sub]++)] = at * 4 + direction;
+            const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
+            const int64_t height = (2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1), dx = int64_t(l->x2) - int64_t(l->x1);
+            int64_t whole, part;
+            if (!l->wide) {
+                const int64_t numerator = height * dx;
+                whole = floorDiv64(numerator, d), part = numerator - whole * d;
+            } else {
+                const __int128 numerator = __int128(height) * dx;
+                __int128 quotient = numerator / d;
+                if (numerator % d < 0) --quotient;
+                whole = int64_t(quotient), part = int64_t(numerator - quotient * d);
             }
-            addRange(lowest >> 8, (highest >> 8) + 1);
+            whole += int64_t(l->x1);
+            const int64_t first = whole;
+            // Each crossing (from the rectangle's left edge) with its direction in its lowest bits (0 down
+            // the page, 2 up), so that sorting the numbers sorts the crossings.
+            const int direction = l->direction > 0 ? 0 : 2;
+            int* slot = &crossings_[size_t(from - gridRow) * n];
+            int* count = &counts[from - gridRow];
+            auto step = [&](auto place) {
+                for (int grid = from;;) {
+                    slot[*count] = place(whole) * 4 + direction;
+                    ++*count;
+                    if (++grid == to) break;
+                    slot += n, ++count;
+                    whole += stepWhole, part += stepPart;
+                    // The carry, without a branch (which would go either way at random): all ones where
+                    // the remainder reached the denominator.
+                    const int64_t carry = (d - 1 - part) >> 63;
+                    whole -= carry, part -= d & carry;
+                }
+            };
+            // The crossings run from the first (which may lie beyond the edge's top end, as the sub-row's
+            // centre may lie above it) towards the bottom end, and do not pass it.
+            const auto bottomAt = int64_t(l->x2);
+            if (std::min(first, bottomAt) >= lowestAt && std::max(first, bottomAt) <= highestAt) {
+                step([lowestAt](int64_t x) { return int(x - lowestAt); });
+            } else {
+                step([lowestAt, highestAt](int64_t x) { return int(std::clamp(x, lowestAt, highestAt) - lowestAt); });
+            }
+            // The crossings run one way, so the first and last bound them.
+            const int64_t lowest = std::min(first, whole), highest = std::max(first, whole);
+            if (lowest < highestAt) addRange(int(std::max(lowest, lowestAt) >> 8), int(std::min(highest, highestAt) >> 8) + 1);
         }
+        int32_t* units = units_.data();
         for (int sub = 0; sub < kSubRows; ++sub) {
             int* crossings = &crossings_[size_t(sub) * n];
             const int count = counts[sub];
@@ -167,58 +243,60 @@ private:
                 for (; j > 0 && crossings[j - 1] > c; --j) crossings[j] = crossings[j - 1];
                 crossings[j] = c;
             }
+            auto add = [units](int c, int sign) {
+                const int x = c >> 2, i = x >> 8, f = x & 255;
+                units[i] += sign * (256 - f);
+                units[i + 1] += sign * f;
+            };
+            if (evenOdd_) {
+                // Every crossing starts or ends a span by turns; a span that no crossing ends adds nothing.
+                for (int i = 0; i + 1 < count; i += 2) add(crossings[i], 1), add(crossings[i + 1], -1);
+                continue;
+            }
             int winding = 0, lastStart = 0;
             bool in = false;
             for (int i = 0; i < count; ++i) {
                 const int c = crossings[i];
                 winding += 1 - (c & 3);
-                const bool nowIn = inside(winding);
+                const bool nowIn = winding != 0;
                 if (nowIn != in) {
-                    const int x = c >> 2;
-                    addCrossing(x, nowIn ? 1 : -1);
-                    if (nowIn) lastStart = x;
+                    add(c, nowIn ? 1 : -1);
+                    if (nowIn) lastStart = c;
                     in = nowIn;
                 }
             }
-            // A span that no crossing ends adds nothing.
-            if (in) addCrossing(lastStart, -1);
+            if (in) add(lastStart, -1);
         }
-    }
-    // A crossing (24.8) that starts (+1) or ends (-1) a sub-row's span.
-    void addCrossing(int x, int sign) {
-        const int i = x >> 8, f = x & 255;
-        addUnits(i, sign * (256 - f));
-        addUnits(i + 1, sign * f);
+        units[right_ - left_] = units[right_ - left_ + 1] = 0;
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
 
     // Notes the columns an edge changes (columns left of the rectangle count as its first, those right
     // of it are dropped).
-    void addRange(int lo, int hi) {
+    [[gnu::always_inline]] void addRange(int lo, int hi) {
         if (lo >= right_) return;
         lo = std::max(lo, left_);
-        ranges_.push_back({lo, std::max(lo, std::min(hi, right_ - 1))});
+        ranges_[rangeCount_++] = {lo, std::max(lo, std::min(hi, right_ - 1))};
     }
     // The slot of a column; -1 for a column right of the rectangle.
     int place(int x) const { return x >= right_ ? -1 : std::max(x, left_) - left_; }
     // Adds to a column's change of coverage (a pixel's whole area is 1).
     void add(int x, double delta) {
+        if (unsigned(x - left_) < unsigned(right_ - left_)) {
+            areas_[size_t(x - left_)] += delta;
+            return;
+        }
         if (delta == 0) return;
         if (int i = place(x); i >= 0) areas_[size_t(i)] += delta;
-    }
-    // The same in whole sub-row units of 1/(256 x 15) of a pixel, which sampled rows add up exactly.
-    void addUnits(int x, int delta) {
-        if (delta == 0) return;
-        if (int i = place(x); i >= 0) units_[size_t(i)] += delta;
     }
     // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
     // height (signed by the edge's direction): the columns it changes, and the area it leaves to its
     // right in each pixel it passes.
     void addPiece(double x0, double x1, double d) {
         if (x0 > x1) std::swap(x0, x1);
-        double floor0 = std::floor(x0);
+        double floor0 = floorOf(x0);
         int i0 = int(floor0);
-        double ceil1 = std::ceil(x1);
+        double ceil1 = ceilOf(x1);
         addRange(i0, std::max(i0 + 1, int(ceil1)));
         if (ceil1 <= floor0 + 1) {
             double middle = 0.5 * (x0 + x1) - floor0;
@@ -244,79 +322,103 @@ private:
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
     int level(double sum) const {
-        double winding = std::fabs(sum), coverage;
-        if (winding <= 1) {
-            coverage = winding;
-        } else if (evenOdd_) {
-            // fmod(winding, 2), exactly: halving, flooring and the difference lose nothing.
-            coverage = winding - 2 * std::floor(winding * 0.5);
-            if (coverage > 1) coverage = 2 - coverage;
+        const double winding = std::fabs(sum);
+        double coverage;
+        if (evenOdd_) {
+            // fmod(winding, 2), exactly: halving, flooring (truncating, as the winding is not negative)
+            // and the difference lose nothing; it is the winding itself up to 1. Without branches, which
+            // would go either way at random along a row.
+            coverage = winding - 2 * double(int64_t(winding * 0.5));
+            coverage = std::min(coverage, 2 - coverage);
         } else {
-            coverage = 1;
+            coverage = std::min(winding, 1.0);
         }
         if (exactArea_) return int(coverage * 255 + 0.5);
         auto area = int(coverage * kGridArea + 0.5);
         return (area * 17 + 256) >> 9;
     }
     // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
-    // of touching columns: each column up to the last of its interval is a segment of its own level,
-    // the last one reaches to the next interval.
+    // of touching columns.
     void emit(int row, bool sampled, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
         Range* ranges = ranges_.data();
-        const size_t n = ranges_.size();
+        const size_t n = rangeCount_;
         for (size_t i = 1; i < n; ++i) {
             Range r = ranges[i];
             size_t j = i;
             for (; j > 0 && ranges[j - 1].lo > r.lo; --j) ranges[j] = ranges[j - 1];
             ranges[j] = r;
         }
-        double sum = 0;
-        int units = 0;
-        // Where the open run's segments begin; it is open while segments were added from there on.
+        if (sampled) {
+            int units = 0;
+            int32_t* slots = units_.data();
+            emitLevels(row, runs, segments, [&](size_t i) {
+                units += slots[i];
+                slots[i] = 0;
+                // The area in the converter's units (twice the sub-row units), to coverage levels.
+                int area = 2 * std::clamp(units, 0, kGridArea / 2);
+                return (area * 17 + 256) >> 9;
+            });
+        } else {
+            double sum = 0;
+            double* slots = areas_.data();
+            emitLevels(row, runs, segments, [&](size_t i) {
+                sum += slots[i];
+                slots[i] = 0;
+                return level(sum);
+            });
+        }
+    }
+    // Each column up to the last of its interval of touching columns is a segment of its own level
+    // (which levelAt answers from the column's slot), the last one reaches to the next interval;
+    // touching segments of one level are one.
+    template <class LevelAt>
+    void emitLevels(int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments, LevelAt levelAt) {
+        const Range* ranges = ranges_.data();
+        const size_t n = rangeCount_;
+        // Where the open run's segments begin, and its last segment, not yet added.
         auto first = uint32_t(segments.size());
+        CoverageSegment open{0, 0, 0};
+        bool isOpen = false;
         for (size_t k = 0; k < n;) {
             const int lo = ranges[k].lo;
             int hi = ranges[k].hi;
             for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
             const int end = k < n ? ranges[k].lo : right_;
-            for (int x = lo; x <= hi; ++x) {
-                auto i = size_t(x - left_);
-                int value;
-                if (sampled) {
-                    units += units_[i];
-                    units_[i] = 0;
-                    // The area in the converter's units (twice the sub-row units), to coverage levels.
-                    int area = 2 * std::clamp(units, 0, kGridArea / 2);
-                    value = (area * 17 + 256) >> 9;
-                } else {
-                    sum += areas_[i];
-                    areas_[i] = 0;
-                    value = level(sum);
+            auto put = [&](int from, int to, int value) {
+                if (value <= 0) return;
+                if (isOpen) {
+                    if (open.to == from && open.level == value) {
+                        open.to = to;
+                        return;
+                    }
+                    segments.push_back(open);
+                    if (open.to != from) {
+                        runs.push_back({row, first});
+                        first = uint32_t(segments.size());
+                    }
                 }
-                int from = x, to = x < hi ? x + 1 : end;
-                if (value <= 0 || from >= to) continue;
-                const bool open = segments.size() > first;
-                if (open && segments.back().to != from) {
-                    runs.push_back({row, first});
-                    first = uint32_t(segments.size());
-                } else if (open && segments.back().level == value) {
-                    segments.back().to = to;
-                    continue;
-                }
-                segments.push_back({from, to, value});
-            }
+                open = {from, to, value};
+                isOpen = true;
+            };
+            for (int x = lo; x < hi; ++x) put(x, x + 1, levelAt(size_t(x - left_)));
+            // Merged intervals do not touch, so the last column reaches one column on at least.
+            put(hi, end, levelAt(size_t(hi - left_)));
         }
-        if (segments.size() > first) runs.push_back({row, first});
+        if (isOpen) {
+            segments.push_back(open);
+            runs.push_back({row, first});
+        }
     }
 
     bool evenOdd_ = false, exactArea_ = false;
     std::vector<Line> lines_;
-    std::vector<const Line*> active_;
+    std::vector<Line*> active_;
     int left_ = 0, right_ = 0;
     // The row's crossings (sub-row by sub-row), the columns its edges change, and one slot per column
     // of the rectangle for the row's changes of coverage (back at zero after each row).
     std::vector<int> crossings_;
     std::vector<Range> ranges_;
+    size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
 };

@@ -33,7 +33,30 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
                  int32_t stepY, uint32_t* out, int count) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(128);
-    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+    const __m128i alpha = _mm_set1_epi32(int(opaque));
+    // Two samples at a time, the first's sums in the low halves of the registers and the second's in
+    // the high ones.
+    int i = 0;
+    for (; i + 2 <= count; i += 2, vx += 2 * stepX, vy += 2 * stepY) {
+        const int32_t sx0 = vx - 0x8000, sy0 = vy - 0x8000, sx1 = sx0 + stepX, sy1 = sy0 + stepY;
+        const unsigned char* top0 = data + ptrdiff_t(sy0 >> 16) * stride + ptrdiff_t(sx0 >> 16) * 4;
+        const unsigned char* top1 = data + ptrdiff_t(sy1 >> 16) * stride + ptrdiff_t(sx1 >> 16) * 4;
+        __m128i t0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top0)), zero);
+        __m128i b0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top0 + stride)), zero);
+        __m128i t1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top1)), zero);
+        __m128i b1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top1 + stride)), zero);
+        __m128i wy0 = _mm_set1_epi16(int16_t((sy0 >> 9) & 0x7F)), wy1 = _mm_set1_epi16(int16_t((sy1 >> 9) & 0x7F));
+        __m128i v0 = _mm_add_epi16(_mm_mullo_epi16(t0, _mm_sub_epi16(full, wy0)), _mm_mullo_epi16(b0, wy0));
+        __m128i v1 = _mm_add_epi16(_mm_mullo_epi16(t1, _mm_sub_epi16(full, wy1)), _mm_mullo_epi16(b1, wy1));
+        const int dx0 = (sx0 >> 9) & 0x7F, dx1 = (sx1 >> 9) & 0x7F;
+        __m128i wx0 = _mm_set1_epi32(int32_t(uint32_t(dx0) << 16 | uint32_t(128 - dx0)));
+        __m128i wx1 = _mm_set1_epi32(int32_t(uint32_t(dx1) << 16 | uint32_t(128 - dx1)));
+        __m128i sum0 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v0, _mm_srli_si128(v0, 8)), wx0), 14);
+        __m128i sum1 = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(v1, _mm_srli_si128(v1, 8)), wx1), 14);
+        __m128i both = _mm_packs_epi32(sum0, sum1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(both, both), alpha));
+    }
+    for (; i < count; ++i, vx += stepX, vy += stepY) {
         int32_t sx = vx - 0x8000, sy = vy - 0x8000;
         const unsigned char* top = data + ptrdiff_t(sy >> 16) * stride + ptrdiff_t(sx >> 16) * 4;
         __m128i t = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
@@ -157,6 +180,25 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     };
     int c = from;
     for (; c < to && c < 0; ++c) column(c);
+    // Four columns at a time inside the image: the same sums, each pair of columns in its half of the
+    // pixels.
+    for (; c + 3 < to && c + 3 < source.width; c += 4) {
+        __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int k = 0; k < pairs; ++k) {
+            __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k] + c)), opaque);
+            __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * k + 1] + c)), opaque);
+            __m128i low = _mm_unpacklo_epi8(a, b), high = _mm_unpackhi_epi8(a, b);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), weights[k]));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), weights[k]));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), weights[k]));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), weights[k]));
+        }
+        float* to4 = &sums[size_t(c - from) * 4];
+        _mm_storeu_ps(to4, _mm_cvtepi32_ps(s0));
+        _mm_storeu_ps(to4 + 4, _mm_cvtepi32_ps(s1));
+        _mm_storeu_ps(to4 + 8, _mm_cvtepi32_ps(s2));
+        _mm_storeu_ps(to4 + 12, _mm_cvtepi32_ps(s3));
+    }
     // Two columns at a time inside the image: the same sums, each column in its half of the pixels.
     for (; c + 1 < to && c + 1 < source.width; c += 2) {
         __m128i left = zero, right = zero;
@@ -175,11 +217,11 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
     for (int i = 0; i < count; ++i, vx += stepX) {
         int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
-        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
+        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width) * 4];
         const float* column = &sums[size_t(((rx - 1 - offX) >> 16) - from) * 4];
         __m128 total = _mm_setzero_ps();
         for (int j = 0; j < boxX.width; ++j) {
-            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_set1_ps(tapsX[j])));
+            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_loadu_ps(tapsX + 4 * j)));
         }
         __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(total, scale), half));
         level = _mm_packs_epi32(level, level);
@@ -268,7 +310,7 @@ BoxFilter::BoxFilter(double r) {
     int phases = 1 << phaseBits;
     taps.assign(size_t(phases * width), 65536);
     if (width <= 1) {
-        weights.assign(taps.begin(), taps.end());
+        setWeights();
         return;
     }
     auto kernel = [r](double x) {
@@ -292,7 +334,12 @@ BoxFilter::BoxFilter(double r) {
         }
         p[width / 2] += 65536 - newTotal;
     }
-    weights.assign(taps.begin(), taps.end());
+    setWeights();
+}
+
+void BoxFilter::setWeights() {
+    weights.resize(taps.size() * 4);
+    for (size_t i = 0; i < taps.size(); ++i) std::fill_n(&weights[i * 4], 4, float(taps[i]));
 }
 
 void Sampler::run(int32_t vx, int32_t vy, uint32_t* out, int count) const {

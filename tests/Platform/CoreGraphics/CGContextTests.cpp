@@ -363,6 +363,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"shrunk square ring", [&](auto& c) { squares(c, 17.2f, 12.1f); }, 0, 0.6f, false},
         {"square ring shrunk to a quarter", [&](auto& c) { squares(c, 7, 3.7f); }, 0, 0.25f, false},
         {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true},
+        {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true},
     };
     // Each clip with the picture and with its copy without alpha.
     std::vector<std::pair<const Case*, CGImageRef>> runs;
@@ -458,6 +459,24 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         EXPECT_LE(inside, 1) << k.name << kind;
         EXPECT_LE(edge, kCGSpanEdgeTolerance) << k.name << kind;
     }
+}
+
+TEST(CGContext, AClipEdgeSlantingFromItsLeftmostPointIsPaintedWithinTheClip) {
+    // The lower edge leaves the leftmost point (just right of a pixel's left side, low in a sub-row of
+    // Cairo's scan converter) slanting right, so that its crossing of that sub-row's centre lies above
+    // the point, and left of the pixel.
+    CGImageRef picture = paintedBitmap(80, 60, {{CGRectMake(0, 0, 80, 60), kBlue}});
+    auto target = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+    CGSpanClip clip{{{kCGPathElementMoveToPoint, {{10.02, 29.46}}},
+                     {kCGPathElementAddLineToPoint, {{70, 9.46}}},
+                     {kCGPathElementAddLineToPoint, {{70, 39.46}}},
+                     {kCGPathElementCloseSubpath, {}}},
+                    true, 0, 0, 80, 60};
+    ASSERT_TRUE(CGSpanCompositeImage(target->surface(), clip, picture->surface(), {1, 0, 0, 1, 0, 0}));
+    for (size_t y = 0; y < 60; ++y) {
+        for (size_t x = 0; x < 10; ++x) ASSERT_EQ(pixel(target, x, y), kClear) << x << ", " << y;
+    }
+    EXPECT_EQ(pixel(target, 60, 30), kBlue);
 }
 
 TEST(CGContext, KeptClippedDrawsPaintAsDrawnOneByOne) {
