@@ -20,7 +20,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "support/TemporaryHome.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
