@@ -1,4 +1,4 @@
-// The advert manager: its place in the context, and the advert plan it requests from the server and reads.
+// The advert manager: its place in the context, and the request for the advert plan sent to the server.
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 
 #include "Kestrel/Advert/KAdvert.h"
@@ -13,9 +13,7 @@
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
-#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -37,8 +35,6 @@ const Ref<NSString> kEnabledKeyPath = ns("KAF.context.components.advertManager.a
 const Ref<NSString> kRequestKeyPath = ns("KAF.context.components.advertManager.advertsRequest.HTTPRequest");
 const Ref<NSString> kMakeAutomaticallyKeyPath =
     ns("KAF.context.components.advertManager.advertsRequest.makeAutomatically");
-const Ref<NSString> kShowAutomaticallyKeyPath =
-    ns("KAF.context.components.advertManager.modalAdverts.showAutomatically");
 
 template <void (KAFAdvertManager::*method)(const Ref<HTTPRequest>&)>
 Id requestCallback(NSObject& receiver, const Id& request) {
@@ -106,51 +102,6 @@ void KAFAdvertManager::requestAdverts() {
     advertsRequest_ = request;
     logLine(this, NSString::stringWithFormat("%p: %@", request.get(), request->url()));
     networkManager->HTTPRequestQueue()->addOperation(request);
-}
-
-void KAFAdvertManager::requestFinished(const Ref<HTTPRequest>& request) {
-    KAFLogMethodCall(this, "requestFinished:");
-    logLine(this, KAFHTTPRequestFinishedLogText(request));
-    int status = request->responseStatusCode();
-    if (status < 200 || status > 299) {
-        // An error answer is no plan, whatever its body says: the next request asks again.
-        logLine(this, NSString::stringWithFormat("The advert plan was answered with status %d", status));
-        handleAdvertsRequestResponse(nullptr);
-    } else {
-        Ref<NSData> body = request->responseData();
-        // Fragments too: JSON null is an empty plan.
-        handleAdvertsRequestResponse(
-            body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingAllowFragments) : nullptr);
-    }
-    advertsRequest_ = nullptr;
-}
-
-void KAFAdvertManager::requestFailed(const Ref<HTTPRequest>& request) {
-    KAFLogMethodCall(this, "requestFailed:");
-    logLine(this, KAFHTTPRequestFailedLogText(request));
-    advertsRequestFailed();
-    advertsRequest_ = nullptr;
-}
-
-void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
-    KAFLogMethodCall(this, "handleAdvertsRequestResponse:");
-    logLine(this, NSString::stringWithFormat("%@", response));
-    if (response && response->isKindOf<NSNull>()) {
-        advertsRequestResponse_ = NSDictionary::dictionary();
-    } else if (auto plan = as<NSDictionary>(response)) {
-        advertsRequestResponse_ = plan;
-    } else if (response) {
-        // A list, a text or a number maps no location: read as an answer that is no plan.
-        logLine(this, ns("The advert plan is not a JSON object"), 4);
-    }
-    post(KAFAdvertManagerAdvertsRequestDidFinishLoadingNotification);
-    Ref<KAFContext> ctx = context();
-    if (ctx && ctx->config()->BOOLForKeyPath(kShowAutomaticallyKeyPath)) showModalAdverts();
-}
-
-void KAFAdvertManager::advertsRequestFailed() {
-    KAFLogMethodCall(this, "advertsRequestFailed");
-    post(KAFAdvertManagerAdvertsRequestDidFailToLoadNotification);
 }
 
 void KAFAdvertManager::viewUIMainDidShow(const Ref<NSNotification>&) {
