@@ -1,10 +1,13 @@
+// Which file of the answer folder answers a request: the path checked, the settings and body files looked
+// up by method, the credentials compared, and the answer put together.
 #include "AnswerFolder.h"
 
 #include <json/value.h>
+#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "JSONText.h"
 
@@ -13,15 +16,31 @@ namespace appserver {
 namespace {
 
 std::optional<std::string> readRegularFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char buffer[8192];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+    std::fclose(file);
+    return bytes;
+}
+
+// The extension of the path's last component, as the filesystem library answers it: from its last dot,
+// none for "." and "..", and none when the only dot begins the name.
+std::string extensionOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "." || name == "..") return "";
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    return name.substr(dot);
 }
 
 std::string contentTypeFor(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
+    std::string extension = extensionOf(path);
     if (extension == ".json") return "application/json";
     if (extension == ".html") return "text/html; charset=utf-8";
     if (extension == ".txt") return "text/plain; charset=utf-8";
@@ -35,61 +54,6 @@ std::string errorBody(const std::string& message) {
 }
 
 }  // namespace
-
-std::optional<AnswerSettings> AnswerSettings::fromJSON(std::string_view text, std::string* error) {
-    auto refuse = [error](const std::string& reason) -> std::optional<AnswerSettings> {
-        if (error) *error = reason;
-        return std::nullopt;
-    };
-    std::optional<Json::Value> parsed = parseJSON(text);
-    if (!parsed) return refuse("not JSON");
-    const Json::Value& root = *parsed;
-    if (!root.isObject()) return refuse("not a JSON object");
-    AnswerSettings settings;
-    for (const std::string& key : root.getMemberNames()) {
-        const Json::Value& value = root[key];
-        bool isInteger = value.type() == Json::intValue || value.type() == Json::uintValue;
-        if (key == "status") {
-            if (!isInteger || !value.isInt64() || value.asInt64() < 100 || value.asInt64() > 599) {
-                return refuse("\"status\" is not a status code from 100 to 599");
-            }
-            settings.status = value.asInt();
-        } else if (key == "headers") {
-            if (!value.isObject()) return refuse("\"headers\" is not an object");
-            for (const std::string& name : value.getMemberNames()) {
-                const Json::Value& field = value[name];
-                bool clean = !name.empty() && name.find_first_of(":\r\n\t ") == std::string::npos;
-                if (!clean || !field.isString() || field.asString().find_first_of("\r\n") != std::string::npos) {
-                    return refuse("the header \"" + name + "\" is not a field name with a one-line text value");
-                }
-                settings.headers.emplace_back(name, field.asString());
-            }
-        } else if (key == "delay") {
-            if (!value.isNumeric() || !(value.asDouble() >= 0) || value.asDouble() > 600) {
-                return refuse("\"delay\" is not a number of seconds from 0 to 600");
-            }
-            settings.delay = value.asDouble();
-        } else if (key == "answer") {
-            std::string kind = value.isString() ? value.asString() : "";
-            if (kind == "normal") {
-                settings.kind = Kind::Normal;
-            } else if (kind == "garbage") {
-                settings.kind = Kind::Garbage;
-            } else if (kind == "none") {
-                settings.kind = Kind::None;
-            } else {
-                return refuse("\"answer\" is not \"normal\", \"garbage\" or \"none\"");
-            }
-        } else if (key == "username" || key == "password") {
-            if (!value.isString()) return refuse("\"" + key + "\" is not text");
-            (key == "username" ? settings.username : settings.password) = value.asString();
-            settings.requiresAuthentication = true;
-        } else {
-            return refuse("unknown key \"" + key + "\"");
-        }
-    }
-    return settings;
-}
 
 bool AnswerFolder::isSafePath(std::string_view path) {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return false;

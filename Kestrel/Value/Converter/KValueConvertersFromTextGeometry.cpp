@@ -1,20 +1,12 @@
-// The text converters to geometry structures, transforms and autoresizing masks.
+// The text converters to geometry structures and affine transforms, read by the platform's readers.
 #include "Kestrel/Value/Converter/KValueConvertersFromTextPrivate.h"
 
-#include <string>
 #include <string_view>
 
-#include "Kestrel/Categories/NSScanner+KNSScannerEnhancements.h"
 #include "Platform/CoreGraphics/CGAffineTransform.h"
-#include "Platform/Foundation/NSLog.h"
-#include "Platform/Foundation/NSNumber.h"
-#include "Platform/Foundation/NSScanner.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
-#include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/UIKit/UIGeometry.h"
-
-using kvalue_text::trimmed;
 
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToCGPoint, KValueTypeNSString, KValueTypeCGPoint)
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToCGSize, KValueTypeNSString, KValueTypeCGSize)
@@ -22,9 +14,6 @@ K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToCGRect, KValueTypeNSString, KV
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToUIEdgeInsets, KValueTypeNSString, KValueTypeUIEdgeInsets)
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToUIOffset, KValueTypeNSString, KValueTypeUIOffset)
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToCGAffineTransform, KValueTypeNSString, KValueTypeCGAffineTransform)
-K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToCATransform3D, KValueTypeNSString, KValueTypeCATransform3D)
-K_DEFINE_VALUE_CONVERTER(KValueConverterNSStringToUIViewAutoresizing, KValueTypeNSString, KValueTypeUIViewAutoresizing)
-K_DEFINE_VALUE_CONVERTER(KValueConverterNSNumberToUIViewAutoresizing, KValueTypeNSNumber, KValueTypeUIViewAutoresizing)
 
 namespace {
 // A geometry text: the zero (identity) value for its exact name, else the platform's reader.
@@ -34,21 +23,6 @@ Id geometryFromText(const Id& input, std::string_view zeroName, T zero, T (*read
     if (!text) return nullptr;
     return NSValue::valueWith(text->isEqualToString(zeroName) ? zero : read(text));
 }
-
-// The autoresizing flag names and their masks.
-struct MaskName {
-    std::string_view name;
-    NSUInteger mask;
-};
-constexpr MaskName kMaskNames[] = {
-    {"UIViewAutoresizingNone", 0},
-    {"UIViewAutoresizingFlexibleLeftMargin", 1},
-    {"UIViewAutoresizingFlexibleWidth", 2},
-    {"UIViewAutoresizingFlexibleRightMargin", 4},
-    {"UIViewAutoresizingFlexibleTopMargin", 8},
-    {"UIViewAutoresizingFlexibleHeight", 16},
-    {"UIViewAutoresizingFlexibleBottomMargin", 32},
-};
 }  // namespace
 
 Id KValueConverterNSStringToCGPoint::convertValue(const Id& input) {
@@ -74,87 +48,4 @@ Id KValueConverterNSStringToUIOffset::convertValue(const Id& input) {
 Id KValueConverterNSStringToCGAffineTransform::convertValue(const Id& input) {
     return geometryFromText<CGAffineTransform>(input, "CGAffineTransformIdentity", CGAffineTransformIdentity,
                                                CGAffineTransformFromString);
-}
-
-Id KValueConverterNSStringToCATransform3D::convertValue(const Id& input) {
-    auto text = as<NSString>(input);
-    if (!text) return nullptr;
-    text = trimmed(text);
-    if (text->isEqualToString("CATransform3DIdentity")) return NSValue::valueWith(CATransform3DIdentity);
-    NSRange bracket = text->rangeOfString("[");
-    if (bracket.location == NSUInteger(NSNotFound)) {
-        NSLog("KValueConverterNSStringToCATransform3D: no \"[\" in %@", text);
-        return nullptr;
-    }
-    auto scanner = NSScanner::scannerWithString(text->substringFromIndex(bracket.location + 1));
-    CGFloat m[16];
-    for (int i = 0; i < 16; ++i) {
-        if (!KNSScannerEnhancements_scanCGFloat(scanner, &m[i])) {
-            NSLog("KValueConverterNSStringToCATransform3D: %d numbers where sixteen are needed in %@", i, text);
-            return nullptr;
-        }
-        if (i < 15) scanner->scanString(ns(","), nullptr);
-    }
-    CATransform3D t;
-    t.m11 = m[0], t.m12 = m[1], t.m13 = m[2], t.m14 = m[3];
-    t.m21 = m[4], t.m22 = m[5], t.m23 = m[6], t.m24 = m[7];
-    t.m31 = m[8], t.m32 = m[9], t.m33 = m[10], t.m34 = m[11];
-    t.m41 = m[12], t.m42 = m[13], t.m43 = m[14], t.m44 = m[15];
-    return NSValue::valueWith(t);
-}
-
-bool KValueConverterNSStringToUIViewAutoresizing::maskValueWithString(const Ref<NSString>& name, NSUInteger* mask) {
-    for (const MaskName& entry : kMaskNames) {
-        if (name->isEqualToString(entry.name)) {
-            *mask = entry.mask;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool KValueConverterNSStringToUIViewAutoresizing::maskValueByApplyingOperationToValueAndValue(
-    const Ref<NSString>& operation, NSUInteger value, NSUInteger other, NSUInteger* result) {
-    if (operation->isEqualToString("|")) {
-        *result = value | other;
-    } else if (operation->isEqualToString("&")) {
-        *result = value & other;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-Id KValueConverterNSStringToUIViewAutoresizing::convertValue(const Id& input) {
-    auto text = as<NSString>(input);
-    if (!text) return nullptr;
-    // Operands and operators, left to right, without precedence.
-    const std::string& utf8 = text->utf8();
-    auto piece = [&](size_t from, size_t to) { return trimmed(NSString::stringWithUTF8String(utf8.substr(from, to - from))); };
-    NSUInteger value = 0;
-    Ref<NSString> pendingOperator;
-    size_t start = 0;
-    for (size_t i = 0; i <= utf8.size(); ++i) {
-        if (i < utf8.size() && utf8[i] != '|' && utf8[i] != '&') continue;
-        Ref<NSString> operand = piece(start, i);
-        NSUInteger mask = 0;
-        if (!maskValueWithString(operand, &mask)) {
-            NSLog("%@ is invalid", operand);
-            return nullptr;
-        }
-        if (!pendingOperator) {
-            value = mask;
-        } else if (!maskValueByApplyingOperationToValueAndValue(pendingOperator, value, mask, &value)) {
-            NSLog("%@ is invalid", pendingOperator);
-            return nullptr;
-        }
-        if (i < utf8.size()) pendingOperator = NSString::stringWithUTF8String(std::string_view(&utf8[i], 1));
-        start = i + 1;
-    }
-    return NSNumber::numberWithUnsignedInteger(value);
-}
-
-Id KValueConverterNSNumberToUIViewAutoresizing::convertValue(const Id& input) {
-    auto number = as<NSNumber>(input);
-    return number ? NSNumber::numberWithUnsignedInteger(number->unsignedIntegerValue()) : nullptr;
 }

@@ -1,0 +1,66 @@
+// The advert manager's reading of the plan: the server's answer, or its failure, made into the plan that
+// maps locations to advert descriptions, and the modal adverts shown from it when the configuration asks.
+#include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
+
+#include "Kestrel/AppFramework/AdvertManager/KAFAdvertManagerPrivate.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "Platform/Network/HTTPRequest.h"
+
+using kaf_advert_manager::logLine;
+
+namespace {
+const Ref<NSString> kShowAutomaticallyKeyPath =
+    ns("KAF.context.components.advertManager.modalAdverts.showAutomatically");
+}  // namespace
+
+void KAFAdvertManager::requestFinished(const Ref<HTTPRequest>& request) {
+    KAFLogMethodCall(this, "requestFinished:");
+    logLine(this, KAFHTTPRequestFinishedLogText(request));
+    int status = request->responseStatusCode();
+    if (status < 200 || status > 299) {
+        // An error answer is no plan, whatever its body says: the next request asks again.
+        logLine(this, NSString::stringWithFormat("The advert plan was answered with status %d", status));
+        handleAdvertsRequestResponse(nullptr);
+    } else {
+        Ref<NSData> body = request->responseData();
+        // Fragments too: JSON null is an empty plan.
+        handleAdvertsRequestResponse(
+            body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingAllowFragments) : nullptr);
+    }
+    advertsRequest_ = nullptr;
+}
+
+void KAFAdvertManager::requestFailed(const Ref<HTTPRequest>& request) {
+    KAFLogMethodCall(this, "requestFailed:");
+    logLine(this, KAFHTTPRequestFailedLogText(request));
+    advertsRequestFailed();
+    advertsRequest_ = nullptr;
+}
+
+void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
+    KAFLogMethodCall(this, "handleAdvertsRequestResponse:");
+    logLine(this, NSString::stringWithFormat("%@", response));
+    if (response && response->isKindOf<NSNull>()) {
+        advertsRequestResponse_ = NSDictionary::dictionary();
+    } else if (auto plan = as<NSDictionary>(response)) {
+        advertsRequestResponse_ = plan;
+    } else if (response) {
+        // A list, a text or a number maps no location: read as an answer that is no plan.
+        logLine(this, ns("The advert plan is not a JSON object"), 4);
+    }
+    post(KAFAdvertManagerAdvertsRequestDidFinishLoadingNotification);
+    Ref<KAFContext> ctx = context();
+    if (ctx && ctx->config()->BOOLForKeyPath(kShowAutomaticallyKeyPath)) showModalAdverts();
+}
+
+void KAFAdvertManager::advertsRequestFailed() {
+    KAFLogMethodCall(this, "advertsRequestFailed");
+    post(KAFAdvertManagerAdvertsRequestDidFailToLoadNotification);
+}
