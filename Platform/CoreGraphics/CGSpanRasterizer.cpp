@@ -65,10 +65,10 @@ public:
         std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.firstRow < b.firstRow; });
     }
 
-    // Adds each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
-    // to the runs, and its segments of one coverage level each, left to right, to the segments.
-    void spans(int left, int top, int right, int bottom, std::vector<CoverageRun>& runs,
-               std::vector<CoverageSegment>& segments) {
+    // Puts each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
+    // in runs(), and its segments of one coverage level each, left to right, in segments().
+    void spans(int left, int top, int right, int bottom) {
+        runs_.count = segments_.count = 0;
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
         if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
@@ -84,7 +84,16 @@ public:
         // row has the same edges running through it too, its coverage is the same, and is copied.
         bool uniform = false;
         size_t uniformRuns = 0;
+        // For a path with curves: rows before this one have the last row's edges, and none of them
+        // starts or ends in them, so the rows are measured without looking at the list again.
+        int quietUntil = 0;
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
+            if (row < quietUntil) {
+                rangeCount_ = 0;
+                for (const Line* l : active) addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
+                emit(row, false);
+                continue;
+            }
             const size_t before = active.size();
             while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
             const size_t added = active.size() - before;
@@ -102,7 +111,7 @@ public:
                 bool through = true;
                 for (const Line* l : active) through = through && l->y1 <= rowTop && l->y2 >= rowBottom;
                 if (uniform && through) {
-                    uniformRuns = copyRow(uniformRuns, row, runs, segments);
+                    uniformRuns = copyRow(uniformRuns, row);
                     continue;
                 }
                 bool vertical = true;
@@ -113,7 +122,7 @@ public:
                     addPiece(l->x(ya) / 256, l->x(yb) / 256, l->direction * (yb - ya) / 256);
                 }
                 uniform = through && vertical;
-                uniformRuns = runs.size();
+                uniformRuns = runs_.count;
             } else {
                 int gridRow = row * kSubRows;
                 for (const Line* l : active) {
@@ -136,26 +145,48 @@ public:
                         addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
                     }
                 }
+                // An edge's first and last rows are sampled, and the list changes only after them. The
+                // edges that end in this row leave the list now (in order, as they would next row).
+                std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
+                quietUntil = next < lines_.size() ? lines_[next].firstRow : endRow;
+                for (const Line* l : active) quietUntil = std::min(quietUntil, l->endRow - 1);
             }
-            emit(row, sampled, runs, segments);
+            emit(row, sampled);
         }
     }
 
 private:
     // Adds the runs from the index first on (the last row's, ending the lists) again for the row;
     // answers the index of the first run added.
-    static size_t copyRow(size_t first, int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
-        const size_t end = runs.size();
+    size_t copyRow(size_t first, int row) {
+        const size_t end = runs_.count;
         if (first == end) return end;
-        const size_t from = runs[first].first, to = segments.size();
+        CoverageRun* runs = runs_.room(end - first);
+        const size_t from = runs[first].first, to = segments_.count;
+        CoverageSegment* segments = segments_.room(to - from);
         const auto shift = uint32_t(to - from);
-        for (size_t i = first; i < end; ++i) runs.push_back({row, runs[i].first + shift});
-        for (size_t i = from; i < to; ++i) {
-            const CoverageSegment s = segments[i];
-            segments.push_back(s);
-        }
+        for (size_t i = first; i < end; ++i) runs[end + i - first] = {row, runs[i].first + shift};
+        std::copy(segments + from, segments + to, segments + to);
+        runs_.count += end - first, segments_.count += to - from;
         return end;
     }
+
+public:
+    // Storage for the rows' runs and segments, kept from draw to draw: the first count items are set.
+    template <class T>
+    struct Buffer {
+        std::vector<T> items;
+        size_t count = 0;
+        // The items, with room for more after the count.
+        T* room(size_t more) {
+            if (items.size() < count + more) items.resize(std::max(items.size() * 2, count + more));
+            return items.data();
+        }
+    };
+    const Buffer<CoverageRun>& runs() const { return runs_; }
+    const Buffer<CoverageSegment>& segments() const { return segments_; }
+
+private:
 
     struct Line {
         double x1, y1, x2, y2, slope;
@@ -339,7 +370,7 @@ private:
     }
     // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
     // of touching columns.
-    void emit(int row, bool sampled, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+    void emit(int row, bool sampled) {
         Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
         for (size_t i = 1; i < n; ++i) {
@@ -351,7 +382,7 @@ private:
         if (sampled) {
             int units = 0;
             int32_t* slots = units_.data();
-            emitLevels(row, runs, segments, [&](size_t i) {
+            emitLevels(row, [&](size_t i) {
                 units += slots[i];
                 slots[i] = 0;
                 // The area in the converter's units (twice the sub-row units), to coverage levels.
@@ -361,7 +392,7 @@ private:
         } else {
             double sum = 0;
             double* slots = areas_.data();
-            emitLevels(row, runs, segments, [&](size_t i) {
+            emitLevels(row, [&](size_t i) {
                 sum += slots[i];
                 slots[i] = 0;
                 return level(sum);
@@ -372,11 +403,18 @@ private:
     // (which levelAt answers from the column's slot), the last one reaches to the next interval;
     // touching segments of one level are one.
     template <class LevelAt>
-    void emitLevels(int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments, LevelAt levelAt) {
+    void emitLevels(int row, LevelAt levelAt) {
         const Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
+        // Each column the ranges cover adds one segment and one run at most.
+        size_t columns = 0;
+        for (size_t k = 0; k < n; ++k) columns += size_t(ranges[k].hi - ranges[k].lo + 1);
+        CoverageRun* runs = runs_.room(columns) + runs_.count;
+        CoverageSegment* const segmentsStart = segments_.room(columns);
+        CoverageSegment* segments = segmentsStart + segments_.count;
+        CoverageRun* const runsFrom = runs;
         // Where the open run's segments begin, and its last segment, not yet added.
-        auto first = uint32_t(segments.size());
+        auto first = uint32_t(segments - segmentsStart);
         CoverageSegment open{0, 0, 0};
         bool isOpen = false;
         for (size_t k = 0; k < n;) {
@@ -391,10 +429,10 @@ private:
                         open.to = to;
                         return;
                     }
-                    segments.push_back(open);
+                    *segments++ = open;
                     if (open.to != from) {
-                        runs.push_back({row, first});
-                        first = uint32_t(segments.size());
+                        *runs++ = {row, first};
+                        first = uint32_t(segments - segmentsStart);
                     }
                 }
                 open = {from, to, value};
@@ -405,9 +443,11 @@ private:
             put(hi, end, levelAt(size_t(hi - left_)));
         }
         if (isOpen) {
-            segments.push_back(open);
-            runs.push_back({row, first});
+            *segments++ = open;
+            *runs++ = {row, first};
         }
+        runs_.count += size_t(runs - runsFrom);
+        segments_.count = size_t(segments - segmentsStart);
     }
 
     bool evenOdd_ = false, exactArea_ = false;
@@ -421,6 +461,8 @@ private:
     size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
+    Buffer<CoverageRun> runs_;
+    Buffer<CoverageSegment> segments_;
 };
 
 }  // namespace
@@ -429,15 +471,13 @@ void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, i
                  std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
     // The lists grow in the rasterizer's storage, kept from draw to draw, and are copied once.
     static thread_local Rasterizer rasterizer;
-    static thread_local std::vector<CoverageRun> rowRuns;
-    static thread_local std::vector<CoverageSegment> rowSegments;
-    rowRuns.clear(), rowSegments.clear();
     rasterizer.reset(edges, evenOdd, exactArea);
-    rasterizer.spans(left, top, right, bottom, rowRuns, rowSegments);
+    rasterizer.spans(left, top, right, bottom);
+    const auto& rowRuns = rasterizer.runs();
+    const auto& rowSegments = rasterizer.segments();
     const auto offset = uint32_t(segments.size());
-    runs.reserve(runs.size() + rowRuns.size());
-    segments.reserve(segments.size() + rowSegments.size());
-    for (CoverageRun run : rowRuns) runs.push_back({run.y, run.first + offset});
-    segments.insert(segments.end(), rowSegments.begin(), rowSegments.end());
+    runs.reserve(runs.size() + rowRuns.count);
+    for (size_t i = 0; i < rowRuns.count; ++i) runs.push_back({rowRuns.items[i].y, rowRuns.items[i].first + offset});
+    segments.insert(segments.end(), rowSegments.items.begin(), rowSegments.items.begin() + ptrdiff_t(rowSegments.count));
 }
 }  // namespace cg_span
