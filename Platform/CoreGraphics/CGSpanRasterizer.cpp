@@ -352,10 +352,12 @@ private:
         add(i1, d * am);
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
-    int level(double sum) const {
+    // (A template on the fill rule and the kind of row, so that the loop along a row has no tests of them.)
+    template <bool EvenOdd, bool ExactArea>
+    static int level(double sum) {
         const double winding = std::fabs(sum);
         double coverage;
-        if (evenOdd_) {
+        if constexpr (EvenOdd) {
             // fmod(winding, 2), exactly: halving, flooring (truncating, as the winding is not negative)
             // and the difference lose nothing; it is the winding itself up to 1. Without branches, which
             // would go either way at random along a row.
@@ -364,7 +366,7 @@ private:
         } else {
             coverage = std::min(winding, 1.0);
         }
-        if (exactArea_) return int(coverage * 255 + 0.5);
+        if constexpr (ExactArea) return int(coverage * 255 + 0.5);
         auto area = int(coverage * kGridArea + 0.5);
         return (area * 17 + 256) >> 9;
     }
@@ -390,13 +392,20 @@ private:
                 return (area * 17 + 256) >> 9;
             });
         } else {
-            double sum = 0;
-            double* slots = areas_.data();
-            emitLevels(row, [&](size_t i) {
-                sum += slots[i];
-                slots[i] = 0;
-                return level(sum);
-            });
+            auto measured = [&]<bool EvenOdd, bool ExactArea>() {
+                double sum = 0;
+                double* slots = areas_.data();
+                emitLevels(row, [&](size_t i) {
+                    sum += slots[i];
+                    slots[i] = 0;
+                    return level<EvenOdd, ExactArea>(sum);
+                });
+            };
+            if (exactArea_) {
+                evenOdd_ ? measured.operator()<true, true>() : measured.operator()<false, true>();
+            } else {
+                evenOdd_ ? measured.operator()<true, false>() : measured.operator()<false, false>();
+            }
         }
     }
     // Each column up to the last of its interval of touching columns is a segment of its own level
@@ -413,36 +422,35 @@ private:
         CoverageSegment* const segmentsStart = segments_.room(columns);
         CoverageSegment* segments = segmentsStart + segments_.count;
         CoverageRun* const runsFrom = runs;
-        // Where the open run's segments begin, and its last segment, not yet added.
+        // Where the open run's segments begin, and its last segment, not yet added (open while its level
+        // is above zero).
         auto first = uint32_t(segments - segmentsStart);
         CoverageSegment open{0, 0, 0};
-        bool isOpen = false;
         for (size_t k = 0; k < n;) {
             const int lo = ranges[k].lo;
             int hi = ranges[k].hi;
             for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
             const int end = k < n ? ranges[k].lo : right_;
-            auto put = [&](int from, int to, int value) {
-                if (value <= 0) return;
-                if (isOpen) {
-                    if (open.to == from && open.level == value) {
-                        open.to = to;
-                        return;
-                    }
+            for (int x = lo; x <= hi; ++x) {
+                const int value = levelAt(size_t(x - left_));
+                if (value <= 0) continue;
+                // Merged intervals do not touch, so the last column reaches one column on at least.
+                const int to = x < hi ? x + 1 : end;
+                if (open.to == x && open.level == value) {
+                    open.to = to;
+                    continue;
+                }
+                if (open.level > 0) {
                     *segments++ = open;
-                    if (open.to != from) {
+                    if (open.to != x) {
                         *runs++ = {row, first};
                         first = uint32_t(segments - segmentsStart);
                     }
                 }
-                open = {from, to, value};
-                isOpen = true;
-            };
-            for (int x = lo; x < hi; ++x) put(x, x + 1, levelAt(size_t(x - left_)));
-            // Merged intervals do not touch, so the last column reaches one column on at least.
-            put(hi, end, levelAt(size_t(hi - left_)));
+                open = {x, to, value};
+            }
         }
-        if (isOpen) {
+        if (open.level > 0) {
             *segments++ = open;
             *runs++ = {row, first};
         }
