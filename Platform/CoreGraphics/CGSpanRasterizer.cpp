@@ -38,7 +38,7 @@ public:
     // Takes the polygon to convert (the rasterizer's storage serves draw after draw).
     void reset(const std::vector<Edge>& edges, bool evenOdd, bool exactArea) {
         evenOdd_ = evenOdd, exactArea_ = exactArea;
-        lines_.clear();
+        made_.clear(), keys_.clear();
         for (const Edge& e : edges) {
             Line l;
             l.x1 = e.top.x, l.y1 = e.top.y, l.x2 = e.bottom.x, l.y2 = e.bottom.y;
@@ -60,9 +60,14 @@ public:
                 l.stepWhole = floorDiv64(256 * dx, l.denominator);
                 l.stepPart = 256 * dx - l.stepWhole * l.denominator;
             }
-            lines_.push_back(l);
+            keys_.push_back({l.firstRow, uint32_t(made_.size())});
+            made_.push_back(l);
         }
-        std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.firstRow < b.firstRow; });
+        // The lines by their first rows: the keys are sorted in place of the lines, which std::sort moves
+        // the same way, as it compares the same first rows.
+        std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.firstRow < b.firstRow; });
+        lines_.resize(made_.size());
+        for (size_t i = 0; i < keys_.size(); ++i) lines_[i] = made_[keys_[i].index];
     }
 
     // Puts each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
@@ -415,9 +420,8 @@ private:
     void emitLevels(int row, LevelAt levelAt) {
         const Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
-        // Each column the ranges cover adds one segment and one run at most.
-        size_t columns = 0;
-        for (size_t k = 0; k < n; ++k) columns += size_t(ranges[k].hi - ranges[k].lo + 1);
+        // Each column of the rectangle adds one segment and one run at most.
+        const auto columns = size_t(right_ - left_);
         CoverageRun* runs = runs_.room(columns) + runs_.count;
         CoverageSegment* const segmentsStart = segments_.room(columns);
         CoverageSegment* segments = segmentsStart + segments_.count;
@@ -459,6 +463,13 @@ private:
     }
 
     bool evenOdd_ = false, exactArea_ = false;
+    struct Key {
+        int firstRow;
+        uint32_t index;
+    };
+    // The lines as they are made from the edges, with their first rows, and in order of their first rows.
+    std::vector<Line> made_;
+    std::vector<Key> keys_;
     std::vector<Line> lines_;
     std::vector<Line*> active_;
     int left_ = 0, right_ = 0;
