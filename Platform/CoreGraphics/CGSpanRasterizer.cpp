@@ -217,7 +217,9 @@ private:
     void sampleRow(const std::vector<Line*>& active, int gridRow) {
         const size_t n = active.size();
         if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
-        int counts[kSubRows] = {};
+        // (Of another type than the crossings, so that the compiler keeps a count in a register while
+        // the crossings are stored.)
+        size_t counts[kSubRows] = {};
         // Crossings left of the rectangle add all they add to its first column, as one at its left edge
         // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
         // its last column, which are cleared after the row).
@@ -243,7 +245,7 @@ private:
             // the page, 2 up), so that sorting the numbers sorts the crossings.
             const int direction = l->direction > 0 ? 0 : 2;
             int* slot = &crossings_[size_t(from - gridRow) * n];
-            int* count = &counts[from - gridRow];
+            size_t* count = &counts[from - gridRow];
             auto step = [&](auto place) {
                 for (int grid = from;;) {
                     slot[*count] = place(whole) * 4 + direction;
@@ -272,7 +274,7 @@ private:
         int32_t* units = units_.data();
         for (int sub = 0; sub < kSubRows; ++sub) {
             int* crossings = &crossings_[size_t(sub) * n];
-            const int count = counts[sub];
+            const int count = int(counts[sub]);
             // A few crossings, mostly in order already: sorted as they come.
             for (int i = 1; i < count; ++i) {
                 int c = crossings[i], j = i;
