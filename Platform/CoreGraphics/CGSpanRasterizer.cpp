@@ -38,7 +38,7 @@ public:
     // Takes the polygon to convert (the rasterizer's storage serves draw after draw).
     void reset(const std::vector<Edge>& edges, bool evenOdd, bool exactArea) {
         evenOdd_ = evenOdd, exactArea_ = exactArea;
-        lines_.clear();
+        made_.clear(), keys_.clear();
         for (const Edge& e : edges) {
             Line l;
             l.x1 = e.top.x, l.y1 = e.top.y, l.x2 = e.bottom.x, l.y2 = e.bottom.y;
@@ -60,15 +60,20 @@ public:
                 l.stepWhole = floorDiv64(256 * dx, l.denominator);
                 l.stepPart = 256 * dx - l.stepWhole * l.denominator;
             }
-            lines_.push_back(l);
+            keys_.push_back({l.firstRow, uint32_t(made_.size())});
+            made_.push_back(l);
         }
-        std::sort(lines_.begin(), lines_.end(), [](const Line& a, const Line& b) { return a.firstRow < b.firstRow; });
+        // The lines by their first rows: the keys are sorted in place of the lines, which std::sort moves
+        // the same way, as it compares the same first rows.
+        std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.firstRow < b.firstRow; });
+        lines_.resize(made_.size());
+        for (size_t i = 0; i < keys_.size(); ++i) lines_[i] = made_[keys_[i].index];
     }
 
-    // Adds each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
-    // to the runs, and its segments of one coverage level each, left to right, to the segments.
-    void spans(int left, int top, int right, int bottom, std::vector<CoverageRun>& runs,
-               std::vector<CoverageSegment>& segments) {
+    // Puts each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
+    // in runs(), and its segments of one coverage level each, left to right, in segments().
+    void spans(int left, int top, int right, int bottom) {
+        runs_.count = segments_.count = 0;
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
         if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
@@ -84,7 +89,16 @@ public:
         // row has the same edges running through it too, its coverage is the same, and is copied.
         bool uniform = false;
         size_t uniformRuns = 0;
+        // For a path with curves: rows before this one have the last row's edges, and none of them
+        // starts or ends in them, so the rows are measured without looking at the list again.
+        int quietUntil = 0;
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
+            if (row < quietUntil) {
+                rangeCount_ = 0;
+                for (const Line* l : active) addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
+                emit(row, false);
+                continue;
+            }
             const size_t before = active.size();
             while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
             const size_t added = active.size() - before;
@@ -102,7 +116,7 @@ public:
                 bool through = true;
                 for (const Line* l : active) through = through && l->y1 <= rowTop && l->y2 >= rowBottom;
                 if (uniform && through) {
-                    uniformRuns = copyRow(uniformRuns, row, runs, segments);
+                    uniformRuns = copyRow(uniformRuns, row);
                     continue;
                 }
                 bool vertical = true;
@@ -113,7 +127,7 @@ public:
                     addPiece(l->x(ya) / 256, l->x(yb) / 256, l->direction * (yb - ya) / 256);
                 }
                 uniform = through && vertical;
-                uniformRuns = runs.size();
+                uniformRuns = runs_.count;
             } else {
                 int gridRow = row * kSubRows;
                 for (const Line* l : active) {
@@ -136,26 +150,48 @@ public:
                         addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
                     }
                 }
+                // An edge's first and last rows are sampled, and the list changes only after them. The
+                // edges that end in this row leave the list now (in order, as they would next row).
+                std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
+                quietUntil = next < lines_.size() ? lines_[next].firstRow : endRow;
+                for (const Line* l : active) quietUntil = std::min(quietUntil, l->endRow - 1);
             }
-            emit(row, sampled, runs, segments);
+            emit(row, sampled);
         }
     }
 
 private:
     // Adds the runs from the index first on (the last row's, ending the lists) again for the row;
     // answers the index of the first run added.
-    static size_t copyRow(size_t first, int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
-        const size_t end = runs.size();
+    size_t copyRow(size_t first, int row) {
+        const size_t end = runs_.count;
         if (first == end) return end;
-        const size_t from = runs[first].first, to = segments.size();
+        CoverageRun* runs = runs_.room(end - first);
+        const size_t from = runs[first].first, to = segments_.count;
+        CoverageSegment* segments = segments_.room(to - from);
         const auto shift = uint32_t(to - from);
-        for (size_t i = first; i < end; ++i) runs.push_back({row, runs[i].first + shift});
-        for (size_t i = from; i < to; ++i) {
-            const CoverageSegment s = segments[i];
-            segments.push_back(s);
-        }
+        for (size_t i = first; i < end; ++i) runs[end + i - first] = {row, runs[i].first + shift};
+        std::copy(segments + from, segments + to, segments + to);
+        runs_.count += end - first, segments_.count += to - from;
         return end;
     }
+
+public:
+    // Storage for the rows' runs and segments, kept from draw to draw: the first count items are set.
+    template <class T>
+    struct Buffer {
+        std::vector<T> items;
+        size_t count = 0;
+        // The items, with room for more after the count.
+        T* room(size_t more) {
+            if (items.size() < count + more) items.resize(std::max(items.size() * 2, count + more));
+            return items.data();
+        }
+    };
+    const Buffer<CoverageRun>& runs() const { return runs_; }
+    const Buffer<CoverageSegment>& segments() const { return segments_; }
+
+private:
 
     struct Line {
         double x1, y1, x2, y2, slope;
@@ -181,7 +217,9 @@ private:
     void sampleRow(const std::vector<Line*>& active, int gridRow) {
         const size_t n = active.size();
         if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
-        int counts[kSubRows] = {};
+        // (Of another type than the crossings, so that the compiler keeps a count in a register while
+        // the crossings are stored.)
+        size_t counts[kSubRows] = {};
         // Crossings left of the rectangle add all they add to its first column, as one at its left edge
         // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
         // its last column, which are cleared after the row).
@@ -207,7 +245,7 @@ private:
             // the page, 2 up), so that sorting the numbers sorts the crossings.
             const int direction = l->direction > 0 ? 0 : 2;
             int* slot = &crossings_[size_t(from - gridRow) * n];
-            int* count = &counts[from - gridRow];
+            size_t* count = &counts[from - gridRow];
             auto step = [&](auto place) {
                 for (int grid = from;;) {
                     slot[*count] = place(whole) * 4 + direction;
@@ -236,7 +274,7 @@ private:
         int32_t* units = units_.data();
         for (int sub = 0; sub < kSubRows; ++sub) {
             int* crossings = &crossings_[size_t(sub) * n];
-            const int count = counts[sub];
+            const int count = int(counts[sub]);
             // A few crossings, mostly in order already: sorted as they come.
             for (int i = 1; i < count; ++i) {
                 int c = crossings[i], j = i;
@@ -321,10 +359,12 @@ private:
         add(i1, d * am);
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
-    int level(double sum) const {
+    // (A template on the fill rule and the kind of row, so that the loop along a row has no tests of them.)
+    template <bool EvenOdd, bool ExactArea>
+    static int level(double sum) {
         const double winding = std::fabs(sum);
         double coverage;
-        if (evenOdd_) {
+        if constexpr (EvenOdd) {
             // fmod(winding, 2), exactly: halving, flooring (truncating, as the winding is not negative)
             // and the difference lose nothing; it is the winding itself up to 1. Without branches, which
             // would go either way at random along a row.
@@ -333,13 +373,13 @@ private:
         } else {
             coverage = std::min(winding, 1.0);
         }
-        if (exactArea_) return int(coverage * 255 + 0.5);
+        if constexpr (ExactArea) return int(coverage * 255 + 0.5);
         auto area = int(coverage * kGridArea + 0.5);
         return (area * 17 + 256) >> 9;
     }
     // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
     // of touching columns.
-    void emit(int row, bool sampled, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
+    void emit(int row, bool sampled) {
         Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
         for (size_t i = 1; i < n; ++i) {
@@ -351,7 +391,7 @@ private:
         if (sampled) {
             int units = 0;
             int32_t* slots = units_.data();
-            emitLevels(row, runs, segments, [&](size_t i) {
+            emitLevels(row, [&](size_t i) {
                 units += slots[i];
                 slots[i] = 0;
                 // The area in the converter's units (twice the sub-row units), to coverage levels.
@@ -359,58 +399,79 @@ private:
                 return (area * 17 + 256) >> 9;
             });
         } else {
-            double sum = 0;
-            double* slots = areas_.data();
-            emitLevels(row, runs, segments, [&](size_t i) {
-                sum += slots[i];
-                slots[i] = 0;
-                return level(sum);
-            });
+            auto measured = [&]<bool EvenOdd, bool ExactArea>() {
+                double sum = 0;
+                double* slots = areas_.data();
+                emitLevels(row, [&](size_t i) {
+                    sum += slots[i];
+                    slots[i] = 0;
+                    return level<EvenOdd, ExactArea>(sum);
+                });
+            };
+            if (exactArea_) {
+                evenOdd_ ? measured.operator()<true, true>() : measured.operator()<false, true>();
+            } else {
+                evenOdd_ ? measured.operator()<true, false>() : measured.operator()<false, false>();
+            }
         }
     }
     // Each column up to the last of its interval of touching columns is a segment of its own level
     // (which levelAt answers from the column's slot), the last one reaches to the next interval;
     // touching segments of one level are one.
     template <class LevelAt>
-    void emitLevels(int row, std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments, LevelAt levelAt) {
+    void emitLevels(int row, LevelAt levelAt) {
         const Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
-        // Where the open run's segments begin, and its last segment, not yet added.
-        auto first = uint32_t(segments.size());
+        // Each column of the rectangle adds one segment and one run at most.
+        const auto columns = size_t(right_ - left_);
+        CoverageRun* runs = runs_.room(columns) + runs_.count;
+        CoverageSegment* const segmentsStart = segments_.room(columns);
+        CoverageSegment* segments = segmentsStart + segments_.count;
+        CoverageRun* const runsFrom = runs;
+        // Where the open run's segments begin, and its last segment, not yet added (open while its level
+        // is above zero).
+        auto first = uint32_t(segments - segmentsStart);
         CoverageSegment open{0, 0, 0};
-        bool isOpen = false;
         for (size_t k = 0; k < n;) {
             const int lo = ranges[k].lo;
             int hi = ranges[k].hi;
             for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
             const int end = k < n ? ranges[k].lo : right_;
-            auto put = [&](int from, int to, int value) {
-                if (value <= 0) return;
-                if (isOpen) {
-                    if (open.to == from && open.level == value) {
-                        open.to = to;
-                        return;
-                    }
-                    segments.push_back(open);
-                    if (open.to != from) {
-                        runs.push_back({row, first});
-                        first = uint32_t(segments.size());
+            for (int x = lo; x <= hi; ++x) {
+                const int value = levelAt(size_t(x - left_));
+                if (value <= 0) continue;
+                // Merged intervals do not touch, so the last column reaches one column on at least.
+                const int to = x < hi ? x + 1 : end;
+                if (open.to == x && open.level == value) {
+                    open.to = to;
+                    continue;
+                }
+                if (open.level > 0) {
+                    *segments++ = open;
+                    if (open.to != x) {
+                        *runs++ = {row, first};
+                        first = uint32_t(segments - segmentsStart);
                     }
                 }
-                open = {from, to, value};
-                isOpen = true;
-            };
-            for (int x = lo; x < hi; ++x) put(x, x + 1, levelAt(size_t(x - left_)));
-            // Merged intervals do not touch, so the last column reaches one column on at least.
-            put(hi, end, levelAt(size_t(hi - left_)));
+                open = {x, to, value};
+            }
         }
-        if (isOpen) {
-            segments.push_back(open);
-            runs.push_back({row, first});
+        if (open.level > 0) {
+            *segments++ = open;
+            *runs++ = {row, first};
         }
+        runs_.count += size_t(runs - runsFrom);
+        segments_.count = size_t(segments - segmentsStart);
     }
 
     bool evenOdd_ = false, exactArea_ = false;
+    struct Key {
+        int firstRow;
+        uint32_t index;
+    };
+    // The lines as they are made from the edges, with their first rows, and in order of their first rows.
+    std::vector<Line> made_;
+    std::vector<Key> keys_;
     std::vector<Line> lines_;
     std::vector<Line*> active_;
     int left_ = 0, right_ = 0;
@@ -421,6 +482,8 @@ private:
     size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
+    Buffer<CoverageRun> runs_;
+    Buffer<CoverageSegment> segments_;
 };
 
 }  // namespace
@@ -429,15 +492,13 @@ void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, i
                  std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
     // The lists grow in the rasterizer's storage, kept from draw to draw, and are copied once.
     static thread_local Rasterizer rasterizer;
-    static thread_local std::vector<CoverageRun> rowRuns;
-    static thread_local std::vector<CoverageSegment> rowSegments;
-    rowRuns.clear(), rowSegments.clear();
     rasterizer.reset(edges, evenOdd, exactArea);
-    rasterizer.spans(left, top, right, bottom, rowRuns, rowSegments);
+    rasterizer.spans(left, top, right, bottom);
+    const auto& rowRuns = rasterizer.runs();
+    const auto& rowSegments = rasterizer.segments();
     const auto offset = uint32_t(segments.size());
-    runs.reserve(runs.size() + rowRuns.size());
-    segments.reserve(segments.size() + rowSegments.size());
-    for (CoverageRun run : rowRuns) runs.push_back({run.y, run.first + offset});
-    segments.insert(segments.end(), rowSegments.begin(), rowSegments.end());
+    runs.reserve(runs.size() + rowRuns.count);
+    for (size_t i = 0; i < rowRuns.count; ++i) runs.push_back({rowRuns.items[i].y, rowRuns.items[i].first + offset});
+    segments.insert(segments.end(), rowSegments.items.begin(), rowSegments.items.begin() + ptrdiff_t(rowSegments.count));
 }
 }  // namespace cg_span
