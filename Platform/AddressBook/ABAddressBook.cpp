@@ -2,8 +2,6 @@
 // book objects on the same database told when it does.
 #include "Platform/AddressBook/ABAddressBook.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -30,11 +28,9 @@ std::map<std::string, std::vector<Weak<ABAddressBook>>>& openBooks() {
 }  // namespace
 
 ABAddressBookRef ABAddressBookCreate() {
-    // The home's Library folder and the book's own folder in it; a folder that cannot be made shows as
-    // the database failing to open.
-    std::string library = ApplicationHome::libraryPath(), folder = library + "/AddressBook";
-    ::mkdir(library.c_str(), 0755);
-    ::mkdir(folder.c_str(), 0755);
+    // A folder that cannot be made shows as the database failing to open.
+    std::string folder = ApplicationHome::libraryPath() + "/AddressBook";
+    ApplicationHome::makeFolder(folder);
     auto book = make<ABAddressBook>();
     book->initWithPath(folder + "/AddressBook.sqlitedb");
     return book;

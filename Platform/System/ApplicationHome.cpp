@@ -57,6 +57,12 @@ std::string ApplicationHome::path() {
     return s.path;
 }
 
+bool ApplicationHome::makeFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error;
+}
+
 bool ApplicationHome::setPath(const std::string& path) {
     if (path.empty()) return false;
     std::error_code error;

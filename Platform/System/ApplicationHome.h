@@ -21,6 +21,8 @@ public:
     // "$XDG_DATA_HOME/kestrel/<name>", or "$HOME/.local/share/kestrel/<name>" without XDG_DATA_HOME.
     // A name that could leave that folder ("", ".", "..", or one holding "/") becomes "application".
     static std::string defaultPath(std::string_view name);
+    // Makes a folder for files kept in the home (missing parents included); false when it cannot.
+    static bool makeFolder(const std::string& path);
 
     static std::string documentsPath() { return path() + "/Documents"; }
     static std::string inboxPath() { return path() + "/Documents/Inbox"; }

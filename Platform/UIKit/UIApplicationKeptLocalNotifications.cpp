@@ -13,7 +13,6 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
-#include "Platform/UIKit/UIApplicationNotificationsPrivate.h"
 #include "Platform/UIKit/UILocalNotification.h"
 
 namespace {
@@ -31,7 +30,7 @@ void UIApplication::keepLocalNotifications() const {
         std::remove(path.c_str());
         return;
     }
-    UIApplicationMakeLibrary();
+    ApplicationHome::makeFolder(ApplicationHome::libraryPath());
     NSPropertyListSerialization::writePropertyListToFile(kept, ns(path), NSPropertyListBinaryFormat_v1_0, true);
 }
 

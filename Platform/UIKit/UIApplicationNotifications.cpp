@@ -17,7 +17,6 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
-#include "Platform/UIKit/UIApplicationNotificationsPrivate.h"
 
 namespace {
 constexpr size_t kDeviceTokenLength = 32;
@@ -26,12 +25,6 @@ constexpr std::streamsize kMaximumPayloadFileSize = 1 << 20;
 
 std::string deviceTokenPath() { return ApplicationHome::libraryPath() + "/RemoteNotificationDeviceToken"; }
 }  // namespace
-
-void UIApplicationMakeLibrary() {
-    // The home and its Library; a folder that cannot be made shows as the file in it failing to be written.
-    ::mkdir(ApplicationHome::path().c_str(), 0755);
-    ::mkdir(ApplicationHome::libraryPath().c_str(), 0755);
-}
 
 Ref<NSData> UIApplication::remoteNotificationDeviceToken() {
     std::string path = deviceTokenPath();
@@ -44,7 +37,7 @@ Ref<NSData> UIApplication::remoteNotificationDeviceToken() {
     std::vector<uint8_t> token(kDeviceTokenLength);
     if (CCRandomGenerateBytes(token.data(), token.size()) != 0) return nullptr;
     Ref<NSData> data = NSData::dataWithVector(std::vector<uint8_t>(token));
-    UIApplicationMakeLibrary();
+    ApplicationHome::makeFolder(ApplicationHome::libraryPath());
     if (data->writeToFile(ns(path), true)) ::chmod(path.c_str(), 0600);
     return data;
 }
