@@ -161,19 +161,24 @@ struct CGSpanDraw {
         if (image) cairo_surface_destroy(image);
     }
 
-    // Paints the runs of rows from `from` on, up to the row `to`; answers the index of the first run
-    // left.
-    size_t paint(size_t next, int to, unsigned char* targetData, int targetStride, std::vector<uint32_t>& scratch) const {
+    // Whether each pixel that the draw covers wholly ends up as the draw's own sample: over replaces a
+    // pixel with an opaque source under a full mask, and nearest and bilinear samples of an image
+    // without alpha are opaque (the box filter's rounded weights may leave alpha short of full).
+    bool hides() const { return source.opaque != 0 && filter != Filter::Box; }
+
+    // Paints runs of touching segments (each run's segments end where the next run's begin, the last
+    // run's at segmentsEnd).
+    void paint(const CoverageRun* runs, size_t runCount, const CoverageSegment* segments, size_t segmentsEnd,
+               unsigned char* targetData, int targetStride, std::vector<uint32_t>& scratch) const {
         const Sampler sampler{source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY};
         // A pixel centre's source position is linear in the pixel's column and row (the rounding of the
         // centre's half pixel is the same for every pixel): the centre of pixel (0, 0), and steps.
         int64_t originX, originY;
         transform.apply(int64_t(transform.offsetX) * 65536 + 0x8000, int64_t(transform.offsetY) * 65536 + 0x8000, originX,
                         originY);
-        for (; next < runs.size() && runs[next].y < to; ++next) {
+        for (size_t next = 0; next < runCount; ++next) {
             const CoverageSegment* first = &segments[runs[next].first];
-            const CoverageSegment* last =
-                next + 1 < runs.size() ? &segments[runs[next + 1].first] : segments.data() + segments.size();
+            const CoverageSegment* last = &segments[next + 1 < runCount ? runs[next + 1].first : segmentsEnd];
             const int y = runs[next].y, x0 = first->from, count = (last - 1)->to - x0;
             auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
             const auto vx = int32_t(originX + transform.m[0][0] * x0 + transform.m[0][1] * y);
@@ -203,9 +208,105 @@ struct CGSpanDraw {
                 for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s->level));
             }
         }
-        return next;
     }
 };
+
+namespace {
+// Columns [from, to) of a row.
+struct Columns {
+    int from, to;
+};
+
+// What the draws of one band of rows leave to be seen: going from the last draw to the first, each
+// draw's segments less the pixels that later draws hide, as runs of touching segments of its own.
+class Visibility {
+public:
+    void start(int top) {
+        top_ = top;
+        for (auto& row : hidden_) row.clear();
+        runs_.clear(), segments_.clear();
+    }
+
+    // Adds what the draw's runs from `next` on (up to the band's end) leave visible, and notes the
+    // pixels they hide; answers the index of the first run after the band.
+    size_t add(const CGSpanDraw& draw, size_t next) {
+        const bool hides = draw.hides();
+        const int end = top_ + kBandRows;
+        const CoverageRun* runs = draw.runs.data();
+        const size_t runCount = draw.runs.size();
+        const CoverageSegment* segments = draw.segments.data();
+        const size_t segmentCount = draw.segments.size();
+        while (next < runCount && runs[next].y < end) {
+            // The draw's runs in this row.
+            const int y = runs[next].y;
+            size_t rowEnd = next + 1;
+            while (rowEnd < runCount && runs[rowEnd].y == y) ++rowEnd;
+            const CoverageSegment* s = segments + runs[next].first;
+            const CoverageSegment* last = segments + (rowEnd < runCount ? runs[rowEnd].first : segmentCount);
+            next = rowEnd;
+            std::vector<Columns>& hidden = hidden_[size_t(y - top_)];
+            // The hidden pixels that may still lie under a segment (segments come left to right).
+            const Columns* h = hidden.data();
+            const Columns* const hiddenEnd = h + hidden.size();
+            // Whether the row's next visible piece starts a run of its own.
+            bool apart = true;
+            for (const CoverageSegment* t = s; t != last; ++t) {
+                int from = t->from;
+                while (h != hiddenEnd && h->to <= from) ++h;
+                for (const Columns* k = h;; ++k) {
+                    const int to = k != hiddenEnd ? std::min(t->to, k->from) : t->to;
+                    if (from < to) {
+                        if (apart || segments_.back().to != from) {
+                            runs_.push_back({y, uint32_t(segments_.size())});
+                        }
+                        segments_.push_back({from, to, t->level});
+                        apart = false;
+                    }
+                    if (k == hiddenEnd || k->to >= t->to) break;
+                    from = k->to;
+                }
+            }
+            if (!hides) continue;
+            // What the draw covers wholly hides what earlier draws paint there.
+            for (const CoverageSegment* t = s; t != last;) {
+                if (t->level != 255) {
+                    ++t;
+                    continue;
+                }
+                Columns wholly{t->from, t->to};
+                for (++t; t != last && t->level == 255 && t->from == wholly.to; ++t) wholly.to = t->to;
+                hide(hidden, wholly);
+            }
+        }
+        return next;
+    }
+
+    const std::vector<CoverageRun>& runs() const { return runs_; }
+    const std::vector<CoverageSegment>& segments() const { return segments_; }
+
+private:
+    // Adds the columns to the row's hidden ones (in order and apart, touching ones joined).
+    static void hide(std::vector<Columns>& hidden, Columns c) {
+        auto first = hidden.begin();
+        while (first != hidden.end() && first->to < c.from) ++first;
+        auto last = first;
+        while (last != hidden.end() && last->from <= c.to) ++last;
+        if (first == last) {
+            hidden.insert(first, c);
+            return;
+        }
+        first->from = std::min(first->from, c.from);
+        first->to = std::max((last - 1)->to, c.to);
+        hidden.erase(first + 1, last);
+    }
+
+    int top_ = 0;
+    // Each row's hidden pixels, in order and apart.
+    std::vector<Columns> hidden_[kBandRows];
+    std::vector<CoverageRun> runs_;
+    std::vector<CoverageSegment> segments_;
+};
+}  // namespace
 
 CGSpanBatch::CGSpanBatch() = default;
 CGSpanBatch::~CGSpanBatch() { discard(); }
@@ -307,12 +408,29 @@ void CGSpanBatch::paint() {
         left = std::min(left, draw->left), right = std::max(right, draw->right);
     }
     // Band by band of rows, every draw in its turn: each pixel gets the draws in their order, while the
-    // band's rows of the target stay in the cache from one draw to the next.
+    // band's rows of the target stay in the cache from one draw to the next. What a later draw hides
+    // is found first, going back from the last draw, and is not painted.
     static thread_local std::vector<uint32_t> scratch;
+    static thread_local Visibility visibility;
     std::vector<size_t> next(draws_.size(), 0);
+    // Where each draw's visible runs begin in the band's lists.
+    std::vector<size_t> firstRun(draws_.size() + 1);
     for (int band = top; band < bottom; band += kBandRows) {
+        visibility.start(band);
+        for (size_t i = draws_.size(); i-- > 0;) {
+            firstRun[i + 1] = visibility.runs().size();
+            next[i] = visibility.add(*draws_[i], next[i]);
+        }
+        firstRun[0] = visibility.runs().size();
+        const auto& runs = visibility.runs();
+        const auto& segments = visibility.segments();
         for (size_t i = 0; i < draws_.size(); ++i) {
-            next[i] = draws_[i]->paint(next[i], band + kBandRows, targetData, targetStride, scratch);
+            // The draws were gone through last first, so draw i's runs lie from firstRun[i + 1] up to
+            // firstRun[i].
+            const size_t from = firstRun[i + 1], to = firstRun[i];
+            if (from == to) continue;
+            const size_t segmentsEnd = to < runs.size() ? runs[to].first : segments.size();
+            draws_[i]->paint(&runs[from], to - from, segments.data(), segmentsEnd, targetData, targetStride, scratch);
         }
     }
     cairo_surface_mark_dirty_rectangle(target_, left, top, right - left, bottom - top);

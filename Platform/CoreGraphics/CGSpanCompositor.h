@@ -43,7 +43,9 @@ struct CGSpanDraw;
 // Draws into one target kept to be painted together: each is prepared (its clip's coverage worked out)
 // when it is added, and paint() paints them all in their order, band by band of rows, so that the rows
 // of a band stay in the cache from one draw to the next where one draw after another would fetch the
-// whole target each time. Each pixel gets the same draws in the same order, and so the same value.
+// whole target each time. Each pixel gets the same draws in the same order, and so the same value;
+// a pixel that a later draw covers wholly with an image without alpha (sampled nearest or bilinear)
+// takes that draw's sample whatever lay under it, and is left out of the earlier draws.
 class CGSpanBatch {
 public:
     CGSpanBatch();

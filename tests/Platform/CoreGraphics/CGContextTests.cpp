@@ -480,39 +480,59 @@ TEST(CGContext, AClipEdgeSlantingFromItsLeftmostPointIsPaintedWithinTheClip) {
 }
 
 TEST(CGContext, KeptClippedDrawsPaintAsDrawnOneByOne) {
-    // Turned, overlapping rings of a picture with alpha, then a fill over part of them and two more
-    // rings: a context that keeps its clipped draws must paint each pixel as one that paints at once.
-    CGImageRef picture = paintedBitmap(70, 50, {{CGRectMake(0, 0, 70, 50), 0x40C08080}, {CGRectMake(10, 5, 30, 30), kBlue},
-                                                {CGRectMake(35, 20, 30, 25), 0xFF000080}});
+    // Turned, overlapping rings of a picture, then a fill over part of them, two more rings and two
+    // discs side by side: a context that keeps its clipped draws must paint each pixel as one that paints
+    // at once. Without alpha, what a later draw covers wholly is left out of the earlier ones (the rings
+    // and discs hide one, two or three stretches of a row), which must change nothing either.
+    CGImageRef withAlpha = paintedBitmap(70, 50, {{CGRectMake(0, 0, 70, 50), 0x40C08080}, {CGRectMake(10, 5, 30, 30), kBlue},
+                                                  {CGRectMake(35, 20, 30, 25), 0xFF000080}});
+    auto opaqueContext = CGBitmapContextCreate(nullptr, 70, 50, 8, 0, nullptr, kCGImageAlphaNoneSkipFirst);
+    CGContextDrawImage(opaqueContext, CGRectMake(0, 0, 70, 50), withAlpha);
+    CGImageRef withoutAlpha = CGBitmapContextCreateImage(opaqueContext);
+    ASSERT_EQ(CGImageGetAlphaInfo(withoutAlpha), kCGImageAlphaNoneSkipFirst);
     constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
-    auto draw = [&](bool keeps) {
-        auto c = CGBitmapContextCreate(nullptr, 70, 50, 8, 0, nullptr, 0);
-        c->setKeepsClippedImageDraws(keeps);
-        CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
-        auto ring = [&](int i) {
-            CGContextSaveGState(c);
-            CGContextAddArc(c, 35, 25, 24 - 2.5f * CGFloat(i), 0, turn, 0);
-            CGContextClosePath(c);
-            CGContextMoveToPoint(c, 35 + 14 - 2.5f * CGFloat(i), 25);
-            CGContextAddArc(c, 35, 25, 14 - 2.5f * CGFloat(i), 0, turn, 0);
-            CGContextEOClip(c);
-            CGContextTranslateCTM(c, 35, 25);
-            CGContextRotateCTM(c, 0.2f * CGFloat(i));
-            CGContextTranslateCTM(c, -35, -25);
-            CGContextDrawImage(c, CGRectMake(0, 0, 70, 50), picture);
-            CGContextRestoreGState(c);
+    for (CGImageRef picture : {withAlpha, withoutAlpha}) {
+        auto draw = [&](bool keeps) {
+            auto c = CGBitmapContextCreate(nullptr, 70, 50, 8, 0, nullptr, 0);
+            c->setKeepsClippedImageDraws(keeps);
+            CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+            auto turned = [&](CGFloat angle) {
+                CGContextTranslateCTM(c, 35, 25);
+                CGContextRotateCTM(c, angle);
+                CGContextTranslateCTM(c, -35, -25);
+                CGContextDrawImage(c, CGRectMake(0, 0, 70, 50), picture);
+                CGContextRestoreGState(c);
+            };
+            // The first ring is not turned (its samples are the picture's own pixels).
+            auto ring = [&](int i) {
+                CGContextSaveGState(c);
+                CGContextAddArc(c, 35, 25, 24 - 2.5f * CGFloat(i), 0, turn, 0);
+                CGContextClosePath(c);
+                CGContextMoveToPoint(c, 35 + 14 - 2.5f * CGFloat(i), 25);
+                CGContextAddArc(c, 35, 25, 14 - 2.5f * CGFloat(i), 0, turn, 0);
+                CGContextEOClip(c);
+                turned(0.2f * CGFloat(i));
+            };
+            auto disc = [&](CGFloat x, CGFloat angle) {
+                CGContextSaveGState(c);
+                CGContextAddArc(c, x, 25, 9, 0, turn, 0);
+                CGContextClip(c);
+                turned(angle);
+            };
+            for (int i = 0; i < 4; ++i) ring(i);
+            CGContextSetRGBFillColor(c, 0, 1, 0, 0.5f);
+            CGContextFillRect(c, CGRectMake(20, 0, 15, 50));
+            for (int i = 4; i < 6; ++i) ring(i);
+            disc(22.5f, 0.3f);
+            disc(47.5f, -0.3f);
+            return CGBitmapContextCreateImage(c);
         };
-        for (int i = 0; i < 4; ++i) ring(i);
-        CGContextSetRGBFillColor(c, 0, 1, 0, 0.5f);
-        CGContextFillRect(c, CGRectMake(20, 0, 15, 50));
-        for (int i = 4; i < 6; ++i) ring(i);
-        return CGBitmapContextCreateImage(c);
-    };
-    CGImageRef kept = draw(true), painted = draw(false);
-    int differing = 0;
-    for (size_t y = 0; y < 50; ++y) {
-        for (size_t x = 0; x < 70; ++x) differing += kept->pixelAt(x, y) != painted->pixelAt(x, y);
+        CGImageRef kept = draw(true), painted = draw(false);
+        int differing = 0;
+        for (size_t y = 0; y < 50; ++y) {
+            for (size_t x = 0; x < 70; ++x) differing += kept->pixelAt(x, y) != painted->pixelAt(x, y);
+        }
+        EXPECT_EQ(differing, 0) << (picture == withAlpha ? "with alpha" : "without alpha");
+        EXPECT_NE(painted->pixelAt(27, 25), 0u);
     }
-    EXPECT_EQ(differing, 0);
-    EXPECT_NE(painted->pixelAt(27, 25), 0u);
 }

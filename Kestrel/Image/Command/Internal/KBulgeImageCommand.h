@@ -17,7 +17,3 @@ protected:
 // circle of the radius about that middle.
 void KDrawImageScaledInCircle(const CGContextRef& context, CGRect rect, const CGImageRef& image, CGFloat radius,
                               CGFloat scale);
-// The same inside the ring between the radius and the inner radius (the whole circle for an inner
-// radius of 0).
-void KDrawImageScaledInRing(const CGContextRef& context, CGRect rect, const CGImageRef& image, CGFloat radius,
-                            CGFloat innerRadius, CGFloat scale);

@@ -26,9 +26,10 @@ Ref<UIImage> KImageFromBitmapContext(const CGContextRef& context);
 Ref<UIImage> KImageCommandDrawEffect(
     const Ref<UIImage>& image, const std::function<void(const CGContextRef& context, const CGImageRef& bitmap, CGSize size)>& draw);
 // Whether a draw of the bitmap into the context replaces every pixel it covers wholly: the bitmap has no
-// alpha, and the context paints unfaded in the normal blend mode. The nested effects (spin, pinch,
-// bulge) then leave out of each draw the middle that the next, smaller draw covers wholly; the picture
-// is the same, and each pixel is painted about once instead of once per ring.
+// alpha, and the context paints unfaded in the normal blend mode. The nested effects then leave out
+// what later draws cover wholly: the spin and the bulge out of their first draw of the whole picture
+// (the compositor leaves out of each circle what the later, smaller ones hide), the pinch out of each
+// square. The picture is the same, and each pixel is painted about once instead of once per ring.
 bool KImageCommandDrawsOpaquely(const CGContextRef& context, const CGImageRef& bitmap);
 // How far inside the next draw's edge the part left out begins (pixels of the effects' bitmaps), so
 // that the pixels its antialiased edge touches are still painted underneath.

@@ -19,19 +19,20 @@ void KSpinImageCommand::applyCommand() {
         CGFloat radius = m * 0.5f, step = m * 0.0033333334f, angle = 0;
         CGPoint centre = CGPointMake(w * 0.5f, h * 0.5f);
         const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
-        // Each ring's draw may leave out what the next ring covers wholly.
-        auto covered = [&](CGFloat next) { return opaque ? next - kImageCommandCoveredMargin : 0; };
+        // The whole picture first, less what the rings cover wholly where they hide what is under them.
         CGContextSaveGState(context);
         if (opaque) {
             CGContextAddRect(context, rect);
-            KImageCommandAddRing(context, centre, covered(radius), 0);
+            KImageCommandAddRing(context, centre, radius - kImageCommandCoveredMargin, 0);
             CGContextEOClip(context);
         }
         CGContextDrawImage(context, rect, bitmap);
         CGContextRestoreGState(context);
+        // Each ring is the disc inside it, turned further than the one before; the compositor paints only
+        // what the later, smaller discs leave to be seen.
         while (radius > 0) {
             CGContextSaveGState(context);
-            KImageCommandAddRing(context, centre, radius, covered(radius - step));
+            KImageCommandAddRing(context, centre, radius, 0);
             CGContextEOClip(context);
             CGContextTranslateCTM(context, w * 0.5f, h * 0.5f);
             CGContextRotateCTM(context, angle);
