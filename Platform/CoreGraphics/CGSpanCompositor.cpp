@@ -224,7 +224,7 @@ public:
     void start(int top) {
         top_ = top;
         for (auto& row : hidden_) row.clear();
-        runs_.clear(), segments_.clear();
+        runs_.count = segments_.count = 0;
     }
 
     // Adds what the draw's runs from `next` on (up to the band's end) leave visible, and notes the
@@ -242,47 +242,72 @@ public:
             size_t rowEnd = next + 1;
             while (rowEnd < runCount && runs[rowEnd].y == y) ++rowEnd;
             const CoverageSegment* s = segments + runs[next].first;
-            const CoverageSegment* last = segments + (rowEnd < runCount ? runs[rowEnd].first : segmentCount);
+            const CoverageSegment* const last = segments + (rowEnd < runCount ? runs[rowEnd].first : segmentCount);
+            const size_t rowFirst = next;
             next = rowEnd;
             std::vector<Columns>& hidden = hidden_[size_t(y - top_)];
             // The hidden pixels that may still lie under a segment (segments come left to right).
             const Columns* h = hidden.data();
             const Columns* const hiddenEnd = h + hidden.size();
-            // Whether the row's next visible piece starts a run of its own.
-            bool apart = true;
-            for (const CoverageSegment* t = s; t != last; ++t) {
+            // Each hidden stretch splits a segment in two at most.
+            const size_t most = size_t(last - s) + hidden.size();
+            CoverageSegment* const outFirst = segments_.room(most);
+            CoverageSegment* out = outFirst + segments_.count;
+            CoverageRun* const runsFirst = runs_.room(most);
+            CoverageRun* runOut = runsFirst + runs_.count;
+            for (size_t r = rowFirst; r < next; ++r) {
+                const CoverageSegment* t = segments + runs[r].first;
+                const CoverageSegment* const runEnd = r + 1 < next ? segments + runs[r + 1].first : last;
+                // Where the rest of segment t begins, and whether an output run is open.
                 int from = t->from;
-                while (h != hiddenEnd && h->to <= from) ++h;
-                for (const Columns* k = h;; ++k) {
-                    const int to = k != hiddenEnd ? std::min(t->to, k->from) : t->to;
-                    if (from < to) {
-                        if (apart || segments_.back().to != from) {
-                            runs_.push_back({y, uint32_t(segments_.size())});
+                bool open = false;
+                for (;;) {
+                    while (h != hiddenEnd && h->to <= from) ++h;
+                    const int stop = h != hiddenEnd ? h->from : INT32_MAX;
+                    if (from < stop) {
+                        // Visible from `from` up to the next hidden stretch: whole segments copied.
+                        if (!open) *runOut++ = {y, uint32_t(out - outFirst)}, open = true;
+                        if (t->to > stop) {
+                            *out++ = {from, stop, t->level};
+                            from = stop;
+                            continue;
                         }
-                        segments_.push_back({from, to, t->level});
-                        apart = false;
+                        *out++ = {from, t->to, t->level};
+                        for (++t; t != runEnd && t->to <= stop; ++t) *out++ = *t;
+                        if (t == runEnd) break;
+                        from = t->from;
+                        continue;
                     }
-                    if (k == hiddenEnd || k->to >= t->to) break;
-                    from = k->to;
+                    // Hidden up to the stretch's end.
+                    open = false;
+                    const int resume = h->to;
+                    while (t != runEnd && t->to <= resume) ++t;
+                    if (t == runEnd) break;
+                    from = std::max(t->from, resume);
                 }
             }
+            segments_.count = size_t(out - outFirst);
+            runs_.count = size_t(runOut - runsFirst);
             if (!hides) continue;
-            // What the draw covers wholly hides what earlier draws paint there.
+            Columns* const whollyFirst = wholly_.room(size_t(last - s));
+            Columns* wholly = whollyFirst;
             for (const CoverageSegment* t = s; t != last;) {
                 if (t->level != 255) {
                     ++t;
                     continue;
                 }
-                Columns wholly{t->from, t->to};
-                for (++t; t != last && t->level == 255 && t->from == wholly.to; ++t) wholly.to = t->to;
-                hide(hidden, wholly);
+                Columns c{t->from, t->to};
+                for (++t; t != last && t->level == 255 && t->from == c.to; ++t) c.to = t->to;
+                *wholly++ = c;
             }
+            // What the draw covers wholly hides what earlier draws paint there.
+            for (const Columns* c = whollyFirst; c != wholly; ++c) hide(hidden, *c);
         }
         return next;
     }
 
-    const std::vector<CoverageRun>& runs() const { return runs_; }
-    const std::vector<CoverageSegment>& segments() const { return segments_; }
+    const Buffer<CoverageRun>& runs() const { return runs_; }
+    const Buffer<CoverageSegment>& segments() const { return segments_; }
 
 private:
     // Adds the columns to the row's hidden ones (in order and apart, touching ones joined).
@@ -303,8 +328,10 @@ private:
     int top_ = 0;
     // Each row's hidden pixels, in order and apart.
     std::vector<Columns> hidden_[kBandRows];
-    std::vector<CoverageRun> runs_;
-    std::vector<CoverageSegment> segments_;
+    // What the draw covers wholly in a row.
+    Buffer<Columns> wholly_;
+    Buffer<CoverageRun> runs_;
+    Buffer<CoverageSegment> segments_;
 };
 }  // namespace
 
@@ -418,19 +445,19 @@ void CGSpanBatch::paint() {
     for (int band = top; band < bottom; band += kBandRows) {
         visibility.start(band);
         for (size_t i = draws_.size(); i-- > 0;) {
-            firstRun[i + 1] = visibility.runs().size();
+            firstRun[i + 1] = visibility.runs().count;
             next[i] = visibility.add(*draws_[i], next[i]);
         }
-        firstRun[0] = visibility.runs().size();
-        const auto& runs = visibility.runs();
-        const auto& segments = visibility.segments();
+        firstRun[0] = visibility.runs().count;
+        const CoverageRun* runs = visibility.runs().items.data();
+        const CoverageSegment* segments = visibility.segments().items.data();
         for (size_t i = 0; i < draws_.size(); ++i) {
             // The draws were gone through last first, so draw i's runs lie from firstRun[i + 1] up to
             // firstRun[i].
             const size_t from = firstRun[i + 1], to = firstRun[i];
             if (from == to) continue;
-            const size_t segmentsEnd = to < runs.size() ? runs[to].first : segments.size();
-            draws_[i]->paint(&runs[from], to - from, segments.data(), segmentsEnd, targetData, targetStride, scratch);
+            const size_t segmentsEnd = to < firstRun[0] ? runs[to].first : visibility.segments().count;
+            draws_[i]->paint(runs + from, to - from, segments, segmentsEnd, targetData, targetStride, scratch);
         }
     }
     cairo_surface_mark_dirty_rectangle(target_, left, top, right - left, bottom - top);

@@ -45,6 +45,18 @@ struct CoverageRun {
     uint32_t first;
 };
 
+// Storage kept from use to use, filled by pointer: the first count items are set.
+template <class T>
+struct Buffer {
+    std::vector<T> items;
+    size_t count = 0;
+    // The items, with room for more after the count.
+    T* room(size_t more) {
+        if (items.size() < count + more) items.resize(std::max(items.size() * 2, count + more));
+        return items.data();
+    }
+};
+
 // Adds the polygon's coverage within the rectangle as Cairo's scan converter works it out: each run of
 // touching pixels of coverage above zero, rows top to bottom, to the runs, and its segments of one
 // coverage level each, left to right, to the segments. With exactArea (a rectilinear polygon) every

@@ -177,17 +177,6 @@ private:
     }
 
 public:
-    // Storage for the rows' runs and segments, kept from draw to draw: the first count items are set.
-    template <class T>
-    struct Buffer {
-        std::vector<T> items;
-        size_t count = 0;
-        // The items, with room for more after the count.
-        T* room(size_t more) {
-            if (items.size() < count + more) items.resize(std::max(items.size() * 2, count + more));
-            return items.data();
-        }
-    };
     const Buffer<CoverageRun>& runs() const { return runs_; }
     const Buffer<CoverageSegment>& segments() const { return segments_; }
 
@@ -482,6 +471,7 @@ private:
     size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
+    // The rows' runs and segments, kept from draw to draw.
     Buffer<CoverageRun> runs_;
     Buffer<CoverageSegment> segments_;
 };

@@ -486,9 +486,12 @@ TEST(CGContext, KeptClippedDrawsPaintAsDrawnOneByOne) {
     // and discs hide one, two or three stretches of a row), which must change nothing either.
     CGImageRef withAlpha = paintedBitmap(70, 50, {{CGRectMake(0, 0, 70, 50), 0x40C08080}, {CGRectMake(10, 5, 30, 30), kBlue},
                                                   {CGRectMake(35, 20, 30, 25), 0xFF000080}});
-    auto opaqueContext = CGBitmapContextCreate(nullptr, 70, 50, 8, 0, nullptr, kCGImageAlphaNoneSkipFirst);
-    CGContextDrawImage(opaqueContext, CGRectMake(0, 0, 70, 50), withAlpha);
-    CGImageRef withoutAlpha = CGBitmapContextCreateImage(opaqueContext);
+    cairo_surface_t* opaque = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 70, 50);
+    cairo_t* cr = cairo_create(opaque);
+    cairo_set_source_surface(cr, withAlpha->surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    CGImageRef withoutAlpha = CGImage::imageWithSurface(opaque);
     ASSERT_EQ(CGImageGetAlphaInfo(withoutAlpha), kCGImageAlphaNoneSkipFirst);
     constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
     for (CGImageRef picture : {withAlpha, withoutAlpha}) {
