@@ -146,6 +146,12 @@ private:
 
 }  // namespace
 
+// The coverage runs of a batch's draws, one draw after another, kept from batch to batch.
+struct CGSpanCoverage {
+    Buffer<CoverageRun> runs;
+    Buffer<CoverageSegment> segments;
+};
+
 // A draw made ready to paint: how it samples its image, and its coverage runs, row by row.
 struct CGSpanDraw {
     cairo_surface_t* image = nullptr;
@@ -154,8 +160,8 @@ struct CGSpanDraw {
     PixmanTransform transform;
     BoxFilter boxX, boxY;
     int left = 0, top = 0, right = 0, bottom = 0;
-    std::vector<CoverageRun> runs;
-    std::vector<CoverageSegment> segments;
+    // The draw's runs in its batch's coverage, and where its last run's segments end.
+    size_t firstRun = 0, endRun = 0, segmentsEnd = 0;
 
     ~CGSpanDraw() {
         if (image) cairo_surface_destroy(image);
@@ -229,13 +235,13 @@ public:
 
     // Adds what the draw's runs from `next` on (up to the band's end) leave visible, and notes the
     // pixels they hide; answers the index of the first run after the band.
-    size_t add(const CGSpanDraw& draw, size_t next) {
+    size_t add(const CGSpanDraw& draw, const CGSpanCoverage& coverage, size_t next) {
         const bool hides = draw.hides();
         const int end = top_ + kBandRows;
-        const CoverageRun* runs = draw.runs.data();
-        const size_t runCount = draw.runs.size();
-        const CoverageSegment* segments = draw.segments.data();
-        const size_t segmentCount = draw.segments.size();
+        const CoverageRun* runs = coverage.runs.items.data();
+        const size_t runCount = draw.endRun;
+        const CoverageSegment* segments = coverage.segments.items.data();
+        const size_t segmentCount = draw.segmentsEnd;
         while (next < runCount && runs[next].y < end) {
             // The draw's runs in this row.
             const int y = runs[next].y;
@@ -335,12 +341,30 @@ private:
 };
 }  // namespace
 
-CGSpanBatch::CGSpanBatch() = default;
-CGSpanBatch::~CGSpanBatch() { discard(); }
+namespace {
+// Coverage storage that batches gone have left, for the next ones on the thread to fill without
+// growing their own again.
+thread_local std::vector<std::unique_ptr<CGSpanCoverage>> spareCoverage;
+}  // namespace
+
+CGSpanBatch::CGSpanBatch() {
+    if (spareCoverage.empty()) {
+        coverage_ = std::make_unique<CGSpanCoverage>();
+    } else {
+        coverage_ = std::move(spareCoverage.back());
+        spareCoverage.pop_back();
+    }
+}
+CGSpanBatch::~CGSpanBatch() {
+    discard();
+    // A few are kept: each may hold the coverage of a few hundred draws.
+    if (spareCoverage.size() < 4) spareCoverage.push_back(std::move(coverage_));
+}
 
 void CGSpanBatch::discard() {
     for (CGSpanDraw* draw : draws_) delete draw;
     draws_.clear();
+    coverage_->runs.count = coverage_->segments.count = 0;
     if (target_) cairo_surface_destroy(target_);
     target_ = nullptr;
 }
@@ -417,8 +441,10 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
     draw->source = Source{cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image), width, height,
                           format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
     draw->left = left, draw->top = top, draw->right = right, draw->bottom = bottom;
-    addCoverage(edges, clip.evenOdd, rectilinear, left, top, right, bottom, draw->runs, draw->segments);
-    if (draw->runs.empty()) return true;
+    draw->firstRun = coverage_->runs.count;
+    addCoverage(edges, clip.evenOdd, rectilinear, left, top, right, bottom, coverage_->runs, coverage_->segments);
+    draw->endRun = coverage_->runs.count, draw->segmentsEnd = coverage_->segments.count;
+    if (draw->endRun == draw->firstRun) return true;
     if (!target_) target_ = cairo_surface_reference(target);
     draws_.push_back(draw.release());
     return true;
@@ -439,14 +465,15 @@ void CGSpanBatch::paint() {
     // is found first, going back from the last draw, and is not painted.
     static thread_local std::vector<uint32_t> scratch;
     static thread_local Visibility visibility;
-    std::vector<size_t> next(draws_.size(), 0);
+    std::vector<size_t> next(draws_.size());
+    for (size_t i = 0; i < draws_.size(); ++i) next[i] = draws_[i]->firstRun;
     // Where each draw's visible runs begin in the band's lists.
     std::vector<size_t> firstRun(draws_.size() + 1);
     for (int band = top; band < bottom; band += kBandRows) {
         visibility.start(band);
         for (size_t i = draws_.size(); i-- > 0;) {
             firstRun[i + 1] = visibility.runs().count;
-            next[i] = visibility.add(*draws_[i], next[i]);
+            next[i] = visibility.add(*draws_[i], *coverage_, next[i]);
         }
         firstRun[0] = visibility.runs().count;
         const CoverageRun* runs = visibility.runs().items.data();

@@ -14,6 +14,7 @@
 // such a pixel may differ from Cairo's by up to kCGSpanEdgeTolerance levels per channel.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGPath.h"
@@ -39,6 +40,7 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
                           const std::array<double, 6>& deviceToImage);
 
 struct CGSpanDraw;
+struct CGSpanCoverage;
 
 // Draws into one target kept to be painted together: each is prepared (its clip's coverage worked out)
 // when it is added, and paint() paints them all in their order, band by band of rows, so that the rows
@@ -66,5 +68,7 @@ public:
 
 private:
     std::vector<CGSpanDraw*> draws_;
+    // The draws' coverage, one after another.
+    std::unique_ptr<CGSpanCoverage> coverage_;
     cairo_surface_t* target_ = nullptr;
 };

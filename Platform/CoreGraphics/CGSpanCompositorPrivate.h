@@ -59,10 +59,10 @@ struct Buffer {
 
 // Adds the polygon's coverage within the rectangle as Cairo's scan converter works it out: each run of
 // touching pixels of coverage above zero, rows top to bottom, to the runs, and its segments of one
-// coverage level each, left to right, to the segments. With exactArea (a rectilinear polygon) every
-// pixel gets its exact area.
+// coverage level each, left to right, to the segments (a run's segments end where the next run's
+// begin). With exactArea (a rectilinear polygon) every pixel gets its exact area.
 void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, int left, int top, int right, int bottom,
-                 std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments);
+                 Buffer<CoverageRun>& runs, Buffer<CoverageSegment>& segments);
 
 // pixman's per-channel arithmetic on premultiplied 8-bit pixels.
 inline uint32_t multiply(uint32_t x, uint32_t a) {

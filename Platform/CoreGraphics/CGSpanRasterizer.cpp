@@ -72,8 +72,8 @@ public:
 
     // Puts each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
     // in runs(), and its segments of one coverage level each, left to right, in segments().
-    void spans(int left, int top, int right, int bottom) {
-        runs_.count = segments_.count = 0;
+    void spans(int left, int top, int right, int bottom, Buffer<CoverageRun>& runs, Buffer<CoverageSegment>& segments) {
+        runs_ = &runs, segments_ = &segments;
         if (lines_.empty() || left >= right) return;
         left_ = left, right_ = right;
         if (areas_.size() < size_t(right - left)) areas_.resize(size_t(right - left), 0.0);
@@ -127,7 +127,7 @@ public:
                     addPiece(l->x(ya) / 256, l->x(yb) / 256, l->direction * (yb - ya) / 256);
                 }
                 uniform = through && vertical;
-                uniformRuns = runs_.count;
+                uniformRuns = runs_->count;
             } else {
                 int gridRow = row * kSubRows;
                 for (const Line* l : active) {
@@ -164,21 +164,19 @@ private:
     // Adds the runs from the index first on (the last row's, ending the lists) again for the row;
     // answers the index of the first run added.
     size_t copyRow(size_t first, int row) {
-        const size_t end = runs_.count;
+        const size_t end = runs_->count;
         if (first == end) return end;
-        CoverageRun* runs = runs_.room(end - first);
-        const size_t from = runs[first].first, to = segments_.count;
-        CoverageSegment* segments = segments_.room(to - from);
+        CoverageRun* runs = runs_->room(end - first);
+        const size_t from = runs[first].first, to = segments_->count;
+        CoverageSegment* segments = segments_->room(to - from);
         const auto shift = uint32_t(to - from);
         for (size_t i = first; i < end; ++i) runs[end + i - first] = {row, runs[i].first + shift};
         std::copy(segments + from, segments + to, segments + to);
-        runs_.count += end - first, segments_.count += to - from;
+        runs_->count += end - first, segments_->count += to - from;
         return end;
     }
 
 public:
-    const Buffer<CoverageRun>& runs() const { return runs_; }
-    const Buffer<CoverageSegment>& segments() const { return segments_; }
 
 private:
 
@@ -413,9 +411,9 @@ private:
         const size_t n = rangeCount_;
         // Each column of the rectangle adds one segment and one run at most.
         const auto columns = size_t(right_ - left_);
-        CoverageRun* runs = runs_.room(columns) + runs_.count;
-        CoverageSegment* const segmentsStart = segments_.room(columns);
-        CoverageSegment* segments = segmentsStart + segments_.count;
+        CoverageRun* runs = runs_->room(columns) + runs_->count;
+        CoverageSegment* const segmentsStart = segments_->room(columns);
+        CoverageSegment* segments = segmentsStart + segments_->count;
         CoverageRun* const runsFrom = runs;
         // Where the open run's segments begin, and its last segment, not yet added (open while its level
         // is above zero).
@@ -449,8 +447,8 @@ private:
             *segments++ = open;
             *runs++ = {row, first};
         }
-        runs_.count += size_t(runs - runsFrom);
-        segments_.count = size_t(segments - segmentsStart);
+        runs_->count += size_t(runs - runsFrom);
+        segments_->count = size_t(segments - segmentsStart);
     }
 
     bool evenOdd_ = false, exactArea_ = false;
@@ -471,24 +469,18 @@ private:
     size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;
-    // The rows' runs and segments, kept from draw to draw.
-    Buffer<CoverageRun> runs_;
-    Buffer<CoverageSegment> segments_;
+    // Where the rows' runs and segments are added.
+    Buffer<CoverageRun>* runs_ = nullptr;
+    Buffer<CoverageSegment>* segments_ = nullptr;
 };
 
 }  // namespace
 
 void addCoverage(const std::vector<Edge>& edges, bool evenOdd, bool exactArea, int left, int top, int right, int bottom,
-                 std::vector<CoverageRun>& runs, std::vector<CoverageSegment>& segments) {
-    // The lists grow in the rasterizer's storage, kept from draw to draw, and are copied once.
+                 Buffer<CoverageRun>& runs, Buffer<CoverageSegment>& segments) {
+    // The rasterizer's own storage serves draw after draw.
     static thread_local Rasterizer rasterizer;
     rasterizer.reset(edges, evenOdd, exactArea);
-    rasterizer.spans(left, top, right, bottom);
-    const auto& rowRuns = rasterizer.runs();
-    const auto& rowSegments = rasterizer.segments();
-    const auto offset = uint32_t(segments.size());
-    runs.reserve(runs.size() + rowRuns.count);
-    for (size_t i = 0; i < rowRuns.count; ++i) runs.push_back({rowRuns.items[i].y, rowRuns.items[i].first + offset});
-    segments.insert(segments.end(), rowSegments.items.begin(), rowSegments.items.begin() + ptrdiff_t(rowSegments.count));
+    rasterizer.spans(left, top, right, bottom, runs, segments);
 }
 }  // namespace cg_span
