@@ -2,17 +2,19 @@
 // the filter Cairo's good quality comes to.
 
 #include <cfloat>
+#include <cstring>
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace cg_span {
-namespace {
-// Bilinear interpolation of four pixels with 7-bit weights, as pixman does it.
-inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
     uint64_t wx = uint64_t(distx) << 1, wy = uint64_t(disty) << 1;
     uint64_t wxy = wx * wy, wxiy = wx * (256 - wy), wixy = (256 - wx) * wy, wixiy = (256 - wx) * (256 - wy);
     uint64_t f = (tl & 0xFF0000FFull) * wixiy + (tr & 0xFF0000FFull) * wxiy + (bl & 0xFF0000FFull) * wixy +
@@ -24,6 +26,7 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
     return uint32_t(r >> 16);
 }
 
+namespace {
 // Bilinear samples along a run of target pixels whose four source pixels all lie inside the image: the
 // first at the 16.16 position (vx, vy), each next one step on. The same sums as interpolate, with the
 // weights a quarter as large (7-bit by 7-bit, so that the products fit pmaddwd) and the sums shifted
@@ -80,6 +83,99 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
     }
 #endif
 }
+
+#if defined(__x86_64__)
+// The 8 bytes at a in the low half and those at b in the high half.
+__attribute__((target("avx2"), always_inline)) inline __m128i loadTwo(const unsigned char* a, const unsigned char* b) {
+    long long high;
+    std::memcpy(&high, b, sizeof high);
+    return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), high, 1);
+}
+
+// Four samples with AVX2, at the 16.16 positions less half a pixel in the four 64-bit lanes of sx and sy
+// (all inside the image, so none is negative). Each sample's two top pixels and two bottom ones go into
+// its lane; the two pixels of a row are weighed together first (pmaddubsw, the weights negated so that
+// 128 fits a signed byte), then the two rows (pmaddwd, negated again): the products of bilinearRun
+// summed in another order, so the same sums.
+__attribute__((target("avx2"), always_inline)) inline __m128i bilinearFour(const unsigned char* data, int stride,
+                                                                          __m256i strides, __m256i sx, __m256i sy,
+                                                                          __m128i alpha) {
+    const __m256i seven = _mm256_set1_epi64x(0x7F);
+    // Each pixel pair's channels side by side, left then right.
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                                           7, 8, 12, 9, 13, 10, 14, 11, 15);
+    // The lane's low 16 bits, four times.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
+                                            9, 8, 9, 8, 9, 8, 9);
+    __m256i offsets = _mm256_add_epi64(_mm256_mul_epi32(_mm256_srli_epi64(sy, 16), strides),
+                                       _mm256_slli_epi64(_mm256_srli_epi64(sx, 16), 2));
+    // Plain loads: on many processors a gather of four is slower than four loads.
+    __m128i first = _mm256_castsi256_si128(offsets), second = _mm256_extracti128_si256(offsets, 1);
+    const unsigned char* p0 = data + _mm_cvtsi128_si64(first);
+    const unsigned char* p1 = data + _mm_extract_epi64(first, 1);
+    const unsigned char* p2 = data + _mm_cvtsi128_si64(second);
+    const unsigned char* p3 = data + _mm_extract_epi64(second, 1);
+    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(loadTwo(p0, p1)), loadTwo(p2, p3), 1);
+    __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(loadTwo(p0 + stride, p1 + stride)),
+                                             loadTwo(p2 + stride, p3 + stride), 1);
+    // The left and right weights as the bytes (dx - 128, -dx): 128 - 255 * dx in 16 bits.
+    __m256i dx = _mm256_and_si256(_mm256_srli_epi64(sx, 9), seven);
+    __m256i wx = _mm256_shuffle_epi8(
+        _mm256_add_epi16(_mm256_mullo_epi16(dx, _mm256_set1_epi16(-255)), _mm256_set1_epi16(128)), spread);
+    // The top and bottom weights as the 16-bit (dy - 128, -dy): 0xFF80 - 65535 * dy in 32 bits.
+    __m256i dy = _mm256_and_si256(_mm256_srli_epi64(sy, 9), seven);
+    __m256i wy = _mm256_sub_epi32(_mm256_set1_epi64x(0xFF80), _mm256_sub_epi32(_mm256_slli_epi32(dy, 16), dy));
+    // Minus each row's sums across, 16 bits a channel.
+    __m256i across0 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(top, pairs), wx);
+    __m256i across1 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(bottom, pairs), wx);
+    // The sums down, 32 bits a channel: the first and third samples, then the second and fourth.
+    __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi16(across0, across1), _mm256_shuffle_epi32(wy, 0x00));
+    __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi16(across0, across1), _mm256_shuffle_epi32(wy, 0xAA));
+    __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(even, 14), _mm256_srli_epi32(odd, 14));
+    __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    return _mm_or_si128(bytes, alpha);
+}
+
+// bilinearRun four samples at a time with AVX2, for runs of four or more. The last one to three samples
+// are worked out four at a time too, the lanes past the run's end at the position of the first of them.
+__attribute__((target("avx2"))) void bilinearRunAvx2(const unsigned char* data, int stride, uint32_t opaque, int32_t vx,
+                                                     int32_t vy, int32_t stepX, int32_t stepY, uint32_t* out,
+                                                     int count) {
+    const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    const __m256i laneX = _mm256_mul_epi32(lanes, _mm256_set1_epi64x(stepX));
+    const __m256i laneY = _mm256_mul_epi32(lanes, _mm256_set1_epi64x(stepY));
+    const __m256i stepX4 = _mm256_set1_epi64x(int64_t(stepX) * 4), stepY4 = _mm256_set1_epi64x(int64_t(stepY) * 4);
+    const __m256i strides = _mm256_set1_epi64x(stride);
+    const __m128i alpha = _mm_set1_epi32(int(opaque));
+    __m256i sx = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(vx) - 0x8000), laneX);
+    __m256i sy = _mm256_add_epi64(_mm256_set1_epi64x(int64_t(vy) - 0x8000), laneY);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bilinearFour(data, stride, strides, sx, sy, alpha));
+        sx = _mm256_add_epi64(sx, stepX4);
+        sy = _mm256_add_epi64(sy, stepY4);
+    }
+    const int left = count - i;
+    if (left == 0) return;
+    const __m256i past = _mm256_cmpgt_epi64(lanes, _mm256_set1_epi64x(left - 1));
+    sx = _mm256_sub_epi64(sx, _mm256_and_si256(past, laneX));
+    sy = _mm256_sub_epi64(sy, _mm256_and_si256(past, laneY));
+    __m128i last = bilinearFour(data, stride, strides, sx, sy, alpha);
+    out += i;
+    if (left & 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
+        last = _mm_srli_si128(last, 8);
+        out += 2;
+    }
+    if (left & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
+}
+
+// Chosen once, when the program starts; bilinearRun until then.
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // The box filter's sum over the taps, as pixman works it out: each pair of taps' weight rounded to 16.16,
 // each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
@@ -363,12 +459,19 @@ void Sampler::nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
 }
 
 void Sampler::bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const {
-    // Whether every sample of the run has its four pixels inside the image.
-    int64_t endX = vx + int64_t(stepX) * (count - 1), endY = vy + int64_t(stepY) * (count - 1);
-    auto within = [](int64_t a, int64_t b, int size) {
-        return ((std::min(a, b) - 0x8000) >> 16) >= 0 && ((std::max(a, b) - 0x8000) >> 16) + 1 < size;
-    };
-    if (within(vx, endX, source.width) && within(vy, endY, source.height)) {
+    if (count <= 0) return;
+    // Whether every sample of the run has its four pixels inside the image: the samples lie on a line,
+    // so its two ends tell. A position v has them where 0x8000 <= v < (size - 1) * 65536 + 0x8000.
+    const int64_t endX = vx + int64_t(stepX) * (count - 1), endY = vy + int64_t(stepY) * (count - 1);
+    const int64_t limitX = (int64_t(source.width) - 1) << 16, limitY = (int64_t(source.height) - 1) << 16;
+    auto inside = [](int64_t v, int64_t limit) { return v - 0x8000 >= 0 && v - 0x8000 < limit; };
+    if (inside(vx, limitX) && inside(endX, limitX) && inside(vy, limitY) && inside(endY, limitY)) {
+#if defined(__x86_64__)
+        // Shorter runs cost less two samples at a time.
+        if (hasAvx2 && count >= 4) {
+            return bilinearRunAvx2(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
+        }
+#endif
         return bilinearRun(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
     }
     for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
