@@ -91,7 +91,7 @@ inline bool runInside(const Sampler& sampler, int32_t vx, int32_t vy, int count)
     const uint64_t limitX = uint64_t(std::max(sampler.source.width, 1) - 1) << 16;
     const uint64_t limitY = uint64_t(std::max(sampler.source.height, 1) - 1) << 16;
     auto inside = [](int64_t v, uint64_t limit) { return uint64_t(v - 0x8000) < limit; };
-    return inside(vx, limitX) && inside(endX, limitX) && inside(vy, limitY) && inside(endY, limitY);
+    return int(inside(vx, limitX)) & int(inside(endX, limitX)) & int(inside(vy, limitY)) & int(inside(endY, limitY));
 }
 
 // Bilinear samples along a run from the image padded beyond its edges, one at a time.
@@ -139,19 +139,20 @@ __attribute__((target("avx2"), always_inline)) inline __m128i bilinearFour(__m25
     __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(loadTwo(p0, p1)), loadTwo(p2, p3), 1);
     __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(loadTwo(p0 + stride, p1 + stride)),
                                              loadTwo(p2 + stride, p3 + stride), 1);
-    // The 7-bit weights, dx in the low half of each lane and dy in the high one.
-    __m256i d = _mm256_and_si256(_mm256_srli_epi32(positions, 9), _mm256_set1_epi32(0x7F));
-    // The left and right weights as the bytes (dx - 128, -dx): 128 - 255 * dx in 16 bits.
-    __m256i wx = _mm256_shuffle_epi8(
-        _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_set1_epi16(-255)), _mm256_set1_epi16(128)), spread);
-    // The top and bottom weights as the 16-bit (dy - 128, -dy): 0xFF80 - 65535 * dy in 32 bits.
-    __m256i wy = _mm256_sub_epi32(_mm256_set1_epi32(0xFF80), _mm256_sub_epi32(_mm256_slli_epi32(d, 16), d));
+    // The 7-bit weights (bits 9 to 15), dx in the low half of each lane and dy in the high one.
+    __m256i d = _mm256_srli_epi32(_mm256_slli_epi32(positions, 16), 25);
+    // In the low half the left and right weights as the bytes (dx - 128, -dx), 128 - 255 * dx in 16 bits;
+    // in the high half the top and bottom ones as the 16-bit (dy - 128, -dy), 0xFF80 - 65535 * dy.
+    __m256i w = _mm256_add_epi32(
+        _mm256_sub_epi32(_mm256_set1_epi64x(0xFF8000000080), _mm256_sllv_epi32(d, _mm256_set1_epi64x(16ll << 32 | 8))),
+        d);
+    __m256i wx = _mm256_shuffle_epi8(w, spread);
     // Minus each row's sums across, 16 bits a channel.
     __m256i across0 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(top, pairs), wx);
     __m256i across1 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(bottom, pairs), wx);
     // The sums down, 32 bits a channel: the first and third samples, then the second and fourth.
-    __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi16(across0, across1), _mm256_shuffle_epi32(wy, 0x55));
-    __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi16(across0, across1), _mm256_shuffle_epi32(wy, 0xFF));
+    __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi16(across0, across1), _mm256_shuffle_epi32(w, 0x55));
+    __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi16(across0, across1), _mm256_shuffle_epi32(w, 0xFF));
     __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(even, 14), _mm256_srli_epi32(odd, 14));
     __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
     return _mm_or_si128(bytes, alpha);
@@ -179,7 +180,7 @@ __attribute__((target("avx2"))) void bilinearRunAvx2(const unsigned char* data, 
     const int left = count - i;
     if (left == 0) return;
     const __m256i past = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(left - 1));
-    positions = _mm256_sub_epi32(positions, _mm256_and_si256(past, laneSteps));
+    positions = _mm256_blendv_epi8(positions, _mm256_permute4x64_epi64(positions, 0), past);
     __m128i last = bilinearFour(base, stride, strides, positions, alpha);
     out += i;
     if (left & 2) {
