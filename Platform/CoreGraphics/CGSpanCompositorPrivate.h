@@ -189,6 +189,9 @@ private:
     void setWeights();
 };
 
+// Bilinear interpolation of four pixels with 7-bit weights (distx and disty, 0 to 127), as pixman does it.
+uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty);
+
 enum class Filter { Nearest, Bilinear, Box };
 
 // Samples the image along a run of target pixels, the first at the 16.16 source position (vx, vy) and

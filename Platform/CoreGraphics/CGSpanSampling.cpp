@@ -2,17 +2,19 @@
 // the filter Cairo's good quality comes to.
 
 #include <cfloat>
+#include <cstring>
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace cg_span {
-namespace {
-// Bilinear interpolation of four pixels with 7-bit weights, as pixman does it.
-inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
+uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int distx, int disty) {
     uint64_t wx = uint64_t(distx) << 1, wy = uint64_t(disty) << 1;
     uint64_t wxy = wx * wy, wxiy = wx * (256 - wy), wixy = (256 - wx) * wy, wixiy = (256 - wx) * (256 - wy);
     uint64_t f = (tl & 0xFF0000FFull) * wixiy + (tr & 0xFF0000FFull) * wxiy + (bl & 0xFF0000FFull) * wixy +
@@ -24,6 +26,7 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
     return uint32_t(r >> 16);
 }
 
+namespace {
 // Bilinear samples along a run of target pixels whose four source pixels all lie inside the image: the
 // first at the 16.16 position (vx, vy), each next one step on. The same sums as interpolate, with the
 // weights a quarter as large (7-bit by 7-bit, so that the products fit pmaddwd) and the sums shifted
@@ -80,6 +83,132 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
     }
 #endif
 }
+
+// Whether every sample of the run has its four pixels inside the image: the samples lie on a line, so
+// its two ends tell. A position v has them where 0x8000 <= v < (size - 1) * 65536 + 0x8000.
+inline bool runInside(const Sampler& sampler, int32_t vx, int32_t vy, int count) {
+    const int64_t endX = vx + int64_t(sampler.stepX) * (count - 1), endY = vy + int64_t(sampler.stepY) * (count - 1);
+    const uint64_t limitX = uint64_t(std::max(sampler.source.width, 1) - 1) << 16;
+    const uint64_t limitY = uint64_t(std::max(sampler.source.height, 1) - 1) << 16;
+    auto inside = [](int64_t v, uint64_t limit) { return uint64_t(v - 0x8000) < limit; };
+    return int(inside(vx, limitX)) & int(inside(endX, limitX)) & int(inside(vy, limitY)) & int(inside(endY, limitY));
+}
+
+// Bilinear samples along a run from the image padded beyond its edges, one at a time.
+[[gnu::noinline]] void bilinearPadded(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
+    const Source& source = sampler.source;
+    for (int i = 0; i < count; ++i, vx += sampler.stepX, vy += sampler.stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        int ix = sx >> 16, iy = sy >> 16;
+        out[i] = interpolate(source.at(ix, iy), source.at(ix + 1, iy), source.at(ix, iy + 1),
+                             source.at(ix + 1, iy + 1), (sx >> 9) & 0x7F, (sy >> 9) & 0x7F);
+    }
+}
+
+#if defined(__x86_64__)
+// The 8 bytes at a in the low half and those at b in the high half.
+__attribute__((target("avx2"), always_inline)) inline __m128i loadTwo(const unsigned char* a, const unsigned char* b) {
+    long long high;
+    std::memcpy(&high, b, sizeof high);
+    return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), high, 1);
+}
+
+// Four samples with AVX2, at the 16.16 positions less half a pixel in the four 64-bit lanes of positions
+// (x in the low half, y in the high one; all inside the image, so none is negative). Each sample's two
+// top pixels and two bottom ones go into its lane; the two pixels of a row are weighed together first
+// (pmaddubsw, the weights negated so that 128 fits a signed byte), then the two rows (pmaddwd, negated
+// again): the products of bilinearRun summed in another order, so the same sums.
+__attribute__((target("avx2"), always_inline)) inline __m128i bilinearFour(__m256i data, int stride, __m256i strides,
+                                                                          __m256i positions, __m128i alpha) {
+    // Each pixel pair's channels side by side, left then right.
+    const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                                           7, 8, 12, 9, 13, 10, 14, 11, 15);
+    // The lane's low 16 bits, four times.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
+                                            9, 8, 9, 8, 9, 8, 9);
+    // Each top left pixel's address: the row's start, then the column's four bytes.
+    __m256i rows = _mm256_mul_epi32(_mm256_srli_epi64(positions, 48), strides);
+    __m256i columns = _mm256_srli_epi64(_mm256_and_si256(positions, _mm256_set1_epi64x(0xFFFF0000)), 14);
+    __m256i addresses = _mm256_add_epi64(_mm256_add_epi64(rows, columns), data);
+    // Plain loads: on many processors a gather of four is slower than four loads.
+    __m128i first = _mm256_castsi256_si128(addresses), second = _mm256_extracti128_si256(addresses, 1);
+    const auto* p0 = reinterpret_cast<const unsigned char*>(_mm_cvtsi128_si64(first));
+    const auto* p1 = reinterpret_cast<const unsigned char*>(_mm_extract_epi64(first, 1));
+    const auto* p2 = reinterpret_cast<const unsigned char*>(_mm_cvtsi128_si64(second));
+    const auto* p3 = reinterpret_cast<const unsigned char*>(_mm_extract_epi64(second, 1));
+    __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(loadTwo(p0, p1)), loadTwo(p2, p3), 1);
+    __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(loadTwo(p0 + stride, p1 + stride)),
+                                             loadTwo(p2 + stride, p3 + stride), 1);
+    // The 7-bit weights (bits 9 to 15), dx in the low half of each lane and dy in the high one.
+    __m256i d = _mm256_srli_epi32(_mm256_slli_epi32(positions, 16), 25);
+    // In the low half the left and right weights as the bytes (dx - 128, -dx), 128 - 255 * dx in 16 bits;
+    // in the high half the top and bottom ones as the 16-bit (dy - 128, -dy), 0xFF80 - 65535 * dy.
+    __m256i w = _mm256_add_epi32(
+        _mm256_sub_epi32(_mm256_set1_epi64x(0xFF8000000080), _mm256_sllv_epi32(d, _mm256_set1_epi64x(16ll << 32 | 8))),
+        d);
+    __m256i wx = _mm256_shuffle_epi8(w, spread);
+    // Minus each row's sums across, 16 bits a channel.
+    __m256i across0 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(top, pairs), wx);
+    __m256i across1 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(bottom, pairs), wx);
+    // The sums down, 32 bits a channel: the first and third samples, then the second and fourth.
+    __m256i even = _mm256_madd_epi16(_mm256_unpacklo_epi16(across0, across1), _mm256_shuffle_epi32(w, 0x55));
+    __m256i odd = _mm256_madd_epi16(_mm256_unpackhi_epi16(across0, across1), _mm256_shuffle_epi32(w, 0xFF));
+    __m256i words = _mm256_packs_epi32(_mm256_srli_epi32(even, 14), _mm256_srli_epi32(odd, 14));
+    __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    return _mm_or_si128(bytes, alpha);
+}
+
+// bilinearRun four samples at a time with AVX2, for runs of four or more. The last one to three samples
+// are worked out four at a time too, the lanes past the run's end at the position of the first of them.
+__attribute__((target("avx2"))) void bilinearRunAvx2(const unsigned char* data, int stride, uint32_t opaque, int32_t vx,
+                                                     int32_t vy, int32_t stepX, int32_t stepY, uint32_t* out,
+                                                     int count) {
+    const __m256i lanes = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i step = _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(stepY)) << 32 | uint32_t(stepX)));
+    const __m256i laneSteps = _mm256_mullo_epi32(lanes, step), step4 = _mm256_slli_epi32(step, 2);
+    const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(data)));
+    const __m256i strides = _mm256_set1_epi64x(stride);
+    const __m128i alpha = _mm_set1_epi32(int(opaque));
+    const int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+    __m256i positions = _mm256_add_epi32(
+        _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(sy)) << 32 | uint32_t(sx))), laneSteps);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bilinearFour(base, stride, strides, positions, alpha));
+        positions = _mm256_add_epi32(positions, step4);
+    }
+    const int left = count - i;
+    if (left == 0) return;
+    const __m256i past = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(left - 1));
+    positions = _mm256_blendv_epi8(positions, _mm256_permute4x64_epi64(positions, 0), past);
+    __m128i last = bilinearFour(base, stride, strides, positions, alpha);
+    out += i;
+    if (left & 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
+        last = _mm_srli_si128(last, 8);
+        out += 2;
+    }
+    if (left & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
+}
+
+// Sampler::bilinear with AVX2: the whole run's samples four at a time where they all lie inside the
+// image (two at a time for fewer than four).
+__attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out,
+                                                  int count) {
+    if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
+    const Source& source = sampler.source;
+    if (count < 4) {
+        return bilinearRun(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count);
+    }
+    bilinearRunAvx2(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count);
+}
+
+// Chosen once, when the program starts; bilinearRun until then.
+const bool hasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // The box filter's sum over the taps, as pixman works it out: each pair of taps' weight rounded to 16.16,
 // each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
@@ -363,20 +492,11 @@ void Sampler::nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
 }
 
 void Sampler::bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const {
-    // Whether every sample of the run has its four pixels inside the image.
-    int64_t endX = vx + int64_t(stepX) * (count - 1), endY = vy + int64_t(stepY) * (count - 1);
-    auto within = [](int64_t a, int64_t b, int size) {
-        return ((std::min(a, b) - 0x8000) >> 16) >= 0 && ((std::max(a, b) - 0x8000) >> 16) + 1 < size;
-    };
-    if (within(vx, endX, source.width) && within(vy, endY, source.height)) {
-        return bilinearRun(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
-    }
-    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
-        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
-        int ix = sx >> 16, iy = sy >> 16;
-        out[i] = interpolate(source.at(ix, iy), source.at(ix + 1, iy), source.at(ix, iy + 1),
-                             source.at(ix + 1, iy + 1), (sx >> 9) & 0x7F, (sy >> 9) & 0x7F);
-    }
+#if defined(__x86_64__)
+    if (hasAvx2) return bilinearAvx2(*this, vx, vy, out, count);
+#endif
+    if (!runInside(*this, vx, vy, count)) return bilinearPadded(*this, vx, vy, out, count);
+    bilinearRun(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
 }
 
 void Sampler::box(int32_t vx, int32_t vy, uint32_t* out, int count) const {
