@@ -13,7 +13,6 @@ constexpr int kGridArea = 2 * 256 * kSubRows;
 constexpr int64_t kWideEdge = int64_t(1) << 26;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t floorDiv64(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // std::floor and std::ceil for the positions and sums of a picture, far inside 64-bit integers, in a few
 // instructions.
 double floorOf(double v) {
@@ -23,6 +22,19 @@ double floorOf(double v) {
 double ceilOf(double v) {
     const auto t = double(int64_t(v));
     return t < v ? t + 1 : t;
+}
+// The floor of a / b (b above zero) and its remainder, for a quotient far inside 2^50: the quotient of
+// the doubles lies within one of the true one, and the remainder puts it right. A 64-bit division
+// takes several times as long.
+void floorDivide(int64_t a, int64_t b, int64_t& quotient, int64_t& remainder) {
+    int64_t q = int64_t(floorOf(double(a) / double(b)));
+    int64_t r = a - q * b;
+    if (r < 0) {
+        --q, r += b;
+    } else if (r >= b) {
+        ++q, r -= b;
+    }
+    quotient = q, remainder = r;
 }
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
@@ -57,8 +69,7 @@ public:
                 const int64_t dx = int64_t(e.bottom.x) - e.top.x, dy = int64_t(e.bottom.y) - e.top.y;
                 l.denominator = kSubRows * dy;
                 l.wide = std::max(std::abs(dx), dy) >= kWideEdge;
-                l.stepWhole = floorDiv64(256 * dx, l.denominator);
-                l.stepPart = 256 * dx - l.stepWhole * l.denominator;
+                floorDivide(256 * dx, l.denominator, l.stepWhole, l.stepPart);
             }
             keys_.push_back({l.firstRow, uint32_t(made_.size())});
             made_.push_back(l);
@@ -218,8 +229,7 @@ private:
             const int64_t height = (2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1), dx = int64_t(l->x2) - int64_t(l->x1);
             int64_t whole, part;
             if (!l->wide) {
-                const int64_t numerator = height * dx;
-                whole = floorDiv64(numerator, d), part = numerator - whole * d;
+                floorDivide(height * dx, d, whole, part);
             } else {
                 const __int128 numerator = __int128(height) * dx;
                 __int128 quotient = numerator / d;
