@@ -26,7 +26,7 @@ double ceilOf(double v) {
 // The floor of a / b (b above zero) and its remainder, for a quotient far inside 2^50: the quotient of
 // the doubles lies within one of the true one, and the remainder puts it right. A 64-bit division
 // takes several times as long.
-void floorDivide(int64_t a, int64_t b, int64_t& quotient, int64_t& remainder) {
+[[gnu::always_inline]] inline void floorDivide(int64_t a, int64_t b, int64_t& quotient, int64_t& remainder) {
     int64_t q = int64_t(floorOf(double(a) / double(b)));
     int64_t r = a - q * b;
     if (r < 0) {
@@ -106,7 +106,11 @@ public:
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
                 rangeCount_ = 0;
-                for (const Line* l : active) addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
+                for (Line* l : active) {
+                    const double from = l->nextTop;
+                    l->nextTop = l->x(row * 256.0 + 256) / 256;
+                    addPiece(from, l->nextTop, l->direction);
+                }
                 emit(row, false);
                 continue;
             }
@@ -166,6 +170,10 @@ public:
                 std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
                 quietUntil = next < lines_.size() ? lines_[next].firstRow : endRow;
                 for (const Line* l : active) quietUntil = std::min(quietUntil, l->endRow - 1);
+                // Each row's bottom crossing is the next one's top.
+                if (quietUntil > row + 1) {
+                    for (Line* l : active) l->nextTop = l->x(row * 256.0 + 256) / 256;
+                }
             }
             emit(row, sampled);
         }
@@ -195,6 +203,9 @@ private:
         double x1, y1, x2, y2, slope;
         // Where the edge lies across a sampled row, for ordering the row's edges.
         double order = 0;
+        // Where the edge crosses the top of the next row (pixels), while rows are measured one after
+        // another.
+        double nextTop = 0;
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
         // The crossings of sub-rows' centres in whole 1/256ths, stepped sub-row by sub-row (see reset).
         int64_t denominator = 1, stepWhole = 0, stepPart = 0;
@@ -362,11 +373,14 @@ private:
         const double winding = std::fabs(sum);
         double coverage;
         if constexpr (EvenOdd) {
-            // fmod(winding, 2), exactly: halving, flooring (truncating, as the winding is not negative)
-            // and the difference lose nothing; it is the winding itself up to 1. Without branches, which
-            // would go either way at random along a row.
-            coverage = winding - 2 * double(int64_t(winding * 0.5));
-            coverage = std::min(coverage, 2 - coverage);
+            // Up to 1 the coverage is the winding itself, as it is for nearly every pixel of a path
+            // whose parts do not overlap; beyond, fmod(winding, 2), exactly: halving, flooring
+            // (truncating, as the winding is not negative) and the difference lose nothing.
+            coverage = winding;
+            if (winding > 1) [[unlikely]] {
+                coverage = winding - 2 * double(int64_t(winding * 0.5));
+                coverage = std::min(coverage, 2 - coverage);
+            }
         } else {
             coverage = std::min(winding, 1.0);
         }
