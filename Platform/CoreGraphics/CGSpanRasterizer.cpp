@@ -23,18 +23,13 @@ double ceilOf(double v) {
     const auto t = double(int64_t(v));
     return t < v ? t + 1 : t;
 }
-// The floor of a / b (b above zero) and its remainder, for a quotient far inside 2^50: the quotient of
-// the doubles lies within one of the true one, and the remainder puts it right. A 64-bit division
-// takes several times as long.
+// The floor of a / b (b above zero) and its remainder, with one division and no branch on the sign
+// (which goes either way from edge to edge).
 [[gnu::always_inline]] inline void floorDivide(int64_t a, int64_t b, int64_t& quotient, int64_t& remainder) {
-    int64_t q = int64_t(floorOf(double(a) / double(b)));
-    int64_t r = a - q * b;
-    if (r < 0) {
-        --q, r += b;
-    } else if (r >= b) {
-        ++q, r -= b;
-    }
-    quotient = q, remainder = r;
+    const int64_t q = a / b, r = a - q * b;
+    // The quotient rounded towards zero, one less where the remainder is below zero: all ones there.
+    const int64_t borrow = r >> 63;
+    quotient = q + borrow, remainder = r + (b & borrow);
 }
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
