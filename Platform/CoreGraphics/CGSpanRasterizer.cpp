@@ -100,6 +100,24 @@ public:
         int quietUntil = 0;
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
+                if (active.size() == 2) {
+                    Piece pieces[2];
+                    for (size_t k = 0; k < 2; ++k) {
+                        Line* l = active[k];
+                        const double from = l->nextTop;
+                        l->nextTop = l->x(row * 256.0 + 256) / 256;
+                        pieces[k] = piece(from, l->nextTop, l->direction);
+                    }
+                    const Piece &a = pieces[pieces[1].i0 < pieces[0].i0], &b = pieces[pieces[1].i0 >= pieces[0].i0];
+                    if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
+                        evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
+                        continue;
+                    }
+                    rangeCount_ = 0;
+                    for (const Piece& p : pieces) addPiece(p);
+                    emit(row, false);
+                    continue;
+                }
                 rangeCount_ = 0;
                 for (Line* l : active) {
                     const double from = l->nextTop;
@@ -333,12 +351,23 @@ private:
     // A piece of an edge within one row, from x0 to x1 (pixels, either order), covering d of the row's
     // height (signed by the edge's direction): the columns it changes, and the area it leaves to its
     // right in each pixel it passes.
-    void addPiece(double x0, double x1, double d) {
+    struct Piece {
+        double x0, x1, d, floor0, ceil1;
+        // The first and last columns it changes.
+        int i0, last;
+    };
+    static Piece piece(double x0, double x1, double d) {
         if (x0 > x1) std::swap(x0, x1);
         double floor0 = floorOf(x0);
         int i0 = int(floor0);
         double ceil1 = ceilOf(x1);
-        addRange(i0, std::max(i0 + 1, int(ceil1)));
+        return {x0, x1, d, floor0, ceil1, i0, std::max(i0 + 1, int(ceil1))};
+    }
+    // The change of coverage the piece makes in each of its columns, left to right, to add(column, change).
+    template <class Add>
+    [[gnu::always_inline]] static void spread(const Piece& p, Add add) {
+        const double x0 = p.x0, x1 = p.x1, d = p.d, floor0 = p.floor0, ceil1 = p.ceil1;
+        const int i0 = p.i0;
         if (ceil1 <= floor0 + 1) {
             double middle = 0.5 * (x0 + x1) - floor0;
             add(i0, d * (1 - middle));
@@ -360,6 +389,28 @@ private:
             add(i1 - 1, d * (1 - a2 - am));
         }
         add(i1, d * am);
+    }
+    void addPiece(double x0, double x1, double d) { addPiece(piece(x0, x1, d)); }
+    void addPiece(const Piece& p) {
+        addRange(p.i0, p.last);
+        spread(p, [this](int x, double delta) { add(x, delta); });
+    }
+    // A measured row with two edges whose pieces lie inside the rectangle, apart (nearly every row of a
+    // path that is one ring), a left of b: each column's level is read out as its change is worked out,
+    // in the order and with the sums that the slots would give, without the slots.
+    template <bool EvenOdd>
+    void measuredPair(int row, const Piece& a, const Piece& b) {
+        RowWriter writer(*this, row);
+        double sum = 0;
+        auto readOut = [&](const Piece& p, int end) {
+            spread(p, [&](int x, double delta) {
+                sum += delta;
+                writer.column(x, x < p.last ? x + 1 : end, level<EvenOdd, false>(sum));
+            });
+        };
+        readOut(a, b.i0);
+        readOut(b, right_);
+        writer.finish(*this);
     }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
     // (A template on the fill rule and the kind of row, so that the loop along a row has no tests of them.)
@@ -424,50 +475,68 @@ private:
     // Each column up to the last of its interval of touching columns is a segment of its own level
     // (which levelAt answers from the column's slot), the last one reaches to the next interval;
     // touching segments of one level are one.
+    // Adds a row's segments to the lists column by column, left to right: a column of a level above
+    // zero that touches the open segment and has its level widens it, any other starts a segment (and a
+    // run, where it does not touch the last); the open segment is added when the next one starts.
+    struct RowWriter {
+        int row;
+        CoverageRun *runs, *runsFrom;
+        CoverageSegment *segmentsStart, *segments;
+        // Where the open run's segments begin, and its last segment, not yet added (open while its level
+        // is above zero).
+        uint32_t first;
+        CoverageSegment open{0, 0, 0};
+
+        RowWriter(Rasterizer& r, int row) : row(row) {
+            // Each column of the rectangle adds one segment and one run at most.
+            const auto columns = size_t(r.right_ - r.left_);
+            runs = runsFrom = r.runs_->room(columns) + r.runs_->count;
+            segmentsStart = r.segments_->room(columns);
+            segments = segmentsStart + r.segments_->count;
+            first = uint32_t(segments - segmentsStart);
+        }
+        // Column x, reaching to `to`, with its level.
+        [[gnu::always_inline]] void column(int x, int to, int value) {
+            if (value <= 0) return;
+            if (open.to == x && open.level == value) {
+                open.to = to;
+                return;
+            }
+            if (open.level > 0) {
+                *segments++ = open;
+                if (open.to != x) {
+                    *runs++ = {row, first};
+                    first = uint32_t(segments - segmentsStart);
+                }
+            }
+            open = {x, to, value};
+        }
+        void finish(Rasterizer& r) {
+            if (open.level > 0) {
+                *segments++ = open;
+                *runs++ = {row, first};
+            }
+            r.runs_->count += size_t(runs - runsFrom);
+            r.segments_->count = size_t(segments - segmentsStart);
+        }
+    };
+    // Each column up to the last of its interval of touching columns is a segment of its own level
+    // (which levelAt answers from the column's slot), the last one reaches to the next interval;
+    // touching segments of one level are one.
     template <class LevelAt>
     void emitLevels(int row, LevelAt levelAt) {
         const Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
-        // Each column of the rectangle adds one segment and one run at most.
-        const auto columns = size_t(right_ - left_);
-        CoverageRun* runs = runs_->room(columns) + runs_->count;
-        CoverageSegment* const segmentsStart = segments_->room(columns);
-        CoverageSegment* segments = segmentsStart + segments_->count;
-        CoverageRun* const runsFrom = runs;
-        // Where the open run's segments begin, and its last segment, not yet added (open while its level
-        // is above zero).
-        auto first = uint32_t(segments - segmentsStart);
-        CoverageSegment open{0, 0, 0};
+        RowWriter writer(*this, row);
         for (size_t k = 0; k < n;) {
             const int lo = ranges[k].lo;
             int hi = ranges[k].hi;
             for (++k; k < n && ranges[k].lo <= hi + 1; ++k) hi = std::max(hi, ranges[k].hi);
             const int end = k < n ? ranges[k].lo : right_;
-            for (int x = lo; x <= hi; ++x) {
-                const int value = levelAt(size_t(x - left_));
-                if (value <= 0) continue;
-                // Merged intervals do not touch, so the last column reaches one column on at least.
-                const int to = x < hi ? x + 1 : end;
-                if (open.to == x && open.level == value) {
-                    open.to = to;
-                    continue;
-                }
-                if (open.level > 0) {
-                    *segments++ = open;
-                    if (open.to != x) {
-                        *runs++ = {row, first};
-                        first = uint32_t(segments - segmentsStart);
-                    }
-                }
-                open = {x, to, value};
-            }
+            // Merged intervals do not touch, so the last column reaches one column on at least.
+            for (int x = lo; x <= hi; ++x) writer.column(x, x < hi ? x + 1 : end, levelAt(size_t(x - left_)));
         }
-        if (open.level > 0) {
-            *segments++ = open;
-            *runs++ = {row, first};
-        }
-        runs_->count += size_t(runs - runsFrom);
-        segments_->count = size_t(segments - segmentsStart);
+        writer.finish(*this);
     }
 
     bool evenOdd_ = false, exactArea_ = false;
