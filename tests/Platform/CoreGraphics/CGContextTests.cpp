@@ -355,6 +355,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         std::function<void(const CGContextRef&)> clip;
         CGFloat angle, scale;
         bool rectangleFirst;  // a rectangle of whole pixels clipped before the path
+        bool winding = false;  // the clip by the nonzero winding rule, not the even-odd one
     } cases[] = {
         {"turned ring", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false},
         {"enlarged ring", [&](auto& c) { ring(c, 25, 20.6f); }, 0, 1.7f, false},
@@ -364,6 +365,8 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"square ring shrunk to a quarter", [&](auto& c) { squares(c, 7, 3.7f); }, 0, 0.25f, false},
         {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true},
         {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true},
+        // Both circles run one way: the whole disc, with rows of two edges and of four.
+        {"ring by the winding rule", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false, true},
     };
     // Each clip with the picture and with its copy without alpha.
     std::vector<std::pair<const Case*, CGImageRef>> runs;
@@ -389,7 +392,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
             CGContextFillRect(c, CGRectMake(0, 0, 80, 60));
             prepare(c);
             k.clip(c);
-            CGContextEOClip(c);
+            k.winding ? CGContextClip(c) : CGContextEOClip(c);
             transform(c);
             if (!byCairo) {
                 CGContextDrawImage(c, CGRectMake(0, 0, 80, 60), image);
@@ -415,7 +418,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {
             auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
             k.clip(c);
-            CGSpanClip clip{c->currentPath()->elements(), true, 0, 0, 80, 60};
+            CGSpanClip clip{c->currentPath()->elements(), !k.winding, 0, 0, 80, 60};
             CGContextBeginPath(c);
             transform(c);
             CGContextTranslateCTM(c, 0, 60);  // the image's rows from the top, as the draw maps them
@@ -429,7 +432,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         prepare(coverage);
         CGContextSetRGBFillColor(coverage, 1, 1, 1, 1);
         k.clip(coverage);
-        CGContextEOFillPath(coverage);
+        k.winding ? CGContextFillPath(coverage) : CGContextEOFillPath(coverage);
         CGImageRef mask = CGBitmapContextCreateImage(coverage);
         // A pixel is wholly inside (or outside) the clip when it and its neighbours are.
         auto onEdge = [&](int x, int y) {
