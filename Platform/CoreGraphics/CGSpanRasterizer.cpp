@@ -472,9 +472,6 @@ private:
             }
         }
     }
-    // Each column up to the last of its interval of touching columns is a segment of its own level
-    // (which levelAt answers from the column's slot), the last one reaches to the next interval;
-    // touching segments of one level are one.
     // Adds a row's segments to the lists column by column, left to right: a column of a level above
     // zero that touches the open segment and has its level widens it, any other starts a segment (and a
     // run, where it does not touch the last); the open segment is added when the next one starts.
