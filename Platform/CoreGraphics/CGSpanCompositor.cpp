@@ -339,9 +339,7 @@ private:
     Buffer<CoverageRun> runs_;
     Buffer<CoverageSegment> segments_;
 };
-}  // namespace
 
-namespace {
 // Coverage storage that batches gone have left, for the next ones on the thread to fill without
 // growing their own again.
 thread_local std::vector<std::unique_ptr<CGSpanCoverage>> spareCoverage;

@@ -12,7 +12,6 @@ constexpr int kGridArea = 2 * 256 * kSubRows;
 // their width and height may not fit 64.
 constexpr int64_t kWideEdge = int64_t(1) << 26;
 
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // std::floor and std::ceil for the positions and sums of a picture, far inside 64-bit integers, in a few
 // instructions.
 double floorOf(double v) {
@@ -30,6 +29,11 @@ double ceilOf(double v) {
     // The quotient rounded towards zero, one less where the remainder is below zero: all ones there.
     const int64_t borrow = r >> 63;
     quotient = q + borrow, remainder = r + (b & borrow);
+}
+int floorDiv(int a, int b) {
+    int64_t quotient, remainder;
+    floorDivide(a, b, quotient, remainder);
+    return int(quotient);
 }
 
 // The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
@@ -100,30 +104,23 @@ public:
         int quietUntil = 0;
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
-                if (active.size() == 2) {
-                    Piece pieces[2];
-                    for (size_t k = 0; k < 2; ++k) {
-                        Line* l = active[k];
-                        const double from = l->nextTop;
-                        l->nextTop = l->x(row * 256.0 + 256) / 256;
-                        pieces[k] = piece(from, l->nextTop, l->direction);
-                    }
-                    const Piece &a = pieces[pieces[1].i0 < pieces[0].i0], &b = pieces[pieces[1].i0 >= pieces[0].i0];
+                // Each edge's piece of the row, from its crossing of the row's top (the last row's bottom).
+                pieces_.resize(active.size());
+                for (size_t k = 0; k < active.size(); ++k) {
+                    Line* l = active[k];
+                    const double from = l->nextTop;
+                    l->nextTop = l->x(row * 256.0 + 256) / 256;
+                    pieces_[k] = piece(from, l->nextTop, l->direction);
+                }
+                if (pieces_.size() == 2) {
+                    const Piece &a = pieces_[pieces_[1].i0 < pieces_[0].i0], &b = pieces_[pieces_[1].i0 >= pieces_[0].i0];
                     if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
                         evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
                         continue;
                     }
-                    rangeCount_ = 0;
-                    for (const Piece& p : pieces) addPiece(p);
-                    emit(row, false);
-                    continue;
                 }
                 rangeCount_ = 0;
-                for (Line* l : active) {
-                    const double from = l->nextTop;
-                    l->nextTop = l->x(row * 256.0 + 256) / 256;
-                    addPiece(from, l->nextTop, l->direction);
-                }
+                for (const Piece& p : pieces_) addPiece(p);
                 emit(row, false);
                 continue;
             }
@@ -546,6 +543,8 @@ private:
     std::vector<Key> keys_;
     std::vector<Line> lines_;
     std::vector<Line*> active_;
+    // The pieces of a measured row's edges.
+    std::vector<Piece> pieces_;
     int left_ = 0, right_ = 0;
     // The row's crossings (sub-row by sub-row), the columns its edges change, and one slot per column
     // of the rectangle for the row's changes of coverage (back at zero after each row).
