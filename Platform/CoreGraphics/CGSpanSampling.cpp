@@ -210,6 +210,75 @@ const bool hasAvx2 = [] {
 }();
 #endif
 
+// Where boxRun's sample at the 16.16 position v takes its taps from: the weights of its phase (each four
+// times, one for each channel) and the sums of its first column (sums holding column `from` first).
+struct BoxTaps {
+    const float* weights;
+    const float* column;
+};
+inline BoxTaps boxTapsAt(const BoxFilter& box, const float* sums, int from, int32_t v) {
+    const int shift = 16 - box.phaseBits;
+    const int32_t offset = ((box.width << 16) - 65536) >> 1;
+    // The position rounded to the middle of its phase, as pixman aligns the filter.
+    const int32_t r = ((v >> shift) << shift) + ((1 << shift) >> 1);
+    return {&box.weights[size_t(((r & 0xFFFF) >> shift) * box.width) * 4], &sums[size_t(((r - 1 - offset) >> 16) - from) * 4]};
+}
+
+#if defined(__x86_64__)
+// boxRun's sums down the filter's rows with AVX2, eight columns at a time from column c up to `end`, while
+// the eight lie inside the image's width (the last eight may reach past `end`), into sums (column `from`
+// first); answers the first column not summed. The same whole-number sums as the SSE2 loop.
+__attribute__((target("avx2"))) int boxColumnsAvx2(const uint32_t* const* rows, const __m128i* weights, int pairs,
+                                                 uint32_t opaque, int c, int end, int width, int from, float* sums) {
+    const __m256i zero = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(opaque));
+    for (; c < end && c + 7 < width; c += 8) {
+        // Within each 128-bit half, s0 to s3 get the half's first to fourth pixel: pixels 0 to 3 in the
+        // low halves, 4 to 7 in the high ones.
+        __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+        for (int k = 0; k < pairs; ++k) {
+            const __m256i w = _mm256_broadcastsi128_si256(weights[k]);
+            __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k] + c)), alpha);
+            __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * k + 1] + c)), alpha);
+            __m256i low = _mm256_unpacklo_epi8(a, b), high = _mm256_unpackhi_epi8(a, b);
+            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), w));
+            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), w));
+            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), w));
+            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), w));
+        }
+        float* to8 = &sums[size_t(c - from) * 4];
+        _mm256_storeu_ps(to8, _mm256_cvtepi32_ps(_mm256_permute2x128_si256(s0, s1, 0x20)));
+        _mm256_storeu_ps(to8 + 8, _mm256_cvtepi32_ps(_mm256_permute2x128_si256(s2, s3, 0x20)));
+        _mm256_storeu_ps(to8 + 16, _mm256_cvtepi32_ps(_mm256_permute2x128_si256(s0, s1, 0x31)));
+        _mm256_storeu_ps(to8 + 24, _mm256_cvtepi32_ps(_mm256_permute2x128_si256(s2, s3, 0x31)));
+    }
+    return c;
+}
+
+// boxRun's samples across the column sums with AVX2, two at a time (one in each 128-bit half, with the
+// SSE2 loop's products and sums in the same order, so the same floats); answers the samples done.
+__attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const float* sums, int from, int32_t vx,
+                                                 int32_t stepX, uint32_t* out, int count) {
+    const int width = boxX.width;
+    const __m256 scale = _mm256_set1_ps(1.0f / 2147483648.0f), half = _mm256_set1_ps(0.5f);
+    int i = 0;
+    for (; i + 2 <= count; i += 2, vx += 2 * stepX) {
+        const BoxTaps first = boxTapsAt(boxX, sums, from, vx), second = boxTapsAt(boxX, sums, from, vx + stepX);
+        __m256 total = _mm256_setzero_ps();
+        for (int j = 0; j < width; ++j) {
+            const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first.column + 4 * j)),
+                                                  _mm_loadu_ps(second.column + 4 * j), 1);
+            const __m256 t = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first.weights + 4 * j)),
+                                                  _mm_loadu_ps(second.weights + 4 * j), 1);
+            total = _mm256_add_ps(total, _mm256_mul_ps(c, t));
+        }
+        __m256i level = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(total, scale), half));
+        __m128i both = _mm_packs_epi32(_mm256_castsi256_si128(level), _mm256_extracti128_si256(level, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(both, both));
+    }
+    return i;
+}
+#endif
+
 // The box filter's sum over the taps, as pixman works it out: each pair of taps' weight rounded to 16.16,
 // each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
 // which single-precision floats hold exactly.
@@ -294,7 +363,8 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     const int from = std::min(firstColumn(vx), firstColumn(last));
     const int to = std::max(firstColumn(vx), firstColumn(last)) + boxX.width;
     static thread_local std::vector<float> sums;
-    if (sums.size() < size_t(to - from) * 4) sums.resize(size_t(to - from) * 4);
+    // Room for seven columns more, which the eight-column loop may sum past the last.
+    if (sums.size() < size_t(to - from + 7) * 4) sums.resize(size_t(to - from + 7) * 4);
     const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(source.opaque));
     auto column = [&](int c) {
         int x = std::clamp(c, 0, source.width - 1);
@@ -309,6 +379,9 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     };
     int c = from;
     for (; c < to && c < 0; ++c) column(c);
+#if defined(__x86_64__)
+    if (hasAvx2) c = boxColumnsAvx2(rows, weights, pairs, source.opaque, c, to, source.width, from, sums.data());
+#endif
     // Four columns at a time inside the image: the same sums, each pair of columns in its half of the
     // pixels.
     for (; c + 3 < to && c + 3 < source.width; c += 4) {
@@ -344,13 +417,18 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     for (; c < to; ++c) column(c);
     // The sum in 16.16 weights is total / 2^15; pixman rounds it to a level as (sum + 0x8000) >> 16.
     const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
-    for (int i = 0; i < count; ++i, vx += stepX) {
-        int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
-        const float* tapsX = &boxX.weights[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width) * 4];
-        const float* column = &sums[size_t(((rx - 1 - offX) >> 16) - from) * 4];
+    int i = 0;
+#if defined(__x86_64__)
+    if (hasAvx2) {
+        i = boxSamplesAvx2(boxX, sums.data(), from, vx, stepX, out, count);
+        vx += stepX * i;
+    }
+#endif
+    for (; i < count; ++i, vx += stepX) {
+        const BoxTaps taps = boxTapsAt(boxX, sums.data(), from, vx);
         __m128 total = _mm_setzero_ps();
         for (int j = 0; j < boxX.width; ++j) {
-            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(column + 4 * j), _mm_loadu_ps(tapsX + 4 * j)));
+            total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(taps.column + 4 * j), _mm_loadu_ps(taps.weights + 4 * j)));
         }
         __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(total, scale), half));
         level = _mm_packs_epi32(level, level);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,65 @@ TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
                 }
             }
             EXPECT_EQ(mismatches, 0) << step.name << (opaque ? ", no alpha" : ", alpha") << ": first at " << first;
+        }
+    }
+}
+
+// Box-filtered runs of a shrunk, unturned image give each sample as a run of one gives it, however many
+// columns and samples the run's wider paths take at a time, within a level of pixman's own sum over the
+// taps, and write nothing past the run's end. The runs start left of the image, inside it and near its
+// right edge, on its first, middle and last rows.
+TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
+    constexpr int width = 61, height = 13, stride = width * 4 + 8;
+    std::vector<unsigned char> pixels(size_t(stride) * height);
+    uint32_t seed = 777;
+    for (auto& byte : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    const int32_t xs[] = {-3 * 65536 + 0x4000, 0x8000, 5 * 65536 + 0x1234, (width - 2) * 65536 + 0x9000};
+    const int32_t ys[] = {0x8000, 6 * 65536 + 0x9000, (height - 1) * 65536 + 0x2000};
+    constexpr uint32_t kUntouched = 0x5A5A5A5A;
+    for (uint32_t opaque : {0u, 0xFF000000u}) {
+        const Source source{pixels.data(), stride, width, height, opaque};
+        for (double shrink : {1.5, 2.0, 3.3, 4.7}) {
+            const BoxFilter box(shrink);
+            const auto step = int32_t(shrink * 65536);
+            const Sampler sampler{source, Filter::Box, step, 0, box, box};
+            // A run that moves down the image is summed sample by sample as pixman sums it; a run of one
+            // of them is a sample at its start.
+            const Sampler pixman{source, Filter::Box, step, 1, box, box};
+            int mismatches = 0, furtherThanALevel = 0;
+            std::string first;
+            for (int count = 0; count <= 24; ++count) {
+                for (int32_t vx : xs) {
+                    for (int32_t vy : ys) {
+                        std::vector<uint32_t> out(size_t(count) + 4, kUntouched);
+                        sampler.run(vx, vy, out.data(), count);
+                        for (int i = 0; i < count + 4; ++i) {
+                            uint32_t expected = kUntouched;
+                            if (i < count) {
+                                sampler.run(vx + step * i, vy, &expected, 1);
+                                uint32_t exact = 0;
+                                pixman.run(vx + step * i, vy, &exact, 1);
+                                for (int shift = 0; shift < 32; shift += 8) {
+                                    if (std::abs(int((out[size_t(i)] >> shift) & 0xFF) - int((exact >> shift) & 0xFF)) > 1) {
+                                        ++furtherThanALevel;
+                                    }
+                                }
+                            }
+                            if (out[size_t(i)] == expected) continue;
+                            if (!mismatches++) {
+                                first = "count " + std::to_string(count) + " from (" + std::to_string(vx) + ", " +
+                                        std::to_string(vy) + "), sample " + std::to_string(i);
+                            }
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha") << ": first at "
+                                     << first;
+            EXPECT_EQ(furtherThanALevel, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha");
         }
     }
 }
