@@ -563,7 +563,15 @@ void Sampler::nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
     if (stepX == 65536 && stepY == 0 && firstX >= 0 && firstX + count <= source.width && sourceY >= 0 &&
         sourceY < source.height) {
         const auto* from = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(sourceY) * source.stride) + firstX;
-        for (int i = 0; i < count; ++i) out[i] = from[i] | source.opaque;
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i alpha = _mm_set1_epi32(int(source.opaque));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(pixels, alpha));
+        }
+#endif
+        for (; i < count; ++i) out[i] = from[i] | source.opaque;
         return;
     }
     for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) out[i] = source.at((vx - 1) >> 16, (vy - 1) >> 16);
