@@ -432,7 +432,10 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
     double shrinkY = std::min(std::hypot(pattern.yx, pattern.yy), kMaxFilterScale);
     if (shrinkX < 1 / 0.75) shrinkX = 1;
     if (shrinkY < 1 / 0.75) shrinkY = 1;
-    if (draw->filter == Filter::Box) draw->boxX = BoxFilter(shrinkX), draw->boxY = BoxFilter(shrinkY);
+    if (draw->filter == Filter::Box) {
+        draw->boxX = BoxFilter(shrinkX);
+        draw->boxY = shrinkY == shrinkX ? draw->boxX : BoxFilter(shrinkY);
+    }
 
     cairo_surface_flush(image);
     draw->image = cairo_surface_reference(image);

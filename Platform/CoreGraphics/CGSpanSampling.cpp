@@ -210,19 +210,29 @@ const bool hasAvx2 = [] {
 }();
 #endif
 
-// Where boxRun's sample at the 16.16 position v takes its taps from: the weights of its phase (each four
-// times, one for each channel) and the sums of its first column (sums holding column `from` first).
+// Where boxRun's samples take their taps from: for the 16.16 position v, the weights of its phase (each
+// four times, one for each channel) and the sums of its first column (sums holding column `from` first).
 struct BoxTaps {
     const float* weights;
     const float* column;
 };
-inline BoxTaps boxTapsAt(const BoxFilter& box, const float* sums, int from, int32_t v) {
-    const int shift = 16 - box.phaseBits;
-    const int32_t offset = ((box.width << 16) - 65536) >> 1;
-    // The position rounded to the middle of its phase, as pixman aligns the filter.
-    const int32_t r = ((v >> shift) << shift) + ((1 << shift) >> 1);
-    return {&box.weights[size_t(((r & 0xFFFF) >> shift) * box.width) * 4], &sums[size_t(((r - 1 - offset) >> 16) - from) * 4]};
-}
+class BoxTapFinder {
+public:
+    BoxTapFinder(const BoxFilter& box, const float* sums, int from)
+        : weights_(box.weights.data()), sums_(sums), width_(box.width), shift_(16 - box.phaseBits), from_(from),
+          offset_(((box.width << 16) - 65536) >> 1) {}
+    BoxTaps at(int32_t v) const {
+        // The position rounded to the middle of its phase, as pixman aligns the filter.
+        const int32_t r = ((v >> shift_) << shift_) + ((1 << shift_) >> 1);
+        return {weights_ + ptrdiff_t(((r & 0xFFFF) >> shift_) * width_) * 4, sums_ + ptrdiff_t(((r - 1 - offset_) >> 16) - from_) * 4};
+    }
+
+private:
+    const float* weights_;
+    const float* sums_;
+    int width_, shift_, from_;
+    int32_t offset_;
+};
 
 #if defined(__x86_64__)
 // boxRun's sums down the filter's rows with AVX2, eight columns at a time from column c up to `end`, while
@@ -261,8 +271,9 @@ __attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const 
     const int width = boxX.width;
     const __m256 scale = _mm256_set1_ps(1.0f / 2147483648.0f), half = _mm256_set1_ps(0.5f);
     int i = 0;
+    const BoxTapFinder taps(boxX, sums, from);
     for (; i + 2 <= count; i += 2, vx += 2 * stepX) {
-        const BoxTaps first = boxTapsAt(boxX, sums, from, vx), second = boxTapsAt(boxX, sums, from, vx + stepX);
+        const BoxTaps first = taps.at(vx), second = taps.at(vx + stepX);
         __m256 total = _mm256_setzero_ps();
         for (int j = 0; j < width; ++j) {
             const __m256 c = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first.column + 4 * j)),
@@ -424,8 +435,9 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
         vx += stepX * i;
     }
 #endif
+    const BoxTapFinder finder(boxX, sums.data(), from);
     for (; i < count; ++i, vx += stepX) {
-        const BoxTaps taps = boxTapsAt(boxX, sums.data(), from, vx);
+        const BoxTaps taps = finder.at(vx);
         __m128 total = _mm_setzero_ps();
         for (int j = 0; j < boxX.width; ++j) {
             total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(taps.column + 4 * j), _mm_loadu_ps(taps.weights + 4 * j)));
