@@ -106,25 +106,25 @@ public:
         // starts or ends in them, so the rows are measured without looking at the list again.
         int quietUntil = 0;
         for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
-            if (row < quietUntil && active.size() == 2) {
-                // Two edges (nearly every row of a path that is one ring): their pieces of the row as below,
-                // kept out of the list.
-                Line *l0 = active[0], *l1 = active[1];
-                const double from0 = l0->nextTop, from1 = l1->nextTop, bottom = row * 256.0 + 256;
-                l0->nextTop = l0->x(bottom) / 256, l1->nextTop = l1->x(bottom) / 256;
-                const Piece p0 = piece(from0, l0->nextTop, l0->direction), p1 = piece(from1, l1->nextTop, l1->direction);
-                const bool swapped = p1.i0 < p0.i0;
-                const Piece &a = swapped ? p1 : p0, &b = swapped ? p0 : p1;
-                if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
-                    evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
+            if (row < quietUntil) {
+                if (active.size() == 2) {
+                    // Two edges (nearly every row of a path that is one ring): their pieces of the row as
+                    // below, kept out of the list.
+                    Line *l0 = active[0], *l1 = active[1];
+                    const double from0 = l0->nextTop, from1 = l1->nextTop, bottom = row * 256.0 + 256;
+                    l0->nextTop = l0->x(bottom) / 256, l1->nextTop = l1->x(bottom) / 256;
+                    const Piece p0 = piece(from0, l0->nextTop, l0->direction), p1 = piece(from1, l1->nextTop, l1->direction);
+                    const bool swapped = p1.i0 < p0.i0;
+                    const Piece &a = swapped ? p1 : p0, &b = swapped ? p0 : p1;
+                    if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
+                        evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
+                        continue;
+                    }
+                    rangeCount_ = 0;
+                    addPiece(p0), addPiece(p1);
+                    emit(row, false);
                     continue;
                 }
-                rangeCount_ = 0;
-                addPiece(p0), addPiece(p1);
-                emit(row, false);
-                continue;
-            }
-            if (row < quietUntil) {
                 // Each edge's piece of the row, from its crossing of the row's top (the last row's bottom).
                 pieces_.resize(active.size());
                 for (size_t k = 0; k < active.size(); ++k) {
