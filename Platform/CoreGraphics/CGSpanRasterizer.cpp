@@ -235,7 +235,8 @@ private:
         int64_t denominator = 1, stepWhole = 0, stepPart = 0;
         // Whether the first crossing's numerator may not fit 64 bits.
         bool wide = false;
-        // The crossing of sub-row nextGrid, where the last sampled row's crossings stopped.
+        // The crossing of sub-row nextGrid (whole 1/256ths and remainder, as stepped), the one after the
+        // last that a sampled row worked out.
         int nextGrid = INT32_MIN;
         int64_t nextWhole = 0, nextPart = 0;
         double x(double y) const { return x1 + (y - y1) * slope; }
@@ -272,9 +273,9 @@ private:
         int32_t* units = units_.data();
         units[right_ - left_] = units[right_ - left_ + 1] = 0;
     }
-    // The crossings of an edge with sub-rows from to to (within the row from gridRow), as places from
-    // the rectangle's left edge (those beyond it where its edges are), to put(sub-row in the row, place);
-    // notes the columns they change.
+    // The edge's crossings of the sub-rows from `from` up to `to` (not included), each as its place from
+    // the rectangle's left edge (those beyond the rectangle at its edges) to put(sub-row within the row
+    // that starts at gridRow, place); notes the columns they change.
     template <class Put>
     [[gnu::always_inline]] void stepCrossings(Line* l, int from, int to, int gridRow, Put put) {
         const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
@@ -374,23 +375,23 @@ private:
         }
         int32_t* units = units_.data();
         for (int sub = 0; sub < kSubRows; ++sub) {
-            int* row = &crossings[size_t(sub) * n];
+            int* subRow = &crossings[size_t(sub) * n];
             const int count = int(counts[sub]);
             // A few crossings, mostly in order already: sorted as they come.
             for (int i = 1; i < count; ++i) {
-                int c = row[i], j = i;
-                for (; j > 0 && row[j - 1] > c; --j) row[j] = row[j - 1];
-                row[j] = c;
+                int c = subRow[i], j = i;
+                for (; j > 0 && subRow[j - 1] > c; --j) subRow[j] = subRow[j - 1];
+                subRow[j] = c;
             }
             if (evenOdd_) {
                 // Every crossing starts or ends a span by turns; a span that no crossing ends adds nothing.
-                for (int i = 0; i + 1 < count; i += 2) addCrossing(units, row[i] >> 2, 1), addCrossing(units, row[i + 1] >> 2, -1);
+                for (int i = 0; i + 1 < count; i += 2) addCrossing(units, subRow[i] >> 2, 1), addCrossing(units, subRow[i + 1] >> 2, -1);
                 continue;
             }
             int winding = 0, lastStart = 0;
             bool in = false;
             for (int i = 0; i < count; ++i) {
-                const int c = row[i];
+                const int c = subRow[i];
                 winding += 1 - (c & 3);
                 const bool nowIn = winding != 0;
                 if (nowIn != in) {
@@ -476,6 +477,7 @@ private:
     void measuredPair(int row, const Piece& a, const Piece& b) {
         RowWriter writer(*this, row);
         double sum = 0;
+        // (Inlined, so that the writer's open segment stays in registers.)
         auto readOut = [&](const Piece& p, int end) __attribute__((always_inline)) {
             spread(p, [&](int x, double delta) {
                 sum += delta;
