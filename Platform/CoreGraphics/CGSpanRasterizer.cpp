@@ -77,10 +77,10 @@ public:
             made_.push_back(l);
         }
         // The lines by their first rows: the keys are sorted in place of the lines, which std::sort moves
-        // the same way, as it compares the same first rows.
+        // the same way, as it compares the same first rows; the lines stay where they were made.
         std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.firstRow < b.firstRow; });
         lines_.resize(made_.size());
-        for (size_t i = 0; i < keys_.size(); ++i) lines_[i] = made_[keys_[i].index];
+        for (size_t i = 0; i < keys_.size(); ++i) lines_[i] = &made_[keys_[i].index];
     }
 
     // Puts each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
@@ -93,7 +93,7 @@ public:
         // Two slots more for crossings at the right edge.
         if (units_.size() < size_t(right - left) + 2) units_.resize(size_t(right - left) + 2, 0);
         int endRow = top;
-        for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
+        for (const Line& l : made_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
         size_t next = 0;
         std::vector<Line*>& active = active_;
@@ -105,7 +105,7 @@ public:
         // For a path with curves: rows before this one have the last row's edges, and none of them
         // starts or ends in them, so the rows are measured without looking at the list again.
         int quietUntil = 0;
-        for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
+        for (int row = std::max(top, lines_.front()->firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
                 if (active.size() == 2) {
                     // Two edges (nearly every row of a path that is one ring): their pieces of the row as
@@ -139,11 +139,11 @@ public:
                 continue;
             }
             const size_t before = active.size();
-            while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
+            while (next < lines_.size() && lines_[next]->firstRow <= row) active.push_back(lines_[next++]);
             const size_t added = active.size() - before;
             if (std::erase_if(active, [row](Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
             if (active.empty()) {
-                if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
+                if (next < lines_.size()) row = std::max(row, lines_[next]->firstRow - 1);
                 continue;
             }
             bool sampled = false;
@@ -192,7 +192,7 @@ public:
                 // An edge's first and last rows are sampled, and the list changes only after them. The
                 // edges that end in this row leave the list now (in order, as they would next row).
                 std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
-                quietUntil = next < lines_.size() ? lines_[next].firstRow : endRow;
+                quietUntil = next < lines_.size() ? lines_[next]->firstRow : endRow;
                 for (const Line* l : active) quietUntil = std::min(quietUntil, l->endRow - 1);
                 // Each row's bottom crossing is the next one's top.
                 if (quietUntil > row + 1) {
@@ -620,7 +620,7 @@ private:
     // The lines as they are made from the edges, with their first rows, and in order of their first rows.
     std::vector<Line> made_;
     std::vector<Key> keys_;
-    std::vector<Line> lines_;
+    std::vector<Line*> lines_;
     std::vector<Line*> active_;
     // The pieces of a measured row's edges.
     std::vector<Piece> pieces_;
