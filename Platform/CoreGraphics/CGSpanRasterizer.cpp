@@ -2,6 +2,9 @@
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace cg_span {
 namespace {
 // Sub-rows per pixel row where Cairo's scan converter samples a row rather than measuring its area.
@@ -74,10 +77,10 @@ public:
             made_.push_back(l);
         }
         // The lines by their first rows: the keys are sorted in place of the lines, which std::sort moves
-        // the same way, as it compares the same first rows.
+        // the same way, as it compares the same first rows; the lines stay where they were made.
         std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.firstRow < b.firstRow; });
         lines_.resize(made_.size());
-        for (size_t i = 0; i < keys_.size(); ++i) lines_[i] = made_[keys_[i].index];
+        for (size_t i = 0; i < keys_.size(); ++i) lines_[i] = &made_[keys_[i].index];
     }
 
     // Puts each run of touching pixels of coverage above zero within the rectangle, rows top to bottom,
@@ -90,7 +93,7 @@ public:
         // Two slots more for crossings at the right edge.
         if (units_.size() < size_t(right - left) + 2) units_.resize(size_t(right - left) + 2, 0);
         int endRow = top;
-        for (const Line& l : lines_) endRow = std::max(endRow, l.endRow);
+        for (const Line& l : made_) endRow = std::max(endRow, l.endRow);
         endRow = std::min(endRow, bottom);
         size_t next = 0;
         std::vector<Line*>& active = active_;
@@ -102,8 +105,26 @@ public:
         // For a path with curves: rows before this one have the last row's edges, and none of them
         // starts or ends in them, so the rows are measured without looking at the list again.
         int quietUntil = 0;
-        for (int row = std::max(top, lines_.front().firstRow); row < endRow; ++row) {
+        for (int row = std::max(top, lines_.front()->firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
+                if (active.size() == 2) {
+                    // Two edges (nearly every row of a path that is one ring): their pieces of the row as
+                    // below, kept out of the list.
+                    Line *l0 = active[0], *l1 = active[1];
+                    const double from0 = l0->nextTop, from1 = l1->nextTop, bottom = row * 256.0 + 256;
+                    l0->nextTop = l0->x(bottom) / 256, l1->nextTop = l1->x(bottom) / 256;
+                    const Piece p0 = piece(from0, l0->nextTop, l0->direction), p1 = piece(from1, l1->nextTop, l1->direction);
+                    const bool swapped = p1.i0 < p0.i0;
+                    const Piece &a = swapped ? p1 : p0, &b = swapped ? p0 : p1;
+                    if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
+                        evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
+                        continue;
+                    }
+                    rangeCount_ = 0;
+                    addPiece(p0), addPiece(p1);
+                    emit(row, false);
+                    continue;
+                }
                 // Each edge's piece of the row, from its crossing of the row's top (the last row's bottom).
                 pieces_.resize(active.size());
                 for (size_t k = 0; k < active.size(); ++k) {
@@ -112,24 +133,17 @@ public:
                     l->nextTop = l->x(row * 256.0 + 256) / 256;
                     pieces_[k] = piece(from, l->nextTop, l->direction);
                 }
-                if (pieces_.size() == 2) {
-                    const Piece &a = pieces_[pieces_[1].i0 < pieces_[0].i0], &b = pieces_[pieces_[1].i0 >= pieces_[0].i0];
-                    if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
-                        evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
-                        continue;
-                    }
-                }
                 rangeCount_ = 0;
                 for (const Piece& p : pieces_) addPiece(p);
                 emit(row, false);
                 continue;
             }
             const size_t before = active.size();
-            while (next < lines_.size() && lines_[next].firstRow <= row) active.push_back(&lines_[next++]);
+            while (next < lines_.size() && lines_[next]->firstRow <= row) active.push_back(lines_[next++]);
             const size_t added = active.size() - before;
             if (std::erase_if(active, [row](Line* l) { return l->endRow <= row; }) != 0 || added != 0) uniform = false;
             if (active.empty()) {
-                if (next < lines_.size()) row = std::max(row, lines_[next].firstRow - 1);
+                if (next < lines_.size()) row = std::max(row, lines_[next]->firstRow - 1);
                 continue;
             }
             bool sampled = false;
@@ -178,7 +192,7 @@ public:
                 // An edge's first and last rows are sampled, and the list changes only after them. The
                 // edges that end in this row leave the list now (in order, as they would next row).
                 std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
-                quietUntil = next < lines_.size() ? lines_[next].firstRow : endRow;
+                quietUntil = next < lines_.size() ? lines_[next]->firstRow : endRow;
                 for (const Line* l : active) quietUntil = std::min(quietUntil, l->endRow - 1);
                 // Each row's bottom crossing is the next one's top.
                 if (quietUntil > row + 1) {
@@ -221,6 +235,10 @@ private:
         int64_t denominator = 1, stepWhole = 0, stepPart = 0;
         // Whether the first crossing's numerator may not fit 64 bits.
         bool wide = false;
+        // The crossing of sub-row nextGrid (whole 1/256ths and remainder, as stepped), the one after the
+        // last that a sampled row worked out.
+        int nextGrid = INT32_MIN;
+        int64_t nextWhole = 0, nextPart = 0;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
     // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
@@ -234,21 +252,40 @@ private:
     // order they are added in does not matter, and crossings at one place that start and end spans
     // cancel out whatever their order.
     void sampleRow(const std::vector<Line*>& active, int gridRow) {
-        const size_t n = active.size();
-        if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
-        // (Of another type than the crossings, so that the compiler keeps a count in a register while
-        // the crossings are stored.)
-        size_t counts[kSubRows] = {};
-        // Crossings left of the rectangle add all they add to its first column, as one at its left edge
-        // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
-        // its last column, which are cleared after the row).
-        const int64_t lowestAt = int64_t(left_) * 256, highestAt = int64_t(right_) * 256;
+        // The sub-rows that edges down the page cross, and those that edges up the page cross (bit s for
+        // sub-row s of the row). Where no sub-row is crossed twice in one direction, each sub-row has no
+        // crossing, one (which adds nothing: a lone crossing ends no span under either rule), or one of
+        // each direction, which bound its span under either rule: as the path is closed, that is nearly
+        // every sampled row.
+        uint32_t crossed[2] = {0, 0}, twice = 0;
         for (const Line* l : active) {
             const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
             if (from >= to) continue;
-            const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
-            const int64_t height = (2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1), dx = int64_t(l->x2) - int64_t(l->x1);
-            int64_t whole, part;
+            const uint32_t subRows = (2u << (to - 1 - gridRow)) - (1u << (from - gridRow));
+            uint32_t& mask = crossed[l->direction > 0];
+            twice |= mask & subRows, mask |= subRows;
+        }
+        if (twice == 0) {
+            sampledPairs(active, gridRow, crossed[0] & crossed[1]);
+        } else {
+            sampledCrossings(active, gridRow);
+        }
+        int32_t* units = units_.data();
+        units[right_ - left_] = units[right_ - left_ + 1] = 0;
+    }
+    // The edge's crossings of the sub-rows from `from` up to `to` (not included), each as its place from
+    // the rectangle's left edge (those beyond the rectangle at its edges) to put(sub-row within the row
+    // that starts at gridRow, place); notes the columns they change.
+    template <class Put>
+    [[gnu::always_inline]] void stepCrossings(Line* l, int from, int to, int gridRow, Put put) {
+        const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
+        int64_t whole, part;
+        if (l->nextGrid == from) {
+            // Carried on from the row above, which crossed up to this sub-row.
+            whole = l->nextWhole, part = l->nextPart;
+        } else {
+            const int64_t height = (2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1),
+                          dx = int64_t(l->x2) - int64_t(l->x1);
             if (!l->wide) {
                 floorDivide(height * dx, d, whole, part);
             } else {
@@ -258,72 +295,113 @@ private:
                 whole = int64_t(quotient), part = int64_t(numerator - quotient * d);
             }
             whole += int64_t(l->x1);
-            const int64_t first = whole;
+        }
+        const int64_t first = whole;
+        // Crossings left of the rectangle add all they add to its first column, as one at its left edge
+        // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
+        // its last column, which are cleared after the row).
+        const int64_t lowestAt = int64_t(left_) * 256, highestAt = int64_t(right_) * 256;
+        // To the next sub-row's crossing: a whole step and a remainder, and the carry, without a branch
+        // (which would go either way at random): all ones where the remainder reached the denominator.
+        auto next = [&] {
+            whole += stepWhole, part += stepPart;
+            const int64_t carry = (d - 1 - part) >> 63;
+            whole -= carry, part -= d & carry;
+        };
+        auto step = [&](auto place) {
+            for (int sub = from - gridRow, end = to - gridRow;;) {
+                put(sub, place(whole));
+                if (++sub == end) break;
+                next();
+            }
+        };
+        // The crossings run from the first (which may lie beyond the edge's top end, as the sub-row's
+        // centre may lie above it) towards the bottom end, and do not pass it.
+        const auto bottomAt = int64_t(l->x2);
+        if (std::min(first, bottomAt) >= lowestAt && std::max(first, bottomAt) <= highestAt) {
+            step([lowestAt](int64_t x) { return int(x - lowestAt); });
+        } else {
+            step([lowestAt, highestAt](int64_t x) { return int(std::clamp(x, lowestAt, highestAt) - lowestAt); });
+        }
+        // The crossings run one way, so the first and last bound them.
+        const int64_t lowest = std::min(first, whole), highest = std::max(first, whole);
+        // The crossing of the next sub-row, for the row below.
+        next();
+        l->nextGrid = to, l->nextWhole = whole, l->nextPart = part;
+        if (lowest < highestAt) addRange(int(std::max(lowest, lowestAt) >> 8), int(std::min(highest, highestAt) >> 8) + 1);
+    }
+    // Adds a crossing that starts a span (sign 1) or ends one (-1).
+    [[gnu::always_inline]] static void addCrossing(int32_t* units, int x, int sign) {
+        const int i = x >> 8, f = x & 255;
+        units[i] += sign * (256 - f);
+        units[i + 1] += sign * f;
+    }
+    // A sampled row whose sub-rows have one crossing of each direction at most: each edge's crossings
+    // go straight to its direction's place in their sub-rows, and each sub-row in both (spans) adds the
+    // span between its two.
+    void sampledPairs(const std::vector<Line*>& active, int gridRow, uint32_t spans) {
+        int places[2][kSubRows];
+        for (Line* l : active) {
+            const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
+            if (from >= to) continue;
+            int* slots = places[l->direction > 0];
+            stepCrossings(l, from, to, gridRow, [slots](int sub, int x) { slots[sub] = x; });
+        }
+        int32_t* units = units_.data();
+        for (; spans != 0; spans &= spans - 1) {
+            const int sub = std::countr_zero(spans);
+            const int a = places[0][sub], b = places[1][sub];
+            addCrossing(units, std::min(a, b), 1);
+            addCrossing(units, std::max(a, b), -1);
+        }
+    }
+    // Any sampled row: each sub-row's crossings are noted, sorted and gone through by the fill rule.
+    void sampledCrossings(const std::vector<Line*>& active, int gridRow) {
+        const size_t n = active.size();
+        if (crossings_.size() < n * kSubRows) crossings_.resize(n * kSubRows);
+        // (Of another type than the crossings, so that the compiler keeps a count in a register while
+        // the crossings are stored.)
+        size_t counts[kSubRows] = {};
+        int* crossings = crossings_.data();
+        for (Line* l : active) {
+            const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
+            if (from >= to) continue;
             // Each crossing (from the rectangle's left edge) with its direction in its lowest bits (0 down
             // the page, 2 up), so that sorting the numbers sorts the crossings.
             const int direction = l->direction > 0 ? 0 : 2;
-            int* slot = &crossings_[size_t(from - gridRow) * n];
-            size_t* count = &counts[from - gridRow];
-            auto step = [&](auto place) {
-                for (int grid = from;;) {
-                    slot[*count] = place(whole) * 4 + direction;
-                    ++*count;
-                    if (++grid == to) break;
-                    slot += n, ++count;
-                    whole += stepWhole, part += stepPart;
-                    // The carry, without a branch (which would go either way at random): all ones where
-                    // the remainder reached the denominator.
-                    const int64_t carry = (d - 1 - part) >> 63;
-                    whole -= carry, part -= d & carry;
-                }
-            };
-            // The crossings run from the first (which may lie beyond the edge's top end, as the sub-row's
-            // centre may lie above it) towards the bottom end, and do not pass it.
-            const auto bottomAt = int64_t(l->x2);
-            if (std::min(first, bottomAt) >= lowestAt && std::max(first, bottomAt) <= highestAt) {
-                step([lowestAt](int64_t x) { return int(x - lowestAt); });
-            } else {
-                step([lowestAt, highestAt](int64_t x) { return int(std::clamp(x, lowestAt, highestAt) - lowestAt); });
-            }
-            // The crossings run one way, so the first and last bound them.
-            const int64_t lowest = std::min(first, whole), highest = std::max(first, whole);
-            if (lowest < highestAt) addRange(int(std::max(lowest, lowestAt) >> 8), int(std::min(highest, highestAt) >> 8) + 1);
+            stepCrossings(l, from, to, gridRow, [&](int sub, int x) {
+                crossings[size_t(sub) * n + counts[sub]++] = x * 4 + direction;
+            });
         }
         int32_t* units = units_.data();
         for (int sub = 0; sub < kSubRows; ++sub) {
-            int* crossings = &crossings_[size_t(sub) * n];
+            int* subRow = &crossings[size_t(sub) * n];
             const int count = int(counts[sub]);
             // A few crossings, mostly in order already: sorted as they come.
             for (int i = 1; i < count; ++i) {
-                int c = crossings[i], j = i;
-                for (; j > 0 && crossings[j - 1] > c; --j) crossings[j] = crossings[j - 1];
-                crossings[j] = c;
+                int c = subRow[i], j = i;
+                for (; j > 0 && subRow[j - 1] > c; --j) subRow[j] = subRow[j - 1];
+                subRow[j] = c;
             }
-            auto add = [units](int c, int sign) {
-                const int x = c >> 2, i = x >> 8, f = x & 255;
-                units[i] += sign * (256 - f);
-                units[i + 1] += sign * f;
-            };
             if (evenOdd_) {
                 // Every crossing starts or ends a span by turns; a span that no crossing ends adds nothing.
-                for (int i = 0; i + 1 < count; i += 2) add(crossings[i], 1), add(crossings[i + 1], -1);
+                for (int i = 0; i + 1 < count; i += 2) addCrossing(units, subRow[i] >> 2, 1), addCrossing(units, subRow[i + 1] >> 2, -1);
                 continue;
             }
             int winding = 0, lastStart = 0;
             bool in = false;
             for (int i = 0; i < count; ++i) {
-                const int c = crossings[i];
+                const int c = subRow[i];
                 winding += 1 - (c & 3);
                 const bool nowIn = winding != 0;
                 if (nowIn != in) {
-                    add(c, nowIn ? 1 : -1);
+                    addCrossing(units, c >> 2, nowIn ? 1 : -1);
                     if (nowIn) lastStart = c;
                     in = nowIn;
                 }
             }
-            if (in) add(lastStart, -1);
+            if (in) addCrossing(units, lastStart >> 2, -1);
         }
-        units[right_ - left_] = units[right_ - left_ + 1] = 0;
     }
     bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
 
@@ -399,7 +477,8 @@ private:
     void measuredPair(int row, const Piece& a, const Piece& b) {
         RowWriter writer(*this, row);
         double sum = 0;
-        auto readOut = [&](const Piece& p, int end) {
+        // (Inlined, so that the writer's open segment stays in registers.)
+        auto readOut = [&](const Piece& p, int end) __attribute__((always_inline)) {
             spread(p, [&](int x, double delta) {
                 sum += delta;
                 writer.column(x, x < p.last ? x + 1 : end, level<EvenOdd, false>(sum));
@@ -541,7 +620,7 @@ private:
     // The lines as they are made from the edges, with their first rows, and in order of their first rows.
     std::vector<Line> made_;
     std::vector<Key> keys_;
-    std::vector<Line> lines_;
+    std::vector<Line*> lines_;
     std::vector<Line*> active_;
     // The pieces of a measured row's edges.
     std::vector<Piece> pieces_;
