@@ -161,8 +161,9 @@ struct VisibleRun {
     uint32_t first, last;
 };
 
-// Storage for painting a run kept from run to run: the pixels that the run covers in part, what they
-// held, and their coverage four times over (16 bits each, as the blend takes it).
+// Storage for painting a draw's runs, kept from draw to draw: the pixels that the runs cover in part,
+// what they held, and their coverage four times over (16 bits each, as the blend takes it); or a run's
+// samples.
 struct PaintScratch {
     std::vector<uint32_t> pixels;
     std::vector<uint32_t*> where;
@@ -234,6 +235,16 @@ struct CGSpanDraw {
         // of the sums are kept, so they are worked out in 32 bits.
         const auto m00 = uint32_t(transform.m[0][0]), m01 = uint32_t(transform.m[0][1]);
         const auto m10 = uint32_t(transform.m[1][0]), m11 = uint32_t(transform.m[1][1]);
+        // Where the image is opaque a run's samples go straight into the target: over replaces the
+        // pixels it covers wholly, and those it covers in part are kept first and blended under their
+        // samples once every run is sampled, so that no blend waits on a run's loads from the image.
+        // Else each run is sampled into a scratch row and blended.
+        const bool opaque = source.opaque != 0;
+        // The scratch storage's starts in locals, which its stores cannot change.
+        uint32_t* pixels = scratch.pixels.data();
+        uint32_t** where = scratch.where.data();
+        uint64_t* masks = scratch.masks.data();
+        size_t kept = 0;
         for (const VisibleRun* run = runs; run != runs + runCount; ++run) {
             const CoverageSegment* const first = segments + run->first;
             const CoverageSegment* const last = segments + run->last;
@@ -241,41 +252,39 @@ struct CGSpanDraw {
             auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
             const auto vx = int32_t(originX + m00 * uint32_t(x0) + m01 * uint32_t(y));
             const auto vy = int32_t(originY + m10 * uint32_t(x0) + m11 * uint32_t(y));
-            if (scratch.pixels.size() < size_t(count)) {
-                scratch.pixels.resize(size_t(count));
-                scratch.where.resize(size_t(count));
-                scratch.masks.resize(size_t(count));
+            // A run wholly covered is a run of one segment.
+            if (opaque && first->level == 255 && last - first == 1) {
+                sampler->run(vx, vy, row, count);
+                continue;
             }
-            // A run's samples go straight into the target where the image is opaque (over replaces the
-            // pixels it covers wholly; those it covers in part are kept first and blended under their
-            // samples afterwards), else into a scratch row that is blended after.
-            if (source.opaque) {
-                // A run wholly covered is a run of one segment.
-                if (first->level == 255 && last - first == 1) {
-                    sampler->run(vx, vy, row, count);
-                    continue;
-                }
-                size_t kept = 0;
+            if (scratch.pixels.size() < kept + size_t(count)) {
+                const size_t size = std::max(scratch.pixels.size() * 2, kept + size_t(count));
+                scratch.pixels.resize(size), scratch.where.resize(size), scratch.masks.resize(size);
+                pixels = scratch.pixels.data(), where = scratch.where.data(), masks = scratch.masks.data();
+            }
+            if (opaque) {
                 for (const CoverageSegment* s = first; s != last; ++s) {
                     if (s->level == 255) continue;
                     const uint64_t mask = uint64_t(s->level) * 0x0001000100010001ull;
-                    for (int x = std::max(s->from, x0), end = std::min(s->to, x1); x < end; ++x, ++kept) {
-                        uint32_t* pixel = row + (x - x0);
-                        scratch.pixels[kept] = *pixel, scratch.where[kept] = pixel, scratch.masks[kept] = mask;
-                    }
+                    // No segment of a run is empty once cut to it.
+                    uint32_t* pixel = row + (std::max(s->from, x0) - x0);
+                    uint32_t* const end = row + (std::min(s->to, x1) - x0);
+                    do {
+                        pixels[kept] = *pixel, where[kept] = pixel, masks[kept] = mask;
+                        ++kept;
+                    } while (++pixel != end);
                 }
                 sampler->run(vx, vy, row, count);
-                overKept(scratch.where.data(), scratch.pixels.data(), scratch.masks.data(), kept);
                 continue;
             }
-            uint32_t* samples = scratch.pixels.data();
-            sampler->run(vx, vy, samples, count);
+            sampler->run(vx, vy, pixels, count);
             for (const CoverageSegment* s = first; s != last; ++s) {
                 for (int x = std::max(s->from, x0) - x0, end = std::min(s->to, x1) - x0; x < end; ++x) {
-                    row[x] = over(samples[x], row[x], uint32_t(s->level));
+                    row[x] = over(pixels[x], row[x], uint32_t(s->level));
                 }
             }
         }
+        overKept(where, pixels, masks, kept);
     }
 };
 
@@ -519,9 +528,19 @@ void CGSpanBatch::paint() {
     // Where each draw's visible runs begin in the band's list.
     std::vector<size_t> firstRun(draws_.size() + 1);
     const CoverageSegment* segments = coverage_->segments.items.data();
+    const CoverageSegment* const coverageSegments = segments;
+    const CoverageRun* const coverageRuns = coverage_->runs.items.data();
     for (int band = top; band < bottom; band += kBandRows) {
         visibility.start(band);
         for (size_t i = draws_.size(); i-- > 0;) {
+            // Each draw's coverage in the band lies apart from the others', too far for the processor
+            // to fetch ahead by itself: the first cache lines of the next draw's segments and of the
+            // one after's runs are asked for now.
+            if (i >= 1 && next[i - 1] < draws_[i - 1]->endRun) {
+                const auto* ahead = reinterpret_cast<const char*>(coverageSegments + coverageRuns[next[i - 1]].first);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+            }
+            if (i >= 2) __builtin_prefetch(coverageRuns + next[i - 2]);
             firstRun[i + 1] = visibility.runs().count;
             next[i] = visibility.add(*draws_[i], *coverage_, next[i]);
         }
