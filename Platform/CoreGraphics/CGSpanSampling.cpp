@@ -180,7 +180,8 @@ __attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_
     // The positions less half a pixel, in 32 bits: the sums wrap as the lanes' sums do.
     const uint32_t sx = uint32_t(vx) - 0x8000, sy = uint32_t(vy) - 0x8000;
     if (count < 4) {
-        __m128i last = bilinearFour(base, source.stride, strides, _mm256_add_epi32(at(sx, sy), lanes(sampler.laneSteps[count - 1])), alpha);
+        const __m256i positions = _mm256_add_epi32(at(sx, sy), lanes(sampler.laneSteps[count - 1]));
+        __m128i last = bilinearFour(base, source.stride, strides, positions, alpha);
         if (count & 2) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
             last = _mm_srli_si128(last, 8);
@@ -194,13 +195,15 @@ __attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_
     __m256i positions = _mm256_add_epi32(at(sx, sy), laneSteps);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bilinearFour(base, source.stride, strides, positions, alpha));
+        const __m128i four = bilinearFour(base, source.stride, strides, positions, alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
         positions = _mm256_add_epi32(positions, step4);
     }
     if (i == count) return;
     const auto back = uint32_t(count - 4);
-    positions = _mm256_add_epi32(at(sx + back * uint32_t(sampler.stepX), sy + back * uint32_t(sampler.stepY)), laneSteps);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), bilinearFour(base, source.stride, strides, positions, alpha));
+    positions = at(sx + back * uint32_t(sampler.stepX), sy + back * uint32_t(sampler.stepY));
+    const __m128i four = bilinearFour(base, source.stride, strides, _mm256_add_epi32(positions, laneSteps), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), four);
 }
 
 // Chosen once, when the program starts; bilinearRun until then.
