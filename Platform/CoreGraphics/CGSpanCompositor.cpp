@@ -10,6 +10,10 @@
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace cg_span;
 
 namespace {
