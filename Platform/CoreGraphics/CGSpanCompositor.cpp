@@ -5,9 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace cg_span;
 
@@ -152,6 +157,48 @@ struct CGSpanCoverage {
     Buffer<CoverageSegment> segments;
 };
 
+namespace {
+// Visible pixels of a row from one column to another, touching: the segments of the batch's coverage
+// from `first` up to `last` (not included), the first and last of them cut to the columns.
+struct VisibleRun {
+    int y, from, to;
+    uint32_t first, last;
+};
+
+// Storage for painting a draw's runs, kept from draw to draw: the pixels that the runs cover in part,
+// what they held, and their coverage four times over (16 bits each, as the blend takes it); or a run's
+// samples.
+struct PaintScratch {
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t*> where;
+    std::vector<uint64_t> masks;
+};
+
+// Over of the samples already in the target at each place with the kept pixels under them, each with
+// its own coverage: overRun's sums, two pixels at a time.
+void overKept(uint32_t* const* where, const uint32_t* kept, const uint64_t* masks, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi16(255);
+    auto times = [&](__m128i x, __m128i a) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 2 <= count; i += 2) {
+        __m128i s = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*where[i])), _mm_cvtsi32_si128(int(*where[i + 1])));
+        __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kept + i));
+        s = times(_mm_unpacklo_epi8(s, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + i)));
+        __m128i inverse = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
+        d = times(_mm_unpacklo_epi8(d, zero), inverse);
+        __m128i both = _mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero));
+        *where[i] = uint32_t(_mm_cvtsi128_si32(both));
+        *where[i + 1] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(both, 4)));
+    }
+#endif
+    for (; i < count; ++i) *where[i] = over(*where[i], kept[i], uint32_t(masks[i] & 0xFF));
+}
+}  // namespace
+
 // A draw made ready to paint: how it samples its image, and its coverage runs, row by row.
 struct CGSpanDraw {
     cairo_surface_t* image = nullptr;
@@ -162,6 +209,10 @@ struct CGSpanDraw {
     int left = 0, top = 0, right = 0, bottom = 0;
     // The draw's runs in its batch's coverage, and where its last run's segments end.
     size_t firstRun = 0, endRun = 0, segmentsEnd = 0;
+    // How the draw samples its image, made once the above are set, and the source position of the
+    // centre of pixel (0, 0), whose low 32 bits are all a run's position needs.
+    std::optional<Sampler> sampler;
+    uint32_t originX = 0, originY = 0;
 
     ~CGSpanDraw() {
         if (image) cairo_surface_destroy(image);
@@ -172,48 +223,72 @@ struct CGSpanDraw {
     // without alpha are opaque (the box filter's rounded weights may leave alpha short of full).
     bool hides() const { return source.opaque != 0 && filter != Filter::Box; }
 
-    // Paints runs of touching segments (each run's segments end where the next run's begin, the last
-    // run's at segmentsEnd).
-    void paint(const CoverageRun* runs, size_t runCount, const CoverageSegment* segments, size_t segmentsEnd,
-               unsigned char* targetData, int targetStride, std::vector<uint32_t>& scratch) const {
-        const Sampler sampler{source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY};
+    // Makes the sampler and the origin, once the source, filter and transform are set.
+    void prepare() {
+        sampler.emplace(source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY);
+        int64_t x, y;
+        transform.apply(int64_t(transform.offsetX) * 65536 + 0x8000, int64_t(transform.offsetY) * 65536 + 0x8000, x, y);
+        originX = uint32_t(x), originY = uint32_t(y);
+    }
+
+    // Paints the runs, whose segments lie in segments.
+    void paint(const VisibleRun* runs, size_t runCount, const CoverageSegment* segments, unsigned char* targetData,
+               int targetStride, PaintScratch& scratch) const {
         // A pixel centre's source position is linear in the pixel's column and row (the rounding of the
-        // centre's half pixel is the same for every pixel): the centre of pixel (0, 0), and steps.
-        int64_t originX, originY;
-        transform.apply(int64_t(transform.offsetX) * 65536 + 0x8000, int64_t(transform.offsetY) * 65536 + 0x8000, originX,
-                        originY);
-        for (size_t next = 0; next < runCount; ++next) {
-            const CoverageSegment* first = &segments[runs[next].first];
-            const CoverageSegment* last = &segments[next + 1 < runCount ? runs[next + 1].first : segmentsEnd];
-            const int y = runs[next].y, x0 = first->from, count = (last - 1)->to - x0;
+        // centre's half pixel is the same for every pixel): the origin, and steps. Only the low 32 bits
+        // of the sums are kept, so they are worked out in 32 bits.
+        const auto m00 = uint32_t(transform.m[0][0]), m01 = uint32_t(transform.m[0][1]);
+        const auto m10 = uint32_t(transform.m[1][0]), m11 = uint32_t(transform.m[1][1]);
+        // Where the image is opaque a run's samples go straight into the target: over replaces the
+        // pixels it covers wholly, and those it covers in part are kept first and blended under their
+        // samples once every run is sampled, so that no blend waits on a run's loads from the image.
+        // Else each run is sampled into a scratch row and blended.
+        const bool opaque = source.opaque != 0;
+        // The scratch storage's starts in locals, which its stores cannot change.
+        uint32_t* pixels = scratch.pixels.data();
+        uint32_t** where = scratch.where.data();
+        uint64_t* masks = scratch.masks.data();
+        size_t kept = 0;
+        for (const VisibleRun* run = runs; run != runs + runCount; ++run) {
+            const CoverageSegment* const first = segments + run->first;
+            const CoverageSegment* const last = segments + run->last;
+            const int y = run->y, x0 = run->from, x1 = run->to, count = x1 - x0;
             auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
-            const auto vx = int32_t(originX + transform.m[0][0] * x0 + transform.m[0][1] * y);
-            const auto vy = int32_t(originY + transform.m[1][0] * x0 + transform.m[1][1] * y);
-            if (scratch.size() < size_t(count)) scratch.resize(size_t(count));
-            // A run's samples go straight into the target where the image is opaque (over replaces the
-            // pixels it covers wholly; those it covers in part are blended afterwards with what they
-            // held), else into a scratch row that is blended after.
-            if (source.opaque) {
-                uint32_t* kept = scratch.data();
-                for (const CoverageSegment* s = first; s != last; ++s) {
-                    if (s->level == 255) continue;
-                    for (int x = s->from - x0; x < s->to - x0; ++x) *kept++ = row[x];
-                }
-                sampler.run(vx, vy, row, count);
-                const uint32_t* saved = scratch.data();
-                for (const CoverageSegment* s = first; s != last; ++s) {
-                    if (s->level == 255) continue;
-                    uint32_t* pixels = row + (s->from - x0);
-                    overRun(pixels, pixels, saved, s->to - s->from, uint32_t(s->level));
-                    saved += s->to - s->from;
-                }
+            const auto vx = int32_t(originX + m00 * uint32_t(x0) + m01 * uint32_t(y));
+            const auto vy = int32_t(originY + m10 * uint32_t(x0) + m11 * uint32_t(y));
+            // A run wholly covered is a run of one segment.
+            if (opaque && first->level == 255 && last - first == 1) {
+                sampler->run(vx, vy, row, count);
                 continue;
             }
-            sampler.run(vx, vy, scratch.data(), count);
+            if (scratch.pixels.size() < kept + size_t(count)) {
+                const size_t size = std::max(scratch.pixels.size() * 2, kept + size_t(count));
+                scratch.pixels.resize(size), scratch.where.resize(size), scratch.masks.resize(size);
+                pixels = scratch.pixels.data(), where = scratch.where.data(), masks = scratch.masks.data();
+            }
+            if (opaque) {
+                for (const CoverageSegment* s = first; s != last; ++s) {
+                    if (s->level == 255) continue;
+                    const uint64_t mask = uint64_t(s->level) * 0x0001000100010001ull;
+                    // No segment of a run is empty once cut to it.
+                    uint32_t* pixel = row + (std::max(s->from, x0) - x0);
+                    uint32_t* const end = row + (std::min(s->to, x1) - x0);
+                    do {
+                        pixels[kept] = *pixel, where[kept] = pixel, masks[kept] = mask;
+                        ++kept;
+                    } while (++pixel != end);
+                }
+                sampler->run(vx, vy, row, count);
+                continue;
+            }
+            sampler->run(vx, vy, pixels, count);
             for (const CoverageSegment* s = first; s != last; ++s) {
-                for (int x = s->from - x0; x < s->to - x0; ++x) row[x] = over(scratch[size_t(x)], row[x], uint32_t(s->level));
+                for (int x = std::max(s->from, x0) - x0, end = std::min(s->to, x1) - x0; x < end; ++x) {
+                    row[x] = over(pixels[x], row[x], uint32_t(s->level));
+                }
             }
         }
+        overKept(where, pixels, masks, kept);
     }
 };
 
@@ -224,13 +299,14 @@ struct Columns {
 };
 
 // What the draws of one band of rows leave to be seen: going from the last draw to the first, each
-// draw's segments less the pixels that later draws hide, as runs of touching segments of its own.
+// draw's runs less the pixels that later draws hide, as runs of touching pixels that name the draw's
+// own segments.
 class Visibility {
 public:
     void start(int top) {
         top_ = top;
         for (auto& row : hidden_) row.clear();
-        runs_.count = segments_.count = 0;
+        runs_.count = 0;
     }
 
     // Adds what the draw's runs from `next` on (up to the band's end) leave visible, and notes the
@@ -241,79 +317,69 @@ public:
         const CoverageRun* runs = coverage.runs.items.data();
         const size_t runCount = draw.endRun;
         const CoverageSegment* segments = coverage.segments.items.data();
-        const size_t segmentCount = draw.segmentsEnd;
+        const auto segmentsEnd = uint32_t(draw.segmentsEnd);
+        auto index = [segments](const CoverageSegment* s) { return uint32_t(s - segments); };
         while (next < runCount && runs[next].y < end) {
             // The draw's runs in this row.
             const int y = runs[next].y;
             size_t rowEnd = next + 1;
             while (rowEnd < runCount && runs[rowEnd].y == y) ++rowEnd;
-            const CoverageSegment* s = segments + runs[next].first;
-            const CoverageSegment* const last = segments + (rowEnd < runCount ? runs[rowEnd].first : segmentCount);
+            const uint32_t rowStop = rowEnd < runCount ? runs[rowEnd].first : segmentsEnd;
             const size_t rowFirst = next;
             next = rowEnd;
             std::vector<Columns>& hidden = hidden_[size_t(y - top_)];
-            // The hidden pixels that may still lie under a segment (segments come left to right).
+            // The hidden pixels that may still lie under a run (runs come left to right).
             const Columns* h = hidden.data();
             const Columns* const hiddenEnd = h + hidden.size();
-            // Each hidden stretch splits a segment in two at most.
-            const size_t most = size_t(last - s) + hidden.size();
-            CoverageSegment* const outFirst = segments_.room(most);
-            CoverageSegment* out = outFirst + segments_.count;
-            CoverageRun* const runsFirst = runs_.room(most);
-            CoverageRun* runOut = runsFirst + runs_.count;
-            for (size_t r = rowFirst; r < next; ++r) {
+            // Each hidden stretch splits a run in two at most.
+            VisibleRun* const outFirst = runs_.room(rowEnd - rowFirst + hidden.size());
+            VisibleRun* out = outFirst + runs_.count;
+            for (size_t r = rowFirst; r < rowEnd; ++r) {
                 const CoverageSegment* t = segments + runs[r].first;
-                const CoverageSegment* const runEnd = r + 1 < next ? segments + runs[r + 1].first : last;
-                // Where the rest of segment t begins, and whether an output run is open.
+                const CoverageSegment* const runLast = segments + (r + 1 < rowEnd ? runs[r + 1].first : rowStop) - 1;
+                const int runTo = runLast->to;
+                // Where the rest of the run begins; t is the segment it lies in, or one before.
                 int from = t->from;
-                bool open = false;
                 for (;;) {
                     while (h != hiddenEnd && h->to <= from) ++h;
-                    const int stop = h != hiddenEnd ? h->from : INT32_MAX;
-                    if (from < stop) {
-                        // Visible from `from` up to the next hidden stretch: whole segments copied.
-                        if (!open) *runOut++ = {y, uint32_t(out - outFirst)}, open = true;
-                        if (t->to > stop) {
-                            *out++ = {from, stop, t->level};
-                            from = stop;
-                            continue;
-                        }
-                        *out++ = {from, t->to, t->level};
-                        for (++t; t != runEnd && t->to <= stop; ++t) *out++ = *t;
-                        if (t == runEnd) break;
-                        from = t->from;
+                    if (h != hiddenEnd && h->from <= from) {
+                        // Hidden up to the stretch's end.
+                        from = h->to;
+                        if (from >= runTo) break;
                         continue;
                     }
-                    // Hidden up to the stretch's end.
-                    open = false;
-                    const int resume = h->to;
-                    while (t != runEnd && t->to <= resume) ++t;
-                    if (t == runEnd) break;
-                    from = std::max(t->from, resume);
+                    while (t->to <= from) ++t;
+                    if (h == hiddenEnd || h->from >= runTo) {
+                        *out++ = {y, from, runTo, index(t), index(runLast) + 1};
+                        break;
+                    }
+                    // Visible up to the next hidden stretch, which ends in segment u.
+                    const CoverageSegment* u = t;
+                    while (u->to < h->from) ++u;
+                    *out++ = {y, from, h->from, index(t), index(u) + 1};
+                    t = u;
+                    from = h->to;
+                    if (from >= runTo) break;
                 }
             }
-            segments_.count = size_t(out - outFirst);
-            runs_.count = size_t(runOut - runsFirst);
+            runs_.count = size_t(out - outFirst);
             if (!hides) continue;
-            Columns* const whollyFirst = wholly_.room(size_t(last - s));
-            Columns* wholly = whollyFirst;
-            for (const CoverageSegment* t = s; t != last;) {
+            // What the draw covers wholly hides what earlier draws paint there.
+            const CoverageSegment* const last = segments + rowStop;
+            for (const CoverageSegment* t = segments + runs[rowFirst].first; t != last;) {
                 if (t->level != 255) {
                     ++t;
                     continue;
                 }
                 Columns c{t->from, t->to};
                 for (++t; t != last && t->level == 255 && t->from == c.to; ++t) c.to = t->to;
-                *wholly++ = c;
+                hide(hidden, c);
             }
-            // What the draw covers wholly hides what earlier draws paint there.
-            for (const Columns* c = whollyFirst; c != wholly; ++c) hide(hidden, *c);
         }
         return next;
     }
 
-    const Buffer<CoverageRun>& runs() const { return runs_; }
-    const Buffer<CoverageSegment>& segments() const { return segments_; }
+    const Buffer<VisibleRun>& runs() const { return runs_; }
 
 private:
     // Adds the columns to the row's hidden ones (in order and apart, touching ones joined).
@@ -334,10 +400,7 @@ private:
     int top_ = 0;
     // Each row's hidden pixels, in order and apart.
     std::vector<Columns> hidden_[kBandRows];
-    // What the draw covers wholly in a row.
-    Buffer<Columns> wholly_;
-    Buffer<CoverageRun> runs_;
-    Buffer<CoverageSegment> segments_;
+    Buffer<VisibleRun> runs_;
 };
 
 // Coverage storage that batches gone have left, for the next ones on the thread to fill without
@@ -442,6 +505,7 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
     draw->source = Source{cairo_image_surface_get_data(image), cairo_image_surface_get_stride(image), width, height,
                           format == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0};
     draw->left = left, draw->top = top, draw->right = right, draw->bottom = bottom;
+    draw->prepare();
     draw->firstRun = coverage_->runs.count;
     addCoverage(edges, clip.evenOdd, rectilinear, left, top, right, bottom, coverage_->runs, coverage_->segments);
     draw->endRun = coverage_->runs.count, draw->segmentsEnd = coverage_->segments.count;
@@ -464,28 +528,37 @@ void CGSpanBatch::paint() {
     // Band by band of rows, every draw in its turn: each pixel gets the draws in their order, while the
     // band's rows of the target stay in the cache from one draw to the next. What a later draw hides
     // is found first, going back from the last draw, and is not painted.
-    static thread_local std::vector<uint32_t> scratch;
+    static thread_local PaintScratch scratch;
     static thread_local Visibility visibility;
     std::vector<size_t> next(draws_.size());
     for (size_t i = 0; i < draws_.size(); ++i) next[i] = draws_[i]->firstRun;
-    // Where each draw's visible runs begin in the band's lists.
+    // Where each draw's visible runs begin in the band's list.
     std::vector<size_t> firstRun(draws_.size() + 1);
+    const CoverageSegment* segments = coverage_->segments.items.data();
+    const CoverageSegment* const coverageSegments = segments;
+    const CoverageRun* const coverageRuns = coverage_->runs.items.data();
     for (int band = top; band < bottom; band += kBandRows) {
         visibility.start(band);
         for (size_t i = draws_.size(); i-- > 0;) {
+            // Each draw's coverage in the band lies apart from the others', too far for the processor
+            // to fetch ahead by itself: the first cache lines of the next draw's segments and of the
+            // one after's runs are asked for now.
+            if (i >= 1 && next[i - 1] < draws_[i - 1]->endRun) {
+                const auto* ahead = reinterpret_cast<const char*>(coverageSegments + coverageRuns[next[i - 1]].first);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+            }
+            if (i >= 2) __builtin_prefetch(coverageRuns + next[i - 2]);
             firstRun[i + 1] = visibility.runs().count;
             next[i] = visibility.add(*draws_[i], *coverage_, next[i]);
         }
         firstRun[0] = visibility.runs().count;
-        const CoverageRun* runs = visibility.runs().items.data();
-        const CoverageSegment* segments = visibility.segments().items.data();
+        const VisibleRun* runs = visibility.runs().items.data();
         for (size_t i = 0; i < draws_.size(); ++i) {
             // The draws were gone through last first, so draw i's runs lie from firstRun[i + 1] up to
             // firstRun[i].
             const size_t from = firstRun[i + 1], to = firstRun[i];
             if (from == to) continue;
-            const size_t segmentsEnd = to < firstRun[0] ? runs[to].first : visibility.segments().count;
-            draws_[i]->paint(runs + from, to - from, segments, segmentsEnd, targetData, targetStride, scratch);
+            draws_[i]->paint(runs + from, to - from, segments, targetData, targetStride, scratch);
         }
     }
     cairo_surface_mark_dirty_rectangle(target_, left, top, right - left, bottom - top);

@@ -195,19 +195,34 @@ uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dis
 enum class Filter { Nearest, Bilinear, Box };
 
 // Samples the image along a run of target pixels, the first at the 16.16 source position (vx, vy) and
-// each next one step on, with the filter.
+// each next one step on, with the filter. What depends only on the filter and the steps is worked out
+// once, when the sampler is made, for the many short runs of a draw.
 struct Sampler {
+    Sampler(const Source& source, Filter filter, int32_t stepX, int32_t stepY, const BoxFilter& boxX,
+            const BoxFilter& boxY);
+
     const Source& source;
     Filter filter;
     int32_t stepX, stepY;
     const BoxFilter &boxX, &boxY;
 
-    void run(int32_t vx, int32_t vy, uint32_t* out, int count) const;
+    void run(int32_t vx, int32_t vy, uint32_t* out, int count) const { runs(*this, vx, vy, out, count); }
+
+    // The function that samples runs with this filter on this processor.
+    void (*runs)(const Sampler&, int32_t vx, int32_t vy, uint32_t* out, int count);
+    // A bilinear sample at position v has its four pixels inside the image where v - 0x8000, taken as
+    // unsigned, is below the limit: (width - 1) * 65536 across, (height - 1) * 65536 down.
+    uint64_t limitX, limitY;
+    // For runs sampled four at a time: each of four lanes' offset from the run's first position, as the
+    // 32-bit pairs (x, y), for a run of one, two, three, and four or more samples (lanes past the run's
+    // end repeat its last sample); and four steps.
+    int32_t laneSteps[4][8];
+    int32_t fourSteps[8];
 
 private:
-    void nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const;
-    void bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const;
-    void box(int32_t vx, int32_t vy, uint32_t* out, int count) const;
+    static void nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count);
+    static void bilinear(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count);
+    static void box(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count);
 };
 
 }  // namespace cg_span

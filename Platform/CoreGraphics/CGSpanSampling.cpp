@@ -85,13 +85,12 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
 }
 
 // Whether every sample of the run has its four pixels inside the image: the samples lie on a line, so
-// its two ends tell. A position v has them where 0x8000 <= v < (size - 1) * 65536 + 0x8000.
+// its two ends tell.
 inline bool runInside(const Sampler& sampler, int32_t vx, int32_t vy, int count) {
     const int64_t endX = vx + int64_t(sampler.stepX) * (count - 1), endY = vy + int64_t(sampler.stepY) * (count - 1);
-    const uint64_t limitX = uint64_t(std::max(sampler.source.width, 1) - 1) << 16;
-    const uint64_t limitY = uint64_t(std::max(sampler.source.height, 1) - 1) << 16;
     auto inside = [](int64_t v, uint64_t limit) { return uint64_t(v - 0x8000) < limit; };
-    return int(inside(vx, limitX)) & int(inside(endX, limitX)) & int(inside(vy, limitY)) & int(inside(endY, limitY));
+    return int(inside(vx, sampler.limitX)) & int(inside(endX, sampler.limitX)) & int(inside(vy, sampler.limitY)) &
+           int(inside(endY, sampler.limitY));
 }
 
 // Bilinear samples along a run from the image padded beyond its edges, one at a time.
@@ -158,49 +157,53 @@ __attribute__((target("avx2"), always_inline)) inline __m128i bilinearFour(__m25
     return _mm_or_si128(bytes, alpha);
 }
 
-// bilinearRun four samples at a time with AVX2, for runs of four or more. The last one to three samples
-// are worked out four at a time too, the lanes past the run's end at the position of the first of them.
-__attribute__((target("avx2"))) void bilinearRunAvx2(const unsigned char* data, int stride, uint32_t opaque, int32_t vx,
-                                                     int32_t vy, int32_t stepX, int32_t stepY, uint32_t* out,
-                                                     int count) {
-    const __m256i lanes = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i step = _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(stepY)) << 32 | uint32_t(stepX)));
-    const __m256i laneSteps = _mm256_mullo_epi32(lanes, step), step4 = _mm256_slli_epi32(step, 2);
-    const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(data)));
-    const __m256i strides = _mm256_set1_epi64x(stride);
-    const __m128i alpha = _mm_set1_epi32(int(opaque));
-    const int32_t sx = vx - 0x8000, sy = vy - 0x8000;
-    __m256i positions = _mm256_add_epi32(
-        _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(sy)) << 32 | uint32_t(sx))), laneSteps);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bilinearFour(base, stride, strides, positions, alpha));
-        positions = _mm256_add_epi32(positions, step4);
-    }
-    const int left = count - i;
-    if (left == 0) return;
-    const __m256i past = _mm256_cmpgt_epi32(lanes, _mm256_set1_epi32(left - 1));
-    positions = _mm256_blendv_epi8(positions, _mm256_permute4x64_epi64(positions, 0), past);
-    __m128i last = bilinearFour(base, stride, strides, positions, alpha);
-    out += i;
-    if (left & 2) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
-        last = _mm_srli_si128(last, 8);
-        out += 2;
-    }
-    if (left & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
+// The position (x, y) in each 64-bit lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i at(uint32_t x, uint32_t y) {
+    return _mm256_set1_epi64x(int64_t(uint64_t(y) << 32 | x));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes(const int32_t (&pairs)[8]) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
 }
 
-// Sampler::bilinear with AVX2: the whole run's samples four at a time where they all lie inside the
-// image (two at a time for fewer than four).
+// Sampler::bilinear with AVX2: a run whose samples all lie inside the image four at a time. A run of
+// fewer than four is worked out once with the lanes past its end at its last sample; a longer one's
+// last one to three samples are worked out with the three before them again, from the run's end back,
+// the samples already stored there written over with the same values.
 __attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out,
                                                   int count) {
+    if (count <= 0) return;
     if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
     const Source& source = sampler.source;
+    const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(source.data)));
+    const __m256i strides = _mm256_set1_epi64x(source.stride);
+    const __m128i alpha = _mm_set1_epi32(int(source.opaque));
+    // The positions less half a pixel, in 32 bits: the sums wrap as the lanes' sums do.
+    const uint32_t sx = uint32_t(vx) - 0x8000, sy = uint32_t(vy) - 0x8000;
     if (count < 4) {
-        return bilinearRun(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count);
+        const __m256i positions = _mm256_add_epi32(at(sx, sy), lanes(sampler.laneSteps[count - 1]));
+        __m128i last = bilinearFour(base, source.stride, strides, positions, alpha);
+        if (count & 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
+            last = _mm_srli_si128(last, 8);
+            out += 2;
+        }
+        if (count & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
+        return;
     }
-    bilinearRunAvx2(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count);
+    const __m256i laneSteps = lanes(sampler.laneSteps[3]);
+    const __m256i step4 = lanes(sampler.fourSteps);
+    __m256i positions = _mm256_add_epi32(at(sx, sy), laneSteps);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = bilinearFour(base, source.stride, strides, positions, alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+        positions = _mm256_add_epi32(positions, step4);
+    }
+    if (i == count) return;
+    const auto back = uint32_t(count - 4);
+    positions = at(sx + back * uint32_t(sampler.stepX), sy + back * uint32_t(sampler.stepY));
+    const __m128i four = bilinearFour(base, source.stride, strides, _mm256_add_epi32(positions, laneSteps), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), four);
 }
 
 // Chosen once, when the program starts; bilinearRun until then.
@@ -561,15 +564,34 @@ void BoxFilter::setWeights() {
     for (size_t i = 0; i < taps.size(); ++i) std::fill_n(&weights[i * 4], 4, float(taps[i]));
 }
 
-void Sampler::run(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t stepY, const BoxFilter& boxX,
+                 const BoxFilter& boxY)
+    : source(source), filter(filter), stepX(stepX), stepY(stepY), boxX(boxX), boxY(boxY),
+      limitX(uint64_t(std::max(source.width, 1) - 1) << 16), limitY(uint64_t(std::max(source.height, 1) - 1) << 16) {
     switch (filter) {
-        case Filter::Nearest: return nearest(vx, vy, out, count);
-        case Filter::Bilinear: return bilinear(vx, vy, out, count);
-        case Filter::Box: return box(vx, vy, out, count);
+        case Filter::Nearest: runs = nearest; break;
+        case Filter::Bilinear: runs = bilinear; break;
+        case Filter::Box: runs = box; break;
+    }
+#if defined(__x86_64__)
+    if (filter == Filter::Bilinear && hasAvx2) runs = bilinearAvx2;
+#endif
+    for (int n = 0; n < 4; ++n) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const auto k = uint32_t(std::min(lane, n));
+            laneSteps[n][2 * lane] = int32_t(k * uint32_t(stepX));
+            laneSteps[n][2 * lane + 1] = int32_t(k * uint32_t(stepY));
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        fourSteps[2 * lane] = int32_t(4 * uint32_t(stepX));
+        fourSteps[2 * lane + 1] = int32_t(4 * uint32_t(stepY));
     }
 }
 
-void Sampler::nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+void Sampler::nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
+    const Source& source = sampler.source;
+    const int32_t stepX = sampler.stepX, stepY = sampler.stepY;
     // At the image's own scale, unturned and inside it: a copy.
     int firstX = (vx - 1) >> 16, sourceY = (vy - 1) >> 16;
     if (stepX == 65536 && stepY == 0 && firstX >= 0 && firstX + count <= source.width && sourceY >= 0 &&
@@ -589,15 +611,16 @@ void Sampler::nearest(int32_t vx, int32_t vy, uint32_t* out, int count) const {
     for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) out[i] = source.at((vx - 1) >> 16, (vy - 1) >> 16);
 }
 
-void Sampler::bilinear(int32_t vx, int32_t vy, uint32_t* out, int count) const {
-#if defined(__x86_64__)
-    if (hasAvx2) return bilinearAvx2(*this, vx, vy, out, count);
-#endif
-    if (!runInside(*this, vx, vy, count)) return bilinearPadded(*this, vx, vy, out, count);
-    bilinearRun(source.data, source.stride, source.opaque, vx, vy, stepX, stepY, out, count);
+void Sampler::bilinear(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
+    if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
+    const Source& source = sampler.source;
+    bilinearRun(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count);
 }
 
-void Sampler::box(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+void Sampler::box(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
+    const Source& source = sampler.source;
+    const BoxFilter &boxX = sampler.boxX, &boxY = sampler.boxY;
+    const int32_t stepX = sampler.stepX, stepY = sampler.stepY;
     const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
     const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
     if (stepY == 0 && boxRun(source, boxX, boxY, vx, vy, stepX, out, count)) return;
