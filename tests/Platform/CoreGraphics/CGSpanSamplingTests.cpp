@@ -20,18 +20,23 @@ uint32_t referenceSample(const Source& source, int32_t vx, int32_t vy) {
                        (sx >> 9) & 0x7F, (sy >> 9) & 0x7F);
 }
 
+// Pixels of random bytes (each channel and alpha), height rows of the stride.
+std::vector<unsigned char> randomPixels(int stride, int height, uint32_t seed) {
+    std::vector<unsigned char> pixels(size_t(stride) * size_t(height));
+    for (auto& byte : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    return pixels;
+}
+
 }  // namespace
 
 // Runs of bilinear samples, however the run is split between the whole-run paths and the per-pixel one
 // at the edges, give each pixel's own interpolation exactly, and write nothing past the run's end.
 TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
     constexpr int width = 23, height = 17, stride = width * 4 + 12;
-    std::vector<unsigned char> pixels(size_t(stride) * height);
-    uint32_t seed = 12345;
-    for (auto& byte : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = uint8_t(seed >> 24);
-    }
+    std::vector<unsigned char> pixels = randomPixels(stride, height, 12345);
     // Steps along a row: turned both ways, enlarged, shrunk to 3/4, and both at once.
     struct Step {
         const char* name;
@@ -89,12 +94,7 @@ TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
 // right edge, on its first, middle and last rows.
 TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
     constexpr int width = 61, height = 13, stride = width * 4 + 8;
-    std::vector<unsigned char> pixels(size_t(stride) * height);
-    uint32_t seed = 777;
-    for (auto& byte : pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = uint8_t(seed >> 24);
-    }
+    std::vector<unsigned char> pixels = randomPixels(stride, height, 777);
     const int32_t xs[] = {-3 * 65536 + 0x4000, 0x8000, 5 * 65536 + 0x1234, (width - 2) * 65536 + 0x9000};
     const int32_t ys[] = {0x8000, 6 * 65536 + 0x9000, (height - 1) * 65536 + 0x2000};
     constexpr uint32_t kUntouched = 0x5A5A5A5A;
