@@ -175,22 +175,14 @@ struct PaintScratch {
 };
 
 // Over of the samples already in the target at each place with the kept pixels under them, each with
-// its own coverage: overRun's sums, two pixels at a time.
+// its own coverage, two pixels at a time.
 void overKept(uint32_t* const* where, const uint32_t* kept, const uint64_t* masks, size_t count) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi16(255);
-    auto times = [&](__m128i x, __m128i a) {
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
     for (; i + 2 <= count; i += 2) {
-        __m128i s = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*where[i])), _mm_cvtsi32_si128(int(*where[i + 1])));
-        __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kept + i));
-        s = times(_mm_unpacklo_epi8(s, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + i)));
-        __m128i inverse = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
-        d = times(_mm_unpacklo_epi8(d, zero), inverse);
-        __m128i both = _mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero));
+        const __m128i samples = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*where[i])), _mm_cvtsi32_si128(int(*where[i + 1])));
+        const __m128i both = overTwo(samples, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kept + i)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + i)));
         *where[i] = uint32_t(_mm_cvtsi128_si32(both));
         *where[i + 1] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(both, 4)));
     }
@@ -534,8 +526,7 @@ void CGSpanBatch::paint() {
     for (size_t i = 0; i < draws_.size(); ++i) next[i] = draws_[i]->firstRun;
     // Where each draw's visible runs begin in the band's list.
     std::vector<size_t> firstRun(draws_.size() + 1);
-    const CoverageSegment* segments = coverage_->segments.items.data();
-    const CoverageSegment* const coverageSegments = segments;
+    const CoverageSegment* const segments = coverage_->segments.items.data();
     const CoverageRun* const coverageRuns = coverage_->runs.items.data();
     for (int band = top; band < bottom; band += kBandRows) {
         visibility.start(band);
@@ -544,7 +535,7 @@ void CGSpanBatch::paint() {
             // to fetch ahead by itself: the first cache lines of the next draw's segments and of the
             // one after's runs are asked for now.
             if (i >= 1 && next[i - 1] < draws_[i - 1]->endRun) {
-                const auto* ahead = reinterpret_cast<const char*>(coverageSegments + coverageRuns[next[i - 1]].first);
+                const auto* ahead = reinterpret_cast<const char*>(segments + coverageRuns[next[i - 1]].first);
                 for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
             }
             if (i >= 2) __builtin_prefetch(coverageRuns + next[i - 2]);

@@ -79,22 +79,30 @@ inline uint32_t addSaturated(uint32_t x, uint32_t y) {
     ag = (ag | (0x1000100 - ((ag >> 8) & 0xFF00FF))) & 0xFF00FF;
     return rb | (ag << 8);
 }
-// Over with the coverage as the mask.
-inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
-    if (mask == 255 && source >= 0xFF000000u) return source;
 #if defined(__SSE2__)
-    // The same sums four channels at a time: x * a / 255 rounded as pixman rounds it is exact for a of
-    // 255, none for a source of zero, and a saturated add of zero, so the shortcuts above need no
-    // branch here.
+// Over on the two pixels in the low halves of sources and destinations, each with its coverage in its
+// four 16-bit lanes of masks: pixman's sums, four channels at a time. x * a / 255 rounded as pixman
+// rounds it is exact for a of 255, none for a source of zero, and a saturated add of zero, so over's
+// shortcuts need no branch here. Answers the two pixels in the low half.
+inline __m128i overTwo(__m128i sources, __m128i destinations, __m128i masks) {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80);
     auto times = [&](__m128i x, __m128i a) {
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
-    __m128i s = times(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(source)), zero), _mm_set1_epi16(int16_t(mask)));
-    __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(s, 0xFF));
-    __m128i d = times(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(destination)), zero), inverse);
-    return uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero))));
+    __m128i s = times(_mm_unpacklo_epi8(sources, zero), masks);
+    __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
+    __m128i d = times(_mm_unpacklo_epi8(destinations, zero), inverse);
+    return _mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero));
+}
+#endif
+
+// Over with the coverage as the mask.
+inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
+    if (mask == 255 && source >= 0xFF000000u) return source;
+#if defined(__SSE2__)
+    return uint32_t(_mm_cvtsi128_si32(
+        overTwo(_mm_cvtsi32_si128(int(source)), _mm_cvtsi32_si128(int(destination)), _mm_set1_epi16(int16_t(mask)))));
 #else
     if (mask != 255) {
         if (!source) return destination;
@@ -105,30 +113,6 @@ inline uint32_t over(uint32_t source, uint32_t destination, uint32_t mask) {
     if (!source) return destination;
     return addSaturated(multiply(destination, inverse), source);
 #endif
-}
-
-// Over along a run of pixels of one coverage: each source pixel over its destination into out (which
-// may be the sources), as over() works it out, two pixels at a time.
-inline void overRun(uint32_t* out, const uint32_t* sources, const uint32_t* destinations, int count, uint32_t mask) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80), full = _mm_set1_epi16(255);
-    const __m128i coverage = _mm_set1_epi16(int16_t(mask));
-    auto times = [&](__m128i x, __m128i a) {
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    for (; i + 2 <= count; i += 2) {
-        __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sources + i));
-        __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(destinations + i));
-        s = times(_mm_unpacklo_epi8(s, zero), coverage);
-        __m128i inverse = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF));
-        d = times(_mm_unpacklo_epi8(d, zero), inverse);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
-                         _mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(d, zero)));
-    }
-#endif
-    for (; i < count; ++i) out[i] = over(sources[i], destinations[i], mask);
 }
 
 // The image's pixels, padded beyond its edges.
@@ -202,7 +186,6 @@ struct Sampler {
             const BoxFilter& boxY);
 
     const Source& source;
-    Filter filter;
     int32_t stepX, stepY;
     const BoxFilter &boxX, &boxY;
 

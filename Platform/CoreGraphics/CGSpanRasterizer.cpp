@@ -107,34 +107,20 @@ public:
         int quietUntil = 0;
         for (int row = std::max(top, lines_.front()->firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
+                rangeCount_ = 0;
                 if (active.size() == 2) {
-                    // Two edges (nearly every row of a path that is one ring): their pieces of the row as
-                    // below, kept out of the list.
-                    Line *l0 = active[0], *l1 = active[1];
-                    const double from0 = l0->nextTop, from1 = l1->nextTop, bottom = row * 256.0 + 256;
-                    l0->nextTop = l0->x(bottom) / 256, l1->nextTop = l1->x(bottom) / 256;
-                    const Piece p0 = piece(from0, l0->nextTop, l0->direction), p1 = piece(from1, l1->nextTop, l1->direction);
+                    // Two edges (nearly every row of a path that is one ring).
+                    const Piece p0 = nextPiece(active[0], row), p1 = nextPiece(active[1], row);
                     const bool swapped = p1.i0 < p0.i0;
                     const Piece &a = swapped ? p1 : p0, &b = swapped ? p0 : p1;
                     if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
                         evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
                         continue;
                     }
-                    rangeCount_ = 0;
                     addPiece(p0), addPiece(p1);
-                    emit(row, false);
-                    continue;
+                } else {
+                    for (Line* l : active) addPiece(nextPiece(l, row));
                 }
-                // Each edge's piece of the row, from its crossing of the row's top (the last row's bottom).
-                pieces_.resize(active.size());
-                for (size_t k = 0; k < active.size(); ++k) {
-                    Line* l = active[k];
-                    const double from = l->nextTop;
-                    l->nextTop = l->x(row * 256.0 + 256) / 256;
-                    pieces_[k] = piece(from, l->nextTop, l->direction);
-                }
-                rangeCount_ = 0;
-                for (const Piece& p : pieces_) addPiece(p);
                 emit(row, false);
                 continue;
             }
@@ -218,10 +204,6 @@ private:
         runs_->count += end - first, segments_->count += to - from;
         return end;
     }
-
-public:
-
-private:
 
     struct Line {
         double x1, y1, x2, y2, slope;
@@ -403,7 +385,6 @@ private:
             if (in) addCrossing(units, lastStart >> 2, -1);
         }
     }
-    bool inside(int winding) const { return evenOdd_ ? (winding & 1) != 0 : winding != 0; }
 
     // Notes the columns an edge changes (columns left of the rectangle count as its first, those right
     // of it are dropped).
@@ -464,6 +445,13 @@ private:
             add(i1 - 1, d * (1 - a2 - am));
         }
         add(i1, d * am);
+    }
+    // The edge's piece of a measured row, from its crossing of the row's top (the last row's bottom) to
+    // its crossing of the row's bottom, which it keeps for the next row.
+    static Piece nextPiece(Line* l, int row) {
+        const double from = l->nextTop;
+        l->nextTop = l->x(row * 256.0 + 256) / 256;
+        return piece(from, l->nextTop, l->direction);
     }
     void addPiece(double x0, double x1, double d) { addPiece(piece(x0, x1, d)); }
     void addPiece(const Piece& p) {
@@ -622,8 +610,6 @@ private:
     std::vector<Key> keys_;
     std::vector<Line*> lines_;
     std::vector<Line*> active_;
-    // The pieces of a measured row's edges.
-    std::vector<Piece> pieces_;
     int left_ = 0, right_ = 0;
     // The row's crossings (sub-row by sub-row), the columns its edges change, and one slot per column
     // of the rectangle for the row's changes of coverage (back at zero after each row).

@@ -206,12 +206,16 @@ __attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), four);
 }
 
-// Chosen once, when the program starts; bilinearRun until then.
+// Chosen once, when the program starts; samplers made before then take the SSE2 path.
 const bool hasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
 #endif
+
+// The 16.16 position v rounded to the middle of its phase (of 2^(16 - shift) phases a pixel), as pixman
+// aligns its filters.
+inline int32_t phaseCentre(int32_t v, int shift) { return ((v >> shift) << shift) + ((1 << shift) >> 1); }
 
 // Where boxRun's samples take their taps from: for the 16.16 position v, the weights of its phase (each
 // four times, one for each channel) and the sums of its first column (sums holding column `from` first).
@@ -225,8 +229,7 @@ public:
         : weights_(box.weights.data()), sums_(sums), width_(box.width), shift_(16 - box.phaseBits), from_(from),
           offset_(((box.width << 16) - 65536) >> 1) {}
     BoxTaps at(int32_t v) const {
-        // The position rounded to the middle of its phase, as pixman aligns the filter.
-        const int32_t r = ((v >> shift_) << shift_) + ((1 << shift_) >> 1);
+        const int32_t r = phaseCentre(v, shift_);
         return {weights_ + ptrdiff_t(((r & 0xFFFF) >> shift_) * width_) * 4, sums_ + ptrdiff_t(((r - 1 - offset_) >> 16) - from_) * 4};
     }
 
@@ -349,7 +352,7 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
 #if defined(__SSE2__)
     const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
     const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
-    int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
+    int32_t ry = phaseCentre(vy, shiftY);
     const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
     const int firstY = (ry - 1 - offY) >> 16;
     // The filter's rows in pairs, each pair's two halved weights side by side in every channel.
@@ -370,7 +373,7 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
         weights[k] = _mm_set1_epi32(int32_t(uint32_t(w[1]) << 16 | uint32_t(w[0])));
     }
     auto firstColumn = [&](int32_t v) {
-        int32_t rx = ((v >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
+        int32_t rx = phaseCentre(v, shiftX);
         return (rx - 1 - offX) >> 16;
     };
     int32_t last = vx + stepX * (count - 1);
@@ -566,7 +569,7 @@ void BoxFilter::setWeights() {
 
 Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t stepY, const BoxFilter& boxX,
                  const BoxFilter& boxY)
-    : source(source), filter(filter), stepX(stepX), stepY(stepY), boxX(boxX), boxY(boxY),
+    : source(source), stepX(stepX), stepY(stepY), boxX(boxX), boxY(boxY),
       limitX(uint64_t(std::max(source.width, 1) - 1) << 16), limitY(uint64_t(std::max(source.height, 1) - 1) << 16) {
     switch (filter) {
         case Filter::Nearest: runs = nearest; break;
@@ -625,9 +628,8 @@ void Sampler::box(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out,
     const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
     if (stepY == 0 && boxRun(source, boxX, boxY, vx, vy, stepX, out, count)) return;
     for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
-        // The position rounded to the middle of its phase, as pixman aligns the filter.
-        int32_t rx = ((vx >> shiftX) << shiftX) + ((1 << shiftX) >> 1);
-        int32_t ry = ((vy >> shiftY) << shiftY) + ((1 << shiftY) >> 1);
+        int32_t rx = phaseCentre(vx, shiftX);
+        int32_t ry = phaseCentre(vy, shiftY);
         const int32_t* tapsX = &boxX.taps[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
         const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
         int firstX = (rx - 1 - offX) >> 16, firstY = (ry - 1 - offY) >> 16;
