@@ -9,9 +9,10 @@
 // of 3/4, a box filter of the scale below that), the edge pixels padded; the samples are blended with
 // premultiplied over and the coverage as the mask, rounded as pixman rounds. A pixel wholly inside the
 // clip matches Cairo's within a level per channel. The coverage of a pixel the path's edge crosses
-// follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row, the exact
-// area elsewhere, the exact area for a path of horizontal and vertical lines) but not bit for bit:
-// such a pixel may differ from Cairo's by up to kCGSpanEdgeTolerance levels per channel.
+// follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row, each edge's
+// height in each pixel in fifteenths of the row elsewhere, the exact area for a path of horizontal and
+// vertical lines) but not bit for bit: such a pixel may differ from Cairo's by up to
+// kCGSpanEdgeTolerance levels per channel.
 
 #include <array>
 #include <memory>
@@ -21,8 +22,10 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
-// How far a pixel on the clip path's edge may differ from Cairo's, in levels of 255 per channel.
-inline constexpr int kCGSpanEdgeTolerance = 6;
+// How far a pixel on the clip path's edge may differ from Cairo's, in levels of 255 per channel: where
+// an edge crosses the side between two pixels within a 1/256th of a pixel of a fifteenth of the row,
+// the fifteenth may fall in the other pixel (9 levels less in one, 9 more in the other).
+inline constexpr int kCGSpanEdgeTolerance = 9;
 
 // A clip of one path (device space) inside one rectangle of whole pixels.
 struct CGSpanClip {

@@ -39,14 +39,16 @@ int floorDiv(int a, int b) {
     return int(quotient);
 }
 
-// The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves:
-// a row that no edge starts or ends in gets each pixel's exact area; any other row is sampled at the
-// centres of fifteen sub-rows, each sub-row covering whole 1/256ths of a pixel between its crossings.
-// For a rectilinear path (which Cairo clips to as boxes) every pixel gets its exact area.
+// The polygon's coverage row by row, as Cairo's scan converter works it out. For a path with curves, in
+// whole 1/256ths of a pixel across and fifteenths of a row down (each end of an edge rounded to the
+// nearest fifteenth): a row that no edge starts or ends in, and whose edges do not cross in it, is
+// stepped whole, each edge's height in each pixel it passes worked out in fifteenths; any other row is
+// sampled at the centres of its fifteen sub-rows, each sub-row covering whole 1/256ths between its
+// crossings. For a rectilinear path (which Cairo clips to as boxes) every pixel gets its exact area.
 //
-// A row's changes of coverage are added into one slot per column of the rectangle (exact areas, or
-// sub-row units); only the columns that the row's edges touch are read back, left to right, and set
-// back to zero on the way.
+// A row's changes of coverage are added into one slot per column of the rectangle (exact areas, sub-row
+// units, or the converter's area units); only the columns that the row's edges touch are read back,
+// left to right, and set back to zero on the way.
 class Rasterizer {
 public:
     // Takes the polygon to convert (the rasterizer's storage serves draw after draw).
@@ -61,8 +63,10 @@ public:
             if (exactArea) {
                 l.firstRow = int(std::floor(l.y1 / 256)), l.endRow = int(std::ceil(l.y2 / 256));
             } else {
-                // The sub-rows whose centres the edge spans, as the converter rounds them.
-                l.gridTop = int((int64_t(e.top.y) * kSubRows) >> 8), l.gridBottom = int((int64_t(e.bottom.y) * kSubRows) >> 8);
+                // The sub-rows the edge spans, its ends rounded to the nearest sub-row as the converter
+                // rounds them: the centres of those sub-rows lie on the edge.
+                l.gridTop = int((int64_t(e.top.y) * kSubRows + 128) >> 8);
+                l.gridBottom = int((int64_t(e.bottom.y) * kSubRows + 128) >> 8);
                 if (l.gridTop >= l.gridBottom) continue;
                 l.firstRow = floorDiv(l.gridTop, kSubRows), l.endRow = floorDiv(l.gridBottom - 1, kSubRows) + 1;
                 // The crossing at sub-row g's centre, (2g + 1) x 256 / 30, is x1 + floor(n(g) / d) with
@@ -72,6 +76,11 @@ public:
                 l.denominator = kSubRows * dy;
                 l.wide = std::max(std::abs(dx), dy) >= kWideEdge;
                 floorDivide(256 * dx, l.denominator, l.stepWhole, l.stepPart);
+                floorDivide(kSubRows * 256 * dx, l.denominator, l.rowWhole, l.rowPart);
+                // Half a sub-row's step as the converter takes it back from a sub-row's centre to the
+                // row's edge: the step rounded towards zero and halved so, and half its remainder.
+                const int64_t truncated = 256 * dx / l.denominator;
+                l.halfWhole = truncated / 2, l.halfPart = 256 * dx - truncated * l.denominator;
             }
             keys_.push_back({l.firstRow, uint32_t(made_.size())});
             made_.push_back(l);
@@ -103,25 +112,12 @@ public:
         bool uniform = false;
         size_t uniformRuns = 0;
         // For a path with curves: rows before this one have the last row's edges, and none of them
-        // starts or ends in them, so the rows are measured without looking at the list again.
+        // starts or ends in them, so the rows are converted without looking at the list again.
         int quietUntil = 0;
         for (int row = std::max(top, lines_.front()->firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
                 rangeCount_ = 0;
-                if (active.size() == 2) {
-                    // Two edges (nearly every row of a path that is one ring).
-                    const Piece p0 = nextPiece(active[0], row), p1 = nextPiece(active[1], row);
-                    const bool swapped = p1.i0 < p0.i0;
-                    const Piece &a = swapped ? p1 : p0, &b = swapped ? p0 : p1;
-                    if (a.i0 >= left_ && a.last + 1 < b.i0 && b.last < right_) {
-                        evenOdd_ ? measuredPair<true>(row, a, b) : measuredPair<false>(row, a, b);
-                        continue;
-                    }
-                    addPiece(p0), addPiece(p1);
-                } else {
-                    for (Line* l : active) addPiece(nextPiece(l, row));
-                }
-                emit(row, false);
+                wholeOrSampledRow(active, row);
                 continue;
             }
             const size_t before = active.size();
@@ -155,37 +151,25 @@ public:
                 uniformRuns = runs_->count;
             } else {
                 int gridRow = row * kSubRows;
+                // Sampled where an edge starts or ends within the row (one that starts at its first sub-row
+                // or ends at its last steps whole with the rest).
                 for (const Line* l : active) {
-                    if (l->gridTop >= gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
+                    if (l->gridTop > gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
                 }
                 if (sampled) {
-                    // The edges in their order across the row, so that each sub-row's crossings come in
-                    // order, or nearly.
-                    const double middle = row * 256.0 + 128;
-                    for (Line* l : active) l->order = l->x(std::clamp(middle, l->y1, l->y2));
-                    for (size_t i = 1; i < active.size(); ++i) {
-                        Line* l = active[i];
-                        size_t j = i;
-                        for (; j > 0 && active[j - 1]->order > l->order; --j) active[j] = active[j - 1];
-                        active[j] = l;
-                    }
-                    sampleRow(active, gridRow);
+                    sampleInOrder(active, row);
+                    emit(row, RowKind::Sampled);
                 } else {
-                    for (const Line* l : active) {
-                        addPiece(l->x(row * 256.0) / 256, l->x(row * 256.0 + 256) / 256, l->direction);
-                    }
+                    wholeOrSampledRow(active, row);
                 }
-                // An edge's first and last rows are sampled, and the list changes only after them. The
-                // edges that end in this row leave the list now (in order, as they would next row).
+                // An edge's first and last rows are converted here, and the list changes only after them.
+                // The edges that end in this row leave the list now (in order, as they would next row).
                 std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
                 quietUntil = next < lines_.size() ? lines_[next]->firstRow : endRow;
                 for (const Line* l : active) quietUntil = std::min(quietUntil, l->endRow - 1);
-                // Each row's bottom crossing is the next one's top.
-                if (quietUntil > row + 1) {
-                    for (Line* l : active) l->nextTop = l->x(row * 256.0 + 256) / 256;
-                }
+                continue;
             }
-            emit(row, sampled);
+            emit(row, RowKind::Measured);
         }
     }
 
@@ -209,12 +193,12 @@ private:
         double x1, y1, x2, y2, slope;
         // Where the edge lies across a sampled row, for ordering the row's edges.
         double order = 0;
-        // Where the edge crosses the top of the next row (pixels), while rows are measured one after
-        // another.
-        double nextTop = 0;
         int direction, gridTop = 0, gridBottom = 0, firstRow, endRow;
         // The crossings of sub-rows' centres in whole 1/256ths, stepped sub-row by sub-row (see reset).
         int64_t denominator = 1, stepWhole = 0, stepPart = 0;
+        // The step from one row's first sub-row to the next row's, and half a sub-row's step as a whole
+        // row takes it back (see reset).
+        int64_t rowWhole = 0, rowPart = 0, halfWhole = 0, halfPart = 0;
         // Whether the first crossing's numerator may not fit 64 bits.
         bool wide = false;
         // The crossing of sub-row nextGrid (whole 1/256ths and remainder, as stepped), the one after the
@@ -226,6 +210,12 @@ private:
     // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
     struct Range {
         int lo, hi;
+    };
+    // An edge in a row stepped whole: where it crosses the row's first sub-row, its top, its bottom and
+    // the next row's first sub-row (whole 1/256ths), and its direction.
+    struct End {
+        int64_t centre, top, bottom, next;
+        int direction;
     };
 
     // A row that a vertex lies in: each of its fifteen sub-rows with its crossings, whole 1/256ths of a
@@ -262,22 +252,7 @@ private:
     [[gnu::always_inline]] void stepCrossings(Line* l, int from, int to, int gridRow, Put put) {
         const int64_t d = l->denominator, stepWhole = l->stepWhole, stepPart = l->stepPart;
         int64_t whole, part;
-        if (l->nextGrid == from) {
-            // Carried on from the row above, which crossed up to this sub-row.
-            whole = l->nextWhole, part = l->nextPart;
-        } else {
-            const int64_t height = (2 * int64_t(from) + 1) * 128 - kSubRows * int64_t(l->y1),
-                          dx = int64_t(l->x2) - int64_t(l->x1);
-            if (!l->wide) {
-                floorDivide(height * dx, d, whole, part);
-            } else {
-                const __int128 numerator = __int128(height) * dx;
-                __int128 quotient = numerator / d;
-                if (numerator % d < 0) --quotient;
-                whole = int64_t(quotient), part = int64_t(numerator - quotient * d);
-            }
-            whole += int64_t(l->x1);
-        }
+        crossing(l, from, whole, part);
         const int64_t first = whole;
         // Crossings left of the rectangle add all they add to its first column, as one at its left edge
         // does, and those right of it add nothing, as one at its right edge does (into the slots beyond
@@ -311,6 +286,199 @@ private:
         next();
         l->nextGrid = to, l->nextWhole = whole, l->nextPart = part;
         if (lowest < highestAt) addRange(int(std::max(lowest, lowestAt) >> 8), int(std::min(highest, highestAt) >> 8) + 1);
+    }
+    // The edge's crossing of sub-row g's centre, whole 1/256ths and remainder: carried on from the row
+    // above where that crossed up to this sub-row.
+    [[gnu::always_inline]] static void crossing(const Line* l, int g, int64_t& whole, int64_t& part) {
+        if (l->nextGrid == g) {
+            whole = l->nextWhole, part = l->nextPart;
+            return;
+        }
+        const int64_t d = l->denominator, height = (2 * int64_t(g) + 1) * 128 - kSubRows * int64_t(l->y1),
+                      dx = int64_t(l->x2) - int64_t(l->x1);
+        if (!l->wide) {
+            floorDivide(height * dx, d, whole, part);
+        } else {
+            const __int128 numerator = __int128(height) * dx;
+            __int128 quotient = numerator / d;
+            if (numerator % d < 0) --quotient;
+            whole = int64_t(quotient), part = int64_t(numerator - quotient * d);
+        }
+        whole += int64_t(l->x1);
+    }
+    // A sampled row, its edges first put in their order across it, so that each sub-row's crossings
+    // come in order, or nearly.
+    void sampleInOrder(std::vector<Line*>& active, int row) {
+        const double middle = row * 256.0 + 128;
+        for (Line* l : active) l->order = l->x(std::clamp(middle, l->y1, l->y2));
+        for (size_t i = 1; i < active.size(); ++i) {
+            Line* l = active[i];
+            size_t j = i;
+            for (; j > 0 && active[j - 1]->order > l->order; --j) active[j] = active[j - 1];
+            active[j] = l;
+        }
+        sampleRow(active, row * kSubRows);
+    }
+    // A row that no edge starts or ends in: stepped whole where its edges do not cross in it, else
+    // sampled.
+    void wholeOrSampledRow(std::vector<Line*>& active, int row) {
+        if (wholeRow(active, row)) return;
+        sampleInOrder(active, row);
+        emit(row, RowKind::Sampled);
+    }
+    // Where an edge crosses a row's top, from its crossing of the row's first sub-row (whole and part):
+    // half a sub-row's step back, as the converter takes it, to the nearest 1/256th.
+    [[gnu::always_inline]] static int64_t rowEdge(const Line* l, int64_t whole, int64_t part) {
+        // The remainder over twice the denominator, less half the step's remainder, lies above -d and
+        // below 3d: it rounds up from d on.
+        return whole - l->halfWhole + int64_t(2 * part - l->halfPart >= l->denominator);
+    }
+    // The edge's ends in the row that starts at sub-row gridRow, and the remainder of its crossing of
+    // the next row's first sub-row (whose whole part is e.next).
+    [[gnu::always_inline]] static void rowEnds(const Line* l, int gridRow, End& e, int64_t& nextPart) {
+        int64_t whole, part;
+        crossing(l, gridRow, whole, part);
+        e.centre = whole, e.top = rowEdge(l, whole, part), e.direction = l->direction;
+        whole += l->rowWhole, part += l->rowPart;
+        if (part >= l->denominator) ++whole, part -= l->denominator;
+        e.bottom = rowEdge(l, whole, part), e.next = whole, nextPart = part;
+    }
+    // Carries the edge's crossing of the next row's first sub-row on to that row.
+    [[gnu::always_inline]] static void carry(Line* l, int gridRow, const End& e, int64_t nextPart) {
+        l->nextGrid = gridRow + kSubRows, l->nextWhole = e.next, l->nextPart = nextPart;
+    }
+    // A row stepped whole, as the converter steps it, and its segments added: each edge from where it
+    // crosses the row's top to where it crosses its bottom, the spans between them by the fill rule.
+    // False, having changed nothing but the edges' carried crossings, where two edges cross within the
+    // row.
+    bool wholeRow(const std::vector<Line*>& active, int row) {
+        const int gridRow = row * kSubRows;
+        const size_t n = active.size();
+        if (n == 2) {
+            // Two edges (nearly every row of a path that is one ring), worked out in registers.
+            End e0, e1;
+            int64_t part0, part1;
+            rowEnds(active[0], gridRow, e0, part0), rowEnds(active[1], gridRow, e1, part1);
+            const bool swapped = e1.centre < e0.centre;
+            const End &a = swapped ? e1 : e0, &b = swapped ? e0 : e1;
+            if (b.next < a.next) return false;
+            if ((evenOdd_ || a.direction + b.direction == 0) && wholePair(row, a, b)) {
+                carry(active[0], gridRow, e0, part0), carry(active[1], gridRow, e1, part1);
+                return true;
+            }
+        }
+        if (ends_.size() < n) ends_.resize(n * 2);
+        End* ends = ends_.data();
+        for (size_t i = 0; i < n; ++i) {
+            int64_t part;
+            rowEnds(active[i], gridRow, ends[i], part);
+            carry(active[i], gridRow, ends[i], part);
+        }
+        // In their order across the row's first sub-row; the edges cross where that differs from their
+        // order across the next row's.
+        for (size_t i = 1; i < n; ++i) {
+            const End e = ends[i];
+            size_t j = i;
+            for (; j > 0 && ends[j - 1].centre > e.centre; --j) ends[j] = ends[j - 1];
+            ends[j] = e;
+        }
+        for (size_t i = 1; i < n; ++i) {
+            if (ends[i].next < ends[i - 1].next) return false;
+        }
+        if (evenOdd_) {
+            for (size_t i = 0; i + 1 < n; i += 2) wholeEdge(ends[i], 1), wholeEdge(ends[i + 1], -1);
+        } else {
+            int winding = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const int before = winding;
+                winding += ends[i].direction;
+                if (before == 0 && winding != 0) {
+                    wholeEdge(ends[i], 1);
+                } else if (before != 0 && winding == 0) {
+                    wholeEdge(ends[i], -1);
+                }
+            }
+        }
+        emit(row, RowKind::Whole);
+        return true;
+    }
+    // A row stepped whole with two edges, a starting its span and b ending it, whose pixels lie inside
+    // the rectangle, apart (nearly every row of a path that is one ring): each column's level is read
+    // out as the edges' pixels are worked out, with the sums that the slots would give, without the
+    // slots. False, having added nothing, for other edges.
+    bool wholePair(int row, const End& a, const End& b) {
+        const int64_t aLeft = std::min(a.top, a.bottom), aRight = std::max(a.top, a.bottom);
+        const int64_t bLeft = std::min(b.top, b.bottom), bRight = std::max(b.top, b.bottom);
+        const int64_t aLast = aRight >> 8, bFirst = bLeft >> 8, bLast = bRight >> 8;
+        if ((aLeft >> 8) < left_ || aLast >= bFirst || bLast >= right_) return false;
+        RowWriter writer(*this, row);
+        int cover = 0;
+        auto readOut = [&](int sign) __attribute__((always_inline)) {
+            return [&, sign](int64_t x, int64_t height, int64_t leftArea) __attribute__((always_inline)) {
+                cover += int(sign * height * 512);
+                writer.column(int(x), int(x) + 1, gridLevel(cover - int(sign * leftArea)));
+            };
+        };
+        edgeCells(aLeft, aRight, right_, readOut(1));
+        if (aLast + 1 < bFirst) writer.column(int(aLast) + 1, int(bFirst), gridLevel(cover));
+        edgeCells(bLeft, bRight, right_, readOut(-1));
+        if (bLast + 1 < right_) writer.column(int(bLast) + 1, right_, gridLevel(cover));
+        writer.finish(*this);
+        return true;
+    }
+    // An edge's share of a whole row: its height in each pixel it passes, in sub-rows (an edge that
+    // starts a span adds it, sign 1; one that ends a span takes it away, -1), with the area it leaves
+    // to its left in the pixel; a pixel's coverage is the heights of the pixels left of it and its own,
+    // less that area. Each pixel's height is where the edge crosses its right side, in whole sub-rows
+    // rounded down from the edge's left end, less where it crosses its left side.
+    void wholeEdge(const End& e, int sign) {
+        const int64_t left = std::min(e.top, e.bottom), right = std::max(e.top, e.bottom);
+        if ((left >> 8) >= right_) return;
+        addRange(int(left >> 8), int(std::min<int64_t>((right >> 8) + 1, right_)));
+        edgeCells(left, right, right_, [this, sign](int64_t x, int64_t height, int64_t leftArea) {
+            cell(x, sign * height, sign * leftArea);
+        });
+    }
+    // The pixels an edge passes in a row stepped whole, left to right up to the column `limit`, each to
+    // put(column, height in sub-rows, area left of the edge in the converter's units), for the edge's
+    // ends left and right (whole 1/256ths, in either order down the row).
+    template <class Put>
+    [[gnu::always_inline]] static void edgeCells(int64_t left, int64_t right, int limit, Put put) {
+        const int64_t ix1 = left >> 8, fx1 = left & 255, ix2 = right >> 8, fx2 = right & 255;
+        if (ix1 == ix2) {
+            put(ix1, kSubRows, (fx1 + fx2) * kSubRows);
+            return;
+        }
+        const int64_t dx = right - left;
+        int64_t y, remainder;
+        floorDivide((256 - fx1) * kSubRows, dx, y, remainder);
+        put(ix1, y, y * (256 + fx1));
+        if (ix1 + 1 < ix2) {
+            int64_t stepY, stepRemainder;
+            floorDivide(256 * kSubRows, dx, stepY, stepRemainder);
+            for (int64_t x = ix1 + 1; x < ix2; ++x) {
+                int64_t h = stepY;
+                remainder += stepRemainder;
+                if (remainder >= dx) ++h, remainder -= dx;
+                y += h;
+                if (x >= limit) return;
+                put(x, h, h * 256);
+            }
+        }
+        put(ix2, kSubRows - y, (kSubRows - y) * fx2);
+    }
+    // Adds a pixel's height (sub-rows) and the area left of the edge in it to the slots: the area
+    // counts for the pixel, the height for it and every pixel right of it. Pixels left of the
+    // rectangle add their heights to its first column; those right of it add nothing.
+    [[gnu::always_inline]] void cell(int64_t x, int64_t height, int64_t leftArea) {
+        int32_t* units = units_.data();
+        if (x < left_) {
+            units[0] += int32_t(height * 512);
+            return;
+        }
+        if (x >= right_) return;
+        units[x - left_] += int32_t(height * 512 - leftArea);
+        units[x - left_ + 1] += int32_t(leftArea);
     }
     // Adds a crossing that starts a span (sign 1) or ends one (-1).
     [[gnu::always_inline]] static void addCrossing(int32_t* units, int x, int sign) {
@@ -446,39 +614,14 @@ private:
         }
         add(i1, d * am);
     }
-    // The edge's piece of a measured row, from its crossing of the row's top (the last row's bottom) to
-    // its crossing of the row's bottom, which it keeps for the next row.
-    static Piece nextPiece(Line* l, int row) {
-        const double from = l->nextTop;
-        l->nextTop = l->x(row * 256.0 + 256) / 256;
-        return piece(from, l->nextTop, l->direction);
-    }
-    void addPiece(double x0, double x1, double d) { addPiece(piece(x0, x1, d)); }
-    void addPiece(const Piece& p) {
+    void addPiece(double x0, double x1, double d) {
+        const Piece p = piece(x0, x1, d);
         addRange(p.i0, p.last);
         spread(p, [this](int x, double delta) { add(x, delta); });
     }
-    // A measured row with two edges whose pieces lie inside the rectangle, apart (nearly every row of a
-    // path that is one ring), a left of b: each column's level is read out as its change is worked out,
-    // in the order and with the sums that the slots would give, without the slots.
-    template <bool EvenOdd>
-    void measuredPair(int row, const Piece& a, const Piece& b) {
-        RowWriter writer(*this, row);
-        double sum = 0;
-        // (Inlined, so that the writer's open segment stays in registers.)
-        auto readOut = [&](const Piece& p, int end) __attribute__((always_inline)) {
-            spread(p, [&](int x, double delta) {
-                sum += delta;
-                writer.column(x, x < p.last ? x + 1 : end, level<EvenOdd, false>(sum));
-            });
-        };
-        readOut(a, b.i0);
-        readOut(b, right_);
-        writer.finish(*this);
-    }
     // The coverage level of a pixel's exact area, which is a winding number's share of the pixel.
-    // (A template on the fill rule and the kind of row, so that the loop along a row has no tests of them.)
-    template <bool EvenOdd, bool ExactArea>
+    // (A template on the fill rule, so that the loop along a row has no tests of it.)
+    template <bool EvenOdd>
     static int level(double sum) {
         const double winding = std::fabs(sum);
         double coverage;
@@ -494,13 +637,16 @@ private:
         } else {
             coverage = std::min(winding, 1.0);
         }
-        if constexpr (ExactArea) return int(coverage * 255 + 0.5);
-        auto area = int(coverage * kGridArea + 0.5);
-        return (area * 17 + 256) >> 9;
+        return int(coverage * 255 + 0.5);
     }
+    // The coverage level of an area in the converter's units (kGridArea a whole pixel).
+    static int gridLevel(int area) { return (std::clamp(area, 0, kGridArea) * 17 + 256) >> 9; }
+    // How a row's changes of coverage were added: exact areas (a rectilinear path), sub-row units of
+    // sampled sub-rows, or area units of a row stepped whole.
+    enum class RowKind { Measured, Sampled, Whole };
     // Reads the row's changes of coverage back over the columns its edges touch, merged into intervals
     // of touching columns.
-    void emit(int row, bool sampled) {
+    void emit(int row, RowKind kind) {
         Range* ranges = ranges_.data();
         const size_t n = rangeCount_;
         for (size_t i = 1; i < n; ++i) {
@@ -509,32 +655,30 @@ private:
             for (; j > 0 && ranges[j - 1].lo > r.lo; --j) ranges[j] = ranges[j - 1];
             ranges[j] = r;
         }
-        if (sampled) {
-            int units = 0;
-            int32_t* slots = units_.data();
-            emitLevels(row, [&](size_t i) {
-                units += slots[i];
-                slots[i] = 0;
-                // The area in the converter's units (twice the sub-row units), to coverage levels.
-                int area = 2 * std::clamp(units, 0, kGridArea / 2);
-                return (area * 17 + 256) >> 9;
-            });
-        } else {
-            auto measured = [&]<bool EvenOdd, bool ExactArea>() {
+        if (kind == RowKind::Measured) {
+            auto measured = [&]<bool EvenOdd>() {
                 double sum = 0;
                 double* slots = areas_.data();
                 emitLevels(row, [&](size_t i) {
                     sum += slots[i];
                     slots[i] = 0;
-                    return level<EvenOdd, ExactArea>(sum);
+                    return level<EvenOdd>(sum);
                 });
             };
-            if (exactArea_) {
-                evenOdd_ ? measured.operator()<true, true>() : measured.operator()<false, true>();
-            } else {
-                evenOdd_ ? measured.operator()<true, false>() : measured.operator()<false, false>();
-            }
+            evenOdd_ ? measured.operator()<true>() : measured.operator()<false>();
+            return;
         }
+        int units = 0;
+        int32_t* slots = units_.data();
+        // The area in the converter's units: twice the sub-row units of a sampled row.
+        const int scale = kind == RowKind::Sampled ? 2 : 1;
+        emitLevels(row, [&](size_t i) {
+            units += slots[i];
+            slots[i] = 0;
+            return gridLevel(scale * units);
+        });
+        // The slots beyond the rectangle's last column, which the row may have changed.
+        slots[right_ - left_] = slots[right_ - left_ + 1] = 0;
     }
     // Adds a row's segments to the lists column by column, left to right: a column of a level above
     // zero that touches the open segment and has its level widens it, any other starts a segment (and a
@@ -615,6 +759,7 @@ private:
     // of the rectangle for the row's changes of coverage (back at zero after each row).
     std::vector<int> crossings_;
     std::vector<Range> ranges_;
+    std::vector<End> ends_;
     size_t rangeCount_ = 0;
     std::vector<double> areas_;
     std::vector<int32_t> units_;

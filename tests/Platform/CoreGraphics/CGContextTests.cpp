@@ -350,6 +350,11 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         CGContextAddRect(c, CGRectMake(40 - outer, 30 - outer, 2 * outer, 2 * outer));
         CGContextAddRect(c, CGRectMake(40 - inner, 30 - inner, 2 * inner, 2 * inner));
     };
+    auto polygon = [&](const CGContextRef& c, std::initializer_list<CGPoint> points) {
+        CGContextMoveToPoint(c, points.begin()->x, points.begin()->y);
+        for (auto p = points.begin() + 1; p != points.end(); ++p) CGContextAddLineToPoint(c, p->x, p->y);
+        CGContextClosePath(c);
+    };
     struct Case {
         const char* name;
         std::function<void(const CGContextRef&)> clip;
@@ -367,6 +372,20 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true},
         // Both circles run one way: the whole disc, with rows of two edges and of four.
         {"ring by the winding rule", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false, true},
+        // Long, nearly level edges running down the page and up it: most of their rows hold no vertex,
+        // and each of their pixels holds a part of an edge.
+        {"nearly level edges", [&](auto& c) { polygon(c, {{2, 10.3f}, {78, 13.7f}, {78, 50}, {2, 50}}); }, 0, 1, false},
+        {"nearly level edges up the page", [&](auto& c) { polygon(c, {{2, 40.55f}, {78, 20.2f}, {78, 55}, {2, 55}}); },
+         0, 1, false},
+        {"nearly level diamond", [&](auto& c) { polygon(c, {{2, 30.5f}, {40, 20.25f}, {78, 30.5f}, {40, 58.1f}}); }, 0, 1,
+         false, true},
+        // In the bitmap's rows (which run down from its top): a nearly level edge that starts just below
+        // a row's top, and one that ends there, meeting another edge that it crosses at the centre of the
+        // next row's first fifteenth.
+        {"nearly level edge from a row's top",
+         [&](auto& c) { polygon(c, {{4, 20.0026f}, {78, 15.4f}, {70, 2}, {6, 4}}); }, 0, 1, false},
+        {"nearly level edges meeting at a row's top",
+         [&](auto& c) { polygon(c, {{2, 39.5f}, {76, 38.9f}, {47.088f, 14.9711f}, {25, 16.8f}}); }, 0, 1, false},
     };
     // Each clip with the picture and with its copy without alpha.
     std::vector<std::pair<const Case*, CGImageRef>> runs;
@@ -446,21 +465,26 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
             return false;
         };
         CGImageRef spans = draw(false), cairo = draw(true);
-        int inside = 0, edge = 0;
+        int inside = 0, edge = 0, edgePixels = 0, edgePixelsOff = 0;
         for (int y = 0; y < 60; ++y) {
             for (int x = 0; x < 80; ++x) {
                 uint32_t a = spans->pixelAt(size_t(x), size_t(y)), b = cairo->pixelAt(size_t(x), size_t(y));
-                int& worst = onEdge(x, y) ? edge : inside;
+                const bool onTheEdge = onEdge(x, y);
+                int difference = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
-                    worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+                    difference = std::max(difference, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
                 }
+                int& worst = onTheEdge ? edge : inside;
+                worst = std::max(worst, difference);
+                edgePixels += onTheEdge, edgePixelsOff += onTheEdge && difference > 2;
             }
         }
         // The same colours inside the clip and outside; the antialiased edge may differ a little (Cairo's
-        // scan converter is followed, not copied bit for bit).
+        // scan converter is followed, not copied bit for bit), and nearly all of it by 2 levels at most.
         const char* kind = image == opaque ? " (no alpha)" : "";
         EXPECT_LE(inside, 1) << k.name << kind;
         EXPECT_LE(edge, kCGSpanEdgeTolerance) << k.name << kind;
+        EXPECT_LE(edgePixelsOff * 50, edgePixels) << k.name << kind;
     }
 }
 
