@@ -386,6 +386,11 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
          [&](auto& c) { polygon(c, {{4, 20.0026f}, {78, 15.4f}, {70, 2}, {6, 4}}); }, 0, 1, false},
         {"nearly level edges meeting at a row's top",
          [&](auto& c) { polygon(c, {{2, 39.5f}, {76, 38.9f}, {47.088f, 14.9711f}, {25, 16.8f}}); }, 0, 1, false},
+        // Edges that cross each other within rows, by both rules.
+        {"crossed edges", [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1,
+         false},
+        {"crossed edges by the winding rule",
+         [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1, false, true},
     };
     // Each clip with the picture and with its copy without alpha.
     std::vector<std::pair<const Case*, CGImageRef>> runs;
