@@ -157,7 +157,7 @@ public:
                     if (l->gridTop > gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
                 }
                 if (sampled) {
-                    sampleInOrder(active, row);
+                    sampleRow(active, row);
                     emit(row, RowKind::Sampled);
                 } else {
                     wholeOrSampledRow(active, row);
@@ -218,12 +218,13 @@ private:
         int direction;
     };
 
-    // A row that a vertex lies in: each of its fifteen sub-rows with its crossings, whole 1/256ths of a
-    // pixel between them. A crossing that starts a sub-row's span adds the pixel's share right of it to
-    // its column and the rest to the next, one that ends a span takes the same away: integers, so the
-    // order they are added in does not matter, and crossings at one place that start and end spans
-    // cancel out whatever their order.
-    void sampleRow(const std::vector<Line*>& active, int gridRow) {
+    // A row that a vertex lies in, or whose edges cross: each of its fifteen sub-rows with its crossings,
+    // whole 1/256ths of a pixel between them. A crossing that starts a sub-row's span adds the pixel's
+    // share right of it to its column and the rest to the next, one that ends a span takes the same away:
+    // integers, so the order they are added in does not matter, and crossings at one place that start
+    // and end spans cancel out whatever their order.
+    void sampleRow(std::vector<Line*>& active, int row) {
+        const int gridRow = row * kSubRows;
         // The sub-rows that edges down the page cross, and those that edges up the page cross (bit s for
         // sub-row s of the row). Where no sub-row is crossed twice in one direction, each sub-row has no
         // crossing, one (which adds nothing: a lone crossing ends no span under either rule), or one of
@@ -240,6 +241,7 @@ private:
         if (twice == 0) {
             sampledPairs(active, gridRow, crossed[0] & crossed[1]);
         } else {
+            putInOrder(active, row);
             sampledCrossings(active, gridRow);
         }
         int32_t* units = units_.data();
@@ -306,9 +308,9 @@ private:
         }
         whole += int64_t(l->x1);
     }
-    // A sampled row, its edges first put in their order across it, so that each sub-row's crossings
-    // come in order, or nearly.
-    void sampleInOrder(std::vector<Line*>& active, int row) {
+    // Puts the edges in their order across the middle of the row, so that each sub-row's crossings come
+    // in order, or nearly.
+    static void putInOrder(std::vector<Line*>& active, int row) {
         const double middle = row * 256.0 + 128;
         for (Line* l : active) l->order = l->x(std::clamp(middle, l->y1, l->y2));
         for (size_t i = 1; i < active.size(); ++i) {
@@ -317,13 +319,12 @@ private:
             for (; j > 0 && active[j - 1]->order > l->order; --j) active[j] = active[j - 1];
             active[j] = l;
         }
-        sampleRow(active, row * kSubRows);
     }
     // A row that no edge starts or ends in: stepped whole where its edges do not cross in it, else
     // sampled.
     void wholeOrSampledRow(std::vector<Line*>& active, int row) {
         if (wholeRow(active, row)) return;
-        sampleInOrder(active, row);
+        sampleRow(active, row);
         emit(row, RowKind::Sampled);
     }
     // Where an edge crosses a row's top, from its crossing of the row's first sub-row (whole and part):
