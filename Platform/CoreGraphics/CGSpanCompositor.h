@@ -9,10 +9,10 @@
 // of 3/4, a box filter of the scale below that), the edge pixels padded; the samples are blended with
 // premultiplied over and the coverage as the mask, rounded as pixman rounds. A pixel wholly inside the
 // clip matches Cairo's within a level per channel. The coverage of a pixel the path's edge crosses
-// follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row, each edge's
-// height in each pixel in fifteenths of the row elsewhere, the exact area for a path of horizontal and
-// vertical lines) but not bit for bit: such a pixel may differ from Cairo's by up to
-// kCGSpanEdgeTolerance levels per channel.
+// follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row or two edges
+// cross in it, each edge's height in each pixel in fifteenths of the row elsewhere, the exact area for a
+// path of horizontal and vertical lines) but not bit for bit: such a pixel may differ from Cairo's by up
+// to kCGSpanEdgeTolerance levels per channel.
 
 #include <array>
 #include <memory>

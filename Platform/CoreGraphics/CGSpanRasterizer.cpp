@@ -117,7 +117,7 @@ public:
         for (int row = std::max(top, lines_.front()->firstRow); row < endRow; ++row) {
             if (row < quietUntil) {
                 rangeCount_ = 0;
-                wholeOrSampledRow(active, row);
+                convertRow(active, row, false);
                 continue;
             }
             const size_t before = active.size();
@@ -128,7 +128,6 @@ public:
                 if (next < lines_.size()) row = std::max(row, lines_[next]->firstRow - 1);
                 continue;
             }
-            bool sampled = false;
             // Each edge notes at most one range of columns a row.
             if (ranges_.size() < active.size()) ranges_.resize(active.size() * 2);
             rangeCount_ = 0;
@@ -150,18 +149,14 @@ public:
                 uniform = through && vertical;
                 uniformRuns = runs_->count;
             } else {
-                int gridRow = row * kSubRows;
+                const int gridRow = row * kSubRows;
                 // Sampled where an edge starts or ends within the row (one that starts at its first sub-row
                 // or ends at its last steps whole with the rest).
+                bool sampled = false;
                 for (const Line* l : active) {
                     if (l->gridTop > gridRow || l->gridBottom < gridRow + kSubRows) sampled = true;
                 }
-                if (sampled) {
-                    sampleRow(active, row);
-                    emit(row, RowKind::Sampled);
-                } else {
-                    wholeOrSampledRow(active, row);
-                }
+                convertRow(active, row, sampled);
                 // An edge's first and last rows are converted here, and the list changes only after them.
                 // The edges that end in this row leave the list now (in order, as they would next row).
                 std::erase_if(active, [row](Line* l) { return l->endRow <= row + 1; });
@@ -202,7 +197,7 @@ private:
         // Whether the first crossing's numerator may not fit 64 bits.
         bool wide = false;
         // The crossing of sub-row nextGrid (whole 1/256ths and remainder, as stepped), the one after the
-        // last that a sampled row worked out.
+        // last that a sampled row or a row stepped whole worked out.
         int nextGrid = INT32_MIN;
         int64_t nextWhole = 0, nextPart = 0;
         double x(double y) const { return x1 + (y - y1) * slope; }
@@ -244,8 +239,6 @@ private:
             putInOrder(active, row);
             sampledCrossings(active, gridRow);
         }
-        int32_t* units = units_.data();
-        units[right_ - left_] = units[right_ - left_ + 1] = 0;
     }
     // The edge's crossings of the sub-rows from `from` up to `to` (not included), each as its place from
     // the rectangle's left edge (those beyond the rectangle at its edges) to put(sub-row within the row
@@ -320,10 +313,10 @@ private:
             active[j] = l;
         }
     }
-    // A row that no edge starts or ends in: stepped whole where its edges do not cross in it, else
-    // sampled.
-    void wholeOrSampledRow(std::vector<Line*>& active, int row) {
-        if (wholeRow(active, row)) return;
+    // Converts a row of a path with curves and adds its segments: sampled where an edge starts or ends
+    // in it, else stepped whole unless its edges cross in it.
+    void convertRow(std::vector<Line*>& active, int row, bool sampled) {
+        if (!sampled && wholeRow(active, row)) return;
         sampleRow(active, row);
         emit(row, RowKind::Sampled);
     }
