@@ -263,8 +263,8 @@ struct CGSpanDraw {
                     if (s->level == 255) continue;
                     const uint64_t mask = uint64_t(s->level) * 0x0001000100010001ull;
                     // No segment of a run is empty once cut to it.
-                    uint32_t* pixel = row + (std::max(s->from, x0) - x0);
-                    uint32_t* const end = row + (std::min(s->to, x1) - x0);
+                    uint32_t* pixel = row + (std::max(int(s->from), x0) - x0);
+                    uint32_t* const end = row + (std::min(int(s->to), x1) - x0);
                     do {
                         pixels[kept] = *pixel, where[kept] = pixel, masks[kept] = mask;
                         ++kept;
@@ -275,7 +275,7 @@ struct CGSpanDraw {
             }
             sampler->run(vx, vy, pixels, count);
             for (const CoverageSegment* s = first; s != last; ++s) {
-                for (int x = std::max(s->from, x0) - x0, end = std::min(s->to, x1) - x0; x < end; ++x) {
+                for (int x = std::max(int(s->from), x0) - x0, end = std::min(int(s->to), x1) - x0; x < end; ++x) {
                     row[x] = over(pixels[x], row[x], uint32_t(s->level));
                 }
             }

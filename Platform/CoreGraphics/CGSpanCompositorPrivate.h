@@ -34,9 +34,11 @@ struct Edge {
     int direction;
 };
 
-// Pixels of one row from one column to another with one coverage level (of 255).
+// Pixels of one row from one column to another with one coverage level (of 255). The columns of an
+// image surface fit 16 bits (Cairo's surfaces are at most 32767 pixels wide): a draw's coverage is
+// written once and read back when it is painted, and half the size is half the memory traffic.
 struct CoverageSegment {
-    int from, to, level;
+    uint16_t from, to, level;
 };
 // A run of touching pixels of a row: its row and where its segments begin in a list of segments (they
 // end where the next run's begin).

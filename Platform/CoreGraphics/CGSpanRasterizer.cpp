@@ -684,7 +684,9 @@ private:
         // Where the open run's segments begin, and its last segment, not yet added (open while its level
         // is above zero).
         uint32_t first;
-        CoverageSegment open{0, 0, 0};
+        struct {
+            int from, to, level;
+        } open{0, 0, 0};
 
         RowWriter(Rasterizer& r, int row) : row(row) {
             // Each column of the rectangle adds one segment and one run at most.
@@ -702,7 +704,7 @@ private:
                 return;
             }
             if (open.level > 0) {
-                *segments++ = open;
+                *segments++ = segment();
                 if (open.to != x) {
                     *runs++ = {row, first};
                     first = uint32_t(segments - segmentsStart);
@@ -710,9 +712,10 @@ private:
             }
             open = {x, to, value};
         }
+        CoverageSegment segment() const { return {uint16_t(open.from), uint16_t(open.to), uint16_t(open.level)}; }
         void finish(Rasterizer& r) {
             if (open.level > 0) {
-                *segments++ = open;
+                *segments++ = segment();
                 *runs++ = {row, first};
             }
             r.runs_->count += size_t(runs - runsFrom);
