@@ -177,7 +177,9 @@ int main(int argc, char** argv) {
     // Pictures of a few megabytes come from the heap, which keeps what is freed (see the top).
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    initializeBenchmarks(&argc, argv);
+    // Ten shorter repetitions in the time of five: the machine's slow spells last seconds to minutes, and
+    // a ratio is only sound where both its benchmarks had a repetition outside them.
+    initializeBenchmarks(&argc, argv, Repetitions{.count = 10, .minimumSeconds = 0.25});
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nGoals: the geometric commands at most 1.5x, the distortions at most 3x.\n");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -76,16 +77,19 @@ bool RatioReporter::printFrameShares(const std::vector<FrameGoal>& goals) const 
     return met;
 }
 
-void initializeBenchmarks(int* argc, char** argv) {
+void initializeBenchmarks(int* argc, char** argv, Repetitions repetitions) {
     static std::vector<char*> arguments;
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static std::string repetitionsFlag, minimumTimeFlag;
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    repetitionsFlag = "--benchmark_repetitions=" + std::to_string(repetitions.count);
+    minimumTimeFlag = "--benchmark_min_time=" + std::to_string(repetitions.minimumSeconds);
     arguments.assign(argv, argv + *argc);
     auto given = [&](std::string_view flag) {
         return std::any_of(arguments.begin() + 1, arguments.end(),
                            [&](const char* argument) { return std::string_view(argument).starts_with(flag); });
     };
-    if (!given("--benchmark_repetitions")) arguments.insert(arguments.begin() + 1, repetitions);
+    if (!given("--benchmark_repetitions")) arguments.insert(arguments.begin() + 1, repetitionsFlag.data());
+    if (!given("--benchmark_min_time")) arguments.insert(arguments.begin() + 1, minimumTimeFlag.data());
     if (!given("--benchmark_enable_random_interleaving")) arguments.insert(arguments.begin() + 1, interleaving);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);

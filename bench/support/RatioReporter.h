@@ -3,9 +3,10 @@
 // times per iteration and whether it meets its goal, and for each frame goal the share of a 60 Hz frame
 // that a benchmark's iteration takes.
 //
-// Every benchmark runs in several repetitions (five unless --benchmark_repetitions says otherwise),
-// interleaved in random order, and its figure is the smallest CPU time per iteration among them: the
-// machine is shared, and the minimum is the figure least disturbed by the others' work.
+// Every benchmark runs in several repetitions (five of half a second at least, unless the program or
+// --benchmark_repetitions and --benchmark_min_time say otherwise), interleaved in random order, and its
+// figure is the smallest CPU time per iteration among them: the machine is shared, and the minimum is
+// the figure least disturbed by the others' work.
 
 #include <benchmark/benchmark.h>
 
@@ -52,8 +53,15 @@ private:
     std::map<std::string, Figure> figures_;
 };
 
-// benchmark::Initialize with the repetitions this project measures with, unless the command line sets them.
-void initializeBenchmarks(int* argc, char** argv);
+// How a program's benchmarks are repeated: the count of repetitions, and each one's least time.
+struct Repetitions {
+    int count = 5;
+    double minimumSeconds = 0.5;
+};
+
+// benchmark::Initialize with the repetitions this project measures with (or the program's own), unless
+// the command line sets them.
+void initializeBenchmarks(int* argc, char** argv, Repetitions repetitions = {});
 
 // A main() that runs the benchmarks and prints the ratios of the goals.
 #define KESTREL_BENCHMARK_MAIN(...)                                      \
