@@ -2,8 +2,13 @@
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cg_span {
 namespace {
@@ -218,7 +223,8 @@ private:
     // share right of it to its column and the rest to the next, one that ends a span takes the same away:
     // integers, so the order they are added in does not matter, and crossings at one place that start
     // and end spans cancel out whatever their order.
-    void sampleRow(std::vector<Line*>& active, int row) {
+    // Answers whether it added the row's segments itself; else they are in the slots, for emit().
+    bool sampleRow(std::vector<Line*>& active, int row) {
         const int gridRow = row * kSubRows;
         // The sub-rows that edges down the page cross, and those that edges up the page cross (bit s for
         // sub-row s of the row). Where no sub-row is crossed twice in one direction, each sub-row has no
@@ -233,12 +239,10 @@ private:
             uint32_t& mask = crossed[l->direction > 0];
             twice |= mask & subRows, mask |= subRows;
         }
-        if (twice == 0) {
-            sampledPairs(active, gridRow, crossed[0] & crossed[1]);
-        } else {
-            putInOrder(active, row);
-            sampledCrossings(active, gridRow);
-        }
+        if (twice == 0) return sampledPairs(active, row, crossed[0] & crossed[1]);
+        putInOrder(active, row);
+        sampledCrossings(active, gridRow);
+        return false;
     }
     // The edge's crossings of the sub-rows from `from` up to `to` (not included), each as its place from
     // the rectangle's left edge (those beyond the rectangle at its edges) to put(sub-row within the row
@@ -317,8 +321,7 @@ private:
     // in it, else stepped whole unless its edges cross in it.
     void convertRow(std::vector<Line*>& active, int row, bool sampled) {
         if (!sampled && wholeRow(active, row)) return;
-        sampleRow(active, row);
-        emit(row, RowKind::Sampled);
+        if (!sampleRow(active, row)) emit(row, RowKind::Sampled);
     }
     // Where an edge crosses a row's top, from its crossing of the row's first sub-row (whole and part):
     // half a sub-row's step back, as the converter takes it, to the nearest 1/256th.
@@ -482,8 +485,9 @@ private:
     }
     // A sampled row whose sub-rows have one crossing of each direction at most: each edge's crossings
     // go straight to its direction's place in their sub-rows, and each sub-row in both (spans) adds the
-    // span between its two.
-    void sampledPairs(const std::vector<Line*>& active, int gridRow, uint32_t spans) {
+    // span between its two. Answers whether it added the row's segments itself (see spanPair).
+    bool sampledPairs(const std::vector<Line*>& active, int row, uint32_t spans) {
+        const int gridRow = row * kSubRows;
         int places[2][kSubRows];
         for (Line* l : active) {
             const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
@@ -491,14 +495,102 @@ private:
             int* slots = places[l->direction > 0];
             stepCrossings(l, from, to, gridRow, [slots](int sub, int x) { slots[sub] = x; });
         }
-        int32_t* units = units_.data();
-        for (; spans != 0; spans &= spans - 1) {
-            const int sub = std::countr_zero(spans);
+        if (spans == 0) return false;
+        // Each sub-row's span starts at its left crossing and ends at its right one; the places after
+        // the spans' lie far right (see ColumnSums).
+        Crossings starts, ends;
+        int count = 0;
+        for (uint32_t rest = spans; rest != 0; rest &= rest - 1) {
+            const int sub = std::countr_zero(rest);
             const int a = places[0][sub], b = places[1][sub];
-            addCrossing(units, std::min(a, b), 1);
-            addCrossing(units, std::max(a, b), -1);
+            starts.add(count, std::min(a, b)), ends.add(count, std::max(a, b));
+            ++count;
         }
+        if (spanPair(row, starts, ends, count)) return true;
+        int32_t* units = units_.data();
+        for (int i = 0; i < count; ++i) addCrossing(units, starts.at[i], 1), addCrossing(units, ends.at[i], -1);
+        return false;
     }
+    // A sampled row's starts or ends of spans, one a sub-row, and the least and greatest of them.
+    struct Crossings {
+        static constexpr int kFar = 1 << 30;
+        alignas(16) int at[16] = {kFar, kFar, kFar, kFar, kFar, kFar, kFar, kFar,
+                                  kFar, kFar, kFar, kFar, kFar, kFar, kFar, kFar};
+        int least = INT32_MAX, greatest = INT32_MIN;
+        [[gnu::always_inline]] void add(int i, int x) {
+            at[i] = x;
+            least = std::min(least, x), greatest = std::max(greatest, x);
+        }
+    };
+    // The sub-rows' spans of a sampled row whose starts all lie in columns left of all their ends, and
+    // within the rectangle (nearly every sampled row of a path that is one ring): each column's level is
+    // worked out from the crossings in it and added as a segment, without the slots. A start at x adds
+    // to column c what a crossing adds to the slots up to c, min(max(256 (c + 1) - x, 0), 256); an end
+    // takes the same away. False, having added nothing, for other spans (or starts or ends spread over
+    // more than kPairColumns columns).
+    bool spanPair(int row, const Crossings& starts, const Crossings& ends, int count) {
+        const int aFirst = starts.least >> 8, aLast = starts.greatest >> 8;
+        const int bFirst = ends.least >> 8, bLast = ends.greatest >> 8;
+        if (aLast >= bFirst || bLast >= right_ - left_ || aLast - aFirst >= kPairColumns || bLast - bFirst >= kPairColumns)
+            return false;
+        const ColumnSums a(starts.at, aFirst), b(ends.at, bFirst);
+        RowWriter writer(*this, row);
+        const int full = 256 * count;
+        for (int c = aFirst; c <= aLast; ++c) {
+            writer.column(left_ + c, left_ + c + 1, gridLevel(2 * a.upTo(c - aFirst)));
+        }
+        if (aLast + 1 < bFirst) writer.column(left_ + aLast + 1, left_ + bFirst, gridLevel(2 * full));
+        for (int c = bFirst; c <= bLast; ++c) {
+            writer.column(left_ + c, left_ + c + 1, gridLevel(2 * (full - b.upTo(c - bFirst))));
+        }
+        writer.finish(*this);
+        return true;
+    }
+    // Columns a sampled row's starts or ends may spread over for spanPair: their places from the first
+    // one's left side fit 16 bits.
+    static constexpr int kPairColumns = 120;
+    // The sums of what up to kSubRows crossings, in columns from `first` on, add to the slots up to a
+    // column.
+    class ColumnSums {
+    public:
+        // The sixteen crossings (those far right add nothing), from the column `first` on, 16 bits each
+        // (those beyond the 16 bits lie far right).
+        ColumnSums(const int (&crossings)[16], int first) {
+#if defined(__SSE2__)
+            const __m128i base = _mm_set1_epi32(256 * first);
+            auto place = [&](int i) {
+                return _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(crossings + i)), base);
+            };
+            low_ = _mm_packs_epi32(place(0), place(4)), high_ = _mm_packs_epi32(place(8), place(12));
+#else
+            for (int i = 0; i < 16; ++i) places_[i] = int16_t(std::min(crossings[i] - 256 * first, 32767));
+#endif
+        }
+        // Sum of min(max(256 (column + 1) - place, 0), 256), the column from `first`.
+        int upTo(int column) const {
+            const int limit = 256 * (column + 1);
+#if defined(__SSE2__)
+            const __m128i l = _mm_set1_epi16(int16_t(limit)), zero = _mm_setzero_si128(), whole = _mm_set1_epi16(256);
+            const __m128i s0 = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(l, low_), zero), whole);
+            const __m128i s1 = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(l, high_), zero), whole);
+            __m128i sum = _mm_madd_epi16(_mm_add_epi16(s0, s1), _mm_set1_epi16(1));
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+            return _mm_cvtsi128_si32(sum);
+#else
+            int sum = 0;
+            for (int16_t p : places_) sum += std::clamp(limit - p, 0, 256);
+            return sum;
+#endif
+        }
+
+    private:
+#if defined(__SSE2__)
+        __m128i low_, high_;
+#else
+        int16_t places_[16];
+#endif
+    };
     // Any sampled row: each sub-row's crossings are noted, sorted and gone through by the fill rule.
     void sampledCrossings(const std::vector<Line*>& active, int gridRow) {
         const size_t n = active.size();
