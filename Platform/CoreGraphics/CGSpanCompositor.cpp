@@ -215,12 +215,24 @@ struct CGSpanDraw {
     // without alpha are opaque (the box filter's rounded weights may leave alpha short of full).
     bool hides() const { return source.opaque != 0 && filter != Filter::Box; }
 
-    // Makes the sampler and the origin, once the source, filter and transform are set.
+    // Makes the sampler and the origin, once the source, filter, transform and rectangle are set.
     void prepare() {
         sampler.emplace(source, filter, int32_t(transform.m[0][0]), int32_t(transform.m[1][0]), boxX, boxY);
+        // The source position of the centre of pixel (x, y).
+        auto centre = [this](int x, int y, int64_t& vx, int64_t& vy) {
+            return transform.apply((int64_t(transform.offsetX) + x) * 65536 + 0x8000,
+                                   (int64_t(transform.offsetY) + y) * 65536 + 0x8000, vx, vy);
+        };
         int64_t x, y;
-        transform.apply(int64_t(transform.offsetX) * 65536 + 0x8000, int64_t(transform.offsetY) * 65536 + 0x8000, x, y);
+        centre(0, 0, x, y);
         originX = uint32_t(x), originY = uint32_t(y);
+        // The positions of the rectangle's pixels lie within those of its corner pixels: where those
+        // are inside the image, so is every run.
+        bool inside = true;
+        for (int cx : {left, right - 1}) {
+            for (int cy : {top, bottom - 1}) inside = inside && centre(cx, cy, x, y) && sampler->inside(x, y);
+        }
+        sampler->everyRunInside = inside;
     }
 
     // Paints the runs, whose segments lie in segments.

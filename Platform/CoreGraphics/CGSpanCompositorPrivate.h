@@ -198,6 +198,12 @@ struct Sampler {
     // A bilinear sample at position v has its four pixels inside the image where v - 0x8000, taken as
     // unsigned, is below the limit: (width - 1) * 65536 across, (height - 1) * 65536 down.
     uint64_t limitX, limitY;
+    // Whether a bilinear sample at the 16.16 position has its four pixels inside the image.
+    bool inside(int64_t vx, int64_t vy) const {
+        return uint64_t(vx - 0x8000) < limitX && uint64_t(vy - 0x8000) < limitY;
+    }
+    // Set where every run the sampler is given lies inside the image, so that no run needs checking.
+    bool everyRunInside = false;
     // For runs sampled four at a time: each of four lanes' offset from the run's first position, as the
     // 32-bit pairs (x, y), for a run of one, two, three, and four or more samples (lanes past the run's
     // end repeat its last sample); and four steps.

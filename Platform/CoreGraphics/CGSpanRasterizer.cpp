@@ -84,7 +84,8 @@ public:
                 floorDivide(kSubRows * 256 * dx, l.denominator, l.rowWhole, l.rowPart);
                 // Half a sub-row's step as the converter takes it back from a sub-row's centre to the
                 // row's edge: the step rounded towards zero and halved so, and half its remainder.
-                const int64_t truncated = 256 * dx / l.denominator;
+                // (The floor of a quotient below zero with a remainder is one less than its truncation.)
+                const int64_t truncated = l.stepWhole + int64_t(dx < 0 && l.stepPart != 0);
                 l.halfWhole = truncated / 2, l.halfPart = 256 * dx - truncated * l.denominator;
             }
             keys_.push_back({l.firstRow, uint32_t(made_.size())});

@@ -87,10 +87,9 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
 // Whether every sample of the run has its four pixels inside the image: the samples lie on a line, so
 // its two ends tell.
 inline bool runInside(const Sampler& sampler, int32_t vx, int32_t vy, int count) {
+    if (sampler.everyRunInside) return true;
     const int64_t endX = vx + int64_t(sampler.stepX) * (count - 1), endY = vy + int64_t(sampler.stepY) * (count - 1);
-    auto inside = [](int64_t v, uint64_t limit) { return uint64_t(v - 0x8000) < limit; };
-    return int(inside(vx, sampler.limitX)) & int(inside(endX, sampler.limitX)) & int(inside(vy, sampler.limitY)) &
-           int(inside(endY, sampler.limitY));
+    return int(sampler.inside(vx, vy)) & int(sampler.inside(endX, endY));
 }
 
 // Bilinear samples along a run from the image padded beyond its edges, one at a time.
