@@ -172,6 +172,8 @@ struct PaintScratch {
     std::vector<uint32_t> pixels;
     std::vector<uint32_t*> where;
     std::vector<uint64_t> masks;
+    // The runs to sample straight into the target.
+    std::vector<SampleRun> samples;
 };
 
 // Over of the samples already in the target at each place with the kept pixels under them, each with
@@ -246,13 +248,17 @@ struct CGSpanDraw {
         // Where the image is opaque a run's samples go straight into the target: over replaces the
         // pixels it covers wholly, and those it covers in part are kept first and blended under their
         // samples once every run is sampled, so that no blend waits on a run's loads from the image.
-        // Else each run is sampled into a scratch row and blended.
+        // The runs are sampled together, after the pixels are kept (the runs do not overlap). Else each
+        // run is sampled into a scratch row and blended.
         const bool opaque = source.opaque != 0;
         // The scratch storage's starts in locals, which its stores cannot change.
         uint32_t* pixels = scratch.pixels.data();
         uint32_t** where = scratch.where.data();
         uint64_t* masks = scratch.masks.data();
         size_t kept = 0;
+        if (opaque && scratch.samples.size() < runCount) scratch.samples.resize(std::max(runCount, scratch.samples.size() * 2));
+        SampleRun* const samples = scratch.samples.data();
+        size_t sampleCount = 0;
         for (const VisibleRun* run = runs; run != runs + runCount; ++run) {
             const CoverageSegment* const first = segments + run->first;
             const CoverageSegment* const last = segments + run->last;
@@ -262,7 +268,7 @@ struct CGSpanDraw {
             const auto vy = int32_t(originY + m10 * uint32_t(x0) + m11 * uint32_t(y));
             // A run wholly covered is a run of one segment.
             if (opaque && first->level == 255 && last - first == 1) {
-                sampler->run(vx, vy, row, count);
+                samples[sampleCount++] = {vx, vy, row, count};
                 continue;
             }
             if (scratch.pixels.size() < kept + size_t(count)) {
@@ -282,7 +288,7 @@ struct CGSpanDraw {
                         ++kept;
                     } while (++pixel != end);
                 }
-                sampler->run(vx, vy, row, count);
+                samples[sampleCount++] = {vx, vy, row, count};
                 continue;
             }
             sampler->run(vx, vy, pixels, count);
@@ -292,6 +298,7 @@ struct CGSpanDraw {
                 }
             }
         }
+        sampler->runAll(samples, sampleCount);
         overKept(where, pixels, masks, kept);
     }
 };

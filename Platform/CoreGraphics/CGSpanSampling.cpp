@@ -168,41 +168,57 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lanes(const int32_
 // fewer than four is worked out once with the lanes past its end at its last sample; a longer one's
 // last one to three samples are worked out with the three before them again, from the run's end back,
 // the samples already stored there written over with the same values.
+// What the runs of one sampler share, in registers.
+struct BilinearAvx2 {
+    const Sampler& sampler;
+    __m256i base, strides, laneSteps, step4;
+    __m128i alpha;
+
+    __attribute__((target("avx2"), always_inline)) explicit BilinearAvx2(const Sampler& sampler)
+        : sampler(sampler),
+          base(_mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(sampler.source.data)))),
+          strides(_mm256_set1_epi64x(sampler.source.stride)), laneSteps(lanes(sampler.laneSteps[3])),
+          step4(lanes(sampler.fourSteps)), alpha(_mm_set1_epi32(int(sampler.source.opaque))) {}
+
+    __attribute__((target("avx2"), always_inline)) void run(int32_t vx, int32_t vy, uint32_t* out, int count) const {
+        if (count <= 0) return;
+        if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
+        const int stride = sampler.source.stride;
+        // The positions less half a pixel, in 32 bits: the sums wrap as the lanes' sums do.
+        const uint32_t sx = uint32_t(vx) - 0x8000, sy = uint32_t(vy) - 0x8000;
+        if (count < 4) {
+            const __m256i positions = _mm256_add_epi32(at(sx, sy), lanes(sampler.laneSteps[count - 1]));
+            __m128i last = bilinearFour(base, stride, strides, positions, alpha);
+            if (count & 2) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
+                last = _mm_srli_si128(last, 8);
+                out += 2;
+            }
+            if (count & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
+            return;
+        }
+        __m256i positions = _mm256_add_epi32(at(sx, sy), laneSteps);
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m128i four = bilinearFour(base, stride, strides, positions, alpha);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
+            positions = _mm256_add_epi32(positions, step4);
+        }
+        if (i == count) return;
+        const auto back = uint32_t(count - 4);
+        positions = at(sx + back * uint32_t(sampler.stepX), sy + back * uint32_t(sampler.stepY));
+        const __m128i four = bilinearFour(base, stride, strides, _mm256_add_epi32(positions, laneSteps), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), four);
+    }
+};
+
 __attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out,
                                                   int count) {
-    if (count <= 0) return;
-    if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
-    const Source& source = sampler.source;
-    const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(source.data)));
-    const __m256i strides = _mm256_set1_epi64x(source.stride);
-    const __m128i alpha = _mm_set1_epi32(int(source.opaque));
-    // The positions less half a pixel, in 32 bits: the sums wrap as the lanes' sums do.
-    const uint32_t sx = uint32_t(vx) - 0x8000, sy = uint32_t(vy) - 0x8000;
-    if (count < 4) {
-        const __m256i positions = _mm256_add_epi32(at(sx, sy), lanes(sampler.laneSteps[count - 1]));
-        __m128i last = bilinearFour(base, source.stride, strides, positions, alpha);
-        if (count & 2) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
-            last = _mm_srli_si128(last, 8);
-            out += 2;
-        }
-        if (count & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
-        return;
-    }
-    const __m256i laneSteps = lanes(sampler.laneSteps[3]);
-    const __m256i step4 = lanes(sampler.fourSteps);
-    __m256i positions = _mm256_add_epi32(at(sx, sy), laneSteps);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i four = bilinearFour(base, source.stride, strides, positions, alpha);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four);
-        positions = _mm256_add_epi32(positions, step4);
-    }
-    if (i == count) return;
-    const auto back = uint32_t(count - 4);
-    positions = at(sx + back * uint32_t(sampler.stepX), sy + back * uint32_t(sampler.stepY));
-    const __m128i four = bilinearFour(base, source.stride, strides, _mm256_add_epi32(positions, laneSteps), alpha);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), four);
+    BilinearAvx2(sampler).run(vx, vy, out, count);
+}
+__attribute__((target("avx2"))) void bilinearAllAvx2(const Sampler& sampler, const SampleRun* list, size_t count) {
+    const BilinearAvx2 bilinear(sampler);
+    for (const SampleRun* r = list; r != list + count; ++r) bilinear.run(r->vx, r->vy, r->out, r->count);
 }
 
 // Chosen once, when the program starts; samplers made before then take the SSE2 path.
@@ -575,8 +591,9 @@ Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t ste
         case Filter::Bilinear: runs = bilinear; break;
         case Filter::Box: runs = box; break;
     }
+    all = eachRun;
 #if defined(__x86_64__)
-    if (filter == Filter::Bilinear && hasAvx2) runs = bilinearAvx2;
+    if (filter == Filter::Bilinear && hasAvx2) runs = bilinearAvx2, all = bilinearAllAvx2;
 #endif
     for (int n = 0; n < 4; ++n) {
         for (int lane = 0; lane < 4; ++lane) {
@@ -589,6 +606,10 @@ Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t ste
         fourSteps[2 * lane] = int32_t(4 * uint32_t(stepX));
         fourSteps[2 * lane + 1] = int32_t(4 * uint32_t(stepY));
     }
+}
+
+void Sampler::eachRun(const Sampler& sampler, const SampleRun* list, size_t count) {
+    for (const SampleRun* r = list; r != list + count; ++r) sampler.run(r->vx, r->vy, r->out, r->count);
 }
 
 void Sampler::nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
