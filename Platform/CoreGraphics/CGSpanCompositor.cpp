@@ -149,6 +149,34 @@ private:
     bool hasCurrent_ = false;
 };
 
+// Whether the polygon of a rectilinear path is rectangles (each subpath's two vertical edges, one down
+// the page and one up it, over the same rows), each pair of them either apart or one inside the other,
+// by whole pixels: the pixels that one's edges pass lie outside the other, or wholly inside it.
+bool apartRectangles(const std::vector<Edge>& edges) {
+    if (edges.size() % 2 != 0) return false;
+    struct Box {
+        int left, top, right, bottom;
+        bool within(const Box& b) const { return left >= b.left && right <= b.right && top >= b.top && bottom <= b.bottom; }
+        bool apart(const Box& b) const { return left >= b.right || b.left >= right || top >= b.bottom || b.top >= bottom; }
+    };
+    // Each rectangle's pixels, and those wholly inside it.
+    std::vector<std::pair<Box, Box>> boxes;
+    for (size_t i = 0; i < edges.size(); i += 2) {
+        const Edge &a = edges[i], &b = edges[i + 1];
+        if (a.direction == b.direction || a.top.y != b.top.y || a.bottom.y != b.bottom.y || a.top.x == b.top.x) return false;
+        const int32_t x0 = std::min(a.top.x, b.top.x), x1 = std::max(a.top.x, b.top.x), y0 = a.top.y, y1 = a.bottom.y;
+        boxes.push_back({{x0 >> 8, y0 >> 8, (x1 + 255) >> 8, (y1 + 255) >> 8},
+                         {(x0 + 255) >> 8, (y0 + 255) >> 8, x1 >> 8, y1 >> 8}});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const auto &p = boxes[i], &q = boxes[j];
+            if (!p.first.apart(q.first) && !q.first.within(p.second) && !p.first.within(q.second)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // The coverage runs of a batch's draws, one draw after another, kept from batch to batch.
@@ -482,6 +510,15 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
     int right = std::min({clip.right, targetWidth, (maxX + 255) >> 8});
     int bottom = std::min({clip.bottom, targetHeight, (maxY + 255) >> 8});
     if (left >= right || top >= bottom) return true;
+    if (rectilinear) {
+        // Exact areas summed edge by edge are the pixels' own only where no pixel holds the edges of two
+        // of the path's parts.
+        if (!apartRectangles(edges)) return false;
+    } else if (minX < std::max(clip.left, 0) * 256 || maxX > std::min(clip.right, targetWidth) * 256) {
+        // Cairo cuts a polygon at the sides of what it composites, and the rows where its edges cross
+        // them hold vertices there, which it samples: a path past the sides is left to Cairo.
+        return false;
+    }
 
     auto draw = std::make_unique<CGSpanDraw>();
     // The filter Cairo's good filter comes to, and the transform pixman samples with.

@@ -10,9 +10,9 @@
 // premultiplied over and the coverage as the mask, rounded as pixman rounds. A pixel wholly inside the
 // clip matches Cairo's within a level per channel. The coverage of a pixel the path's edge crosses
 // follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row or two edges
-// cross in it, each edge's height in each pixel in fifteenths of the row elsewhere, the exact area for a
-// path of horizontal and vertical lines) but not bit for bit: such a pixel may differ from Cairo's by up
-// to kCGSpanEdgeTolerance levels per channel.
+// cross in it, each edge's height in each pixel in fifteenths of the row elsewhere, the exact area for
+// rectangles) but not bit for bit: such a pixel may differ from Cairo's by up to kCGSpanEdgeTolerance
+// levels per channel.
 
 #include <array>
 #include <memory>
@@ -38,7 +38,9 @@ struct CGSpanClip {
 // clip, unfaded, with the operator over. deviceToImage is the source pattern's matrix as Cairo keeps it
 // (xx, yx, xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having
 // painted nothing, where it would not paint as Cairo does: a transform that is not a rotation (or
-// reflection) with one scale, a path reaching outside the image, or surfaces of other formats.
+// reflection) with one scale, a path reaching outside the image, a path with curves or slanted edges
+// reaching past the left or right of the clip or the target, a path of horizontal and vertical lines
+// other than rectangles apart or one inside another by whole pixels, or surfaces of other formats.
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
                           const std::array<double, 6>& deviceToImage);
 

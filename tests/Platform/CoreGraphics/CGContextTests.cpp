@@ -361,6 +361,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         CGFloat angle, scale;
         bool rectangleFirst;  // a rectangle of whole pixels clipped before the path
         bool winding = false;  // the clip by the nonzero winding rule, not the even-odd one
+        bool leftToCairo = false;  // a draw that Cairo paints, not the spans
     } cases[] = {
         {"turned ring", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false},
         {"enlarged ring", [&](auto& c) { ring(c, 25, 20.6f); }, 0, 1.7f, false},
@@ -368,8 +369,11 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"square ring", [&](auto& c) { squares(c, 25, 21.3f); }, 0, 0.9f, false},
         {"shrunk square ring", [&](auto& c) { squares(c, 17.2f, 12.1f); }, 0, 0.6f, false},
         {"square ring shrunk to a quarter", [&](auto& c) { squares(c, 7, 3.7f); }, 0, 0.25f, false},
-        {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true},
-        {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true},
+        {"circle within a rectangle", [&](auto& c) { ring(c, 28, 0); }, 0.1f, 1.2f, true, false, true},
+        // Past the rectangle's top and bottom only, where Cairo makes no vertices.
+        {"circle between a rectangle's sides", [&](auto& c) { ring(c, 24, 0); }, 0.1f, 1.2f, true},
+        // Cairo cuts the ring at the rectangle's sides, which makes vertices there.
+        {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true, false, true},
         // Both circles run one way: the whole disc, with rows of two edges and of four.
         {"ring by the winding rule", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false, true},
         // Long, nearly level edges running down the page and up it: most of their rows hold no vertex,
@@ -391,6 +395,20 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
          false},
         {"crossed edges by the winding rule",
          [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1, false, true},
+        // Rectangles that overlap with their left sides in one column of pixels: part of such a pixel lies
+        // in both (winding 2), part in neither.
+        {"overlapping rectangles",
+         [&](auto& c) {
+             CGContextAddRect(c, CGRectMake(10.3f, 10.2f, 30.2f, 29.9f));
+             CGContextAddRect(c, CGRectMake(10.7f, 20.6f, 39.5f, 29.8f));
+         },
+         0, 1, false, true, true},
+        {"overlapping rectangles by the even-odd rule",
+         [&](auto& c) {
+             CGContextAddRect(c, CGRectMake(10.3f, 10.2f, 30.2f, 29.9f));
+             CGContextAddRect(c, CGRectMake(10.7f, 20.6f, 39.5f, 29.8f));
+         },
+         0, 1, false, false, true},
     };
     // Each clip with the picture and with its copy without alpha.
     std::vector<std::pair<const Case*, CGImageRef>> runs;
@@ -438,17 +456,20 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
             cairo_restore(cr);
             return CGBitmapContextCreateImage(c);
         };
-        // The draw qualifies for painting by spans.
+        // The draw qualifies for painting by spans, or is left to Cairo.
         {
             auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
             k.clip(c);
             CGSpanClip clip{c->currentPath()->elements(), !k.winding, 0, 0, 80, 60};
+            // The rectangle in the rows of the bitmap, which run down from its top.
+            if (k.rectangleFirst) clip.left = 5, clip.top = 10, clip.right = 65, clip.bottom = 55;
             CGContextBeginPath(c);
             transform(c);
             CGContextTranslateCTM(c, 0, 60);  // the image's rows from the top, as the draw maps them
             CGContextScaleCTM(c, 1, -1);
             CGAffineTransform m = CGAffineTransformInvert(CGContextGetCTM(c));
-            EXPECT_TRUE(CGSpanCompositeImage(c->surface(), clip, image->surface(), {m.a, m.b, m.c, m.d, m.tx, m.ty}))
+            EXPECT_EQ(CGSpanCompositeImage(c->surface(), clip, image->surface(), {m.a, m.b, m.c, m.d, m.tx, m.ty}),
+                      !k.leftToCairo)
                 << k.name;
         }
         // Cairo's own coverage of the clip tells the pixels inside it, outside it and on its edge.
