@@ -159,19 +159,24 @@ bool apartRectangles(const std::vector<Edge>& edges) {
         bool within(const Box& b) const { return left >= b.left && right <= b.right && top >= b.top && bottom <= b.bottom; }
         bool apart(const Box& b) const { return left >= b.right || b.left >= right || top >= b.bottom || b.top >= bottom; }
     };
-    // Each rectangle's pixels, and those wholly inside it.
-    std::vector<std::pair<Box, Box>> boxes;
     for (size_t i = 0; i < edges.size(); i += 2) {
         const Edge &a = edges[i], &b = edges[i + 1];
         if (a.direction == b.direction || a.top.y != b.top.y || a.bottom.y != b.bottom.y || a.top.x == b.top.x) return false;
-        const int32_t x0 = std::min(a.top.x, b.top.x), x1 = std::max(a.top.x, b.top.x), y0 = a.top.y, y1 = a.bottom.y;
-        boxes.push_back({{x0 >> 8, y0 >> 8, (x1 + 255) >> 8, (y1 + 255) >> 8},
-                         {(x0 + 255) >> 8, (y0 + 255) >> 8, x1 >> 8, y1 >> 8}});
     }
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const auto &p = boxes[i], &q = boxes[j];
-            if (!p.first.apart(q.first) && !q.first.within(p.second) && !p.first.within(q.second)) return false;
+    // The pixels of the rectangle whose edges start at edge i, and those wholly inside it.
+    struct Boxes {
+        Box pixels, inside;
+    };
+    auto boxes = [&](size_t i) {
+        const int32_t x0 = std::min(edges[i].top.x, edges[i + 1].top.x), x1 = std::max(edges[i].top.x, edges[i + 1].top.x);
+        const int32_t y0 = edges[i].top.y, y1 = edges[i].bottom.y;
+        return Boxes{{x0 >> 8, y0 >> 8, (x1 + 255) >> 8, (y1 + 255) >> 8},
+                     {(x0 + 255) >> 8, (y0 + 255) >> 8, x1 >> 8, y1 >> 8}};
+    };
+    for (size_t i = 0; i < edges.size(); i += 2) {
+        for (size_t j = i + 2; j < edges.size(); j += 2) {
+            const Boxes p = boxes(i), q = boxes(j);
+            if (!p.pixels.apart(q.pixels) && !q.pixels.within(p.inside) && !p.pixels.within(q.inside)) return false;
         }
     }
     return true;

@@ -164,11 +164,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lanes(const int32_
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
 }
 
-// Sampler::bilinear with AVX2: a run whose samples all lie inside the image four at a time. A run of
-// fewer than four is worked out once with the lanes past its end at its last sample; a longer one's
-// last one to three samples are worked out with the three before them again, from the run's end back,
-// the samples already stored there written over with the same values.
-// What the runs of one sampler share, in registers.
+// Sampler::bilinear with AVX2, with what the runs of one sampler share in registers.
 struct BilinearAvx2 {
     const Sampler& sampler;
     __m256i base, strides, laneSteps, step4;
@@ -180,6 +176,10 @@ struct BilinearAvx2 {
           strides(_mm256_set1_epi64x(sampler.source.stride)), laneSteps(lanes(sampler.laneSteps[3])),
           step4(lanes(sampler.fourSteps)), alpha(_mm_set1_epi32(int(sampler.source.opaque))) {}
 
+    // A run whose samples all lie inside the image four at a time. A run of fewer than four is worked
+    // out once with the lanes past its end at its last sample; a longer one's last one to three samples
+    // are worked out with the three before them again, from the run's end back, the samples already
+    // stored there written over with the same values.
     __attribute__((target("avx2"), always_inline)) void run(int32_t vx, int32_t vy, uint32_t* out, int count) const {
         if (count <= 0) return;
         if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
