@@ -80,6 +80,7 @@ int fuzzAppServerSettings(const uint8_t* data, size_t size) {
     if (settings) {
         FUZZ_CHECK(settings->status >= 100 && settings->status <= 599, kName, "a status out of range");
         FUZZ_CHECK(settings->delay >= 0 && settings->delay <= 600, kName, "a delay out of range");
+        FUZZ_CHECK(settings->trickle >= 0 && settings->trickle <= 600, kName, "a trickle out of range");
         for (const auto& [name, value] : settings->headers) {
             FUZZ_CHECK(name.find_first_of(":\r\n") == std::string::npos && value.find_first_of("\r\n") == std::string::npos,
                        kName, "a header that would break the answer's head");
