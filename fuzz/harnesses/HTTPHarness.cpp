@@ -43,7 +43,7 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
     Ref<HTTPHeaders> again = HTTPHeaderParser::parse(headers->headerLines()).headers();
     FUZZ_CHECK(again->isEqual(headers), kName, "the head written out reads back differently");
 
-    // Descriptions never show the value of an authorisation field.
+    // Descriptions never show the value of a secret field (credentials, cookies).
     std::string description = headers->description()->utf8();
     for (const auto& [key, value] : *headers) {
         const std::string& name = *key->stringStorage();
