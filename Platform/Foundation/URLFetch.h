@@ -16,6 +16,7 @@ enum : NSInteger {
     NSURLErrorCannotConnectToHost = -1004,
     NSURLErrorNotConnectedToInternet = -1009,
     NSURLErrorBadServerResponse = -1011,
+    NSURLErrorDataLengthExceedsMaximum = -1103,
 };
 
 // nil (and the error, when asked for) when the URL is nil or the resource cannot be read.

@@ -106,9 +106,12 @@ std::optional<HTTPCacheEntryInfo> HTTPDownloadCache::cachedEntryForURL(const Ref
     return entry;
 }
 
-Ref<NSData> HTTPDownloadCache::cachedBodyForURL(const Ref<NSURL>& url) const {
+Ref<NSString> HTTPDownloadCache::cachedBodyPathForURL(const Ref<NSURL>& url) const {
     if (!cachedEntryForURL(url)) return nullptr;
-    return NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(existingEntryBase(url) + ".body"));
+    std::string path = existingEntryBase(url) + ".body";
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) return nullptr;
+    return NSString::stringWithUTF8String(path);
 }
 
 bool HTTPDownloadCache::isStale(const HTTPCacheEntryInfo& entry, double now) {

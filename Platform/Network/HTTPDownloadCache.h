@@ -71,13 +71,14 @@ class HTTPDownloadCache : public NSObject {
     bool shouldRespectCacheControlHeaders() const { return shouldRespectCacheControlHeaders_; }
     void setShouldRespectCacheControlHeaders(bool respect) { shouldRespectCacheControlHeaders_ = respect; }
 
-    // The entry kept for the URL, and its body; nothing when there is none or it cannot be read.
+    // The entry kept for the URL, and the file of its body; nothing when there is none or it cannot be
+    // read. The body is read, or copied, by the request, which knows how much it may take.
     std::optional<HTTPCacheEntryInfo> cachedEntryForURL(const Ref<NSURL>& url) const;
-    Ref<NSData> cachedBodyForURL(const Ref<NSURL>& url) const;
+    Ref<NSString> cachedBodyPathForURL(const Ref<NSURL>& url) const;
     // Whether the entry is stale at the given wall time.
     static bool isStale(const HTTPCacheEntryInfo& entry, double now);
     // Keeps the request's answer when it may be kept (a GET answered 200, not "no-store" while the headers
-    // are respected). The body is the request's data or the file it was saved to.
+    // are respected). The body is the request's data or the file it was saved to (copied file to file).
     void storeResponseForRequest(HTTPRequest& request, double secondsToCache, int storagePolicy);
     // Gives the entry a new expiry after the server said it has not changed.
     void refreshEntryForRequest(HTTPRequest& request, const HTTPHeaders& answerHeaders, double secondsToCache);

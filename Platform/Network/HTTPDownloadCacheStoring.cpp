@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSString.h"
@@ -16,12 +18,8 @@
 
 namespace {
 
-bool writeAtomically(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
+// Moves the finished temporary file into place, or removes it.
+bool replaceWith(const std::string& temporary, const std::string& path, bool written) {
     std::error_code error;
     if (written) std::filesystem::rename(temporary, path, error);
     if (!written || error) {
@@ -29,6 +27,23 @@ bool writeAtomically(const std::string& path, std::string_view bytes) {
         return false;
     }
     return true;
+}
+
+bool writeAtomically(const std::string& path, std::string_view bytes) {
+    std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fclose(file) == 0 && written;
+    return replaceWith(temporary, path, written);
+}
+
+// A download is copied file to file: it may be far larger than what is kept in memory.
+bool copyAtomically(const std::string& path, const std::string& source) {
+    std::string temporary = path + ".new";
+    std::error_code error;
+    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    return replaceWith(temporary, path, !error);
 }
 
 }  // namespace
@@ -67,10 +82,9 @@ void HTTPDownloadCache::storeResponseForRequest(HTTPRequest& request, double sec
         removeCachedDataForURL(url);
         return;
     }
-    Ref<NSData> body = request.downloadDestinationPath()
-                           ? NSData::dataWithContentsOfFile(request.downloadDestinationPath())
-                           : request.responseData();
-    if (!body) return;
+    const Ref<NSString>& download = request.downloadDestinationPath();
+    std::error_code missing;
+    if (download && !std::filesystem::is_regular_file(download->utf8(), missing)) return;
     storageUsed();
     double now = PlatformClock::wallNow();
     HTTPCacheEntryInfo entry;
@@ -86,7 +100,9 @@ void HTTPDownloadCache::storeResponseForRequest(HTTPRequest& request, double sec
     std::filesystem::create_directories(folder, ignored);
     std::string base = folder + "/" + keyOf(url);
     // The body first: an entry is there once its head is.
-    if (!writeAtomically(base + ".body", body->view()) || !writeAtomically(base + ".head", entry.text())) {
+    bool bodyKept = download ? copyAtomically(base + ".body", download->utf8())
+                             : writeAtomically(base + ".body", request.responseData()->view());
+    if (!bodyKept || !writeAtomically(base + ".head", entry.text())) {
         removeCachedDataForURL(url);
     }
 }

@@ -79,7 +79,11 @@ std::string HTTPHeaders::headerLines() const {
 }
 
 bool HTTPHeaders::isSecretField(std::string_view name) {
-    return equalsIgnoringCase(name, "Authorization") || equalsIgnoringCase(name, "Proxy-Authorization");
+    // Credentials, and the cookies that stand for a signed-in session.
+    for (std::string_view secret : {"Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie"}) {
+        if (equalsIgnoringCase(name, secret)) return true;
+    }
+    return false;
 }
 
 void HTTPHeaders::appendDescription(std::string& out, int level) const {

@@ -2,9 +2,9 @@
 // Header fields of HTTP requests and answers, and the texts that describe requests without their secrets.
 //
 // HTTPHeaders is a dictionary from field name to value, as received or as given, whose description
-// masks the values of the authorisation fields, so that a log line of a request's or an answer's headers
-// never shows credentials. HTTPHeaderParser reads the header lines of an answer (from the network or from
-// a cache file) into one.
+// masks the values of the secret fields (credentials and cookies), so that a log line of a request's or
+// an answer's headers never shows them. HTTPHeaderParser reads the header lines of an answer (from the
+// network or from a cache file) into one.
 
 #include <optional>
 #include <string>
@@ -28,7 +28,8 @@ class HTTPHeaders : public NSDictionary {
     // The fields as "Name: value" lines, each ended by "\r\n", in their order.
     std::string headerLines() const;
 
-    // Whether the field's value is a secret that descriptions mask (the authorisation fields).
+    // Whether the field's value is a secret that descriptions mask as "***": Authorization,
+    // Proxy-Authorization, Cookie and Set-Cookie.
     static bool isSecretField(std::string_view name);
     void appendDescription(std::string& out, int level) const override;
 

@@ -18,17 +18,22 @@
 // responseData() nor written to the download destination.
 //
 // Every answer the server gives finishes the request, whatever its status code; a request fails when no
-// answer came (the connection failed, the time-out passed, it was cancelled) or its file could not be
-// written. The time-out counts from the last moment data moved, on the run loop's clock for asynchronous
-// requests and on the real clock for synchronous ones (the caller's thread waits in real time).
+// answer came (the connection failed, the time-out passed, it was cancelled), its file could not be
+// written, or it passed one of its bounds. The time-out counts from the last moment data moved; the
+// longest duration counts from the start, over every retry, however data moves. Both run on the run
+// loop's clock for asynchronous requests and on the real clock for synchronous ones (the caller's thread
+// waits in real time). The body is counted as it arrives, after its content encoding is undone, against
+// the limit of where it goes: memory (also a body handed to the delegate, which the client cannot know
+// to be streamed away) or the download file (a resumed download counting its earlier part).
 //
 // A user name and password in the URL are taken out of it into the credentials, so that the URL a
-// request shows or logs never holds them; descriptions of the request mask its authorisation headers.
+// request shows or logs never holds them; descriptions of the request mask its secret headers.
 // Keychain persistence and the authentication dialogs are kept as settings only: there is no keychain
 // for requests and no dialog here.
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,6 +53,7 @@ enum HTTPRequestErrorType : NSInteger {
     HTTPTooMuchRedirectionErrorType = 7,
     HTTPCompressionErrorType = 8,
     HTTPNotInCacheErrorType = 9,
+    HTTPResponseTooLargeErrorType = 10,
 };
 
 // The proxy types of setProxyType.
@@ -142,6 +148,19 @@ class HTTPRequest : public NSObject {
     int numberOfTimesToRetryOnTimeout() const { return numberOfTimesToRetryOnTimeout_; }
     void setNumberOfTimesToRetryOnTimeout(int times) { numberOfTimesToRetryOnTimeout_ = times; }
     int retryCount() const { return retryCount_; }
+    // Seconds the whole request may take, retries included, before it fails with
+    // HTTPRequestTimedOutErrorType (60 by default; 0 or less: no limit). A server that keeps sending a
+    // byte now and then never lets the time-out pass; this ends such a request.
+    NSTimeInterval maximumDurationSeconds() const { return maximumDurationSeconds_; }
+    void setMaximumDurationSeconds(NSTimeInterval seconds) { maximumDurationSeconds_ = seconds; }
+    // Bytes of body, decompressed, that an answer kept in memory (responseData(), or handed to the
+    // delegate) may have before the request fails with HTTPResponseTooLargeErrorType (16 MiB by default).
+    unsigned long long maximumResponseDataSize() const { return maximumResponseDataSize_; }
+    void setMaximumResponseDataSize(unsigned long long bytes) { maximumResponseDataSize_ = bytes; }
+    // Bytes of body, decompressed, that a download to the destination file may have, in the same way
+    // (1 GiB by default).
+    unsigned long long maximumDownloadFileSize() const { return maximumDownloadFileSize_; }
+    void setMaximumDownloadFileSize(unsigned long long bytes) { maximumDownloadFileSize_ = bytes; }
     // Redirections are followed (up to 5) unless switched off; a POST answered 301 or 302 goes on as GET
     // unless the RFC 2616 behaviour keeps its method (303 always goes on as GET).
     bool shouldRedirect() const { return shouldRedirect_; }
@@ -279,8 +298,16 @@ private:
     void transferDidEnd(int curlResult);
     // Answers with the cache's entry (after the server said it has not changed, with its head).
     bool answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders);
-    void armTimeOut(NSTimeInterval seconds);
+    // Seconds on the clock the request runs on: the run loop's, or the real one for a synchronous request.
+    static double clockNow(bool synchronous);
+    // The time at which the whole request must have ended, from now.
+    void setDeadline(bool synchronous);
+    bool deadlinePassed(bool synchronous) const;
+    // Arms the timer of the time-out and the deadline, whichever comes first.
+    void armTimeOut();
     void timeOutFired();
+    // The limit of the body, which depends on where it goes.
+    unsigned long long bodyLimit() const;
     void finish();
     void fail(const Ref<NSError>& error);
     void ended(bool succeeded);
@@ -309,6 +336,10 @@ private:
     Ref<NSString> proxyUsername_, proxyPassword_, proxyDomain_, proxyAuthenticationScheme_;
 
     NSTimeInterval timeOutSeconds_ = 10;
+    NSTimeInterval maximumDurationSeconds_ = 60;
+    unsigned long long maximumResponseDataSize_ = 16ULL << 20;
+    unsigned long long maximumDownloadFileSize_ = 1ULL << 30;
+    std::optional<double> deadline_;  // on clockNow()'s clock
     int numberOfTimesToRetryOnTimeout_ = 0;
     int retryCount_ = 0;
     bool shouldRedirect_ = true;

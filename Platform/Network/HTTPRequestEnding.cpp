@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSString.h"
@@ -48,9 +49,16 @@ void HTTPRequest::transferDidEnd(int curlResult) {
         fail(requestError(HTTPRequestCancelledErrorType, ""));
         return;
     }
+    if (t.pastDeadline) {
+        keepOrRemoveTemporaryFile();
+        fail(requestError(HTTPRequestTimedOutErrorType,
+                          "it took longer than its " + secondsText(maximumDurationSeconds_) + " in all"));
+        return;
+    }
     if (t.timedOut || curlResult == CURLE_OPERATION_TIMEDOUT) {
         keepOrRemoveTemporaryFile();
-        if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
+        // The deadline is the whole request's: no retry begins after it.
+        if (retryCount_ < numberOfTimesToRetryOnTimeout_ && !deadlinePassed(t.synchronous)) {
             ++retryCount_;
             bool synchronous = t.synchronous;
             if (!prepareTransfer(synchronous)) {
@@ -58,12 +66,20 @@ void HTTPRequest::transferDidEnd(int curlResult) {
             } else if (synchronous) {
                 transferDidEnd(curl_easy_perform(transfer_->easy));
             } else {
-                if (timeOutSeconds_ > 0) armTimeOut(timeOutSeconds_);
+                armTimeOut();
                 HTTPTransferEngine::main().add(self<HTTPRequest>());
             }
             return;
         }
         fail(requestError(HTTPRequestTimedOutErrorType, ""));
+        return;
+    }
+    if (t.tooLarge) {
+        // Never kept for resuming: what is there already counts against the limit.
+        t.closeDownloadFile();
+        std::error_code ignored;
+        if (t.downloadingToFile) std::filesystem::remove(temporaryFileDownloadPath()->utf8(), ignored);
+        fail(bodyTooLargeError(bodyLimit()));
         return;
     }
     if (curlResult != CURLE_OK) {
@@ -134,8 +150,10 @@ void HTTPRequest::transferDidEnd(int curlResult) {
 
 bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
     std::optional<HTTPCacheEntryInfo> entry = downloadCache_ ? downloadCache_->cachedEntryForURL(url_) : std::nullopt;
-    Ref<NSData> body = entry ? downloadCache_->cachedBodyForURL(url_) : nullptr;
-    if (!body) {
+    Ref<NSString> bodyPath = entry ? downloadCache_->cachedBodyPathForURL(url_) : nullptr;
+    std::error_code unreadable;
+    unsigned long long length = bodyPath ? std::filesystem::file_size(bodyPath->utf8(), unreadable) : 0;
+    if (!bodyPath || unreadable) {
         if (notModifiedHeaders) {
             // The entry went away while the server was asked: the answer is the server's own.
             dispatchResponseHeaders(false);
@@ -152,7 +170,7 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
     responseStatusCode_ = entry->statusCode;
     responseStatusMessage_ = nullptr;
     responseHeaders_ = HTTPHeaders::headersWithFields(entry->headers);
-    contentLength_ = body->length();
+    contentLength_ = length;
     partialDownloadSize_ = 0;
     didUseCachedResponse_ = true;
     dispatchResponseHeaders(false);
@@ -161,15 +179,40 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
         fail(requestError(HTTPRequestCancelledErrorType, ""));
         return false;
     }
-    totalBytesRead_ = body->length();
-    if (transfer_->dataToDelegate) {
-        callDelegate(didReceiveDataSelector_, body);
-    } else if (downloadDestinationPath_) {
-        makeParentFolder(downloadDestinationPath_->utf8());
-        if (!body->writeToFile(downloadDestinationPath_, true)) {
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + downloadDestinationPath_->utf8()));
+    // A kept body meets the limit of where it goes now, as it would from the server; a download is copied
+    // file to file.
+    bool toFile = downloadDestinationPath_ && !transfer_->dataToDelegate;
+    unsigned long long limit = toFile ? maximumDownloadFileSize_ : maximumResponseDataSize_;
+    if (length > limit) {
+        fail(bodyTooLargeError(limit));
+        return false;
+    }
+    totalBytesRead_ = length;
+    if (toFile) {
+        std::string temporary = temporaryFileDownloadPath()->utf8();
+        std::string destination = downloadDestinationPath_->utf8();
+        makeParentFolder(temporary);
+        makeParentFolder(destination);
+        std::error_code error;
+        std::filesystem::copy_file(bodyPath->utf8(), temporary,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (!error) std::filesystem::rename(temporary, destination, error);
+        if (error) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            fail(requestError(HTTPFileManagementErrorType, "cannot write " + destination));
             return false;
         }
+        finish();
+        return true;
+    }
+    Ref<NSData> body = NSData::dataWithContentsOfFile(bodyPath);
+    if (!body) {
+        fail(requestError(HTTPNotInCacheErrorType, ""));
+        return false;
+    }
+    if (transfer_->dataToDelegate) {
+        callDelegate(didReceiveDataSelector_, body);
     } else {
         responseData_ = NSMutableData::dataWithData(body);
     }

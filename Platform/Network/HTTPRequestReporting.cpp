@@ -2,6 +2,7 @@
 // the queue.
 #include "Platform/Network/HTTPRequest.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,22 @@ Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason) 
                                          "Failed to manage a file of the request",
                                          "The request was redirected too many times",
                                          "Failed to compress the request's body",
-                                         "The response is not in the cache"};
+                                         "The response is not in the cache",
+                                         "The response is too large"};
     std::string text = kTexts[type];
     if (!reason.empty()) text += ": " + reason;
     return NSError::errorWithDomain(HTTPRequestErrorDomain, type,
                                     NSError::userInfoWithDescription(NSString::fromUTF8(std::move(text))));
+}
+
+Ref<NSError> bodyTooLargeError(unsigned long long limit) {
+    return requestError(HTTPResponseTooLargeErrorType, "its body passed " + std::to_string(limit) + " bytes");
+}
+
+std::string secondsText(double seconds) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", seconds);
+    return std::string(number) + (seconds == 1 ? " second" : " seconds");
 }
 
 }  // namespace http_request

@@ -1,10 +1,13 @@
 // Running a request: starting it (from the cache or through the transfer engine), its time-out and
-// cancelling. How it ends is told in HTTPRequestReporting.cpp; what the request's sources share is in
+// deadline, and cancelling. How it ends is told in HTTPRequestReporting.cpp; what the request's sources share is in
 // HTTPRequestSession.cpp.
 #include "Platform/Network/HTTPRequest.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "Platform/Foundation/NSData.h"
@@ -67,7 +70,8 @@ void HTTPRequest::startAsynchronous() {
     if (!executing_) return;  // cancelled by the start's callbacks
     CacheUse use = cacheUse();
     if (use == CacheUse::Load && prepareTransfer(false)) {
-        if (timeOutSeconds_ > 0) armTimeOut(timeOutSeconds_);
+        setDeadline(false);
+        armTimeOut();
         HTTPTransferEngine::main().add(self<HTTPRequest>());
         return;
     }
@@ -105,6 +109,7 @@ void HTTPRequest::startSynchronous() {
         fail(error_);
         return;
     }
+    setDeadline(true);
     transferDidEnd(curl_easy_perform(transfer_->easy));
 }
 
@@ -123,22 +128,44 @@ void HTTPRequest::clearDelegatesAndCancel() {
     cancel();
 }
 
-void HTTPRequest::armTimeOut(NSTimeInterval seconds) {
+double HTTPRequest::clockNow(bool synchronous) {
+    return synchronous ? std::chrono::duration<double>(Clock::now().time_since_epoch()).count()
+                       : PlatformClock::monotonicNow();
+}
+
+void HTTPRequest::setDeadline(bool synchronous) {
+    deadline_.reset();
+    if (maximumDurationSeconds_ > 0) deadline_ = clockNow(synchronous) + maximumDurationSeconds_;
+}
+
+bool HTTPRequest::deadlinePassed(bool synchronous) const {
+    return deadline_ && clockNow(synchronous) >= *deadline_;
+}
+
+void HTTPRequest::armTimeOut() {
+    Transfer& t = *transfer_;
+    if (t.timeOutTimer) t.timeOutTimer->invalidate();
+    t.timeOutTimer = nullptr;
+    std::optional<double> due = deadline_;
+    if (timeOutSeconds_ > 0) due = std::min(due.value_or(HUGE_VAL), t.lastActivity + timeOutSeconds_);
+    if (!due) return;
     Weak<HTTPRequest> weak = weakSelf<HTTPRequest>();
-    if (transfer_->timeOutTimer) transfer_->timeOutTimer->invalidate();
-    transfer_->timeOutTimer = NSTimer::scheduledTimerWithTimeInterval(seconds, false, [weak](const Ref<NSTimer>&) {
+    double seconds = std::max(0.0, *due - PlatformClock::monotonicNow());
+    t.timeOutTimer = NSTimer::scheduledTimerWithTimeInterval(seconds, false, [weak](const Ref<NSTimer>&) {
         if (Ref<HTTPRequest> request = weak.lock()) request->timeOutFired();
     });
 }
 
 void HTTPRequest::timeOutFired() {
     if (!executing_ || !transfer_ || transfer_->synchronous) return;
-    double due = transfer_->lastActivity + timeOutSeconds_;
-    double now = PlatformClock::monotonicNow();
-    if (due > now) {
-        armTimeOut(due - now);
+    if (deadlinePassed(false)) {
+        transfer_->pastDeadline = true;
+    } else if (timeOutSeconds_ > 0 &&
+               transfer_->lastActivity + timeOutSeconds_ <= PlatformClock::monotonicNow()) {
+        transfer_->timedOut = true;
+    } else {
+        armTimeOut();
         return;
     }
-    transfer_->timedOut = true;
     HTTPTransferEngine::main().end(*this);
 }

@@ -303,6 +303,10 @@ int HTTPRequestCallbacks::progress(HTTPRequest& r, long long bytes) {
     // Synchronous transfers only: their time-out runs on the real clock, and another thread may cancel.
     HTTPRequest::Transfer& t = *r.transfer_;
     if (r.cancelled_) return 1;
+    if (r.deadlinePassed(true)) {
+        t.pastDeadline = true;
+        return 1;
+    }
     auto now = Clock::now();
     if (bytes != t.lastProgressBytes) {
         t.lastProgressBytes = bytes;
@@ -330,6 +334,12 @@ bool HTTPRequest::receiveBody(const char* bytes, size_t length) {
         takeResponseHead();
         dispatchResponseHeaders(true);
         if (cancelled_ || !transfer_) return false;
+    }
+    // Counted as libcurl hands the body over, its content encoding undone: a small compressed answer
+    // cannot grow past the limit in memory or on disk.
+    if (totalBytesRead() + length > bodyLimit()) {
+        t.tooLarge = true;
+        return false;
     }
     totalBytesRead_ += length;
     if (t.dataToDelegate) {
@@ -375,6 +385,10 @@ bool HTTPRequest::seekBody(long long offset) {
     if (static_cast<size_t>(offset) > t.body.size()) return false;
     t.bodyOffset = static_cast<size_t>(offset);
     return true;
+}
+
+unsigned long long HTTPRequest::bodyLimit() const {
+    return transfer_ && transfer_->downloadingToFile ? maximumDownloadFileSize_ : maximumResponseDataSize_;
 }
 
 void HTTPRequest::takeResponseHead() {

@@ -33,6 +33,10 @@ SessionCredentials& session();
 std::string hostKey(const Ref<NSURL>& url);
 // The request's error of the type, its reason after the type's text.
 Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason);
+// HTTPResponseTooLargeErrorType, saying the limit.
+Ref<NSError> bodyTooLargeError(unsigned long long limit);
+// "60 seconds", "1 second", "0.5 seconds": a duration in an error's reason.
+std::string secondsText(double seconds);
 // Makes the folders above the path, quietly.
 void makeParentFolder(const std::string& path);
 
@@ -66,6 +70,8 @@ struct HTTPRequest::Transfer {
     http_request::Clock::time_point lastRealActivity;  // real clock (synchronous)
     long long lastProgressBytes = 0;
     bool timedOut = false;
+    bool pastDeadline = false;  // the whole request took longer than its maximum duration
+    bool tooLarge = false;      // the body passed its limit
 
     ~Transfer() {
         if (timeOutTimer) timeOutTimer->invalidate();

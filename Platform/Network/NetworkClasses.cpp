@@ -33,7 +33,8 @@ void installHTTPURLFetchHandler() {
                 code = failure->code() == HTTPRequestTimedOutErrorType     ? NSURLErrorTimedOut
                        : failure->code() == HTTPRequestCancelledErrorType  ? NSURLErrorCancelled
                        : failure->code() == HTTPConnectionFailureErrorType ? NSURLErrorCannotConnectToHost
-                                                                           : NSURLErrorUnsupportedURL;
+                       : failure->code() == HTTPResponseTooLargeErrorType ? NSURLErrorDataLengthExceedsMaximum
+                                                                          : NSURLErrorUnsupportedURL;
                 reason = failure->localizedDescription();
             }
             *error = NSError::errorWithDomain(NSURLErrorDomain, code, NSError::userInfoWithDescription(reason));

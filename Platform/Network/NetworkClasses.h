@@ -4,7 +4,9 @@
 // fetch (Platform/Foundation/URLFetch.h). The program calls it once at start.
 void registerNetworkClasses();
 
-// Makes fetchURLSynchronously read http and https URLs through a synchronous HTTP request: the body of
-// a 2xx answer, else nil with an NSURLErrorDomain error (NSURLErrorBadServerResponse for another status,
-// NSURLErrorTimedOut, NSURLErrorCancelled or NSURLErrorCannotConnectToHost when no answer came).
+// Makes fetchURLSynchronously read http and https URLs through a synchronous HTTP request, with the
+// request's default bounds (its time-out, longest duration and in-memory body limit): the body of a 2xx
+// answer, else nil with an NSURLErrorDomain error (NSURLErrorBadServerResponse for another status,
+// NSURLErrorTimedOut, NSURLErrorCancelled or NSURLErrorCannotConnectToHost when no answer came,
+// NSURLErrorDataLengthExceedsMaximum for a body past the limit).
 void installHTTPURLFetchHandler();

@@ -43,7 +43,7 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
     Ref<HTTPHeaders> again = HTTPHeaderParser::parse(headers->headerLines()).headers();
     FUZZ_CHECK(again->isEqual(headers), kName, "the head written out reads back differently");
 
-    // Descriptions never show the value of an authorisation field.
+    // Descriptions never show the value of a secret field (credentials, cookies).
     std::string description = headers->description()->utf8();
     for (const auto& [key, value] : *headers) {
         const std::string& name = *key->stringStorage();
@@ -80,6 +80,7 @@ int fuzzAppServerSettings(const uint8_t* data, size_t size) {
     if (settings) {
         FUZZ_CHECK(settings->status >= 100 && settings->status <= 599, kName, "a status out of range");
         FUZZ_CHECK(settings->delay >= 0 && settings->delay <= 600, kName, "a delay out of range");
+        FUZZ_CHECK(settings->trickle >= 0 && settings->trickle <= 600, kName, "a trickle out of range");
         for (const auto& [name, value] : settings->headers) {
             FUZZ_CHECK(name.find_first_of(":\r\n") == std::string::npos && value.find_first_of("\r\n") == std::string::npos,
                        kName, "a header that would break the answer's head");

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include <json/value.h>
+#include <zlib.h>
 
 #include "JSONText.h"
 
@@ -126,6 +127,29 @@ std::vector<LoggedRequest> AppServer::requests() const {
         request.answer = (*fields)["answer"].asString();
     }
     return requests;
+}
+
+std::string AppServer::gzip(std::string_view text, size_t times) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("gzip: no compressor");
+    }
+    std::string output;
+    char buffer[65536];
+    auto pass = [&](std::string_view input, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            output.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    for (size_t i = 0; i < times; ++i) pass(text, Z_NO_FLUSH);
+    pass({}, Z_FINISH);
+    deflateEnd(&stream);
+    return output;
 }
 
 bool AppServer::runUntil(const std::function<bool()>& condition, double limitSeconds) {

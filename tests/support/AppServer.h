@@ -50,6 +50,11 @@ public:
     // The requests logged so far, oldest first.
     std::vector<LoggedRequest> requests() const;
 
+    // The gzip bytes of the text repeated the number of times, made without holding the whole text: with
+    // the settings {"headers": {"Content-Encoding": "gzip"}} a small answer that expands to as much as
+    // a test needs.
+    static std::string gzip(std::string_view text, size_t times = 1);
+
     // Runs the main run loop until the condition holds; false when it does not within the real time.
     static bool runUntil(const std::function<bool()>& condition, double limitSeconds = 20);
 

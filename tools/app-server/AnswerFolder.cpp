@@ -127,6 +127,7 @@ Answer AnswerFolder::answer(std::string_view method, std::string_view path, std:
     }
     if (!settings) settings.emplace();
     answer.delay = settings->delay;
+    answer.trickle = settings->trickle;
     if (settings->requiresAuthentication &&
         authorization != basicAuthorization(settings->username, settings->password)) {
         answer.status = 401;

@@ -1,7 +1,7 @@
 #pragma once
 // The folder of answers that the stand-in application server serves (README.md beside this file): which
-// file answers a method and a path, and the settings that make a path answer slowly, with an error
-// status, with garbage or not at all.
+// file answers a method and a path, and the settings that make a path answer slowly or byte by byte,
+// with an error status, with garbage or not at all.
 
 #include <optional>
 #include <string>
@@ -20,6 +20,7 @@ struct AnswerSettings {
     int status = 200;          // "status": 100 to 599
     HeaderFields headers;      // "headers": {"Name": "value", ...}
     double delay = 0;          // "delay": seconds before the answer, 0 to 600
+    double trickle = 0;        // "trickle": seconds between the body's bytes, 0 (all at once) to 600
     Kind kind = Kind::Normal;  // "answer": "normal", "garbage" (a body that is not JSON) or "none"
     std::string username;      // "username" and "password": basic authentication is required
     std::string password;
@@ -36,7 +37,8 @@ struct Answer {
     std::string body;
     std::string contentType;
     double delay = 0;
-    bool none = false;  // no answer at all
+    double trickle = 0;  // seconds between the body's bytes
+    bool none = false;   // no answer at all
     bool garbage = false;
 };
 

@@ -38,11 +38,11 @@ std::optional<AnswerSettings> AnswerSettings::fromJSON(std::string_view text, st
                 }
                 settings.headers.emplace_back(name, field.asString());
             }
-        } else if (key == "delay") {
+        } else if (key == "delay" || key == "trickle") {
             if (!value.isNumeric() || !(value.asDouble() >= 0) || value.asDouble() > 600) {
-                return refuse("\"delay\" is not a number of seconds from 0 to 600");
+                return refuse("\"" + key + "\" is not a number of seconds from 0 to 600");
             }
-            settings.delay = value.asDouble();
+            (key == "delay" ? settings.delay : settings.trickle) = value.asDouble();
         } else if (key == "answer") {
             std::string kind = value.isString() ? value.asString() : "";
             if (kind == "normal") {

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -162,14 +163,31 @@ int main(int argc, char** argv) {
         // The library serves the range that a request asks for; its status says so.
         response.status = answer.status == 200 && !request.ranges.empty() ? 206 : answer.status;
         std::string contentType = answer.contentType;
+        bool ownEncoding = false;
         for (const auto& [name, value] : answer.headers) {
             if (strcasecmp(name.c_str(), "Content-Type") == 0) {
                 contentType = value;
             } else {
+                ownEncoding = ownEncoding || strcasecmp(name.c_str(), "Content-Encoding") == 0;
                 response.set_header(name, value);
             }
         }
-        if (!answer.body.empty() || !contentType.empty()) response.set_content(answer.body, contentType);
+        if (!answer.body.empty() && (answer.trickle > 0 || ownEncoding)) {
+            // Through a content provider, which the library sends as it is (never compressed again): a body
+            // whose file is already encoded, and a trickled one, a byte at a time.
+            auto body = std::make_shared<std::string>(std::move(answer.body));
+            double pause = answer.trickle;
+            response.set_content_provider(
+                body->size(), contentType,
+                [body, pause](size_t offset, size_t length, httplib::DataSink& sink) {
+                    size_t count = pause > 0 ? 1 : length;
+                    if (!sink.write(body->data() + offset, count)) return false;
+                    if (count < length) waitFor(pause);
+                    return true;
+                });
+        } else if (!answer.body.empty() || !contentType.empty()) {
+            response.set_content(answer.body, contentType);
+        }
     };
     server.set_logger([&](const httplib::Request& request, const httplib::Response& response) {
         if (!answeredHere) log.write(request, response.status, "refused");

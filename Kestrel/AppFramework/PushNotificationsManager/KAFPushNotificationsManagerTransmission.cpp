@@ -38,12 +38,10 @@ const Ref<NSString> kServiceSecret = setting("register.transmitTokenToUA.applica
 const Ref<NSString> kApplicationIdentifier = ns("KAF.application.identifier");
 const Ref<NSString> kApplicationVersion = ns("KAF.application.version");
 
+// The network manager's text of a finished request (its secret headers masked), then what came back.
 Ref<NSString> completionText(const Ref<HTTPRequest>& request) {
     return NSString::stringWithFormat(
-        "%p: Finished\n\t-URL: %@\n\t-Status: %d\n\t-Compressed: %d\n\t-Cached: %d\n\t-Headers:\n\t\t-Request: %@\n\t\t"
-        "-Response: %@\n\tResponse: %@",
-        request.get(), request->url(), request->responseStatusCode(), static_cast<int>(request->isResponseCompressed()),
-        static_cast<int>(request->didUseCachedResponse()), request->requestHeaders(), request->responseHeaders(),
+        "%@\tResponse: %@", KAFHTTPRequestFinishedLogText(request),
         request->error() ? request->error()->localizedDescription() : request->responseString());
 }
 

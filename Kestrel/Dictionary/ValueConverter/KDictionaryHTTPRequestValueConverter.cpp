@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPRequestValueConverter.h"
 
+#include <algorithm>
+
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSObject.h"
@@ -99,5 +101,12 @@ void KDictionaryHTTPRequestValueConverter::convertValue() {
     if (Id v = entry("cachePolicy")) r.setCachePolicy(intValueOf(v));
     if (Id v = entry("cacheStoragePolicy")) r.setCacheStoragePolicy(intValueOf(v));
     if (Id v = entry("secondsToCache")) r.setSecondsToCache(doubleValueOf(v));
+    // The request's bounds: a negative size reads as 0.
+    auto byteCount = [](const Id& v) {
+        return static_cast<unsigned long long>(std::max<NSInteger>(0, integerValueOf(v)));
+    };
+    if (Id v = entry("maximumDurationSeconds")) r.setMaximumDurationSeconds(doubleValueOf(v));
+    if (Id v = entry("maximumResponseDataSize")) r.setMaximumResponseDataSize(byteCount(v));
+    if (Id v = entry("maximumDownloadFileSize")) r.setMaximumDownloadFileSize(byteCount(v));
     setConvertedValue(request);
 }

@@ -8,11 +8,13 @@
 #include "Kestrel/Reachability/KReachability.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/NetworkActivityIndicator.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
 #include "Platform/SystemConfiguration/SCNetworkReachabilityFakeBackend.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "support/AppServer.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
 
 namespace {
@@ -71,6 +73,24 @@ TEST_F(KAFNetworkManagerTest, EveryRequestGetsItsOwnFactsWithItsOwnTime) {
     Ref<NSMutableDictionary> third = manager->newHTTPRequestDefaultContextParameters();
     EXPECT_FALSE(second->objectForKey("token"));
     EXPECT_FALSE(as<NSDictionary>(third->objectForKey("device"))->objectForKey("token"));
+}
+
+TEST_F(KAFNetworkManagerTest, TheLogTextOfAFinishedRequestMasksCredentialsAndCookies) {
+    AppServer server;
+    server.writeFile("login.json", "{}");
+    server.writeFile("login.settings", R"({"headers": {"Set-Cookie": "session=m0nster; Path=/"}})");
+    Ref<HTTPRequest> request = HTTPRequest::requestWithURL(server.url("/login"));
+    request->addRequestHeader(ns("Cookie"), ns("session=c00kie"));
+    request->addRequestHeader(ns("Authorization"), ns("Bearer t0ken"));
+    request->startSynchronous();
+    ASSERT_EQ(request->responseStatusCode(), 200);
+    std::string text = KAFHTTPRequestFinishedLogText(request)->utf8();
+    for (const char* secret : {"m0nster", "c00kie", "t0ken"}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << text;
+    }
+    for (const char* field : {"Set-Cookie = \"***\"", "Cookie = \"***\"", "Authorization = \"***\""}) {
+        EXPECT_NE(text.find(field), std::string::npos) << field << " in " << text;
+    }
 }
 
 TEST_F(KAFNetworkManagerTest, TheDeviceIsKnownByDigestsOfItsHardwareAddress) {

@@ -144,6 +144,7 @@ protected:
 };
 
 TEST_F(KAFPushNotificationsManagerTest, TheTokenIsReportedRegisteredAndCached) {
+    server.writeFile("push/token.settings", R"({"headers": {"Set-Cookie": "session=c00kie"}})");
     launch();
     std::vector<LoggedRequest> sent = requests(2);
     ASSERT_EQ(sent.size(), 2u);
@@ -179,12 +180,14 @@ TEST_F(KAFPushNotificationsManagerTest, TheTokenIsReportedRegisteredAndCached) {
     Ref<NSMutableDictionary> later = context->networkManager()->newHTTPRequestDefaultContextParameters();
     EXPECT_FALSE(as<NSDictionary>(later->objectForKey("device"))->objectForKey("token"));
     EXPECT_FALSE(as<NSDictionary>(later->objectForKey("application"))->objectForKey("developerID"));
-    // Neither the secret nor the key is in any line.
+    // Neither the secret, the key nor the server's cookie is in any line.
     EXPECT_TRUE(logged("Transmitting to UA..."));
     EXPECT_TRUE(logged("\tPayload: {"));
+    EXPECT_TRUE(logged("Set-Cookie = \"***\""));
     for (const std::string& line : console) {
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
         EXPECT_EQ(line.find("appkey"), std::string::npos) << line;
+        EXPECT_EQ(line.find("c00kie"), std::string::npos) << line;
     }
 
     // The same token again is not reported, and stays cached.

@@ -5,6 +5,7 @@
 #include "tests/Platform/Network/NetworkTest.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/System/ApplicationHome.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
@@ -104,6 +105,35 @@ TEST_F(HTTPDownloadCacheTest, ThePolicyDecidesBetweenTheEntryAndTheServer) {
     ASSERT_TRUE(runToEnd(again));
     EXPECT_TRUE(again->didUseCachedResponse());
     EXPECT_EQ(logged(), before);
+}
+
+// A kept download is copied file to file, and a kept body meets the limit of where it goes now.
+TEST_F(HTTPDownloadCacheTest, AKeptBodyMeetsTheLimitOfWhereItGoes) {
+    std::string content(100000, 'm');
+    server.writeFile("media.bin", content);
+    server.writeFile("media.bin.settings", R"({"headers": {"Cache-Control": "max-age=600"}})");
+    std::string folder = environment.home().root() + "/downloads";
+    auto download = cachedRequest("/media.bin");
+    download->setDownloadDestinationPath(ns(folder + "/first.bin"));
+    ASSERT_TRUE(runToEnd(download));
+    ASSERT_FALSE(download->error());
+
+    auto inMemory = cachedRequest("/media.bin");
+    inMemory->setMaximumResponseDataSize(content.size() - 1);
+    ASSERT_TRUE(runToEnd(inMemory));
+    EXPECT_TRUE(inMemory->didUseCachedResponse());
+    ASSERT_TRUE(inMemory->error());
+    EXPECT_EQ(inMemory->error()->code(), HTTPResponseTooLargeErrorType);
+    EXPECT_EQ(inMemory->responseData()->length(), 0u);
+
+    auto again = cachedRequest("/media.bin");
+    again->setDownloadDestinationPath(ns(folder + "/second.bin"));
+    ASSERT_TRUE(runToEnd(again));
+    EXPECT_TRUE(again->didUseCachedResponse());
+    EXPECT_FALSE(again->error());
+    EXPECT_EQ(std::filesystem::file_size(folder + "/second.bin"), content.size());
+    EXPECT_FALSE(std::filesystem::exists(again->temporaryFileDownloadPath()->utf8()));
+    EXPECT_EQ(logged(), 1u);
 }
 
 TEST_F(HTTPDownloadCacheTest, AnUnreachableServerFallsBackToTheEntryAndStoresAreSeparate) {

@@ -163,16 +163,22 @@ TEST_F(HTTPRequestTest, DescriptionsOfRequestsMaskCredentials) {
     request->addRequestHeader(ns("Authorization"), ns("Bearer t0ken"));
     request->addRequestHeader(ns("Proxy-Authorization"), ns("Basic cHJveHk6cHc="));
     request->addRequestHeader(ns("X-Plain"), ns("visible"));
+    request->addRequestHeader(ns("cookie"), ns("session=c00kie"));
+    auto answer =
+        HTTPHeaders::headersWithFields({{"Set-Cookie", "session=m0nster; Path=/"}, {"X-Other", "shown"}});
     std::string description = request->description()->utf8();
     std::string headers = request->requestHeaders()->description()->utf8();
-    std::string nested = nsdict({{"Request", request->requestHeaders()}})->description()->utf8();
-    std::string formatted = NSString::stringWithFormat("%@ %@", request, request->requestHeaders())->utf8();
+    std::string nested =
+        nsdict({{"Request", request->requestHeaders()}, {"Response", answer}})->description()->utf8();
+    std::string formatted =
+        NSString::stringWithFormat("%@ %@ %@", request, request->requestHeaders(), answer)->utf8();
     for (const std::string& text : {description, headers, nested, formatted}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(text.find("s3cret"), std::string::npos);
-        EXPECT_EQ(text.find("t0ken"), std::string::npos);
-        EXPECT_EQ(text.find("cHJveHk6cHc"), std::string::npos);
+        for (const char* secret : {"s3cret", "t0ken", "cHJveHk6cHc", "c00kie", "m0nster"}) {
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+        }
     }
+    EXPECT_NE(nested.find("shown"), std::string::npos);
     EXPECT_NE(headers.find("visible"), std::string::npos);
     EXPECT_NE(description.find("https://example.com/api/x?y=1"), std::string::npos);
     EXPECT_EQ(request->username()->utf8(), "app");

@@ -54,7 +54,10 @@ TEST_F(HTTPConverters, ARequestTakesTheSettingsOfItsDescription) {
                                          {"persistentConnectionTimeoutSeconds", 30.5},
                                          {"downloadCache", "sharedCache"},
                                          {"cachePolicy", 8},
-                                         {"secondsToCache", 60}}));
+                                         {"secondsToCache", 60},
+                                         {"maximumDurationSeconds", 30},
+                                         {"maximumResponseDataSize", "4096"},
+                                         {"maximumDownloadFileSize", -5}}));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->url()->absoluteString()->utf8(), "http://127.0.0.1:9/device/login");
     EXPECT_EQ(r->requestHeaders()->headerNamed("X-Kind")->utf8(), "test");
@@ -79,6 +82,9 @@ TEST_F(HTTPConverters, ARequestTakesTheSettingsOfItsDescription) {
     EXPECT_EQ(r->downloadCache(), HTTPDownloadCache::sharedCache());
     EXPECT_EQ(r->cachePolicy(), 8);
     EXPECT_EQ(r->secondsToCache(), 60);
+    EXPECT_EQ(r->maximumDurationSeconds(), 30);
+    EXPECT_EQ(r->maximumResponseDataSize(), 4096u);
+    EXPECT_EQ(r->maximumDownloadFileSize(), 0u) << "a negative size reads as 0";
     EXPECT_FALSE(r->isExecuting()) << "the converter never starts the request";
 }
 
@@ -87,6 +93,9 @@ TEST_F(HTTPConverters, ARequestWithOnlyItsURLHasTheClientsDefaults) {
     Ref<HTTPRequest> r = request(nsdict({{"URL", "http://127.0.0.1/"}}));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->timeOutSeconds(), plain->timeOutSeconds());
+    EXPECT_EQ(r->maximumDurationSeconds(), plain->maximumDurationSeconds());
+    EXPECT_EQ(r->maximumResponseDataSize(), plain->maximumResponseDataSize());
+    EXPECT_EQ(r->maximumDownloadFileSize(), plain->maximumDownloadFileSize());
     EXPECT_EQ(r->requestMethod()->utf8(), "GET");
     EXPECT_EQ(r->didFinishSelector(), plain->didFinishSelector());
     EXPECT_FALSE(r->downloadCache());
