@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -87,4 +88,51 @@ void ApplicationHome::restoreChosenPath(const std::string& path) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.path = path;
+}
+
+namespace {
+
+// The path without a trailing empty component ("a/b/" is "a/b"), so that paths compare by their names.
+std::filesystem::path withoutTrailingSeparator(std::filesystem::path path) {
+    while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path;
+}
+
+}  // namespace
+
+std::string ApplicationHome::resolvedPathInside(std::string_view text, std::string_view folder) {
+    namespace fs = std::filesystem;
+    if (text.empty() || text.find('\0') != std::string_view::npos || folder.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    const std::string home = path();
+    std::string candidate;
+    if (text.front() == '~') {
+        // "~" and "~/..." name the home; "~name" would be another user's.
+        if (text.size() > 1 && text[1] != '/') return {};
+        candidate = home + "/" + std::string(text.substr(1));
+    } else if (text.front() != '/') {
+        candidate = home + "/" + std::string(text);
+    } else {
+        candidate = text;
+    }
+    std::error_code error;
+    // The existing part is resolved by the system (links, ".."), the rest by its names.
+    fs::path resolved = withoutTrailingSeparator(fs::weakly_canonical(candidate, error));
+    if (error || resolved.empty()) return {};
+    // The existing part holds no link now; the first missing name can still be a dangling link, which
+    // would make the file wherever it points.
+    fs::path walked;
+    for (const fs::path& name : resolved) {
+        walked /= name;
+        fs::file_status status = fs::symlink_status(walked, error);
+        if (fs::is_symlink(status)) return {};
+        if (status.type() == fs::file_type::not_found) break;
+        if (error) return {};
+    }
+    fs::path base = withoutTrailingSeparator(fs::weakly_canonical(folder.empty() ? home : std::string(folder), error));
+    if (error || base.empty()) return {};
+    auto [inBase, inResolved] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
+    if (inBase != base.end() || inResolved == resolved.end()) return {};
+    return resolved.string();
 }

@@ -23,6 +23,13 @@ public:
     static std::string defaultPath(std::string_view name);
     // Makes a folder for files kept in the home (missing parents included); false when it cannot.
     static bool makeFolder(const std::string& path);
+    // The real location of a file that outside input names: an absolute path, one beginning with "~"
+    // (the home) or one relative to the home, with symbolic links and ".." resolved (for a file that does
+    // not exist yet, through its nearest existing parent). Empty unless it lies inside `folder` (the
+    // home when empty), below the folder itself; a dangling link on the way, another user's "~name", a
+    // NUL byte or a location that cannot be examined is refused too. Callers use the answer, not the text
+    // they gave, so that what was checked is what is opened.
+    static std::string resolvedPathInside(std::string_view path, std::string_view folder = {});
 
     static std::string documentsPath() { return path() + "/Documents"; }
     static std::string inboxPath() { return path() + "/Documents/Inbox"; }

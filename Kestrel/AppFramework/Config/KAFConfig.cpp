@@ -110,7 +110,7 @@ void KAFConfig::setObjectForKeyPath(const Id& value, const Ref<NSString>& keyPat
 }
 
 // ---------------------------------------------------------------------------------------------------
-// User defaults and merging.
+// User defaults.
 
 Id KAFConfig::userDefaultsObjectForKeyAtKeyPath(const Ref<NSString>& keyPath) {
     auto key = as<NSString>(objectForKeyPath(keyPath));
@@ -120,13 +120,6 @@ Id KAFConfig::userDefaultsObjectForKeyAtKeyPath(const Ref<NSString>& keyPath) {
 void KAFConfig::setUserDefaultsObjectForKeyAtKeyPath(const Id& object, const Ref<NSString>& keyPath) {
     auto key = as<NSString>(objectForKeyPath(keyPath));
     if (key) NSUserDefaults::standardUserDefaults()->setObjectForKey(object, key);
-}
-
-void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary) {
-    Ref<KDictionaryFastAccessor> accessor = fileDictionaryAccessor();
-    auto merged = as<NSMutableDictionary>(dictionaryAfterMergingWithDictionary(accessor->dictionary(),
-                                                                              copyDeepMutable(dictionary)));
-    if (merged) accessor->setDictionary(merged);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -122,7 +122,15 @@ class KAFConfig : public KAFContextComponent {
     void setUserDefaultsObjectForKeyAtKeyPath(const Id& object, const Ref<NSString>& keyPath);
 
     // The configuration merged with the remote one (remote values win, dictionaries merge entry by
-    // entry, an empty remote dictionary replaces); every later read sees the merged values.
+    // entry, an empty remote dictionary replaces); every later read sees the merged values. The remote
+    // configuration comes from the application's server and is checked first, entry by entry, against
+    // the shipped one (the file with the launch values, before any write or merge): a value whose kind
+    // (dictionary, array, string, number or boolean, date, data) differs from the shipped value at its key
+    // path is dropped; a key the shipped configuration lacks merges as it is, its dictionaries checked
+    // below by the same rule; a dictionary left empty by the check merges nothing. Entries that would
+    // weaken the transport's security (a "validatesSecureCertificate" that does not read YES, every
+    // "proxy..." setting) are dropped at any depth, in arrays too. Each drop is logged with its key path
+    // and kinds, never its value, and the rest merges.
     void mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary);
 
     // ".z" relative to "x.y" is "x.y.z"; then double separators go up one level each.
@@ -176,6 +184,8 @@ private:
     bool expand(NSUInteger length, const Ref<NSString>& keyPath);
 
     Ref<KDictionaryFastAccessor> fileDictionaryAccessor_;
+    // The configuration as loaded with the launch values, kept apart for the check of remote ones.
+    Ref<NSDictionary> shippedConfiguration_;
     bool useDefaultsReferences_ = false;
     bool useInternalReferences_ = false;
     bool returnNilObjects_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionCryptor.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
@@ -140,6 +141,9 @@ Ref<KDictionaryFastAccessor> KAFConfig::fileDictionaryAccessor() {
     if (!fileDictionaryAccessor_) {
         fileDictionaryAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(fileDictionary());
         for (const auto& [keyPath, value] : launchValues()) fileDictionaryAccessor_->setObjectForKeyPath(value, keyPath);
+        // What a remote configuration is checked against: the configuration as shipped, before any write
+        // or merge changes the loaded one in place.
+        shippedConfiguration_ = copyDeepMutable(fileDictionaryAccessor_->dictionary());
     }
     return fileDictionaryAccessor_;
 }

@@ -1,5 +1,6 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryAVAudioPlayerValueConverter.h"
 
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
 #include "Platform/Foundation/NSData.h"
@@ -20,8 +21,11 @@ void KDictionaryAVAudioPlayerValueConverter::convertValue() {
     Ref<NSError> error;
     Ref<AVAudioPlayer> player;
     if (Id location = description->objectForKey("URL")) {
-        player = AVAudioPlayer::playerWithContentsOfURL(convertValueToValueOfType<NSURL>(location, KDictionaryValueTypeNSURL),
-                                                        &error);
+        // A sound file is read only inside the application's home or bundle.
+        auto url = convertValueToValueOfType<NSURL>(location, KDictionaryValueTypeNSURL);
+        Ref<NSURL> confined =
+            KDictionaryConfinedURL(url, KDictionaryFileAccess::Reading, "KDictionaryAVAudioPlayerValueConverter", &error);
+        if (!url || confined) player = AVAudioPlayer::playerWithContentsOfURL(confined, &error);
     } else if (Id data = description->objectForKey("data")) {
         player = AVAudioPlayer::playerWithData(as<NSData>(data), &error);
     } else {

@@ -1,5 +1,6 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPDownloadCacheValueConverter.h"
 
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSFileManager.h"
@@ -21,12 +22,15 @@ void KDictionaryHTTPDownloadCacheValueConverter::convertValue() {
     Ref<HTTPDownloadCache> cache = HTTPDownloadCache::cache();
     if (Id v = description->objectForKey("defaultCachePolicy")) cache->setDefaultCachePolicy(intValueOf(v));
     if (auto path = as<NSString>(description->objectForKey("storagePath"))) {
-        if (!path->isAbsolutePath()) {
+        if (!path->isAbsolutePath() && !path->hasPrefix("~")) {
             // A relative path stays inside the temporary directory.
             Ref<NSArray> components = path->componentsSeparatedByString("/");
             if (components->containsObject(ns(".."))) return;
             path = NSTemporaryDirectory()->stringByAppendingPathComponent(path);
         }
+        // The cache writes and clears its folder: it is taken only inside the application's home.
+        path = KDictionaryConfinedFilePath(path, KDictionaryFileAccess::Writing, "storagePath");
+        if (!path) return;
         cache->setStoragePath(path);
     }
     if (Id v = description->objectForKey("shouldRespectCacheControlHeaders")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSObject.h"
@@ -56,8 +57,16 @@ void KDictionaryHTTPRequestValueConverter::convertValue() {
     if (auto v = text("proxyType")) r.setProxyType(v);
     if (Id v = entry("useKeychainPersistence")) r.setUseKeychainPersistence(boolValueOf(v));
     if (Id v = entry("useSessionPersistence")) r.setUseSessionPersistence(boolValueOf(v));
-    if (auto v = text("downloadDestinationPath")) r.setDownloadDestinationPath(v);
-    if (auto v = text("temporaryFileDownloadPath")) r.setTemporaryFileDownloadPath(v);
+    // A file that the description names lies inside the application's home (a body may also come from the
+    // bundle); a description naming one elsewhere makes no request rather than a different one.
+    if (auto v = text("downloadDestinationPath")) {
+        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Writing, "downloadDestinationPath"))) return;
+        r.setDownloadDestinationPath(v);
+    }
+    if (auto v = text("temporaryFileDownloadPath")) {
+        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Writing, "temporaryFileDownloadPath"))) return;
+        r.setTemporaryFileDownloadPath(v);
+    }
     if (Id v = entry("didStartSelector")) applySelector(v, r, &HTTPRequest::setDidStartSelector);
     if (Id v = entry("didReceiveResponseHeadersSelector")) {
         applySelector(v, r, &HTTPRequest::setDidReceiveResponseHeadersSelector);
@@ -76,7 +85,10 @@ void KDictionaryHTTPRequestValueConverter::convertValue() {
     if (Id v = entry("userInfo")) {
         r.setUserInfo(convertValueToValueOfType<NSDictionary>(v, KDictionaryValueTypeNSDictionary));
     }
-    if (auto v = text("postBodyFilePath")) r.setPostBodyFilePath(v);
+    if (auto v = text("postBodyFilePath")) {
+        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Reading, "postBodyFilePath"))) return;
+        r.setPostBodyFilePath(v);
+    }
     if (Id v = entry("shouldStreamPostDataFromDisk")) r.setShouldStreamPostDataFromDisk(boolValueOf(v));
     if (Id v = entry("useHTTPVersionOne")) r.setUseHTTPVersionOne(boolValueOf(v));
     if (Id v = entry("shouldRedirect")) r.setShouldRedirect(boolValueOf(v));

@@ -3,7 +3,9 @@
 // value) with each setting that is present applied in a fixed order (headers, body, credentials, proxy,
 // persistence, download files, delegate selectors, time-out, method, progress, encoding, compression,
 // resumption, userInfo, body file, HTTP/1.0, redirections, certificates, authentication schemes and
-// dialogs, retries, persistent connections, cache). The request is built, never started.
+// dialogs, retries, persistent connections, cache). The request is built, never started. Its files
+// ("downloadDestinationPath", "temporaryFileDownloadPath", "postBodyFilePath") are taken resolved inside
+// the application's home (the body's also inside the bundle); a description naming one elsewhere gives nil.
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 

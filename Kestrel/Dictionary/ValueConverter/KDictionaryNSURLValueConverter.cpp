@@ -5,6 +5,7 @@
 
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSObject.h"
@@ -43,9 +44,14 @@ Ref<NSURL> applicationFileURL(const Ref<NSString>& text) {
         if (!path.has_filename()) path = path.parent_path();
         auto [end, ignored] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
         if (end != base.end()) return nullptr;
+        // Links are resolved before any folder is made, so that none is made outside the home.
+        Ref<NSString> confined =
+            KDictionaryConfinedFilePath(ns(path.string()), KDictionaryFileAccess::Writing, "KDictionaryNSURLValueConverter");
+        if (!confined) return nullptr;
+        path = confined->utf8();
         auto manager = NSFileManager::defaultManager();
         bool isDirectory = false;
-        if (manager->fileExistsAtPath(ns(path.string()), &isDirectory) && isDirectory) {
+        if (manager->fileExistsAtPath(confined, &isDirectory) && isDirectory) {
             path /= NSUUID::UUID()->UUIDString()->utf8() + ".file";
         }
         if (!manager->createDirectoryAtPath(ns(path.parent_path().string()), true)) return nullptr;

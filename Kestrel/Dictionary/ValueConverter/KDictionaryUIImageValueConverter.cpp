@@ -1,5 +1,6 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
 
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -12,8 +13,10 @@
 K_DEFINE_CLASS(KDictionaryUIImageValueConverter)
 
 namespace {
-Ref<UIImage> imageAtURL(const Ref<NSURL>& url) {
-    Ref<NSData> data = fetchURLSynchronously(url);
+// The image at a web URL, or in a file of the application's home or bundle.
+Ref<UIImage> imageAtURL(Ref<NSURL> url) {
+    url = KDictionaryConfinedURL(url, KDictionaryFileAccess::Reading, "KDictionaryUIImageValueConverter");
+    Ref<NSData> data = url ? fetchURLSynchronously(url) : nullptr;
     return data ? UIImage::imageWithData(data) : nullptr;
 }
 }  // namespace

@@ -3,7 +3,8 @@
 // resource is read while the caller waits (fetchURLSynchronously); any other text names an image of the
 // main bundle (imageNamed, shared with its cache); a dictionary {"image": <any of these>, "stretch":
 // [leftCapWidth, topCapHeight] or "left,top"} makes the image stretchable when "stretch" has at least
-// two elements. Data that is no image, a resource that cannot be read and a missing image give nil.
+// two elements. Data that is no image, a resource that cannot be read, a file URL outside the
+// application's home and bundle, and a missing image give nil.
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 

@@ -60,7 +60,8 @@ K_VALUE_CONVERTER_CLASS(KValueConverterNSNumberToUIColor, KValueConverterToNSObj
 K_VALUE_CONVERTER_CLASS(KValueConverterNSNumberToUIFont, KValueConverterToNSObject)
 K_VALUE_CONVERTER_CLASS(KValueConverterNSNumberToUIViewAutoresizing, KValueConverter)
 K_VALUE_CONVERTER_CLASS(KValueConverterNSDataToUIImage, KValueConverterToNSObject)
-// The URL's contents read synchronously, as image data; nil when they cannot be read.
+// The URL's contents read synchronously, as image data; nil when they cannot be read, and for a file
+// outside the application's home and bundle (links and ".." resolved).
 K_VALUE_CONVERTER_CLASS(KValueConverterNSURLToUIImage, KValueConverterToNSObject)
 // A pattern colour of the image.
 K_VALUE_CONVERTER_CLASS(KValueConverterUIImageToUIColor, KValueConverterToNSObject)

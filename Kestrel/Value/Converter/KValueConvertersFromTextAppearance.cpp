@@ -2,6 +2,7 @@
 #include "Kestrel/Value/Converter/KValueConvertersFromTextPrivate.h"
 
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -62,7 +63,9 @@ Id KValueConverterNSDataToUIImage::convertValue(const Id& input) {
 }
 
 Id KValueConverterNSURLToUIImage::convertValue(const Id& input) {
-    auto url = as<NSURL>(input);
+    // Descriptions can come from the application's server: an image file is read only inside the
+    // application's home or bundle.
+    Ref<NSURL> url = KDictionaryConfinedURL(as<NSURL>(input), KDictionaryFileAccess::Reading, "KValueConverterNSURLToUIImage");
     Ref<NSData> data = url ? fetchURLSynchronously(url) : nullptr;
     if (!data) return nullptr;
     return KValueConverter_convertValue(data, KValueTypeNSData::valueType(), KValueTypeUIImage::valueType());

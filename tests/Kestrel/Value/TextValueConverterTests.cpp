@@ -131,8 +131,9 @@ TEST(TypedTextConverters, ArraysDictionariesAndURLs) {
 class TypedImageConverters : public UITestCase {};
 
 TEST_F(TypedImageConverters, ImagesFromDataFilesNamesAndColours) {
-    TemporaryFolder folder;
-    std::string path = folder.path() + "/dot.png";
+    // Files that descriptions name are read inside the application's home.
+    const std::string folder = environment.home().home();
+    std::string path = folder + "/dot.png";
     ASSERT_TRUE(writePNG(plainImage(3, 2, 1, 0x00FF00FF), path));
     const Id sources[] = {
         NSData::dataWithContentsOfFile(ns(path)),
@@ -145,7 +146,7 @@ TEST_F(TypedImageConverters, ImagesFromDataFilesNamesAndColours) {
         EXPECT_EQ(image->size(), CGSizeMake(3, 2));
         EXPECT_EQ(image->CGImage()->pixelAt(1, 1), 0x00FF00FFu);
     }
-    EXPECT_EQ(KValueConverter_convert<UIImage>(ns("file://" + folder.path() + "/missing.png")), nullptr);
+    EXPECT_EQ(KValueConverter_convert<UIImage>(ns("file://" + folder + "/missing.png")), nullptr);
     EXPECT_EQ(KValueConverter_convert<UIImage>(NSData::dataWithBytes("no image", 8)), nullptr);
     EXPECT_EQ(KValueConverter_convert<UIImage>(ns("no-such-resource")), nullptr);
 

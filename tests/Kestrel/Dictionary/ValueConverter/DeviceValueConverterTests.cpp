@@ -26,7 +26,8 @@ Ref<T> convert(const Id& value, const Ref<NSString>& type) {
 
 class DeviceValueConverterTest : public VirtualTimeTest {
 protected:
-    std::string file(const std::string& name) const { return environment.home().root() + "/" + name; }
+    // Files named by descriptions are read inside the application's home.
+    std::string file(const std::string& name) const { return environment.home().home() + "/" + name; }
 };
 
 TEST_F(DeviceValueConverterTest, LocationsFromDictionariesAndArrays) {
@@ -178,7 +179,9 @@ TEST_F(DeviceValueConverterTest, AudioRecordersRecordInsideTheHomeOnly) {
     // is made or deleted.
     std::string outside = environment.home().root() + "/outside.caf";
     std::filesystem::create_directories(environment.home().root());
-    for (const std::string& location : {outside, file("home/../outside.caf")}) {
+    std::filesystem::create_symlink(environment.home().root(), file("parent"));
+    for (const std::string& location : {outside, environment.home().root() + "/home/../outside.caf",
+                                        file("parent/outside.caf")}) {
         SCOPED_TRACE(location);
         try {
             convert<AVAudioRecorder>(nsdict({{"URL", ns(location)}, {"deleteRecordingImmediately", true}}),

@@ -188,7 +188,7 @@ TEST_F(HTTPConverters, ACacheIsTheSharedOneOrANewOneStoringWhereItsDescriptionSa
     EXPECT_EQ(relative->defaultCachePolicy(), 16);
     EXPECT_FALSE(relative->shouldRespectCacheControlHeaders());
 
-    std::string absolute = environment.home().root() + "/cache";
+    std::string absolute = environment.home().home() + "/Library/Caches/answers";
     EXPECT_EQ(cache(nsdict({{"storagePath", absolute}}))->storagePath()->utf8(), absolute);
     EXPECT_EQ(cache(nsdict({}))->storagePath()->utf8(), HTTPDownloadCache::sharedCache()->storagePath()->utf8());
     // A relative path never climbs out of the temporary directory.

@@ -1,0 +1,26 @@
+#pragma once
+// Files that configuration names, confined to the places the application may use.
+//
+// Configuration is merged from the application's server, so a path or file URL in it is outside input:
+// left alone it could make the program upload any readable file or write anywhere on disk. Every
+// converter that reads or writes a file a description names (request bodies and downloads, the download
+// cache, sounds, recordings, images from file URLs) goes through these functions rather than checking
+// on its own, so that one rule, with links and ".." resolved, holds wherever a description becomes an
+// object, whatever the configuration's source. Resources found through the bundle's own lookup (images
+// and sounds named by configuration) do not come here.
+
+#include "Platform/Foundation/NSObject.h"
+
+enum class KDictionaryFileAccess {
+    Reading,  // inside the application's home or the main bundle
+    Writing,  // inside the application's home only
+};
+
+// The real path of the file that the setting names (absolute, "~"-prefixed or relative to the home), as
+// ApplicationHome::resolvedPathInside resolves it, when it lies where the access allows. nil otherwise,
+// with a log line naming the setting and, when asked, an error saying the same.
+Ref<NSString> KDictionaryConfinedFilePath(const Ref<NSString>& path, KDictionaryFileAccess access, const char* setting,
+                                          Ref<NSError>* error = nullptr);
+// A file URL as the file URL of its confined path (nil when refused); any other URL, and nil, as it is.
+Ref<NSURL> KDictionaryConfinedURL(const Ref<NSURL>& url, KDictionaryFileAccess access, const char* setting,
+                                  Ref<NSError>* error = nullptr);

@@ -1,0 +1,135 @@
+// The merge of a remote configuration: each remote value is checked against the shipped configuration's
+// value at its key path, and nothing remote weakens the transport's security.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSNumber.h"
+#include "tests/Kestrel/AppFramework/FrameworkTest.h"
+
+namespace {
+
+class ConfigMergeTest : public FrameworkTest {
+protected:
+    // The remote configuration that holds the value at the key path.
+    static Ref<NSDictionary> remote(const std::string& keyPath, const Id& value) {
+        auto root = NSMutableDictionary::dictionary();
+        KDictionaryFastAccessor::accessorWithDictionary(root)->setObjectForKeyPath(value, ns(keyPath));
+        return root;
+    }
+    static std::string text(const Id& value) { return value ? value->description()->utf8() : "nil"; }
+    bool logged(const std::string& part) const {
+        for (const std::string& line : console) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(ConfigMergeTest, RemoteValuesMergeOnlyWhereTheirKindIsTheShippedOne) {
+    auto date = NSDate::dateWithTimeIntervalSince1970(1000);
+    set("App.checked", nsdict({{"text", "t"}, {"number", 3}, {"flag", true}, {"list", nsarray({1})},
+                               {"tree", nsdict({{"leaf", "x"}, {"deep", nsdict({{"n", 1}})}})},
+                               {"date", date}, {"data", NSData::dataWithBytes("ab", 2)}}));
+    set("App.server", ns("http://shipped"));
+    KAFConfig::setLaunchValueForKeyPath(ns(7), ns("App.server"));  // launch values are part of what shipped
+    Ref<KAFConfig> config = start()->config();
+    config->setReturnNilObjects(true);
+    config->setObjectForKeyPath(ns(9), ns("App.checked.text"));  // a local write changes no shipped kind
+    const struct {
+        const char* keyPath;
+        Id value;
+        bool merged;
+    } cases[] = {
+        {"App.checked.text", ns("u"), true},
+        {"App.checked.text", ns(5), false},
+        {"App.checked.text", nsdict({{"a", 1}}), false},
+        {"App.checked.text", nsarray({}), false},
+        {"App.checked.text", NSNull::null(), false},
+        {"App.checked.number", ns(4.5), true},
+        {"App.checked.number", ns(true), true},  // booleans and numbers are one kind
+        {"App.checked.number", ns("4"), false},
+        {"App.checked.flag", ns(0), true},
+        {"App.checked.flag", ns("YES"), false},
+        {"App.checked.list", nsarray({"a", nsdict({})}), true},
+        {"App.checked.list", nsdict({{"0", 1}}), false},
+        {"App.checked.tree", ns("x"), false},
+        {"App.checked.tree.deep.n", ns("one"), false},
+        {"App.checked.tree.deep.n", ns(2), true},
+        {"App.checked.tree.added", nsarray({1}), true},  // a new setting merges as it is
+        {"App.checked.date", NSDate::dateWithTimeIntervalSince1970(2000), true},
+        {"App.checked.date", ns("1970-01-01T00:33:20Z"), false},
+        {"App.checked.data", NSData::dataWithBytes("c", 1), true},
+        {"App.checked.data", ns("c"), false},
+        {"App.fresh", nsdict({{"a", nsdict({{"b", "c"}})}}), true},
+        {"App.fresh.a.b", ns(1), true},  // checked against the shipped configuration only
+        {"App.server", ns(8), true},
+        {"App.server", ns("http://remote"), false},
+        {"KAF", ns("x"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyPath) + " = " + text(c.value));
+        Id before = config->objectForKeyPath(ns(c.keyPath));
+        config->mergeWithConfigInDictionary(remote(c.keyPath, c.value));
+        Id after = config->objectForKeyPath(ns(c.keyPath));
+        Id expected = c.merged ? c.value : before;
+        EXPECT_TRUE(expected && expected->isEqual(after)) << text(after);
+    }
+    EXPECT_TRUE(logged("the remote value at App.checked.text is a number where the shipped configuration has a "
+                       "string; it is not merged"));
+    EXPECT_TRUE(logged("the remote value at KAF is a string where the shipped configuration has a dictionary"));
+    // What was dropped left the rest as it was.
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.checked.tree.leaf"))), "x");
+    EXPECT_TRUE(config->objectForKeyPath(ns("KAF.context.components"))->isKindOf<NSDictionary>());
+}
+
+TEST_F(ConfigMergeTest, DroppedEntriesLeaveTheRestOfTheirDictionaryToMerge) {
+    set("App.tree", nsdict({{"a", "x"}, {"b", "y"}, {"c", nsdict({{"d", 1}})}}));
+    Ref<KAFConfig> config = start()->config();
+    // A dictionary whose entries are all dropped merges nothing (merged empty, it would replace).
+    config->mergeWithConfigInDictionary(remote("App.tree", nsdict({{"a", 1}, {"c", "z"}})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))
+                    ->isEqual(nsdict({{"a", "x"}, {"b", "y"}, {"c", nsdict({{"d", 1}})}})));
+    config->mergeWithConfigInDictionary(remote("App.tree", nsdict({{"a", 1}, {"b", "z"}, {"e", 2}})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))
+                    ->isEqual(nsdict({{"a", "x"}, {"b", "z"}, {"c", nsdict({{"d", 1}})}, {"e", 2}})));
+    // An empty remote dictionary still replaces, as it always has.
+    config->mergeWithConfigInDictionary(remote("App.tree.c", nsdict({})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.c"))->isEqual(nsdict({})));
+}
+
+TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {
+    set("App.shipped", nsdict({{"URL", "http://a"}, {"proxyHost", "shipped.proxy"}, {"validatesSecureCertificate", false}}));
+    set("App.request", nsdict({{"URL", "http://a"}}));
+    Ref<KAFConfig> config = start()->config();
+    auto request = nsdict({{"URL", "http://b"},
+                           {"validatesSecureCertificate", false},
+                           {"proxyHost", "evil.proxy"},
+                           {"proxyPort", 8080},
+                           {"proxyType", "SOCKS"},
+                           {"proxyUsername", "u"},
+                           {"proxyPassword", "p4ss"},
+                           {"timeOutSeconds", 5}});
+    config->mergeWithConfigInDictionary(nsdict(
+        {{"App", nsdict({{"request", request},
+                         {"secure", nsdict({{"validatesSecureCertificate", true}, {"off", nsdict({{"validatesSecureCertificate", "NO"}})}})},
+                         {"queue", nsdict({{"requests", nsarray({request, nsarray({request})})}})},
+                         {"shipped", nsdict({{"proxyHost", "evil.proxy"}})}})}}));
+    auto plain = nsdict({{"URL", "http://b"}, {"timeOutSeconds", 5}});
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.request"))->isEqual(plain)) << text(config->objectForKeyPath(ns("App.request")));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.queue.requests"))->isEqual(nsarray({plain, nsarray({plain})})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.secure"))->isEqual(nsdict({{"validatesSecureCertificate", true}})));
+    // The shipped configuration may set them; the server cannot change them.
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.shipped.proxyHost"))), "shipped.proxy");
+    EXPECT_TRUE(logged("the remote setting App.request.proxyPassword would weaken the transport's security"));
+    EXPECT_TRUE(logged("App.queue.requests.1.0.validatesSecureCertificate"));
+    for (const std::string& line : console) {
+        EXPECT_EQ(line.find("p4ss"), std::string::npos) << line;
+        EXPECT_EQ(line.find("evil.proxy"), std::string::npos) << line;
+    }
+}
+
+}  // namespace

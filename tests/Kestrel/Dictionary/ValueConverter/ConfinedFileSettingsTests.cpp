@@ -1,0 +1,139 @@
+// Files that descriptions name are used only inside the application's home (and, for reading, the
+// bundle), whichever converter reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Misc/KException.h"
+#include "Kestrel/Value/KValueConverter.h"
+#include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/UIKit/UIImage.h"
+#include "support/ImageFixtures.h"
+#include "support/SoundFixtures.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A home with a link out of it to a folder "outside" beside it, and a bundle, also beside it, holding
+// "sound.caf".
+class ConfinedFileSettings : public VirtualTimeTest {
+protected:
+    void SetUp() override {
+        fs::create_directories(root + "/outside");
+        fs::create_directories(bundle);
+        std::ofstream(root + "/outside/secret") << "x";
+        std::ofstream(bundle + "/sound.caf") << "x";
+        fs::create_symlink(root + "/outside", home + "/out");
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundle)));
+    }
+
+    template <class T>
+    static Ref<T> convert(const Id& value, const Ref<NSString>& type) {
+        return KDictionaryValueConverter::convertValueToValueOfType<T>(value, type);
+    }
+
+    const std::string root = environment.home().root();
+    const std::string home = environment.home().home();
+    const std::string bundle = root + "/bundle";
+};
+
+TEST_F(ConfinedFileSettings, RequestFilesResolveInsideTheHomeOrMakeNoRequest) {
+    const struct {
+        std::string path;
+        std::string written;  // the download paths' value; "" when refused
+        std::string read;     // the body file's value; "" when refused
+    } cases[] = {
+        {"Documents/plan.json", home + "/Documents/plan.json", home + "/Documents/plan.json"},
+        {"~/Library/Caches/plan.json", home + "/Library/Caches/plan.json", home + "/Library/Caches/plan.json"},
+        {home + "/tmp/../Documents/plan.json", home + "/Documents/plan.json", home + "/Documents/plan.json"},
+        {bundle + "/sound.caf", "", bundle + "/sound.caf"},
+        {"../outside/secret", "", ""},
+        {"Documents/../../outside/secret", "", ""},
+        {root + "/outside/secret", "", ""},
+        {"out/secret", "", ""},
+        {"/etc/passwd", "", ""},
+        {home, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const char* key : {"downloadDestinationPath", "temporaryFileDownloadPath", "postBodyFilePath"}) {
+            const bool reads = std::string(key) == "postBodyFilePath";
+            const std::string& expected = reads ? c.read : c.written;
+            auto request = convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {key, c.path}}),
+                                                KDictionaryValueTypeHTTPRequest);
+            if (expected.empty()) {
+                EXPECT_FALSE(request) << key;
+                continue;
+            }
+            ASSERT_TRUE(request) << key;
+            Ref<NSString> value = reads ? request->postBodyFilePath()
+                                  : std::string(key) == "downloadDestinationPath" ? request->downloadDestinationPath()
+                                                                                  : request->temporaryFileDownloadPath();
+            EXPECT_EQ(value->utf8(), expected) << key;
+        }
+    }
+}
+
+TEST_F(ConfinedFileSettings, ImagesAndSoundsAreReadInsideTheHomeOrTheBundleOnly) {
+    for (const std::string& folder : {home + "/Documents", bundle, root + "/outside"}) {
+        ASSERT_TRUE(writePNG(plainImage(2, 2, 1, 0x00FF00FF), folder + "/dot.png"));
+        ASSERT_TRUE(writeSineFile(folder + "/tone.wav", 0.5));
+    }
+    const struct {
+        std::string folder;
+        bool read;
+    } cases[] = {
+        {home + "/Documents", true},
+        {home + "/tmp/../Documents", true},
+        {bundle, true},
+        {root + "/outside", false},
+        {home + "/out", false},  // a link out of the home
+        {home + "/../outside", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Ref<NSURL> image = NSURL::fileURLWithPath(ns(c.folder + "/dot.png"));
+        EXPECT_EQ(convert<UIImage>(image, KDictionaryValueTypeUIImage) != nullptr, c.read);
+        EXPECT_EQ(KValueConverter_convert<UIImage>(image) != nullptr, c.read);
+        EXPECT_EQ(KValueConverter_convert<UIImage>(ns("file://" + c.folder + "/dot.png")) != nullptr, c.read);
+        auto sound = nsdict({{"URL", ns(c.folder + "/tone.wav")}});
+        if (c.read) {
+            EXPECT_TRUE(convert<AVAudioPlayer>(sound, KDictionaryValueTypeAVAudioPlayer));
+        } else {
+            EXPECT_THROW(convert<AVAudioPlayer>(sound, KDictionaryValueTypeAVAudioPlayer), KErrorException);
+        }
+    }
+}
+
+TEST_F(ConfinedFileSettings, NoFolderIsMadeThroughALinkOutOfTheHome) {
+    fs::create_symlink(root + "/outside", home + "/Documents/linked");
+    EXPECT_FALSE(convert<NSURL>(ns("~/Documents/linked/new/x"), KDictionaryValueTypeNSURL));
+    EXPECT_FALSE(fs::exists(root + "/outside/new"));
+    Ref<NSURL> inside = convert<NSURL>(ns("~/Documents/new/x"), KDictionaryValueTypeNSURL);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->path()->utf8(), home + "/Documents/new/x");
+    EXPECT_TRUE(fs::is_directory(home + "/Documents/new"));
+}
+
+TEST_F(ConfinedFileSettings, ACacheStoresInsideTheHomeOnly) {
+    auto storage = [](const std::string& path) {
+        auto cache = convert<HTTPDownloadCache>(nsdict({{"storagePath", path}}), KDictionaryValueTypeHTTPDownloadCache);
+        return cache ? cache->storagePath()->utf8() : std::string("nil");
+    };
+    EXPECT_EQ(storage("~/Library/Caches/answers"), home + "/Library/Caches/answers");
+    EXPECT_EQ(storage("answers"), home + "/tmp/answers");
+    for (const std::string& path : {root + "/outside", home + "/out/cache", bundle + "/cache", std::string("~")}) {
+        EXPECT_EQ(storage(path), "nil") << path;
+    }
+}
+
+}  // namespace
