@@ -119,7 +119,7 @@ void CGContext::setCreationObserver(std::function<void(const Ref<CGContext>&)> o
 
 Ref<CGContext> CGContext::bitmapContext(void* data, size_t width, size_t height, size_t bytesPerRow,
                                         uint32_t bitmapInfo) {
-    if (width == 0 || height == 0 || width > 32767 || height > 32767) return nullptr;
+    if (!CGBitmapSizeIsAllowed(width, height, "CGBitmapContextCreate: a bitmap")) return nullptr;
     int w = static_cast<int>(width), h = static_cast<int>(height);
     size_t minimumRow = 4 * width;
     if (bytesPerRow == 0) bytesPerRow = minimumRow;
@@ -222,7 +222,11 @@ void CGContext::copyPixelsFromLayout() {
 }
 
 Ref<CGContext> CGContext::recordingContext(CGSize size) {
-    cairo_rectangle_t extents{0, 0, std::max<double>(1, size.width), std::max<double>(1, size.height)};
+    // The recording has no pixels, but its size becomes the context's width and height (whole numbers).
+    auto side = [](CGFloat length) {
+        return std::isfinite(length) ? std::clamp<double>(length, 1, 1e9) : 1.0;
+    };
+    cairo_rectangle_t extents{0, 0, side(size.width), side(size.height)};
     auto context = contextWithSurface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents),
                                       CGAffineTransformIdentity);
     context->width_ = static_cast<size_t>(extents.width);

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSLog.h"
 
 K_DEFINE_CLASS(CGImage)
 
@@ -26,14 +28,6 @@ void jpegFail(j_common_ptr info) {
 }
 
 void jpegQuiet(j_common_ptr, int) {}
-
-// Pictures larger than this are refused: a few bytes of outside data may claim any size, and decoding
-// such a claim would take gigabytes. 64 megapixels is five times a camera photograph.
-constexpr uint64_t kMaximumPixels = uint64_t(1) << 26;
-
-bool acceptableSize(uint64_t width, uint64_t height) {
-    return width > 0 && height > 0 && width * height <= kMaximumPixels;
-}
 
 cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_decompress_struct info;
@@ -53,7 +47,7 @@ cairo_surface_t* decodeJPEG(const uint8_t* bytes, size_t length) {
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
-    if (!acceptableSize(info.image_width, info.image_height)) {
+    if (!CGBitmapSizeIsAllowed(info.image_width, info.image_height, "CGImage: a JPEG picture")) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
@@ -109,6 +103,41 @@ uint8_t unpremultiply(uint32_t value, uint32_t alpha) {
 }
 }  // namespace
 
+namespace {
+// Sides in floating point, so that sizes in points and whole pixels are checked alike, before anything
+// becomes an integer.
+bool withinBitmapBounds(double width, double height, const char* what) {
+    if (width >= 1 && height >= 1 && width <= double(kCGBitmapMaximumSide) &&
+        height <= double(kCGBitmapMaximumSide) && width * height <= double(kCGBitmapMaximumPixels)) {
+        return true;
+    }
+    if (what) {
+        NSLog("%s of %.0f x %.0f pixels refused (empty, or more than %llu pixels a side or %llu in all)",
+              what, width, height, static_cast<unsigned long long>(kCGBitmapMaximumSide),
+              static_cast<unsigned long long>(kCGBitmapMaximumPixels));
+    }
+    return false;
+}
+}  // namespace
+
+bool CGBitmapSizeIsAllowed(uint64_t width, uint64_t height, const char* what) {
+    return withinBitmapBounds(double(width), double(height), what);
+}
+
+std::optional<CGBitmapPixels> CGBitmapPixelSize(CGSize size, CGFloat scale, const char* what) {
+    // In double, where any float size times any float scale is finite.
+    double width = std::ceil(double(size.width) * double(scale)),
+           height = std::ceil(double(size.height) * double(scale));
+    if (!(std::isfinite(width) && std::isfinite(height) && width >= 0 && height >= 0 && scale > 0)) {
+        NSLog("%s of {%g, %g} points at scale %g refused (not finite, or negative)", what, double(size.width),
+              double(size.height), double(scale));
+        return std::nullopt;
+    }
+    width = std::max(width, 1.0), height = std::max(height, 1.0);
+    if (!withinBitmapBounds(width, height, what)) return std::nullopt;
+    return CGBitmapPixels{int(width), int(height)};
+}
+
 CGImage::~CGImage() {
     if (surface_) cairo_surface_destroy(surface_);
 }
@@ -148,11 +177,14 @@ Ref<CGImage> CGImage::imageWithData(const Ref<NSData>& data) {
     const auto* bytes = static_cast<const uint8_t*>(data->bytes());
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data->length() >= 8 && std::memcmp(bytes, pngSignature, 8) == 0) {
-        // The header chunk comes first: its width and height are big-endian words at 16 and 20.
+        // The header chunk comes first (13 bytes long, "IHDR"): its width and height are big-endian words
+        // at 16 and 20. Data without it is no picture libpng would read.
+        static const uint8_t header[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        if (data->length() < 24 || std::memcmp(bytes + 8, header, 8) != 0) return nullptr;
         auto word = [&](size_t at) {
             return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
         };
-        if (data->length() < 24 || !acceptableSize(word(16), word(20))) return nullptr;
+        if (!CGBitmapSizeIsAllowed(word(16), word(20), "CGImage: a PNG picture")) return nullptr;
         ReadCursor cursor{bytes, data->length(), 0};
         return imageWithSurface(cairo_image_surface_create_from_png_stream(readPNG, &cursor));
     }

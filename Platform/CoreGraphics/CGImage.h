@@ -3,6 +3,7 @@
 // are immutable once made; drawing contexts make new ones.
 
 #include <cstdint>
+#include <optional>
 
 #include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
@@ -28,6 +29,26 @@ enum CGBitmapInfo : uint32_t {
 
 typedef struct _cairo_surface cairo_surface_t;
 
+// The largest bitmap that is decoded or drawn into: Cairo's own limit of 32767 pixels a side, and 2^26
+// pixels (64 megapixels, 256 MiB) in all, five times a camera photograph. Sizes come from outside (a
+// picture's header, a view's frame in the configuration), and a few bytes may claim any size.
+inline constexpr uint64_t kCGBitmapMaximumSide = 32767;
+inline constexpr uint64_t kCGBitmapMaximumPixels = uint64_t(1) << 26;
+
+// Whether a bitmap of width x height pixels is within those bounds, with neither side 0. When it is not
+// and what is given ("CGImage: a PNG picture"), a log line says what was refused.
+bool CGBitmapSizeIsAllowed(uint64_t width, uint64_t height, const char* what = nullptr);
+
+struct CGBitmapPixels {
+    int width;
+    int height;
+};
+// The pixels of a bitmap of the size in points at the scale: each side rounded up, at least 1. Nothing,
+// after a log line naming what the bitmap is for ("CALayer: a backing store"), when the size or the scale is
+// not finite, a side is negative, the scale is not positive, or the bitmap would be past the bounds: the one
+// place where a bitmap's size in points becomes whole pixels.
+std::optional<CGBitmapPixels> CGBitmapPixelSize(CGSize size, CGFloat scale, const char* what);
+
 class CGImage : public NSObject {
     K_CLASS(CGImage, NSObject)
     ~CGImage() override;
@@ -39,7 +60,8 @@ class CGImage : public NSObject {
     // The pixels of an image surface that nothing draws into any more, shared rather than copied (takes
     // a reference of its own); nil when the surface is null or failed.
     static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
-    // Decodes PNG or JPEG data; nil when the data holds neither, or a picture of more than 2^26 pixels.
+    // Decodes PNG or JPEG data; nil when the data holds neither. The picture's size is read from its header
+    // first: past the bitmap bounds it is refused, with a log line, before anything is decoded.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
 
     size_t width() const;

@@ -31,8 +31,10 @@ cairo_pattern_t* CGPattern::makeSource(CGAffineTransform ctm, CGAffineTransform 
     double stepX = xStep_ > 0 ? xStep_ : bounds_.size.width, stepY = yStep_ > 0 ? yStep_ : bounds_.size.height;
     CGAffineTransform toBase = CGAffineTransformConcat(matrix_, base);
     double resolution = std::sqrt(std::fabs(double(toBase.a) * toBase.d - double(toBase.b) * toBase.c));
-    int width = static_cast<int>(std::ceil(stepX * resolution)), height = static_cast<int>(std::ceil(stepY * resolution));
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
+    // Checked while floating: a step that is huge or not finite never becomes an integer.
+    double tileWidth = std::ceil(stepX * resolution), tileHeight = std::ceil(stepY * resolution);
+    if (!(tileWidth > 0 && tileHeight > 0 && tileWidth <= 4096 && tileHeight <= 4096)) return nullptr;
+    int width = static_cast<int>(tileWidth), height = static_cast<int>(tileHeight);
 
     // Pattern space to the tile's pixels.
     CGAffineTransform toTile = CGAffineTransformTranslate(

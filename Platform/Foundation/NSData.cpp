@@ -1,13 +1,13 @@
 #include "Platform/Foundation/NSData.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
@@ -39,37 +39,7 @@ Ref<NSData> NSData::dataWithVector(std::vector<uint8_t> bytes) {
 }
 
 Ref<NSData> NSData::dataWithContentsOfFile(const Ref<NSString>& path, Ref<NSError>* error) {
-    if (!path) {
-        if (error) *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSFileReadNoSuchFileError, nullptr);
-        return nullptr;
-    }
-    int fd = ::open(path->UTF8String(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = NSError::errorWithPOSIXCode(errno, path);
-        return nullptr;
-    }
-    // Read straight into a buffer of the file's size (one allocation, no copy); it grows for files
-    // that are longer than they said or have no size (pipes, /proc).
-    struct stat status {};
-    size_t expected = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) : 0;
-    std::vector<uint8_t> bytes(expected + 1);
-    size_t filled = 0;
-    while (true) {
-        if (filled == bytes.size()) bytes.resize(std::max<size_t>(bytes.size() * 2, 65536));
-        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            if (error) *error = NSError::errorWithPOSIXCode(code, path);
-            return nullptr;
-        }
-        if (n == 0) break;
-        filled += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return dataWithVector(std::move(bytes));
+    return readBoundedRegularFile(path, error);
 }
 
 namespace {

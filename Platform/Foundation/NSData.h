@@ -14,7 +14,8 @@ class NSData : public NSObject {
     static Ref<NSData> dataWithBytes(const void* bytes, NSUInteger length);
     static Ref<NSData> dataWithData(const Ref<NSData>& other);
     static Ref<NSData> dataWithVector(std::vector<uint8_t> bytes);
-    // nil, with an error, when the file cannot be read.
+    // nil, with an error, when the file cannot be read; only a regular file is read, up to a limit
+    // (readBoundedRegularFile).
     static Ref<NSData> dataWithContentsOfFile(const Ref<NSString>& path, Ref<NSError>* error = nullptr);
     // nil when the text is not base64.
     static Ref<NSData> dataWithBase64EncodedString(const Ref<NSString>& text);

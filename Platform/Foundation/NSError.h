@@ -19,6 +19,7 @@ enum : NSInteger {
     NSFileReadNoPermissionError = 257,
     NSFileReadNoSuchFileError = 260,
     NSFileReadInapplicableStringEncodingError = 261,
+    NSFileReadTooLargeError = 263,
     NSFileWriteUnknownError = 512,
     NSFileWriteNoPermissionError = 513,
     NSFileWriteInapplicableStringEncodingError = 517,

@@ -1,8 +1,9 @@
 #pragma once
 // The one synchronous read of a whole resource by URL, behind every "contents of a URL" that the
-// system reads while the caller waits (images, data). File URLs are read from disk here; every other
-// scheme goes to the network handler, which the HTTP client installs. Without one, network URLs give
-// nil with an NSURLErrorDomain error.
+// system reads while the caller waits (images, data). File URLs are read from disk here, through the
+// bounded file read (only regular files, up to its limit: BoundedFileRead.h); every other scheme goes to
+// the network handler, which the HTTP client installs. Without one, network URLs give nil with an
+// NSURLErrorDomain error.
 
 #include <functional>
 

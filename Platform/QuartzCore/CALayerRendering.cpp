@@ -37,10 +37,12 @@ void CALayer::display() {
     backingSize_ = model_.bounds.size;
     if (model_.bounds.size.width <= 0 || model_.bounds.size.height <= 0) return;
     CGFloat scale = contentsScale_;
-    int w = std::max(1, static_cast<int>(std::ceil(model_.bounds.size.width * scale)));
-    int h = std::max(1, static_cast<int>(std::ceil(model_.bounds.size.height * scale)));
-    auto context = CGContext::contextWithSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h),
-                                                 CGAffineTransformMakeScale(scale, scale));
+    // A layer too large (or not finite) for a bitmap has no backing store and is not drawn.
+    auto pixels = CGBitmapPixelSize(model_.bounds.size, scale, "CALayer: a backing store");
+    if (!pixels) return;
+    auto context = CGContext::contextWithSurface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height),
+        CGAffineTransformMakeScale(scale, scale));
     if (!context) return;
     if (!whole) {
         // The last drawing stays outside the dirty pixels, which start transparent under a clip.

@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include <cmath>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
@@ -34,15 +33,18 @@ void UIGraphicsPopContext() {
 
 CGContextRef UIGraphicsCreateBitmapContext(CGSize size, CGFloat scale) {
     if (scale <= 0) scale = UIScreen::mainScreen()->scale();
-    int w = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
-    int h = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
-    return CGContext::contextWithSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h),
-                                         CGAffineTransformMakeScale(scale, scale));
+    auto pixels = CGBitmapPixelSize(size, scale, "UIGraphics: a bitmap context");
+    if (!pixels) return nullptr;
+    return CGContext::contextWithSurface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->width, pixels->height),
+        CGAffineTransformMakeScale(scale, scale));
 }
 
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool, CGFloat scale) {
     if (scale <= 0) scale = UIScreen::mainScreen()->scale();
-    if (auto context = UIGraphicsCreateBitmapContext(size, scale)) stack().push_back({context, true, scale});
+    // An image context whose bitmap is refused is still pushed, without a context: the drawing into it is
+    // skipped, it gives no image, and its end pops it rather than a context below it.
+    stack().push_back({UIGraphicsCreateBitmapContext(size, scale), true, scale});
 }
 
 void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
@@ -50,6 +52,7 @@ void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithO
 Ref<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
     if (stack().empty() || !stack().back().imageContext) return nullptr;
     const Entry& entry = stack().back();
+    if (!entry.context) return nullptr;
     cairo_surface_flush(entry.context->surface());
     return UIImage::imageWithCGImage(CGImage::imageWithCopyOfSurface(entry.context->surface()), entry.scale);
 }

@@ -1,6 +1,7 @@
 #include "Platform/UIKit/UIImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <numbers>
@@ -197,7 +198,12 @@ Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth(NSInteger leftCapWidth, N
 }
 
 Ref<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capInsets) const {
-    Ref<UIImage> result = stretchableImageWithLeftCapWidth(NSInteger(capInsets.left), NSInteger(capInsets.top));
+    // Insets come from configuration: one that is not finite, or larger than any image, is no whole number
+    // of points to convert.
+    auto cap = [](CGFloat inset) {
+        return std::isfinite(inset) ? NSInteger(std::clamp<CGFloat>(inset, 0, 1e6f)) : 0;
+    };
+    Ref<UIImage> result = stretchableImageWithLeftCapWidth(cap(capInsets.left), cap(capInsets.top));
     if (result) result->capInsets_ = capInsets;
     return result;
 }

@@ -3,7 +3,10 @@
 // through the project's text path (Pango), images fetched by URL (http and https through the HTTP
 // client, file URLs from disk) and decoded by the image loader, and the links under a point or found
 // by their text. Only http, https and file URLs are fetched; any other scheme is refused with a log
-// line. Page coordinates are in points, with the page's top left at (0, 0). Main thread only.
+// line, and so are file URLs unless the page itself was loaded from a file (its base URL given to
+// loadHTMLString is a file URL). Style sheets of other files are never fetched. A refused resource
+// leaves the page laid out and drawn without it. Page coordinates are in points, with the page's top
+// left at (0, 0). Main thread only.
 
 #include <memory>
 #include <optional>
@@ -28,7 +31,8 @@ public:
     WebPageRenderer& operator=(const WebPageRenderer&) = delete;
 
     // Parses the page (any text: what is not HTML is shown as text) and fetches its images; relative
-    // URLs resolve against baseURL (may be nil). Replaces the page loaded before (and its images). Lays
+    // URLs resolve against baseURL (may be nil), which is also the page's own URL: only a file URL lets
+    // it read files. Replaces the page loaded before (and its images). Lays
     // out at the width given last (320 until one is given); a new width lays the page out again.
     void loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL);
     void layoutAtWidth(CGFloat width);
@@ -46,7 +50,8 @@ public:
     // given text.
     std::optional<Link> linkWithTextOrHref(const std::string& text) const;
 
-    // Whether the renderer fetches a resource at this URL (http, https and file URLs).
+    // Whether the renderer fetches a resource at this scheme (http, https and file URLs; file URLs only
+    // for a page from a file).
     static bool isFetchableURL(const Ref<NSURL>& url);
 
     class Container;

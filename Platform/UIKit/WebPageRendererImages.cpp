@@ -15,6 +15,7 @@
 void WebPageResources::reset(const Ref<NSURL>& baseURL) {
     images_.clear();
     baseURL_ = baseURL;
+    readsFiles_ = baseURL && baseURL->isFileURL();
 }
 
 void WebPageResources::setBaseURL(const char* text) {
@@ -42,6 +43,10 @@ Ref<UIImage> WebPageResources::image(const char* src, const char* baseurl) {
     Ref<UIImage>& image = images_[key];
     if (!isFetchableURL(url)) {
         UIKitLog("WebPageRenderer: refused to fetch %s (only http, https and file URLs are fetched)", key);
+        return nullptr;
+    }
+    if (url->isFileURL() && !readsFiles_) {
+        UIKitLog("WebPageRenderer: refused to read %s (only a page from a file reads files)", key);
         return nullptr;
     }
     Ref<NSError> error;

@@ -95,10 +95,11 @@ private:
 };
 
 // The page's URLs and images. Only http, https and file URLs are fetched; any other scheme is refused
-// with a log line.
+// with a log line. File URLs are read only for a page whose own URL is a file URL: a page from the
+// network, or text without a file URL, never reads the disk, whatever base its markup names.
 class WebPageResources {
 public:
-    // A new page: its base URL (may be nil), and none of the images of the page before.
+    // A new page: its URL or base URL (may be nil), and none of the images of the page before.
     void reset(const Ref<NSURL>& baseURL);
     // The page's own base URL, when it names one that resolves.
     void setBaseURL(const char* text);
@@ -115,5 +116,7 @@ public:
 
 private:
     Ref<NSURL> baseURL_;
+    // The page came from a file, so it may read files (through the bounded file read).
+    bool readsFiles_ = false;
     std::map<std::string, Ref<UIImage>> images_;
 };

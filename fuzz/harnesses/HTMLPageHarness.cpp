@@ -1,6 +1,8 @@
 // HTML pages from outside (advert creatives, pages the web view loads): parsed, laid out at several
-// widths, drawn, and searched for links. Images resolve against a file URL of the harness's own folder,
-// so the harness never reaches the network.
+// widths, drawn, and searched for links. The page is loaded as a file of the harness's own folder, whose
+// images are read from disk through the bounded file read (a page naming /dev/zero or a FIFO must end),
+// and as a page of the network, which reads no file (the harness installs no network: its network images
+// are not fetched).
 #include <cairo.h>
 
 #include "fuzz/FuzzHarnesses.h"
@@ -14,10 +16,15 @@ constexpr const char* kName = "html_page";
 
 int fuzzHTMLPage(const uint8_t* data, size_t size) {
     std::string html(reinterpret_cast<const char*>(data), size);
-    WebPageRenderer page;
-    page.loadHTMLString(html, NSURL::fileURLWithPath(ns(fuzzFolder() + "/page/index.html")));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
     cairo_t* cr = cairo_create(surface);
+    {
+        WebPageRenderer network;
+        network.loadHTMLString(html, NSURL::URLWithString(ns("https://ads.test/page/index.html")));
+        network.drawInContext(cr, CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
+    }
+    WebPageRenderer page;
+    page.loadHTMLString(html, NSURL::fileURLWithPath(ns(fuzzFolder() + "/page/index.html")));
     for (CGFloat width : {320.0, 7.0}) {
         page.layoutAtWidth(width);
         FUZZ_CHECK(page.contentHeight() >= 0 && page.contentWidth() >= 0, kName, "a negative page size");

@@ -1,5 +1,6 @@
 // Image data from outside (files, server answers, picked photographs): PNG or JPEG with its Exif
-// orientation decoded into an image, and what decodes written out again as PNG and JPEG.
+// orientation decoded into an image, never past the bitmap bounds that the header's size is checked
+// against, and what decodes written out again as PNG and JPEG.
 #include "fuzz/FuzzHarnesses.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSData.h"
@@ -14,6 +15,8 @@ int fuzzImageData(const uint8_t* data, size_t size) {
     if (!image) return 0;
     const CGImageRef& bitmap = image->CGImage();
     FUZZ_CHECK(bitmap && bitmap->width() > 0 && bitmap->height() > 0, kName, "an image without pixels");
+    FUZZ_CHECK(CGBitmapSizeIsAllowed(bitmap->width(), bitmap->height()), kName,
+               "an image past the bitmap bounds");
     // Large pictures are only decoded: encoding them again would slow the search without reaching new code.
     if (bitmap->width() * bitmap->height() <= 256 * 256) {
         Ref<NSData> png = UIImagePNGRepresentation(image);

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
@@ -241,4 +243,51 @@ TEST_F(View, OnlyTheMarkedPartIsRedrawn) {
     view->setNeedsDisplay();
     view->layer()->displayIfNeeded();
     EXPECT_EQ(view->rects.back(), CGRectMake(0, 0, 40, 30));
+}
+
+// A view too large for a bitmap (a frame from the configuration), or of a size that is no number, gets no
+// backing store and is not drawn: the window around it renders, and image contexts of such sizes give no
+// context and no image.
+TEST_F(View, SizesPastTheBitmapBoundsAreNotDrawn) {
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    UIScreen::configureMainScreen(CGSizeMake(40, 40), 2);
+    auto window = UIWindow::windowWithFrame(CGRectMake(0, 0, 40, 40));
+    window->setBackgroundColor(UIColor::whiteColor());
+    window->makeKeyAndVisible();
+    auto huge = make<PaintView>();
+    huge->initWithFrame(CGRectMake(0, 0, 1e12f, 50));
+    window->addSubview(huge);
+    auto label = UILabel::labelWithFrame(CGRectMake(0, 0, 1e12f, 50));
+    label->setText(ns("far too wide"));
+    window->addSubview(label);
+    auto small = UIView::viewWithFrame(CGRectMake(20, 20, 10, 10));
+    small->setBackgroundColor(UIColor::blueColor());
+    window->addSubview(small);
+
+    Ref<UIImage> rendered = UIViewRenderImage(window, 1);
+    ASSERT_TRUE(rendered);
+    EXPECT_TRUE(huge->rects.empty());
+    EXPECT_EQ(rendered->CGImage()->pixelAt(25, 25), 0x0000FFFFu);
+    EXPECT_EQ(rendered->CGImage()->pixelAt(5, 5), 0xFFFFFFFFu);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged[0].rfind("CALayer: a backing store of 1999999991808 x 100 pixels refused", 0), 0u)
+        << logged[0];
+    EXPECT_FALSE(UIViewRenderImage(huge, 1));
+
+    // Each refused image context is still one entry of the stack: its end leaves the one below in place.
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 4), false, 1);
+    CGContextRef outer = UIGraphicsGetCurrentContext();
+    ASSERT_TRUE(outer);
+    for (CGSize size : {CGSizeMake(1e12f, 50), CGSizeMake(NAN, 5), CGSizeMake(5, INFINITY), CGSizeMake(-1, 5),
+                        CGSizeMake(9000, 9000)}) {
+        SCOPED_TRACE(size.width);
+        UIGraphicsBeginImageContextWithOptions(size, false, 1);
+        EXPECT_FALSE(UIGraphicsGetCurrentContext());
+        UIRectFill(CGRectMake(0, 0, 1, 1));
+        EXPECT_FALSE(UIGraphicsGetImageFromCurrentImageContext());
+        UIGraphicsEndImageContext();
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
+    }
+    UIGraphicsEndImageContext();
 }

@@ -3,6 +3,7 @@
 // images never bring the process down.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -68,7 +69,7 @@ private:
 
 }  // namespace
 
-TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServerAndFiles) {
+TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServer) {
     TestEnvironment environment;
     AppServer server;
     server.writeFile("creative/green.png", squarePNG(UIColor::greenColor(), 10));
@@ -93,7 +94,7 @@ TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServerAndFiles) {
     EXPECT_EQ(canvas.pixel(20, 10), 0xFF0000u);  // the block
     EXPECT_EQ(canvas.pixel(60, 10), 0xFFFFFFu);  // beside it
     EXPECT_EQ(canvas.pixel(15, 35), 0x00FF00u);  // the image from the server, scaled to 30 x 30
-    EXPECT_EQ(canvas.pixel(40, 40), 0x0000FFu);  // the image from the file
+    EXPECT_EQ(canvas.pixel(40, 40), 0xFFFFFFu);  // the file's image: a page from the server reads no files
     EXPECT_GT(canvas.inkIn(0, 52, 160, page.contentHeight()), 50);  // the text
     EXPECT_EQ(server.requests().size(), 1u);
 
@@ -103,6 +104,48 @@ TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServerAndFiles) {
     EXPECT_EQ(clipped.pixel(5, 30), 0xFFFFFFu);
     EXPECT_EQ(clipped.pixel(30, 35), 0xFF0000u);
     EXPECT_EQ(clipped.inkIn(0, 50, 320, 100), 0);
+}
+
+// Only a page loaded from a file reads files, through the bounded file read: a page from the network, or
+// text without a file URL, is laid out and drawn without them, whatever base its markup names.
+TEST(WebPageRenderer, OnlyAPageFromAFileReadsFiles) {
+    TestEnvironment environment;
+    const std::string folder = environment.home().root();
+    std::string blue = squarePNG(UIColor::blueColor(), 10);
+    ASSERT_TRUE(NSData::dataWithBytes(blue.data(), blue.size())->writeToFile(ns(folder + "/blue.png"), true));
+    ASSERT_EQ(::mkfifo((folder + "/pipe.png").c_str(), 0600), 0);
+    auto image = [](const std::string& src) {
+        return R"(<body style="margin:0"><img src=")" + src +
+               R"(" width="20" height="20"><p style="margin:0">after</p></body>)";
+    };
+    const Ref<NSURL> filePage = NSURL::fileURLWithPath(ns(folder + "/page.html"));
+    const Ref<NSURL> serverPage = NSURL::URLWithString(ns("https://ads.test/banner/page.html"));
+    struct Case {
+        const char* what;
+        std::string html;
+        Ref<NSURL> base;
+        bool drawsImage;
+    } cases[] = {
+        {"a file page's relative image", image("blue.png"), filePage, true},
+        {"a file page's file URL", image("file://" + folder + "/blue.png"), filePage, true},
+        {"a server page's file URL", image("file://" + folder + "/blue.png"), serverPage, false},
+        {"a server page naming a file base",
+         "<head><base href=\"file://" + folder + "/\"></head>" + image("blue.png"), serverPage, false},
+        {"text without a base URL", image("file://" + folder + "/blue.png"), nullptr, false},
+        {"a file page's endless device", image("file:///dev/zero"), filePage, false},
+        {"a file page's FIFO", image("pipe.png"), filePage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebPageRenderer page;
+        page.loadHTMLString(c.html, c.base);
+        page.layoutAtWidth(100);
+        EXPECT_GT(page.contentHeight(), 20);  // the image's box and the text after it
+        Canvas canvas(100, 40);
+        page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 100, 40));
+        EXPECT_EQ(canvas.pixel(10, 10), c.drawsImage ? 0x0000FFu : 0xFFFFFFu);
+        EXPECT_GT(canvas.inkIn(0, 20, 100, 40), 0);  // the text
+    }
 }
 
 // Later draws replay the page's first drawing until the page is laid out at another width or replaced,
