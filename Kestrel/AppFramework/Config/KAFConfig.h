@@ -127,7 +127,8 @@ class KAFConfig : public KAFContextComponent {
     // the shipped one (the file with the launch values, before any write or merge): a value whose kind
     // (dictionary, array, string, number or boolean, date, data) differs from the shipped value at its key
     // path is dropped; a key the shipped configuration lacks merges as it is, its dictionaries checked
-    // below by the same rule; a dictionary left empty by the check merges nothing. Entries that would
+    // below by the same rule; a dictionary left empty by the check merges nothing, and an empty remote
+    // dictionary replaces only where the shipped configuration has no entries. Entries that would
     // weaken the transport's security (a "validatesSecureCertificate" that does not read YES, every
     // "proxy..." setting) are dropped at any depth, in arrays too. Each drop is logged with its key path
     // and kinds, never its value, and the rest merges.

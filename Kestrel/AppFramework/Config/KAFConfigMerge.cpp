@@ -97,7 +97,16 @@ Id checkedValue(const Id& value, const Id& shipped, const std::string& path) {
         }
     }
     if (auto dictionary = as<NSDictionary>(value)) {
-        Ref<NSMutableDictionary> checked = checkedDictionary(dictionary, as<NSDictionary>(shipped), path);
+        // An empty dictionary replaces what it merges into. Over shipped settings it would take away values
+        // that the application reads without a fallback, so it replaces only what the server added itself.
+        auto shippedDictionary = as<NSDictionary>(shipped);
+        if (dictionary->count() == 0 && shippedDictionary && shippedDictionary->count() > 0) {
+            NSLog("Configuration: the remote value at %s is an empty dictionary that would remove the shipped "
+                  "settings; it is not merged",
+                  path.c_str());
+            return nullptr;
+        }
+        Ref<NSMutableDictionary> checked = checkedDictionary(dictionary, shippedDictionary, path);
         // A dictionary whose every entry was dropped merges nothing; merged empty, it would replace the
         // shipped one.
         if (checked->count() == 0 && dictionary->count() > 0) return nullptr;

@@ -96,9 +96,15 @@ TEST_F(ConfigMergeTest, DroppedEntriesLeaveTheRestOfTheirDictionaryToMerge) {
     config->mergeWithConfigInDictionary(remote("App.tree", nsdict({{"a", 1}, {"b", "z"}, {"e", 2}})));
     EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))
                     ->isEqual(nsdict({{"a", "x"}, {"b", "z"}, {"c", nsdict({{"d", 1}})}, {"e", 2}})));
-    // An empty remote dictionary still replaces, as it always has.
+    // An empty remote dictionary replaces only what the server added: shipped settings stay.
     config->mergeWithConfigInDictionary(remote("App.tree.c", nsdict({})));
-    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.c"))->isEqual(nsdict({})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.c"))->isEqual(nsdict({{"d", 1}})));
+    config->mergeWithConfigInDictionary(remote("KAF", nsdict({})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("KAF.context.components"))->isKindOf<NSDictionary>());
+    EXPECT_TRUE(logged("the remote value at KAF is an empty dictionary that would remove the shipped settings"));
+    config->mergeWithConfigInDictionary(remote("App.tree.f", nsdict({{"g", 1}})));
+    config->mergeWithConfigInDictionary(remote("App.tree.f", nsdict({})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.f"))->isEqual(nsdict({})));
 }
 
 TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {
