@@ -19,7 +19,7 @@ Ref<NSString> KActionSheetModalAdvert::type() {
 void KActionSheetModalAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
     KModalAdvert::initWithDictionary(dictionary);
     auto own = dictionary ? as<NSDictionary>(dictionary->objectForKey("advert")) : nullptr;
-    buttons_.readFromDictionary(own);
+    buttons_.readFromDictionary(own, *this);
     destructiveButtonTitle_ = own ? as<NSString>(own->objectForKey("destructiveButtonTitle")) : nullptr;
     actionSheetStyle_ = KAdvertKindBool(own, "actionSheetStyle", false) ? 1 : 0;
     showFromBestUIElement_ = KAdvertKindBool(own, "showFromBestUIElement", true);

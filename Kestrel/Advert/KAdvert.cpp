@@ -107,7 +107,19 @@ Ref<KAdvert> KAdvert::newAdvertWithDictionary(const Ref<NSDictionary>& dictionar
             if (!cls || !cls->isSubclassOfClass(classObject()) || !cls->canAlloc()) continue;
             if (!typeOfClass(cls)->isEqualToString(text)) continue;
             auto advert = as<KAdvert>(cls->alloc());
-            advert->initWithDictionary(dictionary);
+            try {
+                advert->initWithDictionary(dictionary);
+            } catch (const NSException&) {
+                throw;
+            } catch (const std::exception& exception) {
+                // The description comes from the server: whatever a kind or a converter throws while reading
+                // it reaches the caller as the library's exception, which callers of the factory handle.
+                KInvalidArgumentException::exceptionWithReason(
+                    NSString::stringWithFormat("%s cannot be made from its description: %s", cls->name(),
+                                               exception.what()),
+                    nullptr)
+                    .raise();
+            }
             return advert;
         }
     }

@@ -56,6 +56,9 @@ class KAdvert : public NSObject,
     static const std::vector<std::string>& advertClassNames();
     // A new advert of the kind whose type is the description's "type" (exactly, case included).
     // KInvalidArgumentException for "dictionary.type" when no kind has that type or there is no "type".
+    // A kind that refuses its settings raises the library's exception; anything else thrown while the kind
+    // reads the description (by a converter, say) is raised as KInvalidArgumentException naming the kind,
+    // so that a caller that handles the library's exceptions handles every description from the server.
     static Ref<KAdvert> newAdvertWithDictionary(const Ref<NSDictionary>& dictionary);
     static Ref<KAdvert> advertWithDictionary(const Ref<NSDictionary>& dictionary) {
         return newAdvertWithDictionary(dictionary);

@@ -1,6 +1,13 @@
 #pragma once
 // What the advert kinds that draw themselves (web pages, alerts, action sheets) share: reading their own
 // settings and opening a link that the server chose outside the application.
+//
+// Every advert description comes from outside (the server's advert plan, and the entries of a waterfall
+// within it). The kinds clean what they read where they read it, in their initWithDictionary, since only
+// a kind knows which of its keys are links or alerts and every road to an advert (the advert manager, a
+// waterfall, a screen) passes through the factory to the kind: an alert description is used as its
+// cleaned copy (KCleanedOutsideAlertDescription), a button's link only when outside input may open it,
+// and the links that a page's user follows are judged when they are followed.
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -23,10 +30,16 @@ Ref<T> KAdvertKindValue(const Ref<NSDictionary>& dictionary, const char* key, co
 // key is absent or holds neither.
 bool KAdvertKindBool(const Ref<NSDictionary>& dictionary, const char* key, bool defaultValue);
 
-// Whether a link chosen by the server may be loaded or opened: its scheme is http or https.
+// Whether a page chosen by the server may load in an advert's web view: its scheme is http or https.
 bool KAdvertIsAllowedLink(const Ref<NSURL>& url);
 
-// A link chosen by the server, opened outside the application when it is allowed and the application
-// can open it: the advert reports that the user leaves, then the URL is handed to the platform (without
-// quitting). YES when opened; a refused link is logged.
+// A link chosen by the server, opened outside the application when outside input may open it (http,
+// https or one of the application's own schemes, KOutsideInputMayOpenURL) and the application can open
+// it: the advert reports that the user leaves, then the URL is handed to the platform (without quitting).
+// YES when opened; a refused link is logged.
 bool KAdvertOpenLinkOutside(KAdvert& advert, const Ref<NSURL>& url);
+
+// The links of "buttonActions" as the kind keeps them: each entry (a URL, or text as
+// KDictionaryValueTypeNSURL reads it) becomes its URL when outside input may open it, else NSNull, so
+// that every button keeps its index; each refused entry is logged. nil for nil.
+Ref<NSArray> KAdvertButtonLinks(const Ref<NSArray>& entries, const KAdvert& advert);

@@ -2,14 +2,22 @@
 
 #include "Kestrel/Advert/KAdvert.h"
 #include "Kestrel/Advert/KAdvertKindReading.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 
-void KAlertAdvertButtons::readFromDictionary(const Ref<NSDictionary>& dictionary) {
+void KAlertAdvertButtons::readFromDictionary(const Ref<NSDictionary>& dictionary, const KAdvert& advert) {
     title = dictionary ? as<NSString>(dictionary->objectForKey("title")) : nullptr;
     cancelButtonTitle = dictionary ? as<NSString>(dictionary->objectForKey("cancelButtonTitle")) : nullptr;
     otherButtonTitles = KAdvertKindValue<NSArray>(dictionary, "otherButtonTitles", KDictionaryValueTypeNSArray);
-    buttonActions = KAdvertKindValue<NSArray>(dictionary, "buttonActions", KDictionaryValueTypeNSArray);
+    if (otherButtonTitles && otherButtonTitles->count() > KOutsideAlertMaximumButtons) {
+        NSLog("%@: %lu further buttons, only the first %u are kept", advert.className(),
+              (unsigned long)otherButtonTitles->count(), KOutsideAlertMaximumButtons);
+        otherButtonTitles = otherButtonTitles->subarrayWithRange(NSMakeRange(0, KOutsideAlertMaximumButtons));
+    }
+    buttonActions = KAdvertButtonLinks(
+        KAdvertKindValue<NSArray>(dictionary, "buttonActions", KDictionaryValueTypeNSArray), advert);
 }
 
 std::vector<Ref<NSString>> KAlertAdvertButtons::otherTitles() const {
@@ -24,6 +32,5 @@ std::vector<Ref<NSString>> KAlertAdvertButtons::otherTitles() const {
 
 void KAlertAdvertButtons::runActionAtIndex(KAdvert& advert, NSInteger index) const {
     if (!buttonActions || index < 0 || NSUInteger(index) >= buttonActions->count()) return;
-    Id entry = buttonActions->objectAtIndex(NSUInteger(index));
-    KAdvertOpenLinkOutside(advert, KDictionaryValueConverter::convertValueToValueOfType<NSURL>(entry, KDictionaryValueTypeNSURL));
+    KAdvertOpenLinkOutside(advert, as<NSURL>(buttonActions->objectAtIndex(NSUInteger(index))));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What the alert view and action sheet adverts share: the title, the cancel button, the further buttons
 // and the links that the buttons open, read from the kind's settings ("title", "cancelButtonTitle",
-// "otherButtonTitles", "buttonActions"; the arrays as KDictionaryValueTypeNSArray reads them).
+// "otherButtonTitles", "buttonActions"; the arrays as KDictionaryValueTypeNSArray reads them). The plan
+// chooses them: at most KOutsideAlertMaximumButtons further buttons are kept, and each link is kept only
+// when outside input may open it (KAdvertButtonLinks), as the kind reads it.
 
 #include <vector>
 
@@ -11,12 +13,12 @@
 class KAdvert;
 
 struct KAlertAdvertButtons {
-    void readFromDictionary(const Ref<NSDictionary>& dictionary);
+    // The advert names the log lines of what is refused.
+    void readFromDictionary(const Ref<NSDictionary>& dictionary, const KAdvert& advert);
     // The further buttons' titles in order (entries that are not text give their description).
     std::vector<Ref<NSString>> otherTitles() const;
-    // The button with the platform's index was pressed (-1: dismissed in code): its entry of
-    // "buttonActions", converted to a URL, is opened outside the application when it is an http or https
-    // link that the application can open.
+    // The button with the platform's index was pressed (-1: dismissed in code): its link of
+    // "buttonActions", when it has one, is opened outside the application when the application can.
     void runActionAtIndex(KAdvert& advert, NSInteger index) const;
 
     Ref<NSString> title;

@@ -2,6 +2,7 @@
 
 #include "Kestrel/Advert/KAdvertKindReading.h"
 #include "Kestrel/Advert/KAdvertSettings.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Misc/KErrorDomain.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSError.h"
@@ -15,7 +16,8 @@ Ref<NSString> KAlertControllerModalAdvert::type() {
 
 void KAlertControllerModalAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
     KModalAdvert::initWithDictionary(dictionary);
-    alertControllerDictionary_ = KAdvertKindDictionary(dictionary, type());
+    // The plan's alert is kept as its cleaned copy: its buttons never raise and open only permitted links.
+    alertControllerDictionary_ = KCleanedOutsideAlertDescription(KAdvertKindDictionary(dictionary, type()));
 }
 
 KAlertControllerModalAdvert::~KAlertControllerModalAdvert() {

@@ -1,11 +1,13 @@
 #pragma once
 // A modal advert shown with the library's alert controller, built from the alert description in its
 // settings ("advert" then "KAdvertTypeAlertControllerModal", as KDictionaryValueTypeKAlertController
-// converts it). Making the alert controller is its load: prepareToPresent reports the start and then
-// the finish at once, or a failed load (an error of the class's domain) when the description converts to
-// no alert controller, in which case each later prepareToPresent tries again. Once made, the advert
-// asks for its store product sheet, and an action whose userInfo "name" is "showStoreProduct" presents
-// that sheet (while the settings name a store product); every other action is the alert controller's.
+// converts it), kept as its cleaned copy (KCleanedOutsideAlertDescription: no button raises, links open
+// only when outside input may open them). Making the alert controller is its load: prepareToPresent
+// reports the start and then the finish at once, or a failed load (an error of the class's domain) when
+// the description converts to no alert controller, in which case each later prepareToPresent tries
+// again. Once made, the advert asks for its store product sheet, and an action whose userInfo "name" is
+// "showStoreProduct" presents that sheet (while the settings name a store product); every other action
+// is the alert controller's.
 
 #include "Kestrel/Advert/KModalAdvert.h"
 #include "Kestrel/View/AlertController/KAlertController.h"

@@ -13,7 +13,7 @@ Ref<NSString> KAlertViewModalAdvert::type() {
 void KAlertViewModalAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
     KModalAdvert::initWithDictionary(dictionary);
     Ref<NSDictionary> own = KAdvertKindDictionary(dictionary, type());
-    buttons_.readFromDictionary(own);
+    buttons_.readFromDictionary(own, *this);
     message_ = own ? as<NSString>(own->objectForKey("message")) : nullptr;
 }
 

@@ -2,7 +2,9 @@
 
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSTimer.h"
 
@@ -12,6 +14,20 @@ const Ref<NSString> KModalAdvertWillPresentNotification = ns("KModalAdvertWillPr
 const Ref<NSString> KModalAdvertDidPresentNotification = ns("KModalAdvertDidPresentNotification");
 const Ref<NSString> KModalAdvertWillDismissNotification = ns("KModalAdvertWillDismissNotification");
 const Ref<NSString> KModalAdvertDidDismissNotification = ns("KModalAdvertDidDismissNotification");
+
+namespace {
+// Runs a presentation that no caller waits on (the delay's tick, the first finished load, both reached from
+// the run loop): an advert of the server's plan that cannot present (a kind's assertion, a converter's
+// exception) stays unpresented, with a log line, and never ends the program.
+template <class Work>
+void presentUnattended(const KModalAdvert& advert, Work work) {
+    try {
+        work();
+    } catch (const std::exception& exception) {
+        NSLog("%@: the advert is not presented: %s", advert.className(), KExceptionLogText(exception));
+    }
+}
+}  // namespace
 
 KModalAdvert::~KModalAdvert() {
     if (presentWithDelayTimer_) presentWithDelayTimer_->invalidate();
@@ -63,13 +79,15 @@ void KModalAdvert::prepareAndPresentWithDelay(bool animated) {
 void KModalAdvert::prepareAndPresentWithDelayTimerTick(const Ref<NSTimer>& timer) {
     presentWithDelayTimer_ = nullptr;
     auto animated = as<NSNumber>(timer->userInfo());
-    prepareAndPresent(animated && animated->boolValue());
+    presentUnattended(*this, [&] { prepareAndPresent(animated && animated->boolValue()); });
 }
 
 void KModalAdvert::didFinishLoading() {
     bool loadedBefore = didFinishLoadingFirstTime();
     KAdvert::didFinishLoading();
-    if (!loadedBefore && presentWhenPrepared_) present(presentWhenPreparedAnimated_);
+    if (!loadedBefore && presentWhenPrepared_) {
+        presentUnattended(*this, [this] { present(presentWhenPreparedAnimated_); });
+    }
 }
 
 void KModalAdvert::willPresent(bool animated) {

@@ -6,7 +6,8 @@
 // prepareAndPresent presents at once when the advert has loaded, else prepares it and presents it on
 // its first finished load. prepareAndPresentWithDelay does the same after the settings'
 // "advertPresentDelay"; a later delayed request replaces a pending one, so that the advert is
-// presented once.
+// presented once. A presentation that no caller waits on (after the delay, or on the first finished
+// load) that raises leaves the advert unpresented with a log line: the advert is the server's.
 
 #include "Kestrel/Advert/KAdvert.h"
 

@@ -7,5 +7,5 @@ K_DEFINE_CLASS(KModalAdvertSettings)
 
 void KModalAdvertSettings::initWithDictionary(const Ref<NSDictionary>& dictionary) {
     KAdvertSettings::initWithDictionary(dictionary);
-    advertPresentDelay_ = KAdvertSettingsReading::stored<NSNumber>(dictionary, "advertPresentDelay");
+    advertPresentDelay_ = KAdvertSettingsReading::seconds(dictionary, "advertPresentDelay", "KModalAdvertSettings");
 }

@@ -8,7 +8,7 @@ class KModalAdvertSettings : public KAdvertSettings {
 
     void initWithDictionary(const Ref<NSDictionary>& dictionary) override;
 
-    // "advertPresentDelay": seconds.
+    // "advertPresentDelay": seconds; at most KAdvertMaximumDelay (a longer one is cut to it), nil for NaN.
     const Ref<NSNumber>& advertPresentDelay() const { return advertPresentDelay_; }
     void setAdvertPresentDelay(const Ref<NSNumber>& value) { advertPresentDelay_ = value; }
 

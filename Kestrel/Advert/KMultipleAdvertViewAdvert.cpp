@@ -1,5 +1,6 @@
 #include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
 
+#include "Kestrel/Advert/KAdvertSettingsReading.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -45,7 +46,13 @@ void KMultipleAdvertViewAdvert::initWithDictionary(const Ref<NSDictionary>& dict
     auto own = advert ? as<NSDictionary>(advert->objectForKey(type())) : nullptr;
     advertsDictionaries_ = own ? as<NSArray>(own->objectForKey("adverts")) : nullptr;
     K_ASSERT(advertsDictionaries_ && advertsDictionaries_->count() > 0, "You must specify some adverts");
-    auto timeout = own ? as<NSNumber>(own->objectForKey("loadTimeout")) : nullptr;
+    if (advertsDictionaries_->count() > KMultipleAdvertViewAdvertMaximumEntries) {
+        NSLog("KMultipleAdvertViewAdvert: %lu entries, only the first %u are tried",
+              (unsigned long)advertsDictionaries_->count(), KMultipleAdvertViewAdvertMaximumEntries);
+        advertsDictionaries_ =
+            advertsDictionaries_->subarrayWithRange(NSMakeRange(0, KMultipleAdvertViewAdvertMaximumEntries));
+    }
+    Ref<NSNumber> timeout = KAdvertSettingsReading::seconds(own, "loadTimeout", "KMultipleAdvertViewAdvert");
     loadTimeout_ = timeout && timeout->doubleValue() > 0 ? timeout->doubleValue() : kDefaultLoadTimeout;
     currentAdvertIndex_ = -1;
     adverts_ = NSMutableArray::array();

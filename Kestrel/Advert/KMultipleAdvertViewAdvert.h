@@ -6,16 +6,21 @@
 // Its owner sees one banner with one stream of loading events.
 //
 // Settings, in the dictionary stored in "advert" under "KAdvertTypeMultipleAdvertView":
-//   "adverts"      array of entries {"advert": a view advert's description, "retryCount": integer}
-//   "loadTimeout"  seconds (default 10) that an entry's advert has to finish loading, from its making
-//                  and again after each tolerated failure; when it runs out the waterfall moves on as at
-//                  a failure that is not tolerated, so an advert that never answers holds nothing up.
+//   "adverts"      array of entries {"advert": a view advert's description, "retryCount": integer}; the
+//                  first KMultipleAdvertViewAdvertMaximumEntries are kept (a log line tells of the rest)
+//   "loadTimeout"  seconds (default 10, at most KAdvertMaximumDelay) that an entry's advert has to finish
+//                  loading, from its making and again after each tolerated failure; when it runs out the
+//                  waterfall moves on as at a failure that is not tolerated, so an advert that never
+//                  answers holds nothing up.
 // An entry that makes no view advert (not a description, an unknown "type", a modal kind, settings its
 // kind refuses) is skipped with a log line. When no entry is left, the waterfall reports its own failure,
 // without an error.
 
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Platform/Foundation/FoundationFwd.h"
+
+// The most entries a waterfall tries.
+inline constexpr unsigned KMultipleAdvertViewAdvertMaximumEntries = 32;
 
 class KMultipleAdvertViewAdvert : public KViewAdvert {
     K_CLASS(KMultipleAdvertViewAdvert, KViewAdvert)

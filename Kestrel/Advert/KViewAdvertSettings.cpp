@@ -7,6 +7,5 @@ K_DEFINE_CLASS(KViewAdvertSettings)
 
 void KViewAdvertSettings::initWithDictionary(const Ref<NSDictionary>& dictionary) {
     KAdvertSettings::initWithDictionary(dictionary);
-    advertViewSize_ =
-        KAdvertSettingsReading::converted<NSValue>(dictionary, "advertViewSize", KDictionaryValueTypeCGSize);
+    advertViewSize_ = KAdvertSettingsReading::size(dictionary, "advertViewSize", "KViewAdvertSettings");
 }

@@ -8,7 +8,8 @@ class KViewAdvertSettings : public KAdvertSettings {
 
     void initWithDictionary(const Ref<NSDictionary>& dictionary) override;
 
-    // "advertViewSize": an NSValue holding a CGSize.
+    // "advertViewSize": an NSValue holding a CGSize; nil (a log line says why) when a side is not a finite
+    // number from 0 to KAdvertMaximumViewDimension points.
     const Ref<NSValue>& advertViewSize() const { return advertViewSize_; }
     void setAdvertViewSize(const Ref<NSValue>& value) { advertViewSize_ = value; }
 

@@ -2,10 +2,12 @@
 // What the three web-view advert kinds share: the page they show, read from their own settings; the
 // making of their web view; and the link policy of their web view's delegate.
 //
-// The server chooses every link here, so none is loaded or opened unless its scheme is http or https:
-// a "URL" or "baseURL" of another scheme (a file of the device, for one) is refused with a log line and
-// the advert's load fails, and so are clicked links of other schemes. The store product URL and the
-// dismiss URL are compared with a request's URL by their exact text, whatever their scheme.
+// The server chooses every link here, so none is loaded in the web view unless its scheme is http or
+// https: a "URL" or "baseURL" of another scheme (a file of the device, for one) is refused with a log line
+// and the advert's load fails, and so are pages of other schemes that a link leads to. A clicked link
+// opens outside the application only when outside input may open it (http, https or one of the
+// application's own schemes; KAdvertOpenLinkOutside). The store product URL and the dismiss URL are
+// compared with a request's URL by their exact text, whatever their scheme.
 
 #include <functional>
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Kestrel/Advert/KAdvertKindReading.h"
+#include "Kestrel/Advert/KAdvertSettingsReading.h"
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/View/Misc/KRemoveViewCrossView.h"
 #include "Platform/CoreGraphics/CGAffineTransform.h"
@@ -28,7 +29,7 @@ void KWebViewModalAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary
     KModalAdvert::initWithDictionary(dictionary);
     Ref<NSDictionary> own = KAdvertKindDictionary(dictionary, type());
     page_.readFromDictionary(own, "KWebViewModalAdvert");
-    Ref<NSValue> size = KAdvertKindValue<NSValue>(own, "size", KDictionaryValueTypeCGSize);
+    Ref<NSValue> size = KAdvertSettingsReading::size(own, "size", "KWebViewModalAdvert");
     size_ = size ? size->CGSizeValue() : CGSizeZero;
     maskViewBackgroundColor_ = KAdvertKindValue<UIColor>(own, "maskViewBackgroundColor", KDictionaryValueTypeUIColor);
     if (!maskViewBackgroundColor_) maskViewBackgroundColor_ = UIColor::colorWithWhite(0, 0.7);

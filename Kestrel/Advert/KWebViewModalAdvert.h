@@ -5,7 +5,8 @@
 // full size over 0.75 seconds (the cross appears at the end); dismissing animated does the reverse. A
 // request to present or dismiss animated while such an animation runs is ignored.
 //
-// Settings ("advert" then "KAdvertTypeWebViewModal"): the page keys, "size", "maskViewBackgroundColor"
+// Settings ("advert" then "KAdvertTypeWebViewModal"): the page keys, "size" (zero when absent, or when a
+// side is not a finite number from 0 to KAdvertMaximumViewDimension points), "maskViewBackgroundColor"
 // (black at alpha 0.7), "webViewBackgroundColor" (clear), "shouldDismissOnMaskViewTouch" (YES),
 // "shouldShowDissmissCrossView" (YES). The dismiss URL closes the advert; with
 // "shouldOpenClickedURLsInExternalBrowser" off, clicked links load in the page.

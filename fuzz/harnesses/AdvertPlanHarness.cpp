@@ -3,15 +3,20 @@
 // object (JSON null: an empty plan) and drops anything else. Every location of the plan is then asked
 // for its advert, as are the locations of the automatic modal adverts, and every entry's settings are
 // read as a view advert's and a modal advert's: nothing the plan holds raises out of the manager, and an
-// advert comes only from an entry that is a description.
+// advert comes only from an entry that is a description. An alert controller advert keeps only a cleaned
+// alert description, and a tap on each of its buttons opens no link that outside input may not open.
 #include "Kestrel/Advert/KAdvert.h"
 #include "Kestrel/Advert/KAdverts.h"
+#include "Kestrel/Advert/KAlertControllerModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/UIKit/UIApplication.h"
 #include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzAlerts.h"
 #include "fuzz/harnesses/FuzzContextBundle.h"
 
 namespace {
@@ -46,6 +51,11 @@ int fuzzAdvertPlan(const uint8_t* data, size_t size) {
     if (!manager) fuzzFailure(kName, "no advert manager");
     Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size),
                                                         NSJSONReadingAllowFragments, nullptr);
+    Ref<UIApplication> application = UIApplication::sharedApplication();
+    application->setOpenURLHook([](const Ref<NSURL>& url) {
+        FUZZ_CHECK(KOutsideInputMayOpenURL(url), kName, "a link that outside input may not open was opened");
+        return true;
+    });
     manager->handleAdvertsRequestResponse(answer);
     const Ref<NSDictionary>& plan = manager->advertsRequestResponse();
     bool readable = answer && (answer->isKindOf<NSDictionary>() || answer->isKindOf<NSNull>());
@@ -58,12 +68,18 @@ int fuzzAdvertPlan(const uint8_t* data, size_t size) {
             Ref<KAdvert> advert = manager->advertForLocationContainingViewController(name, nullptr);
             FUZZ_CHECK(!advert || entry->isKindOf<NSDictionary>(), kName,
                        "an advert from an entry that is no description");
+            if (auto alert = as<KAlertControllerModalAdvert>(advert)) {
+                FUZZ_CHECK(fuzzIsCleanAlertDescription(alert->alertControllerDictionary(), NSBundle::mainBundle()),
+                           kName, "an alert of the plan kept a description that is not cleaned");
+                fuzzTapEveryButton(alert->alertController());
+            }
             auto description = as<NSDictionary>(entry);
             Id settings = description ? description->objectForKey("advert") : nullptr;
             make<KViewAdvertSettings>()->initWithDictionary(as<NSDictionary>(settings));
             make<KModalAdvertSettings>()->initWithDictionary(as<NSDictionary>(settings));
         }
     }
+    application->setOpenURLHook({});
     KAFContext::resetSharedContext();
     return 0;
 }

@@ -2,12 +2,15 @@
 // handed to the device login of a context of the process's own, which merges its configuration, works
 // out the version status and builds the alerts it describes. Each input gets a fresh context, so that
 // what one input merges does not reach the next. Whatever the body, the check-in ends (succeeded or
-// failed) or stays begun behind an alert, and a body that is not a JSON object fails it.
+// failed) or stays begun behind an alert, and a body that is not a JSON object fails it. Every button of
+// the status and version alerts is then tapped: none raises or opens a link that is not http or https.
 #include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzAlerts.h"
 #include "fuzz/harnesses/FuzzContextBundle.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/UIKit/UIApplication.h"
 
 namespace {
 
@@ -51,6 +54,19 @@ int fuzzCheckInAnswer(const uint8_t* data, size_t size) {
         FUZZ_CHECK(state == KAFDeviceLoginSucceededState || state == KAFDeviceLoginFailedState ||
                        state == KAFDeviceLoginDidInitializeState,
                    kName, "the check-in ended in " + state->utf8());
+        Ref<UIApplication> application = UIApplication::sharedApplication();
+        application->setOpenURLHook([](const Ref<NSURL>& url) {
+            Ref<NSString> scheme = url->scheme() ? url->scheme()->lowercaseString() : nullptr;
+            FUZZ_CHECK(scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https")), kName,
+                       "an alert of the check-in opened " + url->absoluteString()->utf8());
+            return true;
+        });
+        fuzzTapEveryButton(login->applicationStatusAlertController());
+        int version = login->applicationVersionStatus();
+        if (version == KAFDeviceLoginApplicationVersionStatusTooLow || version == KAFDeviceLoginApplicationVersionStatusTooHigh) {
+            fuzzTapEveryButton(login->applicationVersionStatusAlertController());
+        }
+        application->setOpenURLHook({});
     }
     KAFContext::resetSharedContext();
     return 0;

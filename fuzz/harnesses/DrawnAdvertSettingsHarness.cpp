@@ -1,8 +1,9 @@
 // The settings of the advert kinds that draw themselves (web pages, alerts, action sheets), as an advert
 // plan's entry gives them: the input, read as JSON, is an entry's "advert" dictionary, made into an
 // advert of each such kind. Making one either works or raises the library's invalid-argument exception
-// (a web kind without its page); the alert kinds are then loaded, presented and dismissed by every
-// button, and no link other than an http or https one is ever handed to the platform to open.
+// (a web kind without its page); the alert kinds are then loaded and dismissed by every button, the alert
+// controller's description is a cleaned one and each of its buttons is tapped, and no link that outside
+// input may not open (http, https or the application's own) is ever handed to the platform to open.
 #include <string>
 
 #include "Kestrel/Advert/KAdvert.h"
@@ -10,12 +11,13 @@
 #include "Kestrel/Advert/KAlertControllerModalAdvert.h"
 #include "Kestrel/Advert/KAlertViewModalAdvert.h"
 #include "Kestrel/Advert/KActionSheetModalAdvert.h"
-#include "Kestrel/Advert/KAdvertKindReading.h"
 #include "Kestrel/Advert/KWebViewAdvert.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzAlerts.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size) {
                                                           NSJSONReadingAllowFragments, nullptr);
     Ref<UIApplication> application = UIApplication::sharedApplication();
     application->setOpenURLHook([](const Ref<NSURL>& url) {
-        FUZZ_CHECK(KAdvertIsAllowedLink(url), kName, "a link that is neither http nor https was opened");
+        FUZZ_CHECK(KOutsideInputMayOpenURL(url), kName, "a link that outside input may not open was opened");
         return true;
     });
     for (const char* type : kTypes) {
@@ -77,6 +79,9 @@ int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size) {
         if (auto controller = as<KAlertControllerModalAdvert>(advert)) {
             FUZZ_CHECK(static_cast<bool>(controller->alertController()) == controller->didFinishLoadingFirstTime(),
                        kName, "an alert controller advert loaded without its alert controller");
+            FUZZ_CHECK(fuzzIsCleanAlertDescription(controller->alertControllerDictionary(), NSBundle::mainBundle()), kName,
+                       "an alert controller advert kept a description that is not cleaned");
+            fuzzTapEveryButton(controller->alertController());
         }
     }
     application->setOpenURLHook(nullptr);

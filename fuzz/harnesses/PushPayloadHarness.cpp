@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "fuzz/FuzzHarnesses.h"
+#include "fuzz/harnesses/FuzzAlerts.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
-#include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/URLFetch.h"
@@ -57,14 +57,6 @@ void useBundle() {
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(path)));
 }
 
-void tapEveryButton(const Ref<KAlertController>& alert) {
-    Ref<NSArray> actions = alert ? alert->actions() : nullptr;
-    for (NSUInteger i = 0; actions && i < actions->count(); ++i) {
-        auto action = as<KAlertAction>(actions->objectAtIndex(i));
-        if (action && action->handler()) action->handler()(action);
-    }
-}
-
 }  // namespace
 
 int fuzzPushPayload(const uint8_t* data, size_t size) {
@@ -94,8 +86,8 @@ int fuzzPushPayload(const uint8_t* data, size_t size) {
         KAFAppLifecycleApplicationDidReceiveRemoteNotificationNotification, nullptr, nsdict({{"userInfo", payload}})));
     manager->applicationDidReceiveRemoteNotificationAndUserTouchedViewButton();
     manager->takeActionForPushNotification(payload);
-    tapEveryButton(manager->simulatePushNotificationAlertController());
-    tapEveryButton(manager->pushNotificationActionAlertController());
+    fuzzTapEveryButton(manager->simulatePushNotificationAlertController());
+    fuzzTapEveryButton(manager->pushNotificationActionAlertController());
     FUZZ_CHECK(manager->receivedPushNotifications()->count() == 1, kName, "the payload was not kept once");
     // Quits that wait on the run loop never run here.
     NSRunLoop::mainRunLoop()->cancelPreviousPerformRequests(application.get());

@@ -8,8 +8,8 @@
 // to advert descriptions. The request ("...advertsRequest.HTTPRequest") carries the network manager's
 // device and application facts and api[version]=3.0 in its query. An answer that is no plan (no answer,
 // a status other than 2xx, a body that is not a JSON object) leaves none held, and the next request asks
-// again; JSON null is an empty plan. A location whose description names no kind of advert, or is not a
-// description, has no advert (a log line says why).
+// again; JSON null is an empty plan. A location whose description names no kind of advert, is not a
+// description, or makes its kind or a converter raise, has no advert (a log line says why).
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/Foundation/FoundationFwd.h"
@@ -18,6 +18,9 @@
 #include "Platform/UIKit/UIKitFwd.h"
 
 class KAdvert;
+
+// The most modal advert locations that showModalAdverts looks up, whatever "...modalAdverts.maximum" says.
+inline constexpr int KAFAdvertManagerMaximumModalAdverts = 200;
 
 // Posted on the context's centre, sender the manager, no userInfo: a plan answer has been handled (also
 // one that gave no plan), or a plan is held when requestAdverts is called.
@@ -68,7 +71,9 @@ class KAFAdvertManager : public KAFContextComponent {
     void advertStoreProductDidFailToLoad(const Ref<NSNotification>& notification);
 
     // Asks the modal adverts of the locations "<base>.0" to "<base>.<maximum - 1>" to prepare and present
-    // themselves after their own delays; a location whose advert is not modal is skipped.
+    // themselves after their own delays (a maximum past KAFAdvertManagerMaximumModalAdverts is cut to it,
+    // with a log line); a location whose advert is not modal, or that cannot be presented, is skipped with
+    // a log line.
     void showModalAdverts();
     // Once, when the main user interface has shown: requests the plan when "...makeAutomatically" is on.
     void viewUIMainDidShow(const Ref<NSNotification>& notification);

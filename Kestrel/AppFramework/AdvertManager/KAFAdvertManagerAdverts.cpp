@@ -63,8 +63,9 @@ Ref<KAdvert> KAFAdvertManager::newAdvertForLocationContainingViewController(
     Ref<KAdvert> advert;
     try {
         advert = KAdvert::newAdvertWithDictionary(description);
-    } catch (const NSException& exception) {
-        // The plan is the server's: a description that makes no advert leaves its location empty.
+    } catch (const std::exception& exception) {
+        // The plan is the server's: a description that makes no advert (whatever its kind or a converter
+        // raised) leaves its location empty.
         logLine(this,
                 NSString::stringWithFormat("No advert for %@: %s", location,
                                            KExceptionLogText(exception).c_str()),
@@ -133,6 +134,14 @@ void KAFAdvertManager::showModalAdverts() {
     Id base = ctx->config()->objectForKeyPath(kBaseLocationKeyPath);
     int maximum = ctx->config()->intForKeyPath(kMaximumKeyPath);
     if (maximum <= 0) return;
+    if (maximum > KAFAdvertManagerMaximumModalAdverts) {
+        // The configuration may come from the server: the locations looked up are bounded.
+        logLine(this,
+                NSString::stringWithFormat("The modal adverts' maximum %d is past %d: %d are looked up", maximum,
+                                           KAFAdvertManagerMaximumModalAdverts, KAFAdvertManagerMaximumModalAdverts),
+                4);
+        maximum = KAFAdvertManagerMaximumModalAdverts;
+    }
     Ref<KAFView> view = ctx->view();
     Ref<KAFViewUI> ui = view ? view->UI() : nullptr;
     Ref<UIViewController> root = ui ? ui->rootViewController() : nullptr;
@@ -148,6 +157,15 @@ void KAFAdvertManager::showModalAdverts() {
                 4);
             continue;
         }
-        modal->prepareAndPresentWithDelay(true);
+        try {
+            modal->prepareAndPresentWithDelay(true);
+        } catch (const std::exception& exception) {
+            // An advert of the plan that cannot be shown (a kind's assertion, a converter's exception) is
+            // not shown; the others still are.
+            logLine(this,
+                    NSString::stringWithFormat("The advert of %@ cannot be presented: %s", location,
+                                               KExceptionLogText(exception).c_str()),
+                    4);
+        }
     }
 }

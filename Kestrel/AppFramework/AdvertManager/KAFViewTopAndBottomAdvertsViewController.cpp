@@ -7,6 +7,7 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/UIKit/UIColor.h"
@@ -24,6 +25,18 @@ constexpr NSTimeInterval kShowDuration = 0.5;
 Ref<KAFAdvertManager> advertManager() {
     const Ref<KAFContext>& context = KAFContext::existingSharedContext();
     return context ? context->advertManager() : nullptr;
+}
+// The advert's view, made on first request; nil, with a log line, when the advert (the server's) cannot
+// make it.
+Ref<UIView> advertViewOf(const NSObject* controller, const Ref<KViewAdvert>& advert) {
+    try {
+        return advert->view();
+    } catch (const std::exception& exception) {
+        KAFLogMessage(controller,
+                      NSString::stringWithFormat("The advert %@ has no view: %s", advert, KExceptionLogText(exception).c_str()),
+                      NSArray::array(), ns(4));
+        return nullptr;
+    }
 }
 }  // namespace
 
@@ -58,8 +71,8 @@ void KAFViewTopAndBottomAdvertsViewController::viewDidAppear(bool animated) {
     KAFViewBasicViewController::viewDidAppear(animated);
     Ref<KViewAdvert> top = topAdvert();
     Ref<KViewAdvert> bottom = bottomAdvert();
-    auto inWindow = [](const Ref<KViewAdvert>& advert) {
-        Ref<UIView> view = advert->view();
+    auto inWindow = [this](const Ref<KViewAdvert>& advert) {
+        Ref<UIView> view = advertViewOf(this, advert);
         return view && view->window();
     };
     bool placed = (top || bottom) && (!top || inWindow(top)) && (!bottom || inWindow(bottom));
@@ -120,7 +133,7 @@ void KAFViewTopAndBottomAdvertsViewController::advertManagerAdvertsRequestDidFin
 void KAFViewTopAndBottomAdvertsViewController::placeAdvert(const Ref<KViewAdvert>& advert,
                                                            const Ref<UIView>& area, bool top) {
     advert->setContainingViewController(navigationController());
-    Ref<UIView> advertView = advert->view();
+    Ref<UIView> advertView = advertViewOf(this, advert);
     if (!advertView) return;
     CGFloat height = advertView->frame().size.height;
     CGRect frame = view()->frame();

@@ -10,6 +10,7 @@
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/Misc/KRelativeDateFormatter.h"
@@ -28,9 +29,15 @@ const Ref<NSString> kVersionAlertKeyPath =
     ns("KAF.context.components.deviceLogin.applicationVersionStatus.alertController");
 const Ref<NSString> kStoreURLKeyPath = ns("KAF.application.iTunes.URL.basic");
 
-Ref<KAlertController> alertFromDescription(const Id& description) {
+// The alert of a description, made from its cleaned copy. Each of the three descriptions comes from
+// outside: the status message from the check-in answer, the version alert's update link from it too, and
+// all of them from configuration that the answer may have merged. They are cleaned here, where the check-in
+// turns them into alerts, since the answer's reading hands on the merged configuration unseen.
+Ref<KAlertController> alertFromDescription(const Id& description, const Ref<KAFContext>& context) {
+    Ref<NSDictionary> cleaned = KCleanedOutsideAlertDescription(description, context ? context->mainBundle() : nullptr);
     Ref<KAlertController> alert =
-        KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(description, KDictionaryValueTypeKAlertController);
+        cleaned ? KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(cleaned, KDictionaryValueTypeKAlertController)
+                : nullptr;
     if (alert) alert->setPrefrerredStyle(KAlertControllerStyleAlert);
     return alert;
 }
@@ -40,7 +47,7 @@ Ref<KAlertController> KAFDeviceLogin::requestFailedAlertController() {
     if (!requestFailedAlertController_) {
         Ref<KAFContext> ctx = context();
         if (!ctx) return nullptr;
-        requestFailedAlertController_ = alertFromDescription(ctx->config()->objectForKeyPath(kFailedAlertKeyPath));
+        requestFailedAlertController_ = alertFromDescription(ctx->config()->objectForKeyPath(kFailedAlertKeyPath), ctx);
         // Its dismissal ends the failed check-in, so that the launch moves on.
         if (requestFailedAlertController_) requestFailedAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
     }
@@ -56,7 +63,7 @@ Ref<KAlertController> KAFDeviceLogin::applicationStatusAlertController() {
         for (const auto& [to, from] : entries) {
             if (Id entry = message ? message->objectForKey(from) : nullptr) description->setObjectForKey(entry, to);
         }
-        applicationStatusAlertController_ = alertFromDescription(description);
+        applicationStatusAlertController_ = alertFromDescription(description, context());
         if (applicationStatusAlertController_) applicationStatusAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
     }
     return applicationStatusAlertController_;
@@ -82,8 +89,8 @@ Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() 
                 info = NSMutableDictionary::dictionary();
                 button->setObjectForKey(info, "info");
             }
-            Ref<NSURL> link = KDictionaryValueConverter::convertValueToValueOfType<NSURL>(
-                version ? version->objectForKey("clientUpdateURL") : nullptr, KDictionaryValueTypeNSURL);
+            // The server's link when it is one that may open; else the store's.
+            Ref<NSURL> link = KOutsideLinkURL(version ? version->objectForKey("clientUpdateURL") : nullptr, ctx->mainBundle());
             if (!link && config->hasObjectForKeyPath(kStoreURLKeyPath)) link = config->NSURLForKeyPath(kStoreURLKeyPath);
             if (link) info->setObjectForKey(link, "URL");
         }
@@ -115,7 +122,7 @@ Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() 
             nullptr)
             .raise();
     }
-    applicationVersionStatusAlertController_ = alertFromDescription(description);
+    applicationVersionStatusAlertController_ = alertFromDescription(description, ctx);
     return applicationVersionStatusAlertController_;
 }
 

@@ -16,7 +16,6 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/UIKit/UIActivityIndicatorView.h"
-#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UINavigationItem.h"
@@ -166,7 +165,8 @@ void KAFOtherApplicationsViewController::allAppsLinkBarButtonItemAction() {
     KAFLogMethodCall(this, "allAppsLinkBarButtonItemAction");
     Ref<KAFConfig> settings = config();
     Ref<NSURL> url = settings ? settings->NSURLForKeyPath(setting("allAppsLink.URL")) : nullptr;
-    if (url) UIApplication::sharedApplication()->openURL(url);
+    // The configuration may come from the server: the link leaves only as the page's own links do.
+    if (url) openOutside(url);
 }
 
 void KAFOtherApplicationsViewController::webViewDidStartLoad(const Ref<UIWebView>&) {}

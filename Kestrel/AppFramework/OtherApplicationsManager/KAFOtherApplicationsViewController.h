@@ -4,8 +4,10 @@
 // load has ended. A failed load shows the configured failure HTML. Links on the page: the configured
 // dismiss URL closes the page, links to the store's item pages open the store's product sheet inside
 // the application (while the store switch is on), reloads and back or forward stay in the page, and
-// any other link opens outside the application, when it is an http or https link. The navigation bar
-// may hold a link to all of the maker's applications.
+// any other link opens outside the application. The page and its links come from the server: only http
+// and https pages load in the page, and a link (the all-applications link of the navigation bar too)
+// leaves the application only when outside input may open it (KOutsideInputMayOpenURL: http, https or
+// one of the application's own schemes).
 
 #include "Kestrel/AppFramework/View/KAFViewBasicViewController.h"
 #include "Platform/Foundation/NSString.h"
@@ -65,7 +67,7 @@ private:
     // Whether the request should load in the page; acts on the links it does not load.
     bool decideOnRequest(const Ref<NSURL>& url, UIWebViewNavigationType navigationType);
     void showStoreProduct(long long item, const Ref<NSURL>& url);
-    // Opens an http or https link outside the application; logs and drops any other.
+    // Opens a link that outside input may open outside the application; logs and drops any other.
     void openOutside(const Ref<NSURL>& url);
 
     Weak<KAFOtherApplicationsManager> manager_;

@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsManager.h"
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -25,11 +27,13 @@ const Ref<NSString> kStoreEnabledKeyPath = ns("KAF.context.components.otherAppli
 constexpr std::string_view kViewSoftwarePath = "/WebObjects/MZStore.woa/wa/viewSoftware";
 constexpr std::string_view kAppPath = "/app/id";
 
-bool isWebLink(const Ref<NSURL>& url) {
-    Ref<NSString> scheme = url ? url->scheme() : nullptr;
-    if (!scheme) return false;
-    Ref<NSString> lower = scheme->lowercaseString();
-    return lower->isEqualToString("http") || lower->isEqualToString("https");
+// YES when the link loads in the page: only a web page does, never a file of the device nor a script.
+bool loadsInPage(const NSObject* page, const Ref<NSURL>& url) {
+    Ref<NSString> scheme = url && url->scheme() ? url->scheme()->lowercaseString() : nullptr;
+    if (scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https"))) return true;
+    KAFLogMessage(page, NSString::stringWithFormat("The page's link %@ is not loaded: only http and https pages load", url),
+                  nullptr, ns(3));
+    return false;
 }
 
 bool sameURL(const Ref<NSURL>& a, const Ref<NSURL>& b) { return a && b && a->absoluteString()->isEqual(b->absoluteString()); }
@@ -57,10 +61,12 @@ bool KAFOtherApplicationsViewController::webViewShouldStartLoadWithRequestNaviga
     return decideOnRequest(request ? request->URL() : nullptr, navigationType);
 }
 
+// The page and its links come from the server: what loads in the page is a web page, and what leaves the
+// application is a link that outside input may open.
 bool KAFOtherApplicationsViewController::decideOnRequest(const Ref<NSURL>& url, UIWebViewNavigationType navigationType) {
-    if (!webViewInitialLoadComplete_) return true;
+    if (!webViewInitialLoadComplete_) return loadsInPage(this, url);
     Ref<KAFConfig> settings = config();
-    if (!settings || !url) return true;
+    if (!settings || !url) return loadsInPage(this, url);
     if (settings->hasObjectForKeyPath(setting("webView.dismissViewControllerURL"))) {
         Ref<NSURL> dismiss = settings->NSURLForKeyPath(setting("webView.dismissViewControllerURL"));
         if (sameURL(url, dismiss)) {
@@ -68,11 +74,11 @@ bool KAFOtherApplicationsViewController::decideOnRequest(const Ref<NSURL>& url, 
             return false;
         }
     }
-    if (sameURL(url, initialLoadURL_)) return true;
+    if (sameURL(url, initialLoadURL_)) return loadsInPage(this, url);
     if (settings->BOOLForKeyPath(kStoreEnabledKeyPath) && url->host() &&
         url->host()->lowercaseString()->isEqualToString(KAFStoreWebHost)) {
         long long item = KAFOtherApplicationsStoreItemIdentifier(url);
-        if (item <= 0) return true;
+        if (item <= 0) return loadsInPage(this, url);
         showStoreProduct(item, url);
         return false;
     }
@@ -83,7 +89,7 @@ bool KAFOtherApplicationsViewController::decideOnRequest(const Ref<NSURL>& url, 
             openOutside(url);
             return false;
         default:
-            return true;
+            return loadsInPage(this, url);
     }
 }
 
@@ -101,9 +107,13 @@ void KAFOtherApplicationsViewController::showStoreProduct(long long item, const 
 }
 
 void KAFOtherApplicationsViewController::openOutside(const Ref<NSURL>& url) {
-    if (!isWebLink(url)) {
+    Ref<KAFOtherApplicationsManager> owner = manager();
+    Ref<KAFContext> context = owner ? owner->context() : nullptr;
+    if (!KOutsideInputMayOpenURL(url, context ? context->mainBundle() : nullptr)) {
         KAFLogMessage(this,
-                      NSString::stringWithFormat("The page's link %@ is not opened: only http and https links leave the application", url),
+                      NSString::stringWithFormat("The page's link %@ is not opened: only http, https and the application's "
+                                                 "own links leave the application",
+                                                 url),
                       nullptr, ns(3));
         return;
     }

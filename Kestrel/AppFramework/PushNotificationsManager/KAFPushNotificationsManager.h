@@ -67,9 +67,6 @@ class KAFPushNotificationsManager : public KAFContextComponent {
     // The player of the last notification sound (kept while it plays); nil before the first.
     const Ref<AVAudioPlayer>& soundPlayer() const { return soundPlayer_; }
 
-    // Whether a payload may open or read the URL: http, https or one of the application's own schemes.
-    bool isPermittedPayloadURL(const Ref<NSURL>& url) const;
-
 protected:
     KAFPushNotificationsManager() = default;
 

@@ -9,13 +9,12 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
-#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
@@ -28,9 +27,6 @@
 #include "Platform/UIKit/UIViewController.h"
 namespace {
 
-// How deep a payload's alert may nest further alerts in its buttons.
-constexpr int kMaximumAlertNesting = 8;
-
 NSInteger integer(const Id& value) {
     if (auto number = as<NSNumber>(value)) return number->integerValue();
     if (auto text = as<NSString>(value)) return text->integerValue();
@@ -41,25 +37,6 @@ NSInteger integer(const Id& value) {
 
 // ---------------------------------------------------------------------------------------------------
 // Actions.
-
-bool KAFPushNotificationsManager::isPermittedPayloadURL(const Ref<NSURL>& url) const {
-    Ref<NSString> scheme = url ? url->scheme() : nullptr;
-    if (!scheme) return false;
-    scheme = scheme->lowercaseString();
-    if (scheme->isEqualToString("http") || scheme->isEqualToString("https")) return true;
-    Ref<KAFContext> ctx = context();
-    Ref<NSBundle> bundle = ctx ? ctx->mainBundle() : NSBundle::mainBundle();
-    auto types = bundle ? as<NSArray>(bundle->objectForInfoDictionaryKey(ns("CFBundleURLTypes"))) : nullptr;
-    for (NSUInteger i = 0; types && i < types->count(); ++i) {
-        auto type = as<NSDictionary>(types->objectAtIndex(i));
-        auto schemes = type ? as<NSArray>(type->objectForKey("CFBundleURLSchemes")) : nullptr;
-        for (NSUInteger j = 0; schemes && j < schemes->count(); ++j) {
-            auto own = as<NSString>(schemes->objectAtIndex(j));
-            if (own && own->lowercaseString()->isEqualToString(scheme)) return true;
-        }
-    }
-    return false;
-}
 
 void KAFPushNotificationsManager::takeActionForPushNotification(const Ref<NSDictionary>& payload) {
     KAFLogMethodCall(this, "takeActionForPushNotification:");
@@ -76,7 +53,7 @@ void KAFPushNotificationsManager::takeActionForPushNotification(const Ref<NSDict
         case 1: {
             auto text = as<NSString>(data);
             Ref<NSURL> url = text ? NSURL::URLWithString(text) : nullptr;
-            if (url && isPermittedPayloadURL(url) && ctx->sharedApplication()->canOpenURL(url)) {
+            if (KOutsideInputMayOpenURL(url, ctx->mainBundle()) && ctx->sharedApplication()->canOpenURL(url)) {
                 openURLQuitApplication(ctx->sharedApplication(), url, true);
             } else {
                 KAFLogMessage(this, NSString::stringWithFormat("The notification's URL is not opened: %@", data),
@@ -88,46 +65,6 @@ void KAFPushNotificationsManager::takeActionForPushNotification(const Ref<NSDict
             break;
     }
 }
-
-namespace {
-// A copy of an alert description from a payload in which no button raises and every URL that a button
-// opens is one that payloads may open.
-Id safeAlertDescription(const Id& description, const KAFPushNotificationsManager& manager, int depth) {
-    auto dictionary = as<NSDictionary>(description);
-    if (!dictionary || depth > kMaximumAlertNesting) return nullptr;
-    auto safe = NSMutableDictionary::dictionaryWithDictionary(dictionary);
-    auto buttons = as<NSArray>(dictionary->objectForKey("buttons"));
-    if (!buttons) return safe;
-    auto safeButtons = NSMutableArray::array();
-    for (NSUInteger i = 0; i < buttons->count(); ++i) {
-        auto button = as<NSDictionary>(buttons->objectAtIndex(i));
-        if (!button) continue;
-        auto safeButton = NSMutableDictionary::dictionaryWithDictionary(button);
-        if (auto info = as<NSDictionary>(button->objectForKey("info"))) {
-            auto safeInfo = NSMutableDictionary::dictionaryWithDictionary(info);
-            safeInfo->removeObjectForKey(ns("failWithException"));
-            if (Id link = info->objectForKey("URL")) {
-                Ref<NSURL> url = KDictionaryValueConverter::convertValueToValueOfType<NSURL>(link, KDictionaryValueTypeNSURL);
-                if (!url || !manager.isPermittedPayloadURL(url)) safeInfo->removeObjectForKey(ns("URL"));
-            }
-            for (const char* nested : {"alertController", "actionSheet", "alertView"}) {
-                if (Id inner = info->objectForKey(nested)) {
-                    Id safeInner = safeAlertDescription(inner, manager, depth + 1);
-                    if (safeInner) {
-                        safeInfo->setObjectForKey(safeInner, nested);
-                    } else {
-                        safeInfo->removeObjectForKey(ns(nested));
-                    }
-                }
-            }
-            safeButton->setObjectForKey(safeInfo, "info");
-        }
-        safeButtons->addObject(safeButton);
-    }
-    safe->setObjectForKey(safeButtons, "buttons");
-    return safe;
-}
-}  // namespace
 
 void KAFPushNotificationsManager::showActionAlert(const Id& data) {
     pushNotificationActionAlertController_ = nullptr;
@@ -174,13 +111,15 @@ void KAFPushNotificationsManager::showActionAlert(const Id& data) {
                               NSArray::array(), ns(4));
                 return;
             }
-            me->presentActionAlertDescription(copyDeepMutableValue(parsed));
+            me->presentActionAlertDescription(parsed);
         });
     });
 }
 
 void KAFPushNotificationsManager::presentActionAlertDescription(const Id& description) {
-    Id safe = safeAlertDescription(description, *this, 0);
+    // The payload is the one boundary where its alert description enters: only its cleaned copy is used.
+    Ref<KAFContext> ctx = context();
+    Ref<NSDictionary> safe = KCleanedOutsideAlertDescription(description, ctx ? ctx->mainBundle() : nullptr);
     Ref<KAlertController> alert =
         safe ? KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(safe, KDictionaryValueTypeKAlertController)
              : nullptr;

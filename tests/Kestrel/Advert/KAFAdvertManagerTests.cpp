@@ -254,4 +254,31 @@ TEST_F(KAFAdvertManagerTest, ModalAdvertsOfTheBaseLocationArePresentedWhenThePla
     EXPECT_TRUE(events->empty());
 }
 
+// A hostile plan and configuration: a maximum far too large is cut, an entry that makes its kind throw
+// has no advert, and alerts that cannot be presented (no controller to present them from), at once or
+// after their delay, are not presented; the process goes on and the other adverts are shown.
+TEST_F(KAFAdvertManagerTest, AHostilePlanNeverEndsTheProgram) {
+    set("KAF.context.components.advertManager.modalAdverts.showAutomatically", ns(true));
+    set("KAF.context.components.advertManager.modalAdverts.maximum", ns(1000000000));
+    startManager();
+    auto alert = [](double delay) {
+        return nsdict({{"type", "KAdvertTypeAlertControllerModal"},
+                       {"advert", nsdict({{"advertPresentDelay", delay},
+                                          {"KAdvertTypeAlertControllerModal",
+                                           nsdict({{"title", "Kite"}, {"buttons", nsarray({nsdict({{"title", "OK"}})})}})}})}});
+    };
+    auto throwing = interstitialDescription(0);
+    as<NSMutableDictionary>(throwing->objectForKey("advert"))->setObjectForKey(nsdict({{"throw", true}}), "userInfo");
+    EXPECT_NO_THROW(manager->handleAdvertsRequestResponse(nsdict(
+        {{"modal.0", alert(0)}, {"modal.1", alert(1)}, {"modal.2", throwing}, {"modal.3", interstitialDescription(0)}})));
+    EXPECT_NO_THROW(advance(2));
+    EXPECT_EQ(*events, Names{"prepare"});
+    EXPECT_TRUE(logged("The modal adverts' maximum 1000000000 is past 200: 200 are looked up"));
+    EXPECT_TRUE(logged("No advert for modal.2: KSOMAInterstitialAdvert cannot be made from its description"));
+    size_t unpresented = 0;
+    for (const auto& line : console) unpresented += line.find("KAlertControllerModalAdvert: the advert is not presented") != std::string::npos;
+    EXPECT_EQ(unpresented, 2u);
+    EXPECT_FALSE(manager->advertForLocationContainingViewController(ns("modal.2"), nullptr));
+}
+
 }  // namespace

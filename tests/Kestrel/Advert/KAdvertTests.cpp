@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Kestrel/Advert/KAdvertSettings.h"
+#include "Kestrel/Advert/KAdvertSettingsReading.h"
 #include "Kestrel/Advert/KModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvert.h"
@@ -184,6 +187,69 @@ TEST_F(KAdvertTest, SettingsReadTheAdvertDictionary) {
         EXPECT_FALSE(empty->viewAdvertSettings()->advertViewSize());
         EXPECT_FALSE(empty->settings()->advertPublisherID());
         EXPECT_FALSE(empty->userInfo());
+    }
+}
+
+// Sizes and times come from the server's plan: each is bounded as it is read, with a log line, before a
+// view is made or a timer set from it.
+TEST_F(KAdvertTest, SizesAndTimesOfThePlanAreBoundedAsTheyAreRead) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    NSLogSetOutput([lines](const std::string& text) { lines->push_back(text); });
+    auto size = [](double width, double height) { return nsdict({{"width", width}, {"height", height}}); };
+    const struct {
+        Id size;
+        bool kept;
+    } sizes[] = {
+        {size(320, 50), true},       {size(4096, 4096), true},  {size(0, 0), true},          {ns("{1e12, 50}"), false},
+        {size(4097, 1), false},      {size(-5, 50), false},     {size(NAN, 50), false},      {size(50, INFINITY), false},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.size->description()->utf8());
+        auto banner = as<KViewAdvert>(KAdvert::newAdvertWithDictionary(
+            nsdict({{"type", "KAdvertTypeTestBanner"}, {"advert", nsdict({{"advertViewSize", c.size}})}})));
+        EXPECT_EQ(static_cast<bool>(banner->viewAdvertSettings()->advertViewSize()), c.kept);
+        // Refused, the size is the kind's default.
+        if (!c.kept) EXPECT_EQ(banner->view()->frame().size, CGSizeMake(320, 50));
+    }
+    const struct {
+        double delay;
+        double read;  // NAN: none
+    } delays[] = {{2.5, 2.5}, {-1, -1}, {3600, 3600}, {1e12, 3600}, {INFINITY, 3600}, {NAN, NAN}};
+    for (const auto& c : delays) {
+        SCOPED_TRACE(c.delay);
+        Ref<NSNumber> read =
+            as<KModalAdvert>(KAdvert::newAdvertWithDictionary(interstitialDescription(c.delay)))->modalAdvertSettings()->advertPresentDelay();
+        EXPECT_EQ(static_cast<bool>(read), !std::isnan(c.read));
+        if (read) EXPECT_EQ(read->doubleValue(), c.read);
+    }
+    // The longest wait is the bound's.
+    auto modal = as<KModalAdvert>(KAdvert::newAdvertWithDictionary(interstitialDescription(1e300)));
+    modal->prepareAndPresentWithDelay(true);
+    advance(KAdvertMaximumDelay - 1);
+    EXPECT_TRUE(events->empty());
+    advance(2);
+    EXPECT_EQ(*events, Names{"prepare"});
+    auto logged = [&lines](const std::string& text) {
+        for (const std::string& line : *lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged("KViewAdvertSettings: the size \"advertViewSize\" {1e+12, 50} is refused"));
+    EXPECT_TRUE(logged("KModalAdvertSettings: \"advertPresentDelay\" of 1e+12 seconds is past 3600"));
+}
+
+// Whatever a kind or a converter throws while the kind reads its description reaches the factory's caller
+// as the library's exception.
+TEST_F(KAdvertTest, TheFactoryRaisesTheLibrarysExceptionForAnythingThrownWhileReading) {
+    auto description = interstitialDescription(0);
+    as<NSMutableDictionary>(description->objectForKey("advert"))->setObjectForKey(nsdict({{"throw", true}}), "userInfo");
+    try {
+        KAdvert::newAdvertWithDictionary(description);
+        ADD_FAILURE() << "made";
+    } catch (const KInvalidArgumentException& e) {
+        EXPECT_EQ(e.reason()->utf8(),
+                  "KSOMAInterstitialAdvert cannot be made from its description: the test advert was asked to throw");
     }
 }
 

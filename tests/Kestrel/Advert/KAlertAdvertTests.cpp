@@ -181,6 +181,36 @@ TEST_F(AlertAdvertTest, AlertControllerShowsTheStoreProductOnItsAction) {
     }
 }
 
+// The plan's alert is the server's: a button that asks to raise when its link does not open, or that
+// links to a file, a script or a further alert doing the same, does nothing when tapped; a web link opens.
+TEST_F(AlertAdvertTest, AlertControllerButtonsOfThePlanNeitherRaiseNorOpenFiles) {
+    auto open = [](const char* title, const char* link) {
+        return nsdict({{"title", title}, {"action", "openURL"}, {"info", nsdict({{"URL", link}, {"failWithException", true}})}});
+    };
+    auto further = nsdict({{"title", "Further"}, {"buttons", nsarray({open("Deeper", "file:///etc/hosts")})}});
+    Ref<KModalAdvert> advert = make(description(
+        "KAdvertTypeAlertControllerModal",
+        nsdict({{"title", "Kite"}, {"preferredStyle", 1},
+                {"buttons", nsarray({open("File", "file:///etc/passwd"), open("Script", "javascript:alert(1)"),
+                                     open("Web", "https://example.com/kite"),
+                                     nsdict({{"title", "More"}, {"action", "showAlertView"}, {"info", nsdict({{"alertView", further}})}})})}})));
+    advert->prepareToPresent();
+    for (const char* title : {"File", "Script", "Web"}) {
+        SCOPED_TRACE(title);
+        EXPECT_NO_THROW(presentAndTap(advert, title));
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/kite"});
+    advert->present(true);
+    advance(0.1);
+    ASSERT_TRUE(window->topAlert()->tapButtonWithTitle(ns("More")));
+    advance(1);  // the alert goes and the further one is presented
+    ASSERT_TRUE(window->topAlert());
+    EXPECT_EQ(window->topAlert()->title()->utf8(), "Further");
+    ASSERT_TRUE(window->topAlert()->tapButtonWithTitle(ns("Deeper")));
+    EXPECT_NO_THROW(advance(0.5));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/kite"});
+}
+
 // An alert description that makes no alert controller is a failed load: nothing to present, and each
 // new preparation tries again.
 TEST_F(AlertAdvertTest, AnAlertDescriptionThatMakesNoAlertControllerFailsTheLoad) {

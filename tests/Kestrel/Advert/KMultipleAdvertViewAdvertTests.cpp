@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/Advert/KAdvertSettingsReading.h"
 #include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
 #include "Kestrel/Advert/KNetworkAdverts.h"
 #include "Platform/Foundation/Foundation.h"
@@ -169,6 +170,21 @@ TEST_F(KMultipleAdvertViewAdvertTest, AWaterfallOfNothingLoadableFailsAndAnEmpty
             EXPECT_EQ(e.reason()->utf8(), "You must specify some adverts");
         }
     }
+}
+
+// The list and the wait come from the server's plan: both are bounded as the waterfall reads them.
+TEST_F(KMultipleAdvertViewAdvertTest, ItsEntriesAndItsWaitAreBounded) {
+    auto entries = NSMutableArray::array();
+    for (unsigned i = 0; i < KMultipleAdvertViewAdvertMaximumEntries + 8; ++i) {
+        entries->addObject(entry(bannerDescription("0xFF0000FF", "A")));
+    }
+    auto advert = make(waterfall(entries, nsdict({{"loadTimeout", 1e12}})));
+    EXPECT_EQ(advert->loadTimeout(), KAdvertMaximumDelay);
+    advert->view();
+    while (advert->loadNextAdvert()) {
+    }
+    EXPECT_EQ(advert->adverts()->count(), KMultipleAdvertViewAdvertMaximumEntries);
+    EXPECT_TRUE(loggedAbout("40 entries, only the first 32 are tried"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "tests/Kestrel/Advert/TestAdverts.h"
 
+#include <stdexcept>
+
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIFont.h"
@@ -44,6 +47,12 @@ void TestBannerAdvert::loadView() {
 AdvertEvents& TestInterstitialAdvert::events() {
     static AdvertEvents events;
     return events;
+}
+
+void TestInterstitialAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
+    KModalAdvert::initWithDictionary(dictionary);
+    auto fail = userInfo() ? as<NSNumber>(userInfo()->objectForKey("throw")) : nullptr;
+    if (fail && fail->boolValue()) throw std::length_error("the test advert was asked to throw");
 }
 
 void TestInterstitialAdvert::prepareToPresent() {

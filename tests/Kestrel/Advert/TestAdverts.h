@@ -5,7 +5,9 @@
 //
 // TestBannerAdvert draws itself from its settings: a label of "advertViewSize" (320 x 50 when there is
 // none) on "advertBackgroundColor", showing the userInfo's "text". TestInterstitialAdvert records what it
-// is asked to do into a shared list of events, and posts the modal events a kind posts.
+// is asked to do into a shared list of events, and posts the modal events a kind posts; with the userInfo
+// "throw" true it throws a standard library exception while it reads its description, as a converter
+// might.
 
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@ class TestInterstitialAdvert : public KModalAdvert {
     // Where every instance records "prepare", "present:1", "present:0" and "dismiss:1" (nil: nowhere).
     static AdvertEvents& events();
 
+    void initWithDictionary(const Ref<NSDictionary>& dictionary) override;
     void prepareToPresent() override;
     void present(bool animated) override;
     void dismiss(bool animated) override;

@@ -219,6 +219,32 @@ TEST_F(KAFDeviceLoginTest, AVersionBelowTheRangeOffersTheUpdateLink) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/update"});
 }
 
+// The update link is the server's: one to a file is not opened, and the store's link is offered instead.
+TEST_F(KAFDeviceLoginTest, AnUpdateLinkToAFileGivesWayToTheStoresLink) {
+    answer(R"({"application": {"version": {"minimum": "1.3", "clientUpdateURL": "file:///etc/passwd"}}})");
+    launch();
+    runCheckIn();
+    ASSERT_TRUE(alert());
+    EXPECT_TRUE(alert()->tapButtonWithTitle(ns("Update")));
+    advance(1);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/app/id42"});
+}
+
+// The status message's buttons are the server's: a button that asks to raise when its link does not open,
+// with a link to a file, does nothing when tapped, and the check-in goes on.
+TEST_F(KAFDeviceLoginTest, TheStatusMessagesButtonsNeitherRaiseNorOpenFiles) {
+    answer(R"json({"application": {"status": {"message": {"short": "Hello", "options": [
+               {"title": "Read", "action": "openURL", "info": {"URL": "file:///etc/passwd", "failWithException": true}},
+               {"title": "Later", "action": "openURL", "info": {"URL": "javascript:alert(1)", "failWithException": true}}]}}}})json");
+    launch();
+    runCheckIn();
+    ASSERT_TRUE(alert());
+    EXPECT_TRUE(alert()->tapButtonWithTitle(ns("Read")));
+    EXPECT_NO_THROW(advance(1));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(login->state(), KAFDeviceLoginSucceededState);
+}
+
 TEST_F(KAFDeviceLoginTest, AVersionAlertWithOneButtonIsStillShownWithTheStoreLinkUnset) {
     set("KAF.context.components.deviceLogin.applicationVersionStatus.alertController.tooLow",
         nsdict({{"title", "Too old"}, {"buttons", nsarray({button("Quit", 1)})}}));

@@ -297,8 +297,10 @@ TEST_F(KAFOtherApplicationsTest, OtherLinksLeaveTheApplicationOrStayInThePageByH
         {"second.html", UIWebViewNavigationTypeBackForward, true, nullptr},
         {"second.html", UIWebViewNavigationTypeReload, true, nullptr},
         {"second.html", UIWebViewNavigationTypeFormResubmitted, true, nullptr},
-        // Only web links leave the application.
+        // Only web links leave the application, and only web pages load in the page.
         {"file:///etc/hostname", UIWebViewNavigationTypeLinkClicked, false, nullptr},
+        {"file:///etc/hostname", UIWebViewNavigationTypeBackForward, false, nullptr},
+        {"javascript:alert(1)", UIWebViewNavigationTypeReload, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.link) + " " + std::to_string(c.type));
@@ -334,7 +336,13 @@ TEST_F(KAFOtherApplicationsTest, TheAllApplicationsItemOpensItsLink) {
     item->performAction();
     EXPECT_EQ(opened, std::vector<std::string>{"https://kestrel.example/applications"});
 
+    // The configuration may come from the server: a link to a file is not opened.
     Ref<KAFContext> context = KAFContext::existingSharedContext();
+    context->config()->setObjectForKeyPath(
+        ns("file:///etc/passwd"), ns("KAF.context.components.otherApplicationsManager.otherApplicationsViewController.allAppsLink.URL"));
+    item->performAction();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://kestrel.example/applications"});
+
     context->config()->setObjectForKeyPath(
         ns(false), ns("KAF.context.components.otherApplicationsManager.otherApplicationsViewController.allAppsLink.enabled"));
     EXPECT_FALSE(KAFOtherApplicationsViewController::controllerWithManager(manager)->navigationItem()->rightBarButtonItem());
