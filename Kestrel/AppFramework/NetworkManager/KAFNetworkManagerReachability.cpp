@@ -8,6 +8,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Network/KNetworkPortMapper.h"
 #include "Kestrel/Reachability/KReachability.h"
@@ -47,8 +48,12 @@ Ref<KAlertController> KAFNetworkManager::mainHostNotReachableAlertController() {
     if (!mainHostNotReachableAlertController_) {
         Ref<KAFContext> ctx = context();
         Id description = ctx ? ctx->config()->objectForKeyPath(kNotReachableAlertKeyPath) : nullptr;
-        mainHostNotReachableAlertController_ = KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(
-            description, KDictionaryValueTypeKAlertController);
+        // The check-in's remote configuration may have written the description: it is used cleaned, as
+        // every alert from outside is.
+        Ref<NSDictionary> cleaned = KCleanedOutsideAlertDescription(description, ctx ? ctx->mainBundle() : nullptr);
+        mainHostNotReachableAlertController_ = cleaned ? KDictionaryValueConverter::convertValueToValueOfType<KAlertController>(
+                                                             cleaned, KDictionaryValueTypeKAlertController)
+                                                       : nullptr;
         if (mainHostNotReachableAlertController_) {
             mainHostNotReachableAlertController_->setPrefrerredStyle(KAlertControllerStyleAlert);
         }
