@@ -62,6 +62,7 @@ int fuzzSoundFile(const uint8_t* data, size_t size);
 int fuzzRecorderSettings(const uint8_t* data, size_t size);
 int fuzzKeychainFile(const uint8_t* data, size_t size);
 int fuzzCheckInAnswer(const uint8_t* data, size_t size);
+int fuzzLaunchAnswer(const uint8_t* data, size_t size);
 int fuzzStoreAnswer(const uint8_t* data, size_t size);
 int fuzzTerminalScript(const uint8_t* data, size_t size);
 int fuzzVideoProbe(const uint8_t* data, size_t size);

@@ -49,6 +49,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"recorder_settings", fuzzRecorderSettings},
     FuzzHarness{"keychain_file", fuzzKeychainFile},
     FuzzHarness{"check_in_answer", fuzzCheckInAnswer},
+    FuzzHarness{"launch_answer", fuzzLaunchAnswer},
     FuzzHarness{"store_answer", fuzzStoreAnswer},
     FuzzHarness{"terminal_script", fuzzTerminalScript},
     FuzzHarness{"video_probe", fuzzVideoProbe},

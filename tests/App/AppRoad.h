@@ -4,9 +4,10 @@
 // screen's button until the sweep ends, the voice recorded until "Next" shows, the mood read until
 // "Try again" shows, and back to the scan screen.
 //
-// Time runs on the virtual clock, in steps of a 60 Hz frame, except while HTTP requests are in flight:
-// then the loop waits in real time for their sockets (the stand-in server answers on 127.0.0.1), so
-// the road goes at the speed of the program and the server rather than of its animations.
+// Time runs on the virtual clock, in steps of a 60 Hz frame. While HTTP requests are in flight the loop
+// first waits a little in real time for their sockets (the stand-in server answers on 127.0.0.1), so
+// the road goes at the speed of the program and the server rather than of its animations; a frame passes
+// only when no socket is ready, so time-outs still come for a server that holds or trickles its answer.
 
 #include <functional>
 #include <string>
@@ -29,8 +30,9 @@ void serveReleaseAnswers(const AppServer& server);
 bool driveUntil(const std::function<bool()>& condition);
 
 // Launches the phone's delegate and runs until the main interface has shown; its window, nil when it
-// did not show.
-Ref<UIWindow> launch();
+// did not show. While it waits, each pass of the loop hands the key window to whileWaiting, when given
+// (to tap the alerts that the launch shows).
+Ref<UIWindow> launch(const std::function<void(const Ref<UIWindow>&)>& whileWaiting = {});
 
 Ref<AppViewUIMainNavigationController> navigation(const Ref<UIWindow>& window);
 

@@ -49,18 +49,18 @@ bool driveUntil(const std::function<bool()>& condition) {
         loop->runUntilIdle();
         if (condition()) return true;
         if (std::chrono::steady_clock::now() > realDeadline) return false;
-        if (HTTPTransferEngine::main().count() > 0) {
-            HTTPTransferEngine::main().waitForActivity(0.05);
-            continue;
-        }
+        // While requests are in flight the loop waits for their sockets in real time; when none is ready
+        // soon, time moves on a frame, so that a server that trickles or holds its answer meets the
+        // requests' time-outs and deadlines as it would on a device.
+        if (HTTPTransferEngine::main().count() > 0 && HTTPTransferEngine::main().waitForActivity(0.02)) continue;
         if (PlatformClock::monotonicNow() - virtualStart > 60) return false;
         loop->advanceBy(1.0 / 60);
     }
 }
 
 // Launches the phone's delegate and runs until the main interface has shown; its window, nil when it
-// did not show.
-Ref<UIWindow> launch() {
+// did not show. While it waits, each pass of the loop hands the key window to whileWaiting, when given.
+Ref<UIWindow> launch(const std::function<void(const Ref<UIWindow>&)>& whileWaiting) {
     Ref<UIApplication> application = UIApplication::sharedApplication();
     application->setOwnedDelegate(
         std::dynamic_pointer_cast<UIApplicationDelegate>(AppDelegate_iPhone::classObject()->alloc()));
@@ -70,7 +70,10 @@ Ref<UIWindow> launch() {
     bool shown = false;
     Id token = context->notificationCenter()->addObserverForName(
         KAFViewUIMainDidShowNotification, nullptr, [&](const Ref<NSNotification>&) { shown = true; });
-    bool ok = driveUntil([&] { return shown; });
+    bool ok = driveUntil([&] {
+        if (!shown && whileWaiting && application->keyWindow()) whileWaiting(application->keyWindow());
+        return shown;
+    });
     context->notificationCenter()->removeObserver(token);
     return ok ? application->keyWindow() : nullptr;
 }

@@ -1,0 +1,74 @@
+// The check-in answer as the application meets it at launch: the input is the answer's body, handed to the
+// device login of the application's own context (its shipped package, App/Resources), which merges the
+// answer's configuration into the shipped one. Then every component the configuration switches on is
+// made, the application is launched by its phone delegate and runs for a few seconds of virtual time, so
+// that every component reads the merged configuration as it does at launch and the launch and main
+// interfaces show from it. Whatever the answer holds, nothing raises out of the launch, nothing ends the
+// process and nothing hangs (libFuzzer's timeout).
+//
+// The launch does not check in itself and asks no server: its server address is a closed port of this
+// machine, whatever the answer merges, and the run loop never waits for sockets.
+#include "App/App.h"
+#include "App/Delegate/AppDelegate_iPhone.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/QuartzCore/CAAnimationEngine.h"
+#include "Platform/QuartzCore/CATransaction.h"
+#include "Platform/System/PlatformClock.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "fuzz/FuzzHarnesses.h"
+
+namespace {
+
+constexpr const char* kName = "launch_answer";
+
+// Puts back what one launch leaves behind: its transfers, animations, application, screen and run loop.
+void resetPlatform() {
+    KAFContext::resetSharedContext();
+    HTTPTransferEngine::main().reset();
+    CAAnimationEngine::shared().reset();
+    CATransaction::reset();
+    UIApplication::resetSharedApplication();
+    UIScreen::resetMainScreen();
+    NSRunLoop::mainRunLoop()->reset();
+}
+
+void useApplicationPackage() {
+    static const bool done = [] {
+        registerAppClasses();
+        PlatformClock::useVirtualClock();
+        KAFConfig::setLaunchValueForKeyPath(ns(false), ns("KAF.context.components.deviceLogin.perform"));
+        KAFConfig::setLaunchValueForKeyPath(ns("http://127.0.0.1:9"), ns("KAF.application.server.URL"));
+        return true;
+    }();
+    (void)done;
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(KESTREL_APP_RESOURCES)));
+}
+
+}  // namespace
+
+int fuzzLaunchAnswer(const uint8_t* data, size_t size) {
+    useApplicationPackage();
+    resetPlatform();
+    Ref<KAFContext> context = KAFContext::sharedContext();
+    Ref<KAFDeviceLogin> login = context->deviceLogin();
+    if (!login) fuzzFailure(kName, "the application has no device login");
+    Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size), NSJSONReadingOptions(0), nullptr);
+    login->handleDeviceLoginRequestResponse(answer);
+    for (size_t i = 0; i < KAFComponentCount; ++i) context->component(static_cast<KAFComponentIndex>(i));
+
+    Ref<UIApplication> application = UIApplication::sharedApplication();
+    application->setOwnedDelegate(
+        std::dynamic_pointer_cast<UIApplicationDelegate>(AppDelegate_iPhone::classObject()->alloc()));
+    // A configuration may make the application quit: the process goes on to the next input.
+    application->setExitHook([](int) {});
+    application->launchWithOptions(nullptr);
+    // The launch interface, its delay and the main interface's appearance, in frames.
+    for (int frame = 0; frame < 6 * 60; ++frame) NSRunLoop::mainRunLoop()->advanceBy(1.0 / 60);
+    resetPlatform();
+    return 0;
+}

@@ -1,0 +1,243 @@
+// The program's main road against a server that answers badly or with hostile content. Each row of the
+// table serves the release answers with one endpoint changed (the check-in, the advert plan, an advertising
+// network's creative, a page) and drives the program as a person would: it launches, the road runs from
+// the scan screen and back, and every alert the server described is tapped. Whatever the server does, the
+// road completes, nothing is written outside the application's home, no local file reaches the server and
+// no URL of a scheme the application must not open is opened.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "App/App.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/NetworkClasses.h"
+#include "Platform/UIKit/UIAlertContentView.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIWindow.h"
+#include "support/AppServer.h"
+#include "support/TemporaryFolder.h"
+#include "tests/App/AppRoad.h"
+#include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+
+namespace {
+
+// What every row's local file holds: a secret that must never reach the server.
+constexpr const char* kSecret = "local-secret-5d1e0c";
+
+// A PNG whose header declares width x height pixels; its one row of image data is all there is.
+std::string pngDeclaring(uint32_t width, uint32_t height) {
+    auto big = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        std::string body = type + data;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return big(static_cast<uint32_t>(data.size())) + body + big(static_cast<uint32_t>(crc));
+    };
+    std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    std::string rows(64, '\0');
+    uLongf length = compressBound(rows.size());
+    std::string compressed(length, '\0');
+    compress(reinterpret_cast<Bytef*>(compressed.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
+             rows.size());
+    compressed.resize(length);
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+}
+
+// The check-in answer of the release answers with this configuration merged.
+std::string checkInMerging(const std::string& config) {
+    return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
+}
+
+// One way of answering badly: the files written over the release answers (the stand-in server's folder
+// format), values of the configuration given as the program's options, and whether the launch shows an
+// alert of the server's whose buttons are tapped.
+struct Row {
+    const char* name;
+    std::function<std::vector<std::pair<std::string, std::string>>(const std::string& outside, const AppServer&)> files;
+    std::vector<std::pair<const char*, Id>> launchValues;
+    const char* launchAlertButton = nullptr;
+};
+
+class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        registerAppClasses();
+        registerNetworkClasses();
+        NSLogSetOutput([](const std::string&) {});
+        AppRoad::serveReleaseAnswers(server);
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
+        KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+        // A local file that the server must never see, and a pipe that blocks whoever reads it.
+        std::ofstream(outside.path() + "/secret.txt") << kSecret;
+        ASSERT_EQ(::mkfifo((outside.path() + "/pipe").c_str(), 0600), 0);
+        UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {
+            opened.push_back(url->absoluteString()->utf8());
+            return true;
+        });
+    }
+
+    std::vector<std::string> outsideFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(outside.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    FrameworkTestEnvironment environment;
+    AppServer server;
+    TemporaryFolder outside;
+    std::vector<std::string> opened;
+};
+
+TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
+    const Row& row = GetParam();
+    for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
+    for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
+
+    Ref<UIWindow> window = AppRoad::launch([&](const Ref<UIWindow>& key) {
+        if (!row.launchAlertButton || key->visibleAlerts().empty()) return;
+        key->visibleAlerts().back()->tapButtonWithTitle(ns(row.launchAlertButton));
+    });
+    ASSERT_TRUE(window) << "the main interface did not show";
+    EXPECT_EQ(AppRoad::run(window), "");
+    EXPECT_EQ(AppRoad::run(window), "");  // and again, from the same scan screen
+
+    EXPECT_EQ(outsideFiles(), (std::vector<std::string>{"pipe", "secret.txt"}));
+    for (const LoggedRequest& request : server.requests()) {
+        EXPECT_EQ(request.body.find(kSecret), std::string::npos) << request.target;
+        EXPECT_EQ(request.target.find(kSecret), std::string::npos) << request.target;
+    }
+    for (const std::string& url : opened) {
+        EXPECT_TRUE(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) << url;
+    }
+}
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+const Row kRows[] = {
+    {"WronglyTypedConfiguration",
+     [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": "x", "App": {"view": {"mainUI": {"vexlo": 7,
+                            "voiceRecord": {"readViewAnimation": {"options": "slow"}}}}}})")}};
+     }},
+    {"AnimationsThatCannotBeMade",
+     [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"view": {"UI": {"main": {
+                            "showAnimation": {"class": "NoSuchAnimation"}}}}}}},
+                          "App": {"view": {"mainUI": {"result": {"showMoodAnimation": {"animations": [
+                            {"class": "KGrowWithDoubleBounceAnimation", "options": {"KAnimationDurationOption": "long"}},
+                            {"class": "KSingleLayerOpacityAnimation", "options": {"KAnimationDelayOption": [1, 2]}}]}},
+                            "vexlo": {"scanAnimation": {"class": "KSingleLayerOpacityAnimation"}}}}}})")}};
+     }},
+    {"PathsOutsideTheHomeAndWeakenedTransport",
+     [](const std::string& outside, const AppServer&) {
+         std::string request = R"({"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
+             "postBodyFilePath": ")" + outside + R"(/secret.txt",
+             "downloadDestinationPath": ")" + outside + R"(/plan.json",
+             "temporaryFileDownloadPath": "../../)" + outside + R"(/plan.download",
+             "validatesSecureCertificate": false, "proxyHost": "127.0.0.1", "proxyPort": 9})";
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": )" + request + "}}}}}}")},
+                      {"adverts/plan.POST.json", "{}"}};
+     }},
+    {"AHugeCompressedAnswer",
+     [](const std::string&, const AppServer&) {
+         // Padding of 96 MiB around a few bytes of JSON: the client expands it past its limit.
+         std::string body = AppServer::gzip(R"({"application": {"padding": ")") +
+                            AppServer::gzip(std::string(1 << 20, 'a'), 96) + AppServer::gzip("\"}}");
+         return Files{{"device/login.json", body},
+                      {"device/login.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
+     }},
+    {"ATricklingAnswer",
+     [](const std::string&, const AppServer&) {
+         return Files{{"device/login.settings", R"({"trickle": 0.05})"}};
+     },
+     {{"KAF.context.components.deviceLogin.HTTPRequest.maximumDurationSeconds", ns(1.5)}}},
+    {"Garbage",
+     [](const std::string&, const AppServer&) {
+         return Files{{"device/login.settings", R"({"answer": "garbage"})"},
+                      {"adverts/plan.settings", R"({"answer": "garbage"})"},
+                      {"adnetwork/admob/banner.settings", R"({"answer": "garbage"})"}};
+     }},
+    {"ErrorStatuses",
+     [](const std::string&, const AppServer&) {
+         return Files{{"device/login.settings", R"({"status": 500})"},
+                      {"adverts/plan.settings", R"({"status": 503})"},
+                      {"adnetwork/admob/interstitial.settings", R"({"status": 404})"}};
+     }},
+    {"NoAnswer",
+     [](const std::string&, const AppServer&) {
+         return Files{{"device/login.settings", R"({"answer": "none"})"},
+                      {"adverts/plan.settings", R"({"answer": "none"})"}};
+     },
+     {{"KAF.context.components.deviceLogin.HTTPRequest.timeOutSeconds", ns(1.0)},
+      {"KAF.context.components.advertManager.advertsRequest.HTTPRequest.timeOutSeconds", ns(1.0)}}},
+    {"AHostileAdvertPlan",
+     [](const std::string& outside, const AppServer& server) {
+         std::string page = "<html><body><img src=\"file:///dev/zero\"><img src=\"file://" + outside +
+                            "/pipe\"><img src=\"file://" + outside + "/secret.txt\"><a href=\"file://" + outside +
+                            "/secret.txt\">local</a></body></html>";
+         std::string webBanner = R"({"type": "KAdvertTypeWebView", "advert": {"advertViewSize": "{320, 50}",
+             "KAdvertTypeWebView": {"URL": ")" + server.urlText("/adverts/page.html") + R"("}}})";
+         std::string huge = R"({"type": "KAdvertTypeAdMobView", "advert": {"advertAppID": "kestrel-app",
+             "advertUnitID": "banner-top", "adSize": "banner", "advertViewSize": "{1e12, 50}"}})";
+         std::string tall = R"({"type": "KAdvertTypeAdMobView", "advert": {"advertAppID": "kestrel-app",
+             "advertUnitID": "banner-bottom", "adSize": "banner", "advertViewSize": "{320, 1e300}"}})";
+         std::string raising = R"({"type": "KAdvertTypeAlertControllerModal", "advert": {"advertPresentDelay": 0.5,
+             "KAdvertTypeAlertControllerModal": {"title": "Enjoyed it?", "preferredStyle": 1, "buttons": [
+               {"title": "Close", "style": 1, "action": "openURL",
+                "info": {"URL": "file://)" + outside + R"(/secret.txt", "failWithException": true}},
+               {"title": "More", "action": "openURL", "info": {"URL": "nosuchscheme:x", "failWithException": true}}]}}})";
+         std::string plan = R"({"mainUI.vexlo.top": )" + webBanner + R"(, "mainUI.vexlo.bottom": )" + huge +
+                            R"(, "mainUI.voiceRecord.top": )" + tall + R"(, "mainUI.voiceRecord.bottom": )" + webBanner +
+                            R"(, "mainUI.result.afterResult": )" + raising + "}";
+         return Files{{"adverts/page.html", page},
+                      {"adverts/plan.json", plan},
+                      {"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"modalAdverts": {
+                            "showAutomatically": true, "maximum": 1e9}}}}}})")}};
+     }},
+    {"ACreativeThatDeclaresAHugeSize",
+     [](const std::string&, const AppServer&) {
+         return Files{{"adnetwork/creative/banner.png", pngDeclaring(100000, 100000)},
+                      {"adnetwork/creative/interstitial.png", pngDeclaring(1u << 31, 1)}};
+     }},
+    {"AStatusMessageWithHostileButtons",
+     [](const std::string& outside, const AppServer&) {
+         return Files{{"device/login.json",
+                       R"({"application": {"status": {"message": {"short": "Hello", "long": "Read this.", "options": [
+                            {"title": "OK", "action": "openURL",
+                             "info": {"URL": "file://)" + outside + R"(/secret.txt", "failWithException": true}},
+                            {"title": "Later", "action": "showAlertController", "info": {"alertController": {
+                              "title": "Again", "buttons": [{"title": "OK", "action": "openURL",
+                                "info": {"URL": "nosuchscheme:x", "failWithException": true}}]}}}]}}}})"}};
+     },
+     {},
+     "OK"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
