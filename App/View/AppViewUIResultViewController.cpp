@@ -7,6 +7,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUIComponent.h"
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -98,9 +99,7 @@ void AppViewUIResultViewController::viewWillAppearFirstTime(bool animated) {
 
 void AppViewUIResultViewController::viewDidAppearFirstTime(bool animated) {
     KAFViewTopAndBottomAdvertsViewController::viewDidAppearFirstTime(animated);
-    if (const Ref<KMultipleAnimation>& animation = showMoodAnimation()) {
-        animation->start();
-    } else {
+    if (!KAFStartConfiguredAnimation(this, showMoodAnimation())) {
         // Without an animation the mood and "Try again" show at once.
         moodTitleLabel_->layer()->setTransform(CATransform3DIdentity);
         moodTextTextView_->layer()->setOpacity(1);

@@ -5,6 +5,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerPositionAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerSequentialMultipleAnimation.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUIComponent.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -109,7 +110,8 @@ void AppViewUIVexloViewController::viewWillAppearFirstTime(bool animated) {
 
 void AppViewUIVexloViewController::fingerButtonTouchDown() {
     scanView_->setHidden(false);
-    scanAnimation()->start();
+    // A sweep that the configured duration or delay keeps from starting is over at once.
+    if (!KAFStartConfiguredAnimation(this, scanAnimation())) leadOn();
 }
 
 void AppViewUIVexloViewController::fingerButtonTouchUp() {
@@ -177,7 +179,10 @@ void AppViewUIVexloViewController::scanAnimationDidStop(const Ref<NSNotification
     auto finished =
         userInfo ? as<NSNumber>(userInfo->objectForKey(KAnimationDidStopNotificationUserInfoFinishedKey))
                  : nullptr;
-    if (!finished || !finished->boolValue()) return;
+    if (finished && finished->boolValue()) leadOn();
+}
+
+void AppViewUIVexloViewController::leadOn() {
     if (auto navigation = as<AppViewUIMainNavigationController>(navigationController())) {
         navigation->pushNextViewController(self<UIViewController>(), true);
     }

@@ -49,6 +49,8 @@ class AppViewUIVexloViewController : public KAFViewTopAndBottomAdvertsViewContro
   private:
     // The scan bar just above the content view's top edge, as wide as the content view.
     void placeScanView();
+    // A completed sweep leads on to the next screen.
+    void leadOn();
 
     Ref<UIButton> fingerButton_;
     Ref<UIImageView> scanView_;

@@ -8,6 +8,7 @@
 #include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/AppFramework/View/UI/Components/KAFViewUIComponent.h"
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/View/Misc/KAudioLevelsGraphView.h"
 #include "Platform/AVFoundation/AVAudioRecorder.h"
@@ -155,10 +156,7 @@ void AppViewUIVoiceRecordViewController::startRecording() {
         return;
     }
     audioLevelsGraphView_->setAudioRecorder(recorder);
-    if (const Ref<KAnimation>& animation = readViewAnimation()) {
-        animation->start();
-        return;
-    }
+    if (KAFStartConfiguredAnimation(this, readViewAnimation())) return;
     // Without a reveal the text and "Next" show at once.
     readViewAnimationWillStart(nullptr);
     readViewAnimationDidStop(nullptr);

@@ -111,6 +111,8 @@ class KAnimation : public NSObject,
     void setUserInfo(const Id& userInfo) { userInfo_ = userInfo; }
 
     // KOptionsStoreDelegate: changes are allowed as asked; validation checks the duration and the delay.
+    // Subclasses add what else a run needs (a layer, children), so that start() raises for it before the
+    // run is under way.
     void optionsStoreValidate(const Ref<KOptionsStore>& store) override;
 
 protected:
@@ -122,6 +124,8 @@ protected:
     KAnimationState state() const { return state_; }
     // Declares options of one class (supported, with that class), after the inherited declaration.
     void addOptions(std::initializer_list<Ref<NSString>> names, const Class& optionClass);
+    // Validates another animation's options as its start() does (groups check their children so).
+    static void validateOptionsOf(KAnimation& animation) { animation.optionsStore_->validate(); }
     // The option's value as a number (0 / NO when it has none).
     double doubleOption(const Ref<NSString>& option);
     bool boolOption(const Ref<NSString>& option);

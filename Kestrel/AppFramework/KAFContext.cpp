@@ -1,11 +1,14 @@
 // The context: the shared instance, the component table, the making of each component of its active class
-// after its switches and dependencies, and the device login's states that the context and others read.
+// after its switches and dependencies, and the device login's states that the context and others read,
+// with the rule of which device login to wait for.
 #include "Kestrel/AppFramework/KAFContextPrivate.h"
 
 #include <utility>
 
 #include "Kestrel/AppFramework/AppFramework.h"
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -35,6 +38,22 @@ bool KAFDeviceLoginHasEnded(const Ref<KAFContextComponent>& deviceLogin) {
         if (state->isEqualToString(ended)) return true;
     }
     return false;
+}
+
+Ref<KAFContextComponent> KAFDeviceLoginToWaitFor(const Ref<KAFContext>& context, const NSObject* waiter,
+                                                 bool makeIt) {
+    if (!context) return nullptr;
+    Ref<KAFContextComponent> deviceLogin = makeIt ? context->component(KAFComponentDeviceLogin)
+                                                  : context->existingComponent(KAFComponentDeviceLogin);
+    if (!deviceLogin || KAFDeviceLoginHasEnded(deviceLogin)) return nullptr;
+    if (context->componentWasMadeAfterLaunching(KAFComponentDeviceLogin)) {
+        KAFLogMessage(waiter,
+                      ns("The device login was made after launching had finished and will not check in: not "
+                         "waiting for it"),
+                      nsarray({"launch"}), ns(4));
+        return nullptr;
+    }
+    return deviceLogin;
 }
 
 K_DEFINE_CLASS(KAFContext)
@@ -173,6 +192,7 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
     Slot& slot = components_[index];
     if (slot.component || slot.making) return slot.component;
     slot.making = true;
+    const bool launched = launchingHasFinished();
     try {
         slot.component = newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
     } catch (...) {
@@ -180,7 +200,13 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
         throw;
     }
     slot.making = false;
+    slot.madeAfterLaunching = slot.component && launched;
     return slot.component;
+}
+
+bool KAFContext::launchingHasFinished() const {
+    auto lifecycle = std::static_pointer_cast<KAFAppLifecycle>(existingComponent(KAFComponentAppLifecycle));
+    return lifecycle && lifecycle->hasFinishedLaunching();
 }
 
 void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentName) {

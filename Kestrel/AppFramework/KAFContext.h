@@ -75,6 +75,13 @@ extern const Ref<NSString> KAFDeviceLoginFailedState;
 extern const Ref<NSString> KAFDeviceLoginDidNotPerformState;
 // Whether the device login's check-in has ended: its state is one of the three end states.
 bool KAFDeviceLoginHasEnded(const Ref<KAFContextComponent>& deviceLogin);
+// The device login whose end a component waits for before doing what follows the check-in, or nil when
+// there is none to wait for: no device login, a check-in that has ended, or a device login made after
+// launching had finished, which missed did-finish-launching and will never check in (a line logged for
+// the waiter says so). The device login is asked for through the context's accessor, which makes it when
+// it is switched on, unless makeIt is NO (then only one that exists counts).
+Ref<KAFContextComponent> KAFDeviceLoginToWaitFor(const Ref<KAFContext>& context, const NSObject* waiter,
+                                                 bool makeIt = true);
 
 // Declares a subclass of the context (in place of K_CLASS): Name::sharedContext() asks through Name, so
 // that the first call makes the shared context an instance of Name.
@@ -122,6 +129,11 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
     Ref<KAFContextComponent> component(KAFComponentIndex index);
     // The component if it has been made; never makes one.
     Ref<KAFContextComponent> existingComponent(KAFComponentIndex index) const { return components_[index].component; }
+    // Whether the component was made once the application lifecycle had posted did-finish-launching, so
+    // that it did not hear it.
+    bool componentWasMadeAfterLaunching(KAFComponentIndex index) const {
+        return index < KAFComponentCount && components_[index].madeAfterLaunching;
+    }
     // The component whose initialisation is running (its accessor answers nil until that has ended); nil
     // otherwise. For code that the making runs and that needs the instance itself: the log reaches the
     // file manager that is making it, and lines logged while the log is being made reach the log.
@@ -161,9 +173,11 @@ private:
     struct Slot {
         Ref<KAFContextComponent> component;
         bool making = false;
+        bool madeAfterLaunching = false;
         Ref<KAFContextComponent> beingMade;
     };
     Ref<KAFContextComponent> configComponent();
+    bool launchingHasFinished() const;
 
     Ref<UIApplication> sharedApplication_;
     Ref<NSBundle> mainBundle_;

@@ -298,6 +298,36 @@ TEST_F(ScreensTest, AnUnfinishedSweepLeavesTheScanScreenReadyForTheNextHold) {
     EXPECT_TRUE(top<AppViewUIVoiceRecordViewController>());
 }
 
+// Settings that a merged configuration can get wrong: each screen goes on as it does without its animation.
+TEST_F(ScreensTest, AnimationsThatCannotStartLetEachScreenGoOnWithoutThem) {
+    set("App.view.mainUI.vexlo.scanAnimation.options.KAnimationDurationOption", ns(-3.0));
+    set("App.view.mainUI.voiceRecord.readViewAnimation",
+        nsdict({{"class", "KSingleLayerOpacityAnimation"},
+                {"options", nsdict({{"KAnimationDelayOption", -1}})}}));
+    set("App.view.mainUI.result.showMoodAnimation",
+        nsdict({{"class", "KSequentialMultipleAnimation"},
+                {"animations",
+                 nsarray({nsdict({{"class", "KGrowWithDoubleBounceAnimation"}}),
+                          nsdict({{"class", "KSingleLayerOpacityAnimation"},
+                                  {"options", nsdict({{"KAnimationDurationOption", -0.8}})}})})}}));
+    launch();
+    // The sweep is over as the finger goes down.
+    Ref<UITouch> touch = hold(0.01);
+    window->endTouch(touch, touch->locationInView(window));
+    advance(kUITransitionDuration + 0.01);
+    auto voice = top<AppViewUIVoiceRecordViewController>();
+    ASSERT_TRUE(voice);
+    EXPECT_FALSE(voice->readView()->isHidden());  // the text shows at once, and "Next" with it
+    ASSERT_TRUE(tapToolbarItem("Next"));
+    advance(kUITransitionDuration + 0.01);
+    auto result = top<AppViewUIResultViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_FLOAT_EQ(result->moodTextTextView()->layer()->opacity(), 1.0f);  // the mood shows at once
+    ASSERT_TRUE(tapToolbarItem("Try again"));
+    advance(kUITransitionDuration);
+    EXPECT_TRUE(top<AppViewUIVexloViewController>());
+}
+
 struct NextScreenCase {
     const char* what;
     bool inputAvailable;

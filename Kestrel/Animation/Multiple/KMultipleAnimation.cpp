@@ -110,6 +110,12 @@ void KMultipleAnimation::optionsStoreDidChangeOptionFromValueToValue(const Ref<K
     for (const Ref<KAnimation>& child : animationList()) child->setValueForOption(toValue, option);
 }
 
+void KMultipleAnimation::optionsStoreValidate(const Ref<KOptionsStore>& store) {
+    KAnimation::optionsStoreValidate(store);
+    K_ASSERT(animations_ && animations_->count() > 0, "You must set some animations before starting");
+    for (const Ref<KAnimation>& child : animationList()) validateOptionsOf(*child);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Running
 

@@ -47,6 +47,11 @@ class KMultipleAnimation : public KAnimation {
     // Pre-order: every animation whose userInfo dictionary's "tags" array contains the tag.
     Ref<NSArray> animationsWithTag(const Id& tag) const;
 
+    // The inherited checks, then the assertion "You must set some animations before starting" and each
+    // child's validation: a child's wrong options, or a nested group without children, fail the group's
+    // start() rather than a later moment of the run, from a timer or another child's stop, where no caller
+    // is there to hear it.
+    void optionsStoreValidate(const Ref<KOptionsStore>& store) override;
     // Pushes "KAnimationShouldIgnoreInteractionEventsOption" to every current child.
     void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store,
                                                      const Ref<NSString>& option, const Id& fromValue,

@@ -16,6 +16,11 @@ void KSingleLayerAnimation::setLayer(const Ref<CALayer>& layer) {
     layer_ = layer;
 }
 
+void KSingleLayerAnimation::optionsStoreValidate(const Ref<KOptionsStore>& store) {
+    KAnimation::optionsStoreValidate(store);
+    K_ASSERT(layer_, "Layer must be set before starting");
+}
+
 void KSingleLayerAnimation::willStart() {
     K_ASSERT(layer_, "Layer must be set before starting");
     KAnimation::willStart();

@@ -25,6 +25,9 @@ class KSingleLayerAnimation : public KAnimation,
     // running" while started.
     void setLayer(const Ref<CALayer>& layer) override;
 
+    // The inherited checks, then the assertion "Layer must be set before starting".
+    void optionsStoreValidate(const Ref<KOptionsStore>& store) override;
+
     // CAAnimationDelegate.
     void animationDidStart(const Ref<CAAnimation>& animation) override;
     void animationDidStop(const Ref<CAAnimation>& animation, bool finished) override;

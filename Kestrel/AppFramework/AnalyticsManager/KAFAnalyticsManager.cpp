@@ -64,12 +64,11 @@ void KAFAnalyticsManager::initWithContext(const Ref<KAFContext>& context) {
     KAFContextComponent::initWithContext(context);
     // The device login as it stands: a login that is not there yet is not made here, since one made now
     // could no longer check in.
-    Ref<KAFContextComponent> login = context->existingComponent(KAFComponentDeviceLogin);
-    if (!login || KAFDeviceLoginHasEnded(login)) {
-        beginSession();
-    } else {
+    if (Ref<KAFContextComponent> login = KAFDeviceLoginToWaitFor(context, this, false)) {
         context->notificationCenter()->addObserver(self<KAFAnalyticsManager>(), &KAFAnalyticsManager::deviceLoginDidEnd,
                                                    KAFDeviceLoginDidEndNotification, login);
+    } else {
+        beginSession();
     }
     const Ref<NSNotificationCenter>& center = context->notificationCenter();
     Ref<KAFAppLifecycle> lifecycle = context->appLifecycle();

@@ -99,6 +99,7 @@ bool KAFAppLifecycle::applicationWillFinishLaunchingWithOptions(const Ref<NSDict
 bool KAFAppLifecycle::applicationDidFinishLaunchingWithOptions(const Ref<NSDictionary>& options) {
     launchOptions_ = options;
     checkResetApplicationIconBadgeNumber();
+    finishedLaunching_ = true;
     return postQuestion(KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification,
                         entry("launchOptions", options), true);
 }

@@ -42,6 +42,9 @@ class KAFAppLifecycle : public KAFContextComponent {
     const Ref<NSDictionary>& launchOptions() const { return launchOptions_; }
     // {"url", "sourceApplication", "annotation"} of the latest open-URL event (each when given); nil before.
     const Ref<NSDictionary>& openURLInformation() const { return openURLInformation_; }
+    // Whether did-finish-launching has been posted (YES from the moment its post begins): a component
+    // made from then on has missed it.
+    bool hasFinishedLaunching() const { return finishedLaunching_; }
 
     // Quits the application through the library's quit operation. No code of the framework calls it.
     void quitApplication(bool animated);
@@ -82,4 +85,5 @@ private:
     bool postQuestion(const Ref<NSString>& name, const Ref<NSMutableDictionary>& userInfo, bool defaultAnswer);
     Ref<NSDictionary> launchOptions_;
     Ref<NSDictionary> openURLInformation_;
+    bool finishedLaunching_ = false;
 };

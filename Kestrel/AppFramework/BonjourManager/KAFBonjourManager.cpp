@@ -40,12 +40,11 @@ void KAFBonjourManager::initWithContext(const Ref<KAFContext>& context) {
     netServiceBrowser_->setDelegate(me);
     currentServiceSearches_ = NSMutableSet::set();
 
-    Ref<KAFContextComponent> deviceLogin = context->component(KAFComponentDeviceLogin);
-    if (!deviceLogin || KAFDeviceLoginHasEnded(deviceLogin)) {
-        deviceLoginIsFinished();
-    } else {
+    if (Ref<KAFContextComponent> deviceLogin = KAFDeviceLoginToWaitFor(context, this)) {
         context->notificationCenter()->addObserver(me, &KAFBonjourManager::deviceLoginDidEnd,
                                                    KAFDeviceLoginDidEndNotification, deviceLogin);
+    } else {
+        deviceLoginIsFinished();
     }
     const Ref<NSNotificationCenter>& center = NSNotificationCenter::defaultCenter();
     Ref<UIApplication> application = context->sharedApplication();

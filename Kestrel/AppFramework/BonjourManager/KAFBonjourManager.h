@@ -3,7 +3,8 @@
 // application's one service as "KAF.context.components.bonjourManager.publish" describes it, and it
 // searches for the services of the types its users ask for, posting each service found and removed on
 // the context's centre. Searches and the service stop when the application enters the background and
-// start again when it returns to the foreground.
+// start again when it returns to the foreground. A device login that will never check in (made after
+// launching had finished) is not waited for (KAFDeviceLoginToWaitFor).
 //
 // Every search runs in a browser of its own, since a browser runs one search at a time: the browser
 // made at creation (netServiceBrowser) takes the first, and each further search gets a new one with

@@ -77,7 +77,11 @@ class KAFConfig : public KAFContextComponent {
     float floatForKeyPath(const Ref<NSString>& keyPath);
     double doubleForKeyPath(const Ref<NSString>& keyPath);
 
-    // Typed getters: the value handed to the dictionary value converter with the type's name.
+    // Typed getters: the value handed to the dictionary value converter with the type's name. A missing
+    // value raises as objectForKeyPath does; a value for which the converter raises (a description of a
+    // class the program lacks, an option of the wrong kind, a file that is not there) is logged at level
+    // 3 and answers nil (zero values, no selector), as a value that does not convert does, so that the
+    // caller falls back to its default.
     CGPoint CGPointForKeyPath(const Ref<NSString>& keyPath);
     CGRect CGRectForKeyPath(const Ref<NSString>& keyPath);
     CGSize CGSizeForKeyPath(const Ref<NSString>& keyPath);
@@ -174,8 +178,10 @@ protected:
     KAFConfig() = default;
 
 private:
-    // Hands the value to the dictionary value converter under the type's name.
-    Id convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName);
+    // Hands the value to the dictionary value converter under the type's name; what the conversion raises
+    // is logged with the key path and answers nil.
+    Id convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName,
+                                 const Ref<NSString>& keyPath);
     Ref<NSData> decipherConfiguration(const Ref<NSData>& data, Ref<NSError>* error);
     Ref<NSString> infoDictionaryText(const Ref<NSString>& key);
     // Reports a configuration error once per outermost read.

@@ -1,8 +1,10 @@
 // The configuration's typed getters: numbers read the way the platform reads them, and objects made by
-// the dictionary value converter from the value at a key path.
+// the dictionary value converter from the value at a key path. A value that the converter raises for is
+// logged and read as nil, so that no setting can end the program through its getter.
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
@@ -13,6 +15,8 @@
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/Foundation/NSSet.h"
@@ -57,8 +61,24 @@ double KAFConfig::doubleForKeyPath(const Ref<NSString>& keyPath) {
     return numberValue(objectForKeyPath(keyPath), &NSNumber::doubleValue, &NSString::doubleValue);
 }
 
-Id KAFConfig::convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName) {
-    return KDictionaryValueConverter::convertValueToValueOfType(value, typeName);
+Id KAFConfig::convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName,
+                                        const Ref<NSString>& keyPath) {
+    // A type name that is none of the converter's is the caller's mistake: that raises as ever.
+    Ref<KDictionaryValueConverter> converter =
+        KDictionaryValueConverter::newConverterForConvertedValueTypeWithValue(typeName, value);
+    if (!converter) return nullptr;
+    try {
+        return converter->convertedValue();
+    } catch (const std::exception& exception) {
+        // A setting that makes no object (a class the program lacks, an option of the wrong kind, a sound
+        // that is not there, ...) reads as one that does not convert: the caller goes on with its default.
+        KAFLogMessage(this,
+                      NSString::stringWithFormat("/%@/%s the setting at %@ makes no %@: %s", className(),
+                                                 "objectOfValueType:forKeyPath:", keyPath, typeName,
+                                                 KExceptionLogText(exception).c_str()),
+                      nsarray({"configuration"}), ns(3));
+        return nullptr;
+    }
 }
 
 Ref<UIColor> KAFConfig::UIColorForKeyPath(const Ref<NSString>& keyPath) {
@@ -130,7 +150,7 @@ Ref<HTTPRequestQueue> KAFConfig::HTTPRequestQueueForKeyPath(const Ref<NSString>&
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {
-    return convertValueToValueOfType(objectForKeyPath(keyPath), typeName);
+    return convertValueToValueOfType(objectForKeyPath(keyPath), typeName, keyPath);
 }
 
 CGPoint KAFConfig::CGPointForKeyPath(const Ref<NSString>& keyPath) {

@@ -1,13 +1,17 @@
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
-#include <string>
 
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Platform/Foundation/NSBundle.h"
-#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSUUID.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
+#include "Platform/UIKit/UIDevice.h"
 
 K_DEFINE_CLASS(KAFDevice)
 
@@ -19,11 +23,31 @@ constexpr const char* kDeviceAppSalt = "kestrel.device.ap";
 
 Ref<NSString> KAFDevice::deviceMACAddress() {
     if (deviceMACAddress_) return deviceMACAddress_;
-    K_ASSERT(!NetworkInterfaceResolvedName(kNetworkPrimaryInterfaceName).empty(), "Error: if_nametoindex error");
-    std::optional<NetworkHardwareAddress> address = NetworkInterfaceHardwareAddress(kNetworkPrimaryInterfaceName);
-    K_ASSERT(address.has_value(), "Error: sysctl, take 1");
+    std::optional<NetworkHardwareAddress> address;
+    if (!NetworkInterfaceResolvedName(kNetworkPrimaryInterfaceName).empty()) {
+        address = NetworkInterfaceHardwareAddress(kNetworkPrimaryInterfaceName);
+    }
+    const bool hasHardwareAddress = address.has_value();
+    if (!hasHardwareAddress) {
+        Ref<KAFContext> ctx = context();
+        Ref<UIDevice> device = ctx && ctx->currentDevice() ? ctx->currentDevice() : UIDevice::currentDevice();
+        Ref<NSUUID> identifier = device->identifierForVendor();
+        NetworkHardwareAddress standIn;
+        std::copy_n(identifier->bytes().begin(), standIn.size(), standIn.begin());
+        // Locally administered (bit 1 of the first byte) and unicast (bit 0 clear): no maker's address.
+        standIn[0] = static_cast<uint8_t>((standIn[0] | 0x02) & ~0x01);
+        address = standIn;
+    }
     const NetworkHardwareAddress& b = *address;
     deviceMACAddress_ = NSString::stringWithFormat("%02X:%02X:%02X:%02X:%02X:%02X", b[0], b[1], b[2], b[3], b[4], b[5]);
+    if (!hasHardwareAddress) {
+        KAFLogMessage(
+            this,
+            NSString::stringWithFormat("The primary network interface has no hardware address: the device's "
+                                       "identifiers are made from %@, from its identifier for vendor",
+                                       deviceMACAddress_),
+            nsarray({"device"}), ns(4));
+    }
     return deviceMACAddress_;
 }
 

@@ -47,6 +47,37 @@ Ref<KSoftwareVersionString> versionAt(const Ref<NSDictionary>& dictionary, const
     auto text = dictionary ? as<NSString>(dictionary->objectForKey(key)) : nullptr;
     return text ? KSoftwareVersionString::versionStringWithString(text) : nullptr;
 }
+
+// The top-level keys of a merged configuration that its log line names; the others are counted only.
+constexpr NSUInteger kLoggedConfigurationKeys = 16;
+
+// The answer as the log shows it: the configuration it merges ("application.config") is summed up by the
+// count and the names of its top-level keys, never its values, which may be anything the server sets.
+Id answerForLog(const Id& response) {
+    auto answer = as<NSDictionary>(response);
+    Ref<NSDictionary> application = dictionaryAt(answer, "application");
+    Id config = application ? application->objectForKey("config") : nullptr;
+    if (!config) return response;
+    Ref<NSString> summary = ns("(not logged)");
+    if (auto settings = as<NSDictionary>(config)) {
+        auto names = NSMutableArray::array();
+        for (const auto& [key, value] : *settings) {
+            if (names->count() == kLoggedConfigurationKeys) {
+                names->addObject(ns("..."));
+                break;
+            }
+            names->addObject(key->description());
+        }
+        summary = NSString::stringWithFormat("(%lu top-level keys, values not logged: %@)",
+                                             static_cast<unsigned long>(settings->count()),
+                                             names->componentsJoinedByString(ns(", ")));
+    }
+    auto loggedApplication = NSMutableDictionary::dictionaryWithDictionary(application);
+    loggedApplication->setObjectForKey(summary, "config");
+    auto logged = NSMutableDictionary::dictionaryWithDictionary(answer);
+    logged->setObjectForKey(loggedApplication, "application");
+    return logged;
+}
 }  // namespace
 
 Ref<NSDictionary> kaf_device_login::dictionaryAt(const Ref<NSDictionary>& dictionary, const char* key) {
@@ -146,7 +177,7 @@ void KAFDeviceLogin::requestFailed(const Ref<HTTPRequest>& request) {
 
 void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
     KAFLogMethodCall(this, "handleDeviceLoginRequestResponse:");
-    KAFLogMessage(this, NSString::stringWithFormat("%@", response), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSString::stringWithFormat("%@", answerForLog(response)), NSArray::array(), ns(6));
     requestResponse_ = nullptr;
     // Nothing, JSON null, or any root that is not an object: the answer cannot be read.
     auto answer = as<NSDictionary>(response);

@@ -64,8 +64,7 @@ void KAFLocationManager::initWithContext(const Ref<KAFContext>& context) {
     updateFromConfig();
     auto me = self<KAFLocationManager>();
     // Settings may change with the check-in's remote configuration.
-    Ref<KAFContextComponent> deviceLogin = context->deviceLogin<KAFContextComponent>();
-    if (deviceLogin && !KAFDeviceLoginHasEnded(deviceLogin)) {
+    if (Ref<KAFContextComponent> deviceLogin = KAFDeviceLoginToWaitFor(context, this)) {
         context->notificationCenter()->addObserver(me, &KAFLocationManager::deviceLoginDidEnd,
                                                    KAFDeviceLoginDidEndNotification, deviceLogin);
     }

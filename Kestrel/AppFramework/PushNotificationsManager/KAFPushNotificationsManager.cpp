@@ -48,13 +48,12 @@ void KAFPushNotificationsManager::initWithContext(const Ref<KAFContext>& context
     KAFContextComponent::initWithContext(context);
     receivedPushNotifications_ = NSMutableArray::array();
     auto me = self<KAFPushNotificationsManager>();
-    Ref<KAFContextComponent> deviceLogin = context->deviceLogin<KAFContextComponent>();
-    if (!deviceLogin || KAFDeviceLoginHasEnded(deviceLogin)) {
-        checkCancelAllLocalNotifications();
-        checkRegisterForRemoteNotifications();
-    } else {
+    if (Ref<KAFContextComponent> deviceLogin = KAFDeviceLoginToWaitFor(context, this)) {
         context->notificationCenter()->addObserver(me, &KAFPushNotificationsManager::deviceLoginDidEnd,
                                                    KAFDeviceLoginDidEndNotification, deviceLogin);
+    } else {
+        checkCancelAllLocalNotifications();
+        checkRegisterForRemoteNotifications();
     }
     Ref<NSNotificationCenter> center = context->notificationCenter();
     Ref<KAFAppLifecycle> lifecycle = context->appLifecycle();

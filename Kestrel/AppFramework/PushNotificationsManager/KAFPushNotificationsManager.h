@@ -1,10 +1,12 @@
 #pragma once
 // The push notifications component ("pushNotificationsManager"). Once the check-in has ended it cancels
 // the scheduled local notifications (when configured), registers for remote notifications and schedules
-// the configured local notifications. It reports a new device token to the application's own server and
-// registers it with the push service, caches it in the user defaults, reports a failed registration, and
-// acts on remote notifications: while the application runs it may play their sound and show their alert
-// with "Close" and "View" before it acts; a notification that launched the application is acted on at once.
+// the configured local notifications; a device login that will never check in (made after launching had
+// finished) is not waited for (KAFDeviceLoginToWaitFor). It reports a new device token to the
+// application's own server and registers it with the push service, caches it in the user defaults,
+// reports a failed registration, and acts on remote notifications: while the application runs it may
+// play their sound and show their alert with "Close" and "View" before it acts; a notification that
+// launched the application is acted on at once.
 //
 // A payload's action ("c") is 1: open the URL in "d" and quit, 2: show the alert that "d" describes (a
 // dictionary, or the URL of its JSON text), 3: quit. Payloads are outside input: a URL is opened or read

@@ -10,7 +10,6 @@
 #include "Kestrel/AppFramework/View/KAFViewHelper.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
@@ -106,18 +105,10 @@ void KAFView::appLifecycleApplicationDidFinishLaunchingWithOptions(const Ref<NSN
         UI()->showMain(true);
         return;
     }
-    // A device login made by this question has missed did-finish-launching and never checks in.
-    bool deviceLoginExisted = ctx->existingComponent(KAFComponentDeviceLogin) != nullptr;
-    Ref<KAFContextComponent> deviceLogin = ctx->component(KAFComponentDeviceLogin);
-    if (deviceLogin && deviceLoginExisted && !KAFDeviceLoginHasEnded(deviceLogin)) {
+    if (Ref<KAFContextComponent> deviceLogin = KAFDeviceLoginToWaitFor(ctx, this)) {
         ctx->notificationCenter()->addObserver(self<KAFView>(), &KAFView::deviceLoginDidEnd,
                                                KAFDeviceLoginDidEndNotification, deviceLogin);
     } else {
-        if (deviceLogin && !deviceLoginExisted) {
-            KAFLogMessage(this, ns("The device login was made after launching had finished and will not check in: "
-                                   "the main interface does not wait for it"),
-                          nsarray({"launch"}), ns(4));
-        }
         ctx->notificationCenter()->addObserver(self<KAFView>(), &KAFView::UILaunchDidShow,
                                                KAFViewUILaunchDidShowNotification, UI());
     }

@@ -10,9 +10,9 @@
 // "KAF.context.components.view.UI.skipLaunch" the main interface shows at once. Otherwise the launch
 // interface shows, and the main interface follows the end of the device login's check-in when a device
 // login took part in the launch and has not ended, else as soon as the launch interface has shown. A
-// device login takes part only when it existed before did-finish-launching was posted: one made now
+// device login takes part only when it was made before did-finish-launching was posted: one made now
 // (by this component's own question) has missed its start and will never check in, so it is not waited
-// for.
+// for (KAFDeviceLoginToWaitFor, the rule every component that waits for the check-in follows).
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/Foundation/NSString.h"

@@ -169,6 +169,29 @@ TEST_F(MultipleAnimation, ChoreographedOffsetsMustMatchTheChildren) {
     EXPECT_THROW(withoutOffsets->start(), KInvalidArgumentException);  // the required option
 }
 
+TEST_F(MultipleAnimation, WhatAChildLacksFailsTheGroupsStartBeforeAnythingRuns) {
+    // Each of these would otherwise raise only at the child's turn: from the earlier child's stop.
+    auto backwards = wait(0.2, "backwards");
+    backwards->setDuration(-1);
+    const std::pair<Ref<KAnimation>, const char*> children[] = {
+        {backwards, "The argument KAnimationDurationOption"},
+        {named(KSimultaneousMultipleAnimation::animation(), "empty"),
+         "You must set some animations before starting"},
+        {named(KSingleLayerOpacityAnimation::animation(), "no layer"), "Layer must be set before starting"},
+    };
+    for (const auto& [child, reason] : children) {
+        SCOPED_TRACE(reason);
+        auto sequence = group<KSequentialMultipleAnimation>(
+            {wait(0.2, "first"), group<KSimultaneousMultipleAnimation>({child}, "inner")});
+        EventLog log;
+        log.watchChildren(sequence, "g");
+        EXPECT_THAT(reasonRaised<NSException>([&] { sequence->start(); }), testing::HasSubstr(reason));
+        EXPECT_TRUE(sequence->isInitialized());
+        advance(1);
+        EXPECT_EQ(log.take(), Events{});
+    }
+}
+
 TEST_F(MultipleAnimation, NestedGroupsRunOnTheVirtualClock) {
     // A sequence of: a pair run together (0.4), then a choreographed pair (0.1 + 0.3), then a wait.
     auto a = wait(0.2, "a"), b = wait(0.4, "b");

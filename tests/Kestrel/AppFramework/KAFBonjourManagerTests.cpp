@@ -95,6 +95,17 @@ TEST_F(KAFBonjourManagerTest, PublishesOnceTheCheckInHasEnded) {
     EXPECT_EQ(bonjour->netService()->port(), 4242);
 }
 
+TEST_F(KAFBonjourManagerTest, MadeAfterLaunchItDoesNotWaitForADeviceLoginThatWillNeverCheckIn) {
+    enable("deviceLogin");
+    context = start();
+    context->appLifecycle()->applicationDidFinishLaunchingWithOptions(nullptr);
+    // Asking for the device login makes it now, too late to hear that launching has finished.
+    Ref<KAFBonjourManager> bonjour = context->bonjourManager();
+    settle();
+    EXPECT_TRUE(context->existingComponent(KAFComponentDeviceLogin));
+    EXPECT_EQ(published(), Names{"Kite._kite._tcp.local."});
+}
+
 TEST_F(KAFBonjourManagerTest, FoundAndRemovedServicesArePostedAndEachSearchRunsOnce) {
     set("KAF.context.components.bonjourManager.publish.enabled", ns(false));
     network->addRemoteService({"Peer", "_kite._tcp.", "local."}, 9000);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "Kestrel/Animation/KAnimation.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/AVFoundation/AVAudioPlayer.h"
 #include "Platform/UIKit/UIBezierPath.h"
 #include "support/ImageFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
@@ -260,6 +263,34 @@ TEST_F(KAFConfigTest, TypedGettersAndUserDefaultsByKeyPath) {
     config->setUserDefaultsObjectForKeyAtKeyPath(ns(3), ns("App.defaultsKey"));
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("launchCount"))->isEqual(ns(3)));
     EXPECT_TRUE(config->userDefaultsObjectForKeyAtKeyPath(ns("App.defaultsKey"))->isEqual(ns(3)));
+}
+
+TEST_F(KAFConfigTest, ValuesThatTheConverterRaisesForReadAsNilWithALogLine) {
+    enable("log");
+    set("App", nsdict({{"ghost", nsdict({{"class", "NoSuchAnimation"}})},
+                       {"slow", nsdict({{"class", "KNoAnimation"},
+                                        {"options", nsdict({{"KAnimationDurationOption", "slow"}})}})},
+                       {"silence", nsdict({{"URL", "file:///no/such/sound.caf"}})},
+                       {"scribble", nsdict({{"createMethod", nsdict({{"name", "noSuchPath"}})}})}}));
+    Ref<KAFConfig> config = startWith(false, false);
+    EXPECT_EQ(config->KAnimationForKeyPath(ns("App.ghost")), nullptr);
+    EXPECT_EQ(config->KAnimationForKeyPath(ns("App.slow")), nullptr);
+    EXPECT_EQ(config->AVAudioPlayerForKeyPath(ns("App.silence")), nullptr);
+    EXPECT_EQ(config->UIBezierPathForKeyPath(ns("App.scribble")), nullptr);
+    for (const char* line : {"/KAFConfig/objectOfValueType:forKeyPath: the setting at App.ghost makes no "
+                             "KDictionaryValueTypeKAnimation: The argument value.class",
+                             "the setting at App.slow makes no KDictionaryValueTypeKAnimation: The option "
+                             "KAnimationDurationOption must be a NSNumber",
+                             "the setting at App.silence makes no KDictionaryValueTypeAVAudioPlayer",
+                             "the setting at App.scribble makes no KDictionaryValueTypeUIBezierPath"}) {
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& logged) {
+            return logged.find(line) != std::string::npos;
+        })) << line;
+    }
+    // A missing setting and a type that the converter does not know are the program's mistakes: they raise.
+    EXPECT_THROW(config->KAnimationForKeyPath(ns("App.missing")), KInvalidArgumentException);
+    EXPECT_THROW(config->objectOfValueTypeForKeyPath(ns("NoSuchType"), ns("App.ghost")),
+                 KInvalidArgumentException);
 }
 
 TEST_F(KAFConfigTest, TheFileIsFoundThroughTheInfoPlist) {

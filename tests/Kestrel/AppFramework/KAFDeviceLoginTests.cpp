@@ -291,6 +291,24 @@ TEST_P(KAFDeviceLoginStatusTest, TheStatusAlertEndsTheCheckInWithAnyButton) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, KAFDeviceLoginStatusTest, ::testing::Values("Later", "OK"));
 
+TEST_F(KAFDeviceLoginTest, TheAnswerIsLoggedWithoutTheValuesItMerges) {
+    answer(R"({"application": {"version": {"minimum": "1.0"},
+               "config": {"App": {"token": "merged-s3cret"}, "KAF": {"application": {"name": "Kite"}}}}})");
+    launch();
+    runCheckIn();
+    EXPECT_EQ(login->state(), KAFDeviceLoginSucceededState);
+    EXPECT_EQ(context->config()->objectForKeyPath(ns("App.token"))->description()->utf8(), "merged-s3cret");
+    bool summed = false;
+    for (const std::string& line : console) {
+        EXPECT_EQ(line.find("merged-s3cret"), std::string::npos) << line;
+        // The answer's other parts are logged as they came.
+        summed =
+            summed || (line.find("(2 top-level keys, values not logged: App, KAF)") != std::string::npos &&
+                       line.find("minimum") != std::string::npos);
+    }
+    EXPECT_TRUE(summed);
+}
+
 TEST_F(KAFDeviceLoginTest, CredentialsNeverReachTheLog) {
     set("KAF.context.components.deviceLogin.HTTPRequest.URL",
         ns("http://checkin:s3cret-word@127.0.0.1:" + std::to_string(server.port()) + "/device/login"));

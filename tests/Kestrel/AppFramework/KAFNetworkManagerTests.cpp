@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
@@ -106,16 +107,33 @@ TEST_F(KAFNetworkManagerTest, TheDeviceIsKnownByDigestsOfItsHardwareAddress) {
     EXPECT_EQ(device->deviceAppUniqueIdentifier()->utf8(), app);
 }
 
-TEST_F(KAFNetworkManagerTest, AMachineWithoutTheInterfaceFailsTheAssertion) {
-    NetworkInterfaceSetListSource([] {
-        return std::optional<NetworkInterfaceList>(NetworkInterfaceList{{"lo", IFF_UP | IFF_LOOPBACK, AF_INET, 0, {}}});
-    });
-    Ref<KAFDevice> device = start()->device();
-    try {
-        device->deviceMACAddress();
-        ADD_FAILURE() << "no interface, no address";
-    } catch (const NSException& e) {
-        EXPECT_EQ(e.reasonText(), "Error: if_nametoindex error");
+TEST_F(KAFNetworkManagerTest, AMachineWithoutAHardwareAddressIsKnownByAStandInThatItsHomeKeeps) {
+    const NetworkInterfaceAddress loopback{"lo", IFF_UP | IFF_LOOPBACK, AF_INET, htonl(INADDR_LOOPBACK), {}};
+    const NetworkInterfaceList machines[] = {
+        {loopback},                                                    // only a loopback
+        {loopback, {"eth0", IFF_UP, AF_INET, htonl(0x0A000007), {}}},  // an interface without a link address
+    };
+    enable("log");
+    const std::regex digest("[0-9a-f]{40}");
+    std::string kept;
+    for (const NetworkInterfaceList& machine : machines) {
+        NetworkInterfaceSetListSource([machine] { return std::optional<NetworkInterfaceList>(machine); });
+        KAFContext::resetSharedContext();
+        console.clear();
+        Ref<KAFDevice> device = start()->device();
+        std::string address = device->deviceMACAddress()->utf8();
+        ASSERT_TRUE(std::regex_match(address, std::regex("[0-9A-F]{2}(:[0-9A-F]{2}){5}"))) << address;
+        EXPECT_EQ(std::stoi(address.substr(0, 2), nullptr, 16) & 3, 2)
+            << "locally administered, unicast: " << address;
+        EXPECT_TRUE(std::regex_match(device->deviceUniqueIdentifier()->utf8(), digest));
+        EXPECT_TRUE(std::regex_match(device->deviceAppUniqueIdentifier()->utf8(), digest));
+        // The home keeps the identifier for vendor it comes from: the same stand-in at every launch.
+        if (kept.empty()) kept = address;
+        EXPECT_EQ(address, kept);
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& line) {
+            return line.find("no hardware address: the device's identifiers are made from " + address) !=
+                   std::string::npos;
+        }));
     }
 }
 

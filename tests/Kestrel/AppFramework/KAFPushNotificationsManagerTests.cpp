@@ -199,6 +199,21 @@ TEST_F(KAFPushNotificationsManagerTest, TheTokenIsReportedRegisteredAndCached) {
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("pushToken"))->isEqual(token));
 }
 
+TEST_F(KAFPushNotificationsManagerTest, MadeAfterLaunchItDoesNotWaitForADeviceLoginThatWillNeverCheckIn) {
+    enable("deviceLogin");
+    writeBundle();
+    application->launchWithOptions(nullptr);
+    context = KAFContext::existingSharedContext();
+    ASSERT_TRUE(context);
+    ASSERT_FALSE(context->existingComponent(KAFComponentDeviceLogin));
+    // Asking for the device login makes it now, too late to hear that launching has finished.
+    manager = context->pushNotificationsManager();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(context->existingComponent(KAFComponentDeviceLogin));
+    EXPECT_EQ(requests(2).size(), 2u);  // registered at once: the token is reported
+    EXPECT_TRUE(logged("will not check in"));
+}
+
 TEST_F(KAFPushNotificationsManagerTest, TheFailureRoads) {
     // A registration that fails is reported with its error.
     set("KAF.context.components.pushNotificationsManager.register.transmitTokenToUA.enabled", ns(false));

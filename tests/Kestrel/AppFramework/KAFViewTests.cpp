@@ -231,6 +231,57 @@ TEST_F(KAFViewTest, AnimationsTheConfigurationDoesNotGiveAreTheDefaultOnes) {
                                   "MainDidShowNotification @0.00 TestMainViewController"}));
 }
 
+TEST_F(KAFViewTest, AnimationsThatCannotBeMadeOrStartedAreTheDefaultOnes) {
+    // What a merged remote configuration may describe: a class the program lacks, an option of the wrong
+    // kind or one the animation does not have, a run that cannot start, a group whose child cannot.
+    struct Case {
+        Ref<NSDictionary> animation;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {nsdict({{"class", "NoSuchAnimation"}}), "makes no KDictionaryValueTypeKAnimation"},
+        {nsdict({{"class", "KSingleLayerNoAnimation"},
+                 {"options", nsdict({{"KAnimationDurationOption", "slow"}})}}),
+         "makes no KDictionaryValueTypeKAnimation"},
+        {nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"NoSuchOption", 1}})}}),
+         "makes no KDictionaryValueTypeKAnimation"},
+        {nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDelayOption", -1}})}}),
+         "cannot start"},
+        {nsdict(
+             {{"class", "KSequentialMultipleAnimation"},
+              {"animations", nsarray({waiting(0.1), nsdict({{"class", "KSingleLayerOpacityAnimation"}})})}}),
+         "cannot start"},  // the second child has no layer
+    };
+    enable("log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animation->description()->utf8());
+        launch([&](const Ref<KAFContext>& launching) {
+            // Merged before the launch interface hides and the main one shows, as a check-in's answer is.
+            auto remote = NSMutableDictionary::dictionary();
+            auto writer = KDictionaryFastAccessor::accessorWithDictionary(remote);
+            writer->setObjectForKeyPath(c.animation,
+                                        ns("KAF.context.components.view.UI.launch.hideAnimation"));
+            writer->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.main.showAnimation"));
+            launching->config()->mergeWithConfigInDictionary(remote);
+        });
+        advance(2);
+        EXPECT_EQ(takeSteps(), (Steps{"LaunchWillShowNotification @0.00 KAFViewUILaunchBasicViewController",
+                                      "LaunchDidShowNotification @0.50 KAFViewUILaunchBasicViewController",
+                                      "LaunchWillHideNotification @0.50 KAFViewUILaunchBasicViewController",
+                                      "LaunchDidHideNotification @0.50 nil",
+                                      "MainWillShowNotification @0.50 TestMainViewController",
+                                      "MainDidShowNotification @0.50 TestMainViewController"}));
+        int lines = 0;
+        for (const std::string& line : console) lines += line.find(c.logged) != std::string::npos;
+        EXPECT_EQ(lines, 2);  // the hide animation's and the show animation's
+        console.clear();
+        KAFContext::resetSharedContext();
+        application = UIApplication::sharedApplication();
+        delegate = make<KAFApplicationDelegate>();
+        application->setDelegate(delegate);
+    }
+}
+
 TEST_F(KAFViewTest, TheInterfaceClassesComeFromTheConfiguration) {
     Ref<KAFView> view = start()->view();
     Ref<KAFViewUI> UI = view->UI();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/Animation/Animation.h"
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryKAnimationValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Platform/UIKit/UIAlertContentView.h"
@@ -138,6 +139,29 @@ TEST_F(AnimationDescriptions, OnlyRegisteredAnimationClassesAreMade) {
                 << e.reasonText();
         }
     }
+}
+
+TEST_F(AnimationDescriptions, ADescriptionMakesABoundedNumberOfAnimations) {
+    constexpr NSUInteger bound = KDictionaryKAnimationValueConverter::kMaximumAnimations;
+    auto leaves = [](NSUInteger count) {
+        auto children = NSMutableArray::array();
+        for (NSUInteger i = 0; i < count; ++i) children->addObject(nsdict({{"class", "KNoAnimation"}}));
+        return children;
+    };
+    auto group = [](const Id& children) {
+        return nsdict({{"class", "KSimultaneousMultipleAnimation"}, {"animations", children}});
+    };
+    // The group and its children: the bound itself is made.
+    EXPECT_EQ(as<KMultipleAnimation>(animationFrom(group(leaves(bound - 1))))->animations()->count(),
+              bound - 1);
+    // One more, in breadth or in depth, is refused.
+    Id nested = nsdict({{"class", "KNoAnimation"}});
+    for (NSUInteger i = 0; i < bound; ++i) nested = group(nsarray({nested}));
+    for (const Id& description : {Id(group(leaves(bound))), nested}) {
+        EXPECT_THROW(animationFrom(description), KInvalidArgumentException);
+    }
+    // Each description counts afresh.
+    EXPECT_TRUE(animationFrom(group(leaves(bound - 1))));
 }
 
 // Alerts built from descriptions, presented over a key window's root view controller, tapped as a person

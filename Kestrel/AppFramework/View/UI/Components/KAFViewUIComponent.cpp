@@ -10,6 +10,9 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Categories/UIScreen+KUIScreenEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSException.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/UIKit/UIView.h"
@@ -21,6 +24,20 @@ const Ref<NSString> KAFViewUIComponentWillHideNotification = ns("KAFViewUICompon
 const Ref<NSString> KAFViewUIComponentDidHideNotification = ns("KAFViewUIComponentDidHideNotification");
 
 K_DEFINE_CLASS(KAFViewUIComponent)
+
+bool KAFStartConfiguredAnimation(const NSObject* owner, const Ref<KAnimation>& animation) {
+    if (!animation) return false;
+    try {
+        animation->start();
+        return true;
+    } catch (const std::exception& exception) {
+        KAFLogMessage(owner,
+                      NSString::stringWithFormat("The configured animation %@ cannot start: %s",
+                                                 animation->className(), KExceptionLogText(exception).c_str()),
+                      NSArray::array(), ns(3));
+        return false;
+    }
+}
 
 void KAFViewUIComponent::initWithUI(const Ref<KAFViewUI>& UI) { UI_ = UI; }
 
@@ -84,14 +101,26 @@ Ref<KAnimation> KAFViewUIComponent::hideAnimation() {
     return hideAnimation_;
 }
 
+void KAFViewUIComponent::start(Ref<KAnimation>& animation, Observer willStart, Observer didStop) {
+    if (KAFStartConfiguredAnimation(this, animation)) return;
+    animation->notificationCenter()->removeObserver(this);
+    animation = defaultAnimation();
+    follow(animation, willStart, didStop);
+    animation->start();
+}
+
 void KAFViewUIComponent::show() {
     KAFLogMethodCall(this, "show");
-    showAnimation()->start();
+    showAnimation();
+    start(showAnimation_, &KAFViewUIComponent::showAnimationWillStart,
+          &KAFViewUIComponent::showAnimationDidStop);
 }
 
 void KAFViewUIComponent::hide() {
     KAFLogMethodCall(this, "hide");
-    hideAnimation()->start();
+    hideAnimation();
+    start(hideAnimation_, &KAFViewUIComponent::hideAnimationWillStart,
+          &KAFViewUIComponent::hideAnimationDidStop);
 }
 
 void KAFViewUIComponent::showAnimationWillStart(const Ref<NSNotification>&) { willShow(); }

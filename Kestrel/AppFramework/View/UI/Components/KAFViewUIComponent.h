@@ -7,8 +7,9 @@
 //
 // Subclasses make the view controller (loadViewController, abstract here) and may make other
 // animations; the default animation is a KSingleLayerNoAnimation on the controller's view, which starts
-// and stops at once. A configured animation that the configuration does not give (returnNilObjects)
-// falls back to the default one, so that an interface always shows and hides.
+// and stops at once. A configured animation that the configuration does not give (returnNilObjects), or
+// gives in a form that makes no animation or whose run cannot start, falls back to the default one (with
+// a log line for the last two), so that an interface always shows and hides.
 
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/UIKit/UIKitFwd.h"
@@ -21,6 +22,12 @@ extern const Ref<NSString> KAFViewUIComponentWillShowNotification;
 extern const Ref<NSString> KAFViewUIComponentDidShowNotification;
 extern const Ref<NSString> KAFViewUIComponentWillHideNotification;
 extern const Ref<NSString> KAFViewUIComponentDidHideNotification;
+
+// Starts an animation that the configuration described, for the owner. When the run cannot start (an
+// option the configuration got wrong, a group without animations, a single-layer animation without its
+// layer), the reason is logged for the owner at level 3 and the answer is NO: nothing runs, and the owner
+// goes on as it does without that animation. YES when it started (or, locked while running, went on).
+bool KAFStartConfiguredAnimation(const NSObject* owner, const Ref<KAnimation>& animation);
 
 class KAFViewUIComponent : public NSObject {
     K_CLASS(KAFViewUIComponent, NSObject)
@@ -36,7 +43,7 @@ class KAFViewUIComponent : public NSObject {
     Ref<KAnimation> showAnimation();
     Ref<KAnimation> hideAnimation();
 
-    // Start the show or the hide animation.
+    // Start the show or the hide animation; one that cannot start is replaced by the default animation.
     void show();
     void hide();
 
@@ -69,6 +76,9 @@ protected:
 private:
     using Observer = void (KAFViewUIComponent::*)(const Ref<NSNotification>&);
     void follow(const Ref<KAnimation>& animation, Observer willStart, Observer didStop);
+    // Starts the animation of the field; when it cannot start, the field's animation becomes the default
+    // one, followed in its place, and that starts.
+    void start(Ref<KAnimation>& animation, Observer willStart, Observer didStop);
     void post(const Ref<NSString>& name);
 
     Weak<KAFViewUI> UI_;
