@@ -138,7 +138,8 @@ const Row kRows[] = {
          return Files{{"device/login.json",
                        checkInMerging(R"({"KAF": "x", "App": {"view": {"mainUI": {"vexlo": 7,
                             "voiceRecord": {"readViewAnimation": {"options": "slow"}}}}}})")}};
-     }},
+     },
+     {}},
     {"AnimationsThatCannotBeMade",
      [](const std::string&, const AppServer&) {
          return Files{{"device/login.json",
@@ -148,7 +149,8 @@ const Row kRows[] = {
                             {"class": "KGrowWithDoubleBounceAnimation", "options": {"KAnimationDurationOption": "long"}},
                             {"class": "KSingleLayerOpacityAnimation", "options": {"KAnimationDelayOption": [1, 2]}}]}},
                             "vexlo": {"scanAnimation": {"class": "KSingleLayerOpacityAnimation"}}}}}})")}};
-     }},
+     },
+     {}},
     {"PathsOutsideTheHomeAndWeakenedTransport",
      [](const std::string& outside, const AppServer&) {
          std::string request = R"({"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
@@ -160,7 +162,8 @@ const Row kRows[] = {
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
                             "HTTPRequest": )" + request + "}}}}}}")},
                       {"adverts/plan.POST.json", "{}"}};
-     }},
+     },
+     {}},
     {"AHugeCompressedAnswer",
      [](const std::string&, const AppServer&) {
          // Padding of 96 MiB around a few bytes of JSON: the client expands it past its limit.
@@ -168,7 +171,8 @@ const Row kRows[] = {
                             AppServer::gzip(std::string(1 << 20, 'a'), 96) + AppServer::gzip("\"}}");
          return Files{{"device/login.json", body},
                       {"device/login.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
-     }},
+     },
+     {}},
     {"ATricklingAnswer",
      [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"trickle": 0.05})"}};
@@ -179,13 +183,15 @@ const Row kRows[] = {
          return Files{{"device/login.settings", R"({"answer": "garbage"})"},
                       {"adverts/plan.settings", R"({"answer": "garbage"})"},
                       {"adnetwork/admob/banner.settings", R"({"answer": "garbage"})"}};
-     }},
+     },
+     {}},
     {"ErrorStatuses",
      [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"status": 500})"},
                       {"adverts/plan.settings", R"({"status": 503})"},
                       {"adnetwork/admob/interstitial.settings", R"({"status": 404})"}};
-     }},
+     },
+     {}},
     {"NoAnswer",
      [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"answer": "none"})"},
@@ -217,12 +223,14 @@ const Row kRows[] = {
                       {"device/login.json",
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"modalAdverts": {
                             "showAutomatically": true, "maximum": 1e9}}}}}})")}};
-     }},
+     },
+     {}},
     {"ACreativeThatDeclaresAHugeSize",
      [](const std::string&, const AppServer&) {
          return Files{{"adnetwork/creative/banner.png", pngDeclaring(100000, 100000)},
                       {"adnetwork/creative/interstitial.png", pngDeclaring(1u << 31, 1)}};
-     }},
+     },
+     {}},
     {"AStatusMessageWithHostileButtons",
      [](const std::string& outside, const AppServer&) {
          return Files{{"device/login.json",
