@@ -63,18 +63,30 @@ void KAFAudioManager::initWithContext(const Ref<KAFContext>& context) {
 
     Ref<KAFConfig> config = context->config();
     if (!config->BOOLForKeyPath(sessionKeyPath("setActiveOnInitialize"))) return;
-    setAudioSessionCategory(as<NSString>(config->objectForKeyPath(sessionKeyPath("category"))));
+    // The settings may come from the server's merged configuration: one the session refuses is logged and
+    // the session keeps its own, rather than ending the program.
+    auto checkSetting = [this](bool ok, const Ref<NSError>& error, const char* key) {
+        if (ok) return;
+        KAFLogMessage(this, NSString::stringWithFormat("The audio session refuses the configured %s: %@", key, error),
+                      NSArray::array(), ns(3));
+    };
+    {
+        KAFLogMethodCall(this, "setAudioSessionCategory:");
+        Ref<NSError> error;
+        bool ok = audioSession_->setCategoryError(as<NSString>(config->objectForKeyPath(sessionKeyPath("category"))), &error);
+        checkSetting(ok, error, "category");
+    }
     if (config->hasObjectForKeyPath(sessionKeyPath("preferredHardwareSampleRate"))) {
         Ref<NSError> error;
         bool ok = audioSession_->setPreferredSampleRateError(
             config->doubleForKeyPath(sessionKeyPath("preferredHardwareSampleRate")), &error);
-        check(ok, error);
+        checkSetting(ok, error, "preferredHardwareSampleRate");
     }
     if (config->hasObjectForKeyPath(sessionKeyPath("preferredIOBufferDuration"))) {
         Ref<NSError> error;
         bool ok = audioSession_->setPreferredIOBufferDurationError(
             config->doubleForKeyPath(sessionKeyPath("preferredIOBufferDuration")), &error);
-        check(ok, error);
+        checkSetting(ok, error, "preferredIOBufferDuration");
     }
     setAudioSessionActive(true);
     checkOverrideAudioRouteToSpeaker();

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
 
 namespace {
@@ -40,6 +41,18 @@ bool weakensTransportSecurity(const Ref<NSString>& key, const Id& value) {
     return true;
 }
 
+// Whether a remote "class" setting names a class the program can make in place of the shipped one: a
+// registered class, and where the shipped configuration names a class at the same path, that class or one
+// of its subclasses. The settings that name classes (interfaces, controllers, animations, providers) are
+// made without a fallback, so any other name would end the launch.
+bool isAcceptableClassName(const Ref<NSString>& name, const Id& shipped) {
+    Class remote = NSClassFromString(name);
+    if (!remote) return false;
+    auto shippedName = as<NSString>(shipped);
+    Class original = shippedName ? NSClassFromString(shippedName) : nullptr;
+    return !original || remote->isSubclassOfClass(original);
+}
+
 std::string childPath(const std::string& path, const std::string& name) {
     return path.empty() ? name : path + std::string(kaf_config::kSeparator) + name;
 }
@@ -59,7 +72,15 @@ Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, cons
                   keyPath.c_str());
             continue;
         }
-        if (Id kept = checkedValue(value, shipped ? shipped->objectForKey(key) : nullptr, keyPath)) {
+        Id shippedValue = shipped ? shipped->objectForKey(key) : nullptr;
+        auto className = as<NSString>(value);
+        if (className && key->isEqual(ns("class")) && !isAcceptableClassName(className, shippedValue)) {
+            NSLog("Configuration: the remote setting %s names no class that can stand in for the shipped one; it "
+                  "is not merged",
+                  keyPath.c_str());
+            continue;
+        }
+        if (Id kept = checkedValue(value, shippedValue, keyPath)) {
             checked->setObjectForKey(kept, key);
         }
     }

@@ -107,6 +107,31 @@ TEST_F(ConfigMergeTest, DroppedEntriesLeaveTheRestOfTheirDictionaryToMerge) {
     EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.f"))->isEqual(nsdict({})));
 }
 
+TEST_F(ConfigMergeTest, RemoteClassNamesMustNameTheShippedClassOrASubclass) {
+    set("App.view", nsdict({{"class", "UIView"}}));
+    Ref<KAFConfig> config = start()->config();
+    config->setReturnNilObjects(true);
+    const struct {
+        const char* keyPath;
+        const char* name;
+        bool merged;
+    } cases[] = {
+        {"App.view.class", "UILabel", true},  // a subclass stands in for the shipped class
+        {"App.view.class", "NSString", false},
+        {"App.view.class", "NoSuchClass", false},
+        {"App.added.class", "NoSuchClass", false},
+        {"App.added.class", "NSString", true},  // nothing shipped: any registered class
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyPath) + " = " + c.name);
+        Id before = config->objectForKeyPath(ns(c.keyPath));
+        config->mergeWithConfigInDictionary(remote(c.keyPath, ns(c.name)));
+        Id after = config->objectForKeyPath(ns(c.keyPath));
+        EXPECT_EQ(text(after), c.merged ? std::string(c.name) : text(before));
+    }
+    EXPECT_TRUE(logged("the remote setting App.added.class names no class that can stand in for the shipped one"));
+}
+
 TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {
     set("App.shipped", nsdict({{"URL", "http://a"}, {"proxyHost", "shipped.proxy"}, {"validatesSecureCertificate", false}}));
     set("App.request", nsdict({{"URL", "http://a"}}));

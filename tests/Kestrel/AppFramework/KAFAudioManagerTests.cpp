@@ -128,10 +128,23 @@ TEST_F(KAFAudioManagerTest, PlayersAreCachedBySoundAndRecordersMeterIntoTemporar
     EXPECT_NE(audio->newAudioRecorderForLevelMetering()->url()->path()->utf8(), path);
 }
 
-TEST_F(KAFAudioManagerTest, FailingSessionCallsFailAnAssertion) {
+TEST_F(KAFAudioManagerTest, ConfiguredSettingsTheSessionRefusesAreLoggedAndFailingCallsFailAnAssertion) {
+    // The configuration may be the server's: what the session refuses at start is logged, and the
+    // component is made.
+    enable("log");
     session("category", ns("AVAudioSessionCategoryLoud"));
+    Ref<NSString> before = AVAudioSession::sharedInstance()->category();
+    auto audio = manager();
+    ASSERT_TRUE(audio);
+    EXPECT_TRUE(AVAudioSession::sharedInstance()->category()->isEqual(before));
+    bool logged = false;
+    for (const std::string& line : console) {
+        logged = logged || line.find("The audio session refuses the configured category") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+    // The program's own call that the session refuses is a programming error.
     try {
-        manager();
+        audio->setAudioSessionCategory(ns("AVAudioSessionCategoryLoud"));
         FAIL() << "no assertion";
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameText(), "NSInternalInconsistencyException");
