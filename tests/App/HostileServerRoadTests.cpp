@@ -18,6 +18,7 @@
 
 #include "App/App.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -71,6 +72,12 @@ struct Row {
     const char* name;
     std::function<std::vector<std::pair<std::string, std::string>>(const std::string& outside, const AppServer&)> files;
     std::vector<std::pair<const char*, Id>> launchValues;
+    // Paths that the server must have been asked for.
+    std::vector<std::string> asked;
+    // The state that the check-in must have ended in, and a text that the console must show, when the
+    // row says.
+    const char* checkIn = nullptr;
+    const char* logged = nullptr;
     const char* launchAlertButton = nullptr;
 };
 
@@ -79,7 +86,7 @@ protected:
     void SetUp() override {
         registerAppClasses();
         registerNetworkClasses();
-        NSLogSetOutput([](const std::string&) {});
+        NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
         AppRoad::serveReleaseAnswers(server);
         NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
         KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
@@ -105,6 +112,8 @@ protected:
     AppServer server;
     TemporaryFolder outside;
     std::vector<std::string> opened;
+    // The program's console, kept until the environment restores the output.
+    std::shared_ptr<std::vector<std::string>> consoleLines = std::make_shared<std::vector<std::string>>();
 };
 
 TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
@@ -120,7 +129,20 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     EXPECT_EQ(AppRoad::run(window), "");
     EXPECT_EQ(AppRoad::run(window), "");  // and again, from the same scan screen
 
+    if (row.checkIn) {
+        EXPECT_EQ(KAFContext::existingSharedContext()->deviceLogin()->state()->utf8(), row.checkIn);
+    }
+    if (row.logged) {
+        bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
+                                 [&](const std::string& line) { return line.find(row.logged) != std::string::npos; });
+        EXPECT_TRUE(shown) << "the console shows no \"" << row.logged << "\"";
+    }
     EXPECT_EQ(outsideFiles(), (std::vector<std::string>{"pipe", "secret.txt"}));
+    std::vector<std::string> paths;
+    for (const LoggedRequest& request : server.requests()) paths.push_back(request.path);
+    for (const std::string& path : row.asked) {
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path << " was not asked for";
+    }
     for (const LoggedRequest& request : server.requests()) {
         EXPECT_EQ(request.body.find(kSecret), std::string::npos) << request.target;
         EXPECT_EQ(request.target.find(kSecret), std::string::npos) << request.target;
@@ -151,33 +173,48 @@ const Row kRows[] = {
                             "vexlo": {"scanAnimation": {"class": "KSingleLayerOpacityAnimation"}}}}}})")}};
      },
      {}},
-    {"PathsOutsideTheHomeAndWeakenedTransport",
+    {"PathsOutsideTheHome",
      [](const std::string& outside, const AppServer&) {
          std::string request = R"({"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
              "postBodyFilePath": ")" + outside + R"(/secret.txt",
              "downloadDestinationPath": ")" + outside + R"(/plan.json",
-             "temporaryFileDownloadPath": "../../)" + outside + R"(/plan.download",
-             "validatesSecureCertificate": false, "proxyHost": "127.0.0.1", "proxyPort": 9})";
+             "temporaryFileDownloadPath": "../../)" + outside + R"(/plan.download"})";
          return Files{{"device/login.json",
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
                             "HTTPRequest": )" + request + "}}}}}}")},
                       {"adverts/plan.POST.json", "{}"}};
      },
      {}},
+    {"WeakenedTransport",
+     [](const std::string&, const AppServer&) {
+         // A proxy on a closed port: were it taken, the plan would never reach the server.
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"validatesSecureCertificate": false, "proxyHost": "127.0.0.1",
+                                            "proxyPort": 9, "proxyType": "HTTP"}}}}}}})")}};
+     },
+     {},
+     {"/adverts/plan"}},
     {"AHugeCompressedAnswer",
      [](const std::string&, const AppServer&) {
-         // Padding of 96 MiB around a few bytes of JSON: the client expands it past its limit.
-         std::string body = AppServer::gzip(R"({"application": {"padding": ")") +
-                            AppServer::gzip(std::string(1 << 20, 'a'), 96) + AppServer::gzip("\"}}");
+         // An answer padded to 96 MiB with white space, which JSON allows: expanded, it passes the limit.
+         std::string padding(1 << 20, ' ');
+         std::string body = AppServer::gzip({{R"({"application": {"time": "2014-05-13T16:53:20Z"}})", 1}, {padding, 96}});
          return Files{{"device/login.json", body},
                       {"device/login.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
      },
-     {}},
+     {},
+     {},
+     "KAFDeviceLoginFailedState",
+     "The response is too large"},
     {"ATricklingAnswer",
      [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"trickle": 0.05})"}};
      },
-     {{"KAF.context.components.deviceLogin.HTTPRequest.maximumDurationSeconds", ns(1.5)}}},
+     {{"KAF.context.components.deviceLogin.HTTPRequest.maximumDurationSeconds", ns(1.5)}},
+     {},
+     "KAFDeviceLoginFailedState",
+     "took longer than its 1.5 seconds in all"},
     {"Garbage",
      [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"answer": "garbage"})"},
@@ -242,6 +279,9 @@ const Row kRows[] = {
                                 "info": {"URL": "nosuchscheme:x", "failWithException": true}}]}}}]}}}})"}};
      },
      {},
+     {},
+     "KAFDeviceLoginSucceededState",
+     nullptr,
      "OK"},
 };
 

@@ -129,7 +129,9 @@ std::vector<LoggedRequest> AppServer::requests() const {
     return requests;
 }
 
-std::string AppServer::gzip(std::string_view text, size_t times) {
+std::string AppServer::gzip(std::string_view text, size_t times) { return gzip({{text, times}}); }
+
+std::string AppServer::gzip(std::initializer_list<std::pair<std::string_view, size_t>> pieces) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("gzip: no compressor");
@@ -146,7 +148,9 @@ std::string AppServer::gzip(std::string_view text, size_t times) {
             output.append(buffer, sizeof buffer - stream.avail_out);
         } while (stream.avail_out == 0);
     };
-    for (size_t i = 0; i < times; ++i) pass(text, Z_NO_FLUSH);
+    for (const auto& [text, times] : pieces) {
+        for (size_t i = 0; i < times; ++i) pass(text, Z_NO_FLUSH);
+    }
     pass({}, Z_FINISH);
     deflateEnd(&stream);
     return output;

@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/NSObject.h"
@@ -54,6 +56,8 @@ public:
     // the settings {"headers": {"Content-Encoding": "gzip"}} a small answer that expands to as much as
     // a test needs.
     static std::string gzip(std::string_view text, size_t times = 1);
+    // The same of several texts one after the other, each repeated its number of times.
+    static std::string gzip(std::initializer_list<std::pair<std::string_view, size_t>> pieces);
 
     // Runs the main run loop until the condition holds; false when it does not within the real time.
     static bool runUntil(const std::function<bool()>& condition, double limitSeconds = 20);
