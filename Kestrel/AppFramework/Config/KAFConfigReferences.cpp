@@ -2,6 +2,7 @@
 // "$${InfoKey}" texts replaced by the values they name.
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,30 @@ namespace {
 const Ref<NSString> kDefaultsKey = ns("$_defaultsKeyPath");
 // More replacements than this in one text can only come from a value that refers to itself.
 constexpr int kMaximumReplacements = 1000;
+
+// Whether the description of a container, the text that a reference to it puts in a text, would be
+// longer than the limit: its keys, indentation and leaves are counted, stopping as soon as the count
+// passes the limit. A container that other values share is counted each time, as the description writes
+// it each time, so the count never needs the text itself, which could be far longer than the container.
+bool descriptionExceeds(const Id& value, size_t limit, size_t depth, size_t& length) {
+    if (auto dictionary = as<NSDictionary>(value)) {
+        for (const auto& [key, element] : *dictionary) {
+            auto name = as<NSString>(key);
+            length += 4 * (depth + 1) + 4 + (name ? name->utf8().size() : 8);
+            if (length > limit || descriptionExceeds(element, limit, depth + 1, length)) return true;
+        }
+    } else if (auto array = as<NSArray>(value)) {
+        for (const Id& element : *array) {
+            length += 4 * (depth + 1) + 2;
+            if (length > limit || descriptionExceeds(element, limit, depth + 1, length)) return true;
+        }
+    } else if (auto text = as<NSString>(value)) {
+        length += text->utf8().size();
+    } else {
+        length += 8;
+    }
+    return length > limit;
+}
 
 Ref<NSString> childPath(const Ref<NSString>& path, const Ref<NSString>& key) {
     return NSString::stringWithFormat("%@%s%@", path, kSeparator, key);
@@ -161,9 +186,18 @@ Ref<NSString> KAFConfig::stringByReplacingInternalReferencesInStringAtKeyPath(co
         }
     };
     bool ok = pass(kInfoReferenceOpening, [&](const Ref<NSString>& key) { return infoDictionaryText(key); }) &&
-              pass(kReferenceOpening, [&](const Ref<NSString>& path) {
-                  return NSString::stringWithFormat(
-                      "%@", objectForKeyPathRelativeToPath(path, keyPathForParentObjectOfKeyPath(keyPath)));
+              pass(kReferenceOpening, [&](const Ref<NSString>& path) -> Ref<NSString> {
+                  Id value = objectForKeyPathRelativeToPath(path, keyPathForParentObjectOfKeyPath(keyPath));
+                  // A container's text is its description: what the read may still expand bounds it before
+                  // it is written.
+                  size_t remaining = kMaximumExpandedLength - std::min(expandedLength_, kMaximumExpandedLength);
+                  size_t length = 0;
+                  if (referenceDepth_ > 0 && (as<NSDictionary>(value) || as<NSArray>(value)) &&
+                      descriptionExceeds(value, remaining, 0, length)) {
+                      expand(remaining + 1, keyPath);
+                      return ns("");
+                  }
+                  return NSString::stringWithFormat("%@", value);
               });
     return ok ? ns(text) : nullptr;
 }
