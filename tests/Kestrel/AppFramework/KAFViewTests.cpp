@@ -232,8 +232,9 @@ TEST_F(KAFViewTest, AnimationsTheConfigurationDoesNotGiveAreTheDefaultOnes) {
 }
 
 TEST_F(KAFViewTest, AnimationsThatCannotBeMadeOrStartedAreTheDefaultOnes) {
-    // What a merged remote configuration may describe: a class the program lacks, an option of the wrong
-    // kind or one the animation does not have, a run that cannot start, a group whose child cannot.
+    // What a configuration may describe: a class the program lacks, an option of the wrong kind or one the
+    // animation does not have, a run that cannot start, a group whose child cannot. (A merge of the
+    // server's drops some of these before: the values are written here, as they reach the getters.)
     struct Case {
         Ref<NSDictionary> animation;
         const char* logged;
@@ -256,13 +257,10 @@ TEST_F(KAFViewTest, AnimationsThatCannotBeMadeOrStartedAreTheDefaultOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.animation->description()->utf8());
         launch([&](const Ref<KAFContext>& launching) {
-            // Merged before the launch interface hides and the main one shows, as a check-in's answer is.
-            auto remote = NSMutableDictionary::dictionary();
-            auto writer = KDictionaryFastAccessor::accessorWithDictionary(remote);
-            writer->setObjectForKeyPath(c.animation,
-                                        ns("KAF.context.components.view.UI.launch.hideAnimation"));
-            writer->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.main.showAnimation"));
-            launching->config()->mergeWithConfigInDictionary(remote);
+            // Written before the launch interface hides and the main one shows, as a check-in's answer merges.
+            const Ref<KAFConfig>& config = launching->config();
+            config->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.launch.hideAnimation"));
+            config->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.main.showAnimation"));
         });
         advance(2);
         EXPECT_EQ(takeSteps(), (Steps{"LaunchWillShowNotification @0.00 KAFViewUILaunchBasicViewController",
