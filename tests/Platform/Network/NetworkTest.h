@@ -18,13 +18,13 @@
 #include "support/AppServer.h"
 #include "support/VirtualTime.h"
 
-class NetworkTestEnvironment : public TestEnvironment {
+class HTTPClientTestEnvironment : public TestEnvironment {
 public:
-    NetworkTestEnvironment() {
+    HTTPClientTestEnvironment() {
         registerNetworkClasses();
         HTTPRequest::clearSession();
     }
-    ~NetworkTestEnvironment() override {
+    ~HTTPClientTestEnvironment() override {
         HTTPTransferEngine::main().reset();
         HTTPRequest::clearSession();
     }
@@ -60,7 +60,7 @@ protected:
     DataTakingDelegate() = default;
 };
 
-class NetworkTest : public EnvironmentTest<NetworkTestEnvironment> {
+class NetworkTest : public EnvironmentTest<HTTPClientTestEnvironment> {
 protected:
     // The connections to the server close before it stops.
     void TearDown() override { HTTPTransferEngine::main().reset(); }
