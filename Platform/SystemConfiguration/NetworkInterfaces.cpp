@@ -22,12 +22,7 @@ Settings& settings() {
 
 std::optional<NetworkInterfaceList> systemList() {
     ifaddrs* list = nullptr;
-    // The kernel's dump of the addresses can fail while the interfaces change, or when it is interrupted:
-    // a second or third ask usually reads it.
-    int attempts = 0;
-    while (::getifaddrs(&list) != 0) {
-        if (++attempts == 3) return std::nullopt;
-    }
+    if (::getifaddrs(&list) != 0) return std::nullopt;
     NetworkInterfaceList entries;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_name || !entry->ifa_addr) continue;
