@@ -117,6 +117,7 @@ void KAudioLevelsGraphView::drawRect(CGRect) {
 
 template <class Source>
 void KAudioLevelsGraphView::attach(Ref<Source>& field, const Ref<Source>& source) {
+    resumeInWindow_ = false;
     if (isLevelsTimerRunning()) stopLevelsTimer();
     field = source;
     if (source) {
@@ -146,6 +147,7 @@ void KAudioLevelsGraphView::setAudioPlayer(const Ref<AVAudioPlayer>& player) {
 }
 
 void KAudioLevelsGraphView::startLevelsTimer() {
+    resumeInWindow_ = false;
     if (levelsTimer_) levelsTimer_->invalidate();
     // The timer holds the view without owning it: a view that goes away stops its timer.
     Weak<KAudioLevelsGraphView> weak = weakSelf<KAudioLevelsGraphView>();
@@ -161,6 +163,7 @@ void KAudioLevelsGraphView::startLevelsTimer() {
 }
 
 void KAudioLevelsGraphView::stopLevelsTimer() {
+    resumeInWindow_ = false;
     if (levelsTimer_) levelsTimer_->invalidate();
     levelsTimer_ = nullptr;
     if (auto d = delegate()) d->audioLevelsGraphViewDidStopGraphing(self<KAudioLevelsGraphView>());
@@ -212,9 +215,12 @@ void KAudioLevelsGraphView::optionsStoreDidChangeOptionFromValueToValue(const Re
 
 void KAudioLevelsGraphView::didMoveToWindow() {
     UIView::didMoveToWindow();
-    if (window()) return;
-    // Off screen, the view samples nothing and holds no source.
-    if (audioRecorder_) setAudioRecorder(nullptr);
-    if (audioPlayer_) setAudioPlayer(nullptr);
-    if (isLevelsTimerRunning()) stopLevelsTimer();
+    if (!window()) {
+        // Off screen the view samples nothing, but its source stays for when it comes back.
+        if (!isLevelsTimerRunning()) return;
+        stopLevelsTimer();
+        resumeInWindow_ = true;
+    } else if (resumeInWindow_) {
+        startLevelsTimer();
+    }
 }

@@ -4,8 +4,9 @@
 // keeps every sample, and each redraw strokes the newest samples that fit the width, 5 points apart,
 // oldest on the left. Colour, offsets, scale and the sampling interval are options.
 //
-// The timer holds the view without owning it, and a view that leaves its window lets go of its source
-// and stops sampling, so a screen that goes away takes its graph, its source and the timer with it.
+// The timer holds the view without owning it, so a screen that goes away takes its graph and the timer
+// with it. A view that leaves its window stops sampling but keeps its source; back in a window, it
+// samples again.
 
 #include <vector>
 
@@ -70,7 +71,7 @@ class KAudioLevelsGraphView : public UIView, public KOptionsOwner, public KOptio
     void optionsStoreDidChangeOptionFromValueToValue(const Ref<KOptionsStore>& store, const Ref<NSString>& option,
                                                      const Id& fromValue, const Id& toValue) override;
 
-    // Leaving the window lets go of the source.
+    // Leaving the window stops the timer; coming back starts the timer that leaving stopped.
     void didMoveToWindow() override;
 
 protected:
@@ -88,5 +89,7 @@ private:
     Ref<AVAudioPlayer> audioPlayer_;
     Ref<AVAudioRecorder> audioRecorder_;
     Ref<NSTimer> levelsTimer_;
+    // The timer was stopped by leaving the window, and nothing has started or stopped it since.
+    bool resumeInWindow_ = false;
     Weak<KAudioLevelsGraphViewDelegate> delegate_;
 };

@@ -92,8 +92,10 @@ void KRotatableView::addTouches(const Ref<NSSet>& touches) {
     touchSamples_->addObject(nsdict({{kTouchKey, touch}, {kTouchPointKey, NSValue::valueWithCGPoint(point)}, {kTouchDateKey, now}}));
     if (!previous) return;
     float oldAngle = rotationAngle();
-    // The steps add up, so a drag of more than half a turn keeps its full angle.
-    rotationAngleOfTouches_ += angleBetweenPoints(pointOf(previous), point);
+    // The steps add up, so a drag of more than half a turn keeps its full angle. A touch's first step
+    // starts the angle afresh: a cancelled drag leaves its angle behind without folding it in.
+    float before = touchSamples_->count() == 2 ? 0 : rotationAngleOfTouches_;
+    rotationAngleOfTouches_ = before + angleBetweenPoints(pointOf(previous), point);
     rotatingView_->layer()->setTransform(CATransform3DMakeRotation(rotationAngle(), 0, 0, 1));
     if (auto d = delegate()) {
         d->rotatableViewDidRotateFromAngleToAngleInTimeInterval(self<KRotatableView>(), oldAngle, rotationAngle(),

@@ -4,7 +4,9 @@
 // the angle (each step between two samples taken the short way round, within -pi..pi) and, at release,
 // a smoothed angular velocity; the coast is a key-frame animation of the rotation whose velocity falls
 // linearly to zero over one second. A finger that comes down stops a coast (or an animated turn) where
-// the wheel then is. Angles are radians and follow the view's coordinates (y down). Main thread only.
+// the wheel then is. A cancelled drag folds nothing into the resting angle, and the next drag's first
+// step sets the angle of the finger afresh. Angles are radians and follow the view's coordinates (y
+// down). Main thread only.
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"

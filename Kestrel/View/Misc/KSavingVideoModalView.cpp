@@ -58,8 +58,8 @@ void KSavingVideoModalView::saveVideoAtPath(const Ref<NSString>& videoPath) {
 
 void KSavingVideoModalView::announceAndCheck(const Ref<NSString>& videoPath) {
     post(KSavingVideoModalViewWillSaveVideoNotification);
-    KInvalidArgumentException::throwExceptionWithArgumentName("videoPath", videoPath, this, kDidFinishSaving, nullptr,
-                                                              canSaveVideoAtPath(videoPath));
+    KInvalidArgumentException::throwExceptionWithArgumentName("videoPath", videoPath, this, SEL("saveVideoAtPath:"),
+                                                              nullptr, canSaveVideoAtPath(videoPath));
 }
 
 void KSavingVideoModalView::videoDidFinishSavingWithErrorContextInfo(const Ref<NSString>&, const Ref<NSError>& error,

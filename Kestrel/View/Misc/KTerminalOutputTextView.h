@@ -8,7 +8,8 @@
 // keys of the type. A piece that cannot be played (no dictionary, an unknown type, no states or frames,
 // a length, duration, interval or frame rate that is not positive, a bar, spinner or animation that
 // would tick more than 1000 times a second, an empty body character) is skipped with a log line and the
-// output goes on with the next one.
+// output goes on with the next one. Each piece plays from a copy taken when it begins, so a script
+// changed meanwhile changes nothing under the piece that plays.
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -42,7 +43,9 @@ class KTerminalOutputTextView : public UIView {
     // The view and the inner text view.
     void setBackgroundColor(const Ref<UIColor>& color) override;
 
-    // Plays the script from its first piece; the text already shown stays.
+    // Plays the script from its first piece; the text already shown stays. Output still playing stops
+    // first: its timer ends, and what its piece shows only for a while (a spinner's state, a frame that
+    // goes on completion) leaves the text.
     void startOutput();
     // Plays the piece at the index, or tells the delegate that output stopped after the last one.
     void displayNextTextPiece();
@@ -97,6 +100,9 @@ private:
     void appendString(const Ref<NSString>& string);
     // Removes that many UTF-16 units from the end of the text.
     void removeFromEnd(NSUInteger length);
+    // Schedules the timer of the piece that plays; it is the one a new start stops.
+    Ref<NSTimer> schedule(NSTimeInterval interval, void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&),
+                          const Ref<NSDictionary>& piece, bool repeats);
     void scheduleBeforeDelay(const Ref<NSDictionary>& piece, void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&));
     void scheduleAfterDelay(const Ref<NSDictionary>& piece, void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&));
 
@@ -112,4 +118,8 @@ private:
     NSTimeInterval currentKeyframeTextPieceStartTime_ = 0;
     int currentKeyframeTextFrameIndex_ = -1;
     Weak<KTerminalOutputTextViewDelegate> delegate_;
+    // The timer of the piece that plays (nil or invalid when none plays), and how many UTF-16 units at
+    // the end of the text that piece shows only for a while.
+    Ref<NSTimer> currentTimer_;
+    NSUInteger temporaryOutputLength_ = 0;
 };

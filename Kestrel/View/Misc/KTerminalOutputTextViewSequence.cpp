@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/View/Misc/KTerminalOutputTextViewPrivate.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSObject.h"
@@ -28,6 +29,11 @@ constexpr NSTimeInterval kShortestInterval = 0.001;
 }  // namespace
 
 void KTerminalOutputTextView::startOutput() {
+    // One sequence plays at a time: a second one would double the text and tell of two stops.
+    if (currentTimer_) currentTimer_->invalidate();
+    currentTimer_ = nullptr;
+    if (temporaryOutputLength_ > 0) removeFromEnd(temporaryOutputLength_);
+    temporaryOutputLength_ = 0;
     currentTextPieceIndex_ = 0;
     if (auto d = delegate()) d->terminalOutputTextViewWillStart(self<KTerminalOutputTextView>());
     displayNextTextPiece();
@@ -78,6 +84,9 @@ void KTerminalOutputTextView::displayNextTextPiece() {
         }
         int index = currentTextPieceIndex_++;
         Id object = text_->objectAtIndex(NSUInteger(index));
+        // The piece plays from a copy of its own: a change to the script's piece while it plays (a key
+        // or a state taken away) does not reach it.
+        if (auto dictionary = as<NSDictionary>(object)) object = copyDeepMutable(dictionary);
         if (auto refusal = refusalOfPiece(object)) {
             NSLog("KTerminalOutputTextView: piece %d is skipped: %@", index, refusal);
             continue;
@@ -93,15 +102,20 @@ void KTerminalOutputTextView::displayNextTextPiece() {
     }
 }
 
+Ref<NSTimer> KTerminalOutputTextView::schedule(NSTimeInterval interval,
+                                              void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&),
+                                              const Ref<NSDictionary>& piece, bool repeats) {
+    currentTimer_ =
+        NSTimer::scheduledTimerWithTimeInterval(interval, self<KTerminalOutputTextView>(), tick, piece, repeats);
+    return currentTimer_;
+}
+
 void KTerminalOutputTextView::scheduleBeforeDelay(const Ref<NSDictionary>& piece,
                                                   void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&)) {
-    NSTimer::scheduledTimerWithTimeInterval(delay(piece, "beforeDelay"), self<KTerminalOutputTextView>(), tick, piece,
-                                            false);
+    schedule(delay(piece, "beforeDelay"), tick, piece, false);
 }
 
 void KTerminalOutputTextView::scheduleAfterDelay(const Ref<NSDictionary>& piece,
                                                  void (KTerminalOutputTextView::*tick)(const Ref<NSTimer>&)) {
-    NSTimer::scheduledTimerWithTimeInterval(delay(piece, "afterDelay"), self<KTerminalOutputTextView>(), tick, piece,
-                                            false);
+    schedule(delay(piece, "afterDelay"), tick, piece, false);
 }
-

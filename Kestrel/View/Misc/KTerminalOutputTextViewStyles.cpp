@@ -53,8 +53,8 @@ void KTerminalOutputTextView::displaySpinnerTextPieceBeforeTimerTick(const Ref<N
 void KTerminalOutputTextView::displaySpinnerTextPieceDo(const Ref<NSDictionary>& piece) {
     currentSpinnerTextPieceStartTime_ = PlatformClock::monotonicNow();
     currentSpinnerTextPieceStateIndex_ = -1;
-    NSTimer::scheduledTimerWithTimeInterval(numberForKey(piece, "animationInterval"), self<KTerminalOutputTextView>(),
-                                            &KTerminalOutputTextView::displaySpinnerTextPieceDoTimerTick, piece, true);
+    schedule(numberForKey(piece, "animationInterval"), &KTerminalOutputTextView::displaySpinnerTextPieceDoTimerTick,
+             piece, true);
 }
 
 void KTerminalOutputTextView::displaySpinnerTextPieceDoTimerTick(const Ref<NSTimer>& timer) {
@@ -67,11 +67,13 @@ void KTerminalOutputTextView::displaySpinnerTextPieceDoTimerTick(const Ref<NSTim
     }
     Ref<NSString> shown = stringAt(states, NSUInteger(state));
     appendString(shown);
+    temporaryOutputLength_ = shown->length();
     currentSpinnerTextPieceStateIndex_ = (state + 1) % count;
     NSTimeInterval elapsed = PlatformClock::monotonicNow() - currentSpinnerTextPieceStartTime_;
     if (elapsed + kClockTolerance >= numberForKey(piece, "duration")) {
         timer->invalidate();
         removeFromEnd(shown->length());
+        temporaryOutputLength_ = 0;
         scheduleAfterDelay(piece, &KTerminalOutputTextView::displaySpinnerTextPieceAfterTimerTick);
     }
 }
@@ -92,8 +94,7 @@ void KTerminalOutputTextView::displayProgressTextPieceDo(const Ref<NSDictionary>
     currentProgressTextPieceStartTime_ = PlatformClock::monotonicNow();
     currentProgressTextProgressString_ = nullptr;
     NSTimeInterval interval = numberForKey(piece, "duration") / std::floor(numberForKey(piece, "length"));
-    NSTimer::scheduledTimerWithTimeInterval(interval, self<KTerminalOutputTextView>(),
-                                            &KTerminalOutputTextView::displayProgressTextPieceDoTimerTick, piece, true);
+    schedule(interval, &KTerminalOutputTextView::displayProgressTextPieceDoTimerTick, piece, true);
 }
 
 void KTerminalOutputTextView::displayProgressTextPieceDoTimerTick(const Ref<NSTimer>& timer) {
@@ -155,9 +156,7 @@ Ref<NSTimer> KTerminalOutputTextView::displayTypedTextPieceDoTimerTickTimer(cons
     double fraction = double(PlatformRandom::next()) / (double(PlatformRandom::kMaximum) + 1);
     double wait = lower + (upper - lower) * fraction;
     if (!std::isfinite(wait) || wait < 0) wait = 0;
-    return NSTimer::scheduledTimerWithTimeInterval(wait, self<KTerminalOutputTextView>(),
-                                                   &KTerminalOutputTextView::displayTypedTextPieceDoTimerTick, piece,
-                                                   false);
+    return schedule(wait, &KTerminalOutputTextView::displayTypedTextPieceDoTimerTick, piece, false);
 }
 
 void KTerminalOutputTextView::displayTypedTextPieceDoTimerTick(const Ref<NSTimer>& timer) {
@@ -193,9 +192,8 @@ void KTerminalOutputTextView::displayKeyframeTextPieceBeforeTimerTick(const Ref<
 void KTerminalOutputTextView::displayKeyframeTextPieceDo(const Ref<NSDictionary>& piece) {
     currentKeyframeTextPieceStartTime_ = PlatformClock::monotonicNow();
     currentKeyframeTextFrameIndex_ = -1;
-    NSTimer::scheduledTimerWithTimeInterval(1.0 / std::floor(numberForKey(piece, "framesPerSecond")),
-                                            self<KTerminalOutputTextView>(),
-                                            &KTerminalOutputTextView::displayKeyframeTextPieceDoTimerTick, piece, true);
+    schedule(1.0 / std::floor(numberForKey(piece, "framesPerSecond")),
+             &KTerminalOutputTextView::displayKeyframeTextPieceDoTimerTick, piece, true);
 }
 
 void KTerminalOutputTextView::displayKeyframeTextPieceDoTimerTick(const Ref<NSTimer>& timer) {
@@ -209,12 +207,15 @@ void KTerminalOutputTextView::displayKeyframeTextPieceDoTimerTick(const Ref<NSTi
     }
     Ref<NSString> shown = stringAt(frames, NSUInteger(currentKeyframeTextFrameIndex_));
     appendString(shown);
+    auto removed = as<NSNumber>(piece->objectForKey("removedOnCompletion"));
+    bool removedOnCompletion = removed && removed->boolValue();
+    temporaryOutputLength_ = removedOnCompletion ? shown->length() : 0;
     currentKeyframeTextFrameIndex_ = (currentKeyframeTextFrameIndex_ + 1) % count;
     NSTimeInterval elapsed = PlatformClock::monotonicNow() - currentKeyframeTextPieceStartTime_;
     if (elapsed + kClockTolerance >= numberForKey(piece, "duration")) {
         timer->invalidate();
-        auto removed = as<NSNumber>(piece->objectForKey("removedOnCompletion"));
-        if (removed && removed->boolValue()) removeFromEnd(shown->length());
+        if (removedOnCompletion) removeFromEnd(shown->length());
+        temporaryOutputLength_ = 0;
         scheduleAfterDelay(piece, &KTerminalOutputTextView::displayKeyframeTextPieceAfterTimerTick);
     }
 }

@@ -143,9 +143,12 @@ TEST_F(AudioLevelsGraph, SamplesTheAttachedSourceOnItsTimer) {
     EXPECT_EQ(as<NSArray>(idle->levels()->objectForKey("audioRecorder"))->count(), 0u);
 }
 
-TEST_F(AudioLevelsGraph, LeavingTheWindowLetsGoOfTheRecorderAndNothingKeepsTheGraph) {
+TEST_F(AudioLevelsGraph, OffTheWindowTheGraphKeepsItsSourceButSamplesNothing) {
     auto window = UIWindow::windowWithFrame(CGRectMake(0, 0, 200, 100));
     window->makeKeyAndVisible();
+    auto count = [](const Ref<KAudioLevelsGraphView>& graph) {
+        return as<NSArray>(graph->levels()->objectForKey("audioRecorder"))->count();
+    };
     Weak<KAudioLevelsGraphView> gone;
     Weak<AVAudioRecorder> recorderGone;
     {
@@ -156,14 +159,32 @@ TEST_F(AudioLevelsGraph, LeavingTheWindowLetsGoOfTheRecorderAndNothingKeepsTheGr
         graph->setAudioRecorder(recorder);
         gone = graph;
         recorderGone = recorder;
-        advance(1);
+        advance(0.52);
+        EXPECT_EQ(count(graph), 10u);
+
         graph->removeFromSuperview();
-        EXPECT_FALSE(graph->audioRecorder());
+        EXPECT_EQ(graph->audioRecorder(), recorder);
         EXPECT_FALSE(graph->isLevelsTimerRunning());
+        advance(1);
+        EXPECT_EQ(count(graph), 10u);
+        // Back in the window it samples its source again.
+        window->addSubview(graph);
+        EXPECT_TRUE(graph->isLevelsTimerRunning());
+        advance(0.26);
+        EXPECT_EQ(count(graph), 15u);
+        EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "stop", "start"}));
+
+        // A source let go of while off screen is not sampled on the way back.
+        graph->removeFromSuperview();
+        graph->setAudioRecorder(nullptr);
+        window->addSubview(graph);
+        EXPECT_FALSE(graph->isLevelsTimerRunning());
+        graph->setAudioRecorder(recorder);
+        graph->removeFromSuperview();
     }
+    // Off the window with its source, nothing keeps the graph, and the source goes with it.
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(recorderGone.expired());
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "stop"}));
 
     // A running timer alone does not keep a graph either; it ends with it.
     {

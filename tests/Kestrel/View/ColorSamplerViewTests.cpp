@@ -72,7 +72,7 @@ TEST_F(ColorViews, SamplerReportsThePixelUnderTheFinger) {
     const Case cases[] = {
         {{15, 20}, {5 / 255.0, 10 / 255.0, 0, 1}},
         {{10 + 99.7, 10 + 0.2}, {99 / 255.0, 0, 0, 1}},  // the last half pixel: column 99
-        {{60, 60}, {128 / 255.0, 0, 0, 128 / 255.0}},    // premultiplied, as it is
+        {{60, 60}, {1, 0, 0, 128 / 255.0}},              // half-transparent red, straight
         {{5, 5}, {0, 0, 0, 0}},                          // outside the image: clearColor
         {{150, 150}, {0, 0, 0, 0}},
     };
@@ -125,6 +125,43 @@ TEST_F(ColorViews, LoupeGrowsFollowsAndHidesWhileTouchesWait) {
     EXPECT_TRUE(loupe->isHidden());
     EXPECT_FALSE(app->isIgnoringInteractionEvents());
 
+}
+
+TEST_F(ColorViews, AnImageTooLargeForABitmapFailsItsAssertionBeforeAnyAllocation) {
+    auto sampler = KColorSamplerView::viewWithFrame(CGRectMake(0, 0, 200, 200));
+    sampler->setImage(plainImage(10, 10, 1e-6, 0xFF0000FFu));  // ten million points a side
+    try {
+        sampler->imageContext();
+        ADD_FAILURE() << "no exception";
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.reasonText(), "Could not allocate bitmap memory");
+    }
+}
+
+TEST_F(ColorViews, TheLoupeEndsOnlyTheHoldsOnTouchesItBegan) {
+    auto app = UIApplication::sharedApplication();
+    auto loupe = KColorSamplerSampleView::viewWithFrame(CGRectMake(0, 0, 20, 20));
+    window->addSubview(loupe);
+    // Hidden before it began to grow: the show that never started ends no one's hold.
+    loupe->show();
+    app->beginIgnoringInteractionEvents();  // another component's
+    loupe->hide();
+    EXPECT_TRUE(app->isIgnoringInteractionEvents());
+    advance(1);
+    EXPECT_TRUE(loupe->isHidden());
+    EXPECT_TRUE(app->isIgnoringInteractionEvents());
+    app->endIgnoringInteractionEvents();
+    EXPECT_FALSE(app->isIgnoringInteractionEvents());
+
+    // A loupe that goes while it grows ends the hold it began.
+    loupe->show();
+    advance(0.01);
+    EXPECT_TRUE(app->isIgnoringInteractionEvents());
+    Weak<KColorSamplerSampleView> gone = loupe;
+    loupe->removeFromSuperview();
+    loupe = nullptr;
+    EXPECT_TRUE(gone.expired());
+    EXPECT_FALSE(app->isIgnoringInteractionEvents());
 }
 
 TEST_F(ColorViews, SelectionReportsTheBandATapBeginsAndEndsOn) {

@@ -201,7 +201,8 @@ TEST_F(Panels, AVideoTheAlbumCannotTakeRaisesBeforeThePanelShows) {
         panel->showAndSaveVideoAtPath(ns(bad));
         ADD_FAILURE() << "no exception";
     } catch (const KInvalidArgumentException& e) {
-        EXPECT_NE(e.reasonText().find("videoPath"), std::string::npos) << e.reasonText();
+        EXPECT_EQ(e.reasonText(), "The argument videoPath, to [KSavingVideoModalView-saveVideoAtPath:] is invalid (" +
+                                      bad + " given)");
     }
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(indexOf(window, panel->modalScreen()), window->subviews().size());  // nothing blocks the screen

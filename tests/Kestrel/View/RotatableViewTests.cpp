@@ -172,6 +172,21 @@ TEST_F(RotatableView, AFingerStopsACoastAndAFlingReplacesIt) {
     window->cancelTouch(touch);
 }
 
+TEST_F(RotatableView, ACancelledDragLeavesItsAngleBehind) {
+    auto touch = window->beginTouch(onCircle(0));
+    for (int i = 1; i <= 4; ++i) {
+        advance(0.1);
+        window->moveTouch(touch, onCircle(0.25 * i));
+    }
+    EXPECT_NEAR(wheel->rotationAngle(), 1.0, 1e-4);
+    window->cancelTouch(touch);
+    EXPECT_TRUE(recorder->coasts.empty());
+    // The next drag's first step sets the angle of the finger afresh.
+    drag(steps(0, 0.1, 2), 0.6, 0.6);
+    EXPECT_NEAR(wheel->rotationAngle(), 0.2, 1e-4);
+    EXPECT_NEAR(rotationOf(wheel->rotatingView()->layer()->transform()), 0.2, 1e-4);
+}
+
 TEST_F(RotatableView, AngleStylesAndTheirErrors) {
     wheel->setRotationAngleAnimated(1.0f, 0);
     EXPECT_NEAR(rotationOf(wheel->rotatingView()->layer()->transform()), 1.0, 1e-6);

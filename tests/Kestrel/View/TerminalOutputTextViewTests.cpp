@@ -135,6 +135,68 @@ TEST_F(TerminalOutput, PiecesThatCannotPlayAreSkippedAndAnEmptyScriptStopsAtOnce
     EXPECT_EQ(logs.size(), 10u);
 }
 
+TEST_F(TerminalOutput, StartingAgainWhilePlayingPlaysOneSequenceFromTheStart) {
+    view->setText(nsarray({
+        nsdict({{"type", "string"}, {"string", "x"}, {"afterDelay", 0.2}}),
+        nsdict({{"type", "spinner"}, {"states", nsarray({"|", "/"})}, {"animationInterval", 0.1}, {"duration", 0.25}}),
+        nsdict({{"type", "string"}, {"string", "."}}),
+    }));
+    view->startOutput();
+    at(0.35);
+    ASSERT_EQ(shown(), "x|");
+    // The spinner's state goes with the output it belonged to; the text shown before stays.
+    view->startOutput();
+    EXPECT_EQ(shown(), "x");
+    at(0.6);
+    EXPECT_EQ(shown(), "xx");
+    at(0.7);
+    EXPECT_EQ(shown(), "xx|");
+    at(3);
+    EXPECT_EQ(shown(), "xx.");
+    EXPECT_EQ(recorder->starts, 2);
+    EXPECT_EQ(recorder->stops, 1);
+
+    // A frame that goes on completion goes too; one that stays, stays.
+    for (bool removed : {true, false}) {
+        view->textView()->setText(ns(""));
+        view->setText(nsarray({nsdict({{"type", "keyframe"}, {"frames", nsarray({"*"})}, {"framesPerSecond", 10},
+                                       {"duration", 1}, {"removedOnCompletion", removed}})}));
+        view->startOutput();
+        at(elapsed + 0.15);
+        ASSERT_EQ(shown(), "*");
+        view->setText(NSArray::array());
+        view->startOutput();
+        EXPECT_EQ(shown(), removed ? "" : "*");
+        at(elapsed + 2);
+        EXPECT_EQ(shown(), removed ? "" : "*");
+    }
+}
+
+TEST_F(TerminalOutput, APieceChangedWhileItPlaysPlaysOnAsItBegan) {
+    auto states = nsarray({"a", "b", "c"});
+    auto spinner = nsdict({{"type", "spinner"}, {"states", states}, {"animationInterval", 0.1}, {"duration", 0.35}});
+    auto frames = nsarray({"1", "2"});
+    auto keyframe = nsdict({{"type", "keyframe"}, {"frames", frames}, {"framesPerSecond", 10}, {"duration", 0.2}});
+    view->setText(nsarray({spinner, keyframe}));
+    view->startOutput();
+    at(0.15);
+    ASSERT_EQ(shown(), "a");
+    spinner->removeObjectForKey(ns("states"));
+    spinner->setObjectForKey(ns(0.05), ns("duration"));
+    states->removeAllObjects();
+    at(0.25);
+    EXPECT_EQ(shown(), "b");
+    at(0.55);
+    EXPECT_EQ(shown(), "1");
+    frames->removeAllObjects();
+    keyframe->removeObjectForKey(ns("frames"));
+    at(0.65);
+    EXPECT_EQ(shown(), "2");
+    at(1);
+    EXPECT_EQ(recorder->stops, 1);
+    EXPECT_EQ(shown(), "2");
+}
+
 TEST_F(TerminalOutput, TypedTextTakesItsKeystrokesAndKeepsSurrogatePairsWhole) {
     view->setText(nsarray({
         nsdict({{"type", "typed"}, {"string", "a\xF0\x9F\x98\x80" "b"}, {"keystrokeDurationBounds", nsarray({0.1, 0.3})}}),

@@ -63,20 +63,36 @@ void KColorSamplerSampleView::hide() {
     UIView::commitAnimations();
 }
 
-void KColorSamplerSampleView::showAnimationWillStart() {
+KColorSamplerSampleView::~KColorSamplerSampleView() {
+    // Its animations' ends will not reach a loupe that is gone: the holds it began end with it.
+    while (touchHolds_ > 0) endHoldingTouches();
+}
+
+void KColorSamplerSampleView::beginHoldingTouches() {
     UIApplication::sharedApplication()->beginIgnoringInteractionEvents();
+    ++touchHolds_;
+}
+
+// The application's hold is shared by everyone who holds touches; an animation that stops without
+// having started (one replaced before its first frame) must not end another's hold.
+void KColorSamplerSampleView::endHoldingTouches() {
+    if (touchHolds_ == 0) return;
+    --touchHolds_;
+    UIApplication::sharedApplication()->endIgnoringInteractionEvents();
+}
+
+void KColorSamplerSampleView::showAnimationWillStart() {
+    beginHoldingTouches();
     setHidden(false);
 }
 
-void KColorSamplerSampleView::showAnimationDidStop() { UIApplication::sharedApplication()->endIgnoringInteractionEvents(); }
+void KColorSamplerSampleView::showAnimationDidStop() { endHoldingTouches(); }
 
-void KColorSamplerSampleView::hideAnimationWillStart() {
-    UIApplication::sharedApplication()->beginIgnoringInteractionEvents();
-}
+void KColorSamplerSampleView::hideAnimationWillStart() { beginHoldingTouches(); }
 
 void KColorSamplerSampleView::hideAnimationDidStop() {
     setHidden(true);
-    UIApplication::sharedApplication()->endIgnoringInteractionEvents();
+    endHoldingTouches();
 }
 
 void KColorSamplerSampleView::animationWillStart(const Ref<NSString>& animationID, const Id&) {

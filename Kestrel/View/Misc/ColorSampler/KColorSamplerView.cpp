@@ -50,18 +50,20 @@ void KColorSamplerView::setImageOffset(CGPoint offset) {
 CGContextRef KColorSamplerView::imageContext() {
     if (imageContext_) return imageContext_;
     K_ASSERT(image_ != nullptr, "Set .image before calling .imageContext");
+    // One pixel per whole point of the image's size, checked before a byte is allocated.
     CGSize size = image_->size();
-    size_t width = size.width > 0 ? size_t(size.width) : 0, height = size.height > 0 ? size_t(size.height) : 0;
+    auto pixels = CGBitmapPixelSize(CGSizeMake(std::floor(size.width), std::floor(size.height)), 1,
+                                    "KColorSamplerView: the image's bitmap");
+    K_ASSERT(pixels.has_value(), "Could not allocate bitmap memory");
+    size_t width = size_t(pixels->width), height = size_t(pixels->height);
     try {
         imageData_.assign(width * height * 4, 0);
     } catch (const std::bad_alloc&) {
         K_ASSERT(false, "Could not allocate bitmap memory");
     }
-    CGContextRef context = width > 0 && height > 0
-                               ? CGBitmapContextCreate(imageData_.data(), width, height, 8, width * 4,
-                                                       CGColorSpaceCreateDeviceRGB(),
-                                                       kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big)
-                               : nullptr;
+    CGContextRef context = CGBitmapContextCreate(imageData_.data(), width, height, 8, width * 4,
+                                                 CGColorSpaceCreateDeviceRGB(),
+                                                 kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big);
     K_ASSERT(context != nullptr, "Could not create bitmap context");
     CGContextSetInterpolationQuality(context, kCGInterpolationLow);
     CGContextDrawImage(context, CGRectMake(0, 0, CGFloat(width), CGFloat(height)), image_->CGImage());
@@ -111,8 +113,10 @@ void KColorSamplerView::handleTouches(const Ref<NSSet>& touches) {
         size_t column = std::min(size_t(std::lround(x)), imageWidth_ - 1);
         size_t row = std::min(size_t(std::lround(y)), imageHeight_ - 1);
         const unsigned char* pixel = imageData_.data() + (row * imageWidth_ + column) * 4;
-        // The premultiplied components, as they are.
-        color = UIColor::colorWithRed(pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0, pixel[3] / 255.0);
+        // The bitmap keeps its colours premultiplied by alpha; the colour reported is the straight one.
+        double alpha = pixel[3];
+        auto straight = [alpha](unsigned char component) { return alpha == 0 ? 0.0 : std::min(1.0, component / alpha); };
+        color = UIColor::colorWithRed(straight(pixel[0]), straight(pixel[1]), straight(pixel[2]), alpha / 255.0);
     }
     sampleView()->setSampledColor(color);
     if (auto d = delegate()) d->colorSamplerViewDidSampleColor(self<KColorSamplerView>(), color);

@@ -2,7 +2,8 @@
 // A view over an image that reports the colour of the pixel under the finger, as the finger moves, and
 // shows it in a small round loupe that follows the finger. The image lies at imageOffset in the view;
 // its pixels are read from a bitmap of it (red, green, blue, alpha bytes, alpha premultiplied, one pixel
-// per point of the image's size) made on first need. Touches outside the image sample clearColor.
+// per whole point of the image's size) made on first need, and reported as straight (not premultiplied)
+// colours. Touches outside the image sample clearColor.
 
 #include <vector>
 
@@ -32,7 +33,8 @@ class KColorSamplerView : public UIView {
     void setImage(const Ref<UIImage>& image);
     CGPoint imageOffset() const { return imageOffset_; }
     void setImageOffset(CGPoint offset);
-    // The bitmap of the image, made on first need; fails an assertion without an image.
+    // The bitmap of the image, made on first need; fails an assertion without an image or when the image's
+    // size makes no bitmap.
     CGContextRef imageContext();
     // The loupe, made and added on first use.
     Ref<KColorSamplerSampleView> sampleView();
