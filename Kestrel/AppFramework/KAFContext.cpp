@@ -97,6 +97,9 @@ Ref<KAFContext>& sharedStorage() {
     return *shared;
 }
 
+// Set while resetSharedContext releases the old context.
+bool releasingSharedContext = false;
+
 }  // namespace
 
 const Ref<NSString> kaf_context::kPreloadEnabledKeyPath = ns("KAF.context.preloadComponents.enabled");
@@ -105,7 +108,7 @@ const Ref<NSString> kaf_context::kPreloadOnDeviceLoginDidEndKeyPath =
 
 const Ref<KAFContext>& KAFContext::sharedContext(const Class& receivingClass) {
     Ref<KAFContext>& shared = sharedStorage();
-    if (shared) return shared;
+    if (shared || releasingSharedContext) return shared;
     auto context = receivingClass ? as<KAFContext>(receivingClass->alloc()) : nullptr;
     K_ASSERT(context, "The shared context's class must be KAFContext or a subclass of it");
     shared = context;
@@ -124,6 +127,11 @@ const Ref<KAFContext>& KAFContext::existingSharedContext() { return sharedStorag
 void KAFContext::resetSharedContext() {
     Ref<KAFContext> old = std::move(sharedStorage());
     sharedStorage() = nullptr;
+    // What its objects do as they go (a controller leaving the window logs the call) finds no context
+    // rather than making a new one.
+    bool wasReleasing = std::exchange(releasingSharedContext, true);
+    old.reset();
+    releasingSharedContext = wasReleasing;
 }
 
 const Ref<NSString>& KAFContext::componentNameAtIndex(KAFComponentIndex index) { return table()[index].name; }

@@ -95,7 +95,8 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
     // The one shared context. The first call makes it, as an instance of the given class (KAFContext
     // or a subclass), and sets the shared reference before initialising it, so that code run during the
     // initialisation (a preloaded component, a log line) gets this same context. Later calls answer it
-    // whatever class they name. A subclass declared with K_CONTEXT_CLASS names itself.
+    // whatever class they name. A subclass declared with K_CONTEXT_CLASS names itself. While
+    // resetSharedContext releases the old context, it answers nil and makes none.
     static const Ref<KAFContext>& sharedContext(const Class& receivingClass = classObject());
     // The shared context if one exists; nil otherwise. Never makes one.
     static const Ref<KAFContext>& existingSharedContext();

@@ -35,9 +35,5 @@ OSStatus SecGenericPasswordCopy(const Ref<NSString>& service, const Ref<NSString
 OSStatus SecGenericPasswordSet(const Ref<NSString>& password, const Ref<NSString>& service,
                                const Ref<NSString>& account) {
     if (!password || !service || !account) return errSecParam;
-    Ref<NSMutableDictionary> query = queryFor(service, account);
-    OSStatus status = SecItemDelete(query);
-    if (status != errSecSuccess && status != errSecItemNotFound) return status;
-    query->setObjectForKey(password->dataUsingEncoding(NSUTF8StringEncoding), kSecValueData);
-    return SecItemAdd(query, nullptr);
+    return SecItemUpdateOrAdd(queryFor(service, account), password->dataUsingEncoding(NSUTF8StringEncoding));
 }

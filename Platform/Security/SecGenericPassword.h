@@ -8,6 +8,6 @@
 // Sets password to the stored text (nil with errSecItemNotFound when there is none). A missing service
 // or account is errSecParam.
 OSStatus SecGenericPasswordCopy(const Ref<NSString>& service, const Ref<NSString>& account, Ref<NSString>* password);
-// Stores the text under the pair, replacing the one stored there.
+// Stores the text under the pair, replacing the one stored there in place (it stays when this fails).
 OSStatus SecGenericPasswordSet(const Ref<NSString>& password, const Ref<NSString>& service,
                                const Ref<NSString>& account);

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Security/SecKeychainFile.h"
@@ -158,6 +159,40 @@ OSStatus SecItemCopyMatching(const Ref<NSDictionary>& query, Id* result) {
     std::fill(key.begin(), key.end(), 0);
     if (result && answers->count() > 0) *result = all ? Id(answers) : answers->objectAtIndex(0);
     return errSecSuccess;
+}
+
+OSStatus SecItemUpdate(const Ref<NSDictionary>& query, const Ref<NSDictionary>& attributesToUpdate) {
+    Match match;
+    if (OSStatus status = readMatch(query, match); status != errSecSuccess) return status;
+    auto secret = attributesToUpdate ? as<NSData>(attributesToUpdate->objectForKey(kSecValueData)) : nullptr;
+    if (!secret || attributesToUpdate->count() != 1) return errSecParam;
+    std::lock_guard lock(keychainMutex());
+    Store store;
+    if (OSStatus status = readStore(store); status != errSecSuccess) return status;
+    std::vector<Item*> found;
+    for (Item& item : store.items) {
+        if (match.matches(item)) found.push_back(&item);
+    }
+    if (found.empty()) return errSecItemNotFound;
+    Bytes key;
+    if (OSStatus status = keychainKey(key); status != errSecSuccess) return status;
+    OSStatus status = errSecSuccess;
+    for (Item* item : found) {
+        status = seal(*item, secret->vector(), key);
+        if (status != errSecSuccess) break;
+    }
+    std::fill(key.begin(), key.end(), 0);
+    // The file is written whole and atomically, or not at all.
+    return status == errSecSuccess ? writeStore(store) : status;
+}
+
+OSStatus SecItemUpdateOrAdd(const Ref<NSDictionary>& query, const Ref<NSData>& secret) {
+    if (!secret) return errSecParam;
+    OSStatus status = SecItemUpdate(query, nsdict({{kSecValueData, secret}}));
+    if (status != errSecItemNotFound) return status;
+    auto attributes = NSMutableDictionary::dictionaryWithDictionary(query);
+    attributes->setObjectForKey(secret, kSecValueData);
+    return SecItemAdd(attributes, nullptr);
 }
 
 OSStatus SecItemDelete(const Ref<NSDictionary>& query) {

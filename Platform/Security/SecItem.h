@@ -1,6 +1,6 @@
 #pragma once
-// The keychain's generic-password items: add, copy the one or every matching item, delete. The items
-// live in one file of the application's Library ("keychain.plist", mode 0600). Each item's attributes
+// The keychain's generic-password items: add, copy the one or every matching item, update, delete. The
+// items live in one file of the application's Library ("keychain.plist", mode 0600). Each item's attributes
 // (service, account, generic data) are kept as they are, and its secret is sealed with AES-256-GCM
 // under the keychain key, with the attributes as associated data, so that a secret neither reads in the
 // clear nor moves to another item unnoticed. The key is a setting: the environment variable
@@ -55,8 +55,15 @@ extern const Ref<NSString> kSecMatchLimitAll;
 OSStatus SecItemAdd(const Ref<NSDictionary>& attributes, Id* result);
 // Finds the matching item or items and sets result (may be null) to what the query asks for.
 OSStatus SecItemCopyMatching(const Ref<NSDictionary>& query, Id* result);
+// Gives every matching item the attributes to update, in place: only kSecValueData, the new secret, is
+// taken (any other entry is errSecParam). Nothing matching is errSecItemNotFound; on any failure the items
+// stay as they were.
+OSStatus SecItemUpdate(const Ref<NSDictionary>& query, const Ref<NSDictionary>& attributesToUpdate);
 // Deletes every matching item.
 OSStatus SecItemDelete(const Ref<NSDictionary>& query);
+// Replaces the secret of the matching items in place, or adds one item of the query's attributes with it
+// when none matches: a failed replacement keeps the old secret, where a delete before an add would lose it.
+OSStatus SecItemUpdateOrAdd(const Ref<NSDictionary>& query, const Ref<NSData>& secret);
 
 // The keychain file and the key file (in the application's Library).
 Ref<NSString> SecKeychainPath();

@@ -11,7 +11,9 @@
 // object. A failure either ends the check-in at once ("HTTPRequestFailed.continue") or shows the
 // configured failure alert, whose dismissal ends it. A status alert ends the check-in as succeeded
 // when it is dismissed with any of its buttons. An application version outside the server's range
-// shows the version alert, whose buttons (an update link, quitting) are the way on.
+// shows the version alert, whose buttons (an update link, quitting) are the way on. Above the range, the
+// first "%@" of its message is the time until the answer's expected date ("3 days"); without a date still
+// ahead the message goes without that phrase.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/View/AlertController/KAlertController.h"

@@ -2,6 +2,8 @@
 // what their dismissal does.
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLoginPrivate.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -40,6 +42,19 @@ Ref<KAlertController> alertFromDescription(const Id& description, const Ref<KAFC
                 : nullptr;
     if (alert) alert->setPrefrerredStyle(KAlertControllerStyleAlert);
     return alert;
+}
+
+// The message with the placeholder's range replaced by the phrase; without a phrase the placeholder goes,
+// with the space before it when a space or a punctuation mark (or the end) follows.
+Ref<NSString> messageWithPhrase(const Ref<NSString>& message, NSRange placeholder, const Ref<NSString>& phrase) {
+    std::string before = message->substringToIndex(placeholder.location)->utf8();
+    std::string after = message->substringFromIndex(placeholder.location + placeholder.length)->utf8();
+    if (phrase) return ns(before + phrase->utf8() + after);
+    if (!before.empty() && before.back() == ' ' &&
+        (after.empty() || after.front() == ' ' || std::ispunct(static_cast<unsigned char>(after.front())))) {
+        before.pop_back();
+    }
+    return ns(before + after);
 }
 }  // namespace
 
@@ -103,16 +118,12 @@ Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() 
             Ref<NSDate> expected = KDictionaryValueConverter::convertValueToValueOfType<NSDate>(
                 version ? version->objectForKey("expectedNewMaximumVersionDatetime") : nullptr, KDictionaryValueTypeNSDate);
             Ref<NSDate> now = NSDate::date();
-            Ref<NSString> phrase;
-            if (expected) {
-                bool future = expected->timeIntervalSinceDate(now) >= 0;
-                phrase = KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(
-                    future ? now : expected, future ? expected : now);
-            }
-            description->setObjectForKey(
-                NSString::stringWithFormat("%@%@%@", message->substringToIndex(placeholder.location), phrase,
-                                           message->substringFromIndex(placeholder.location + placeholder.length)),
-                "message");
+            // Only a date still ahead makes a phrase ("3 days"). Without one (no date, or one that has
+            // passed) the message goes without it, rather than with "(null)" or a wait that is over.
+            Ref<NSString> phrase = expected && expected->timeIntervalSinceDate(now) >= 0
+                                       ? KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(now, expected)
+                                       : nullptr;
+            description->setObjectForKey(messageWithPhrase(message, placeholder, phrase), "message");
         }
     } else {
         KLogicException::exceptionWithReason(

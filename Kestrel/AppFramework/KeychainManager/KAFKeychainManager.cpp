@@ -28,6 +28,7 @@ void KAFKeychainManager::initWithContext(const Ref<KAFContext>& context) {
 bool KAFKeychainManager::setGenericPasswordForKey(const Ref<NSString>& password, const Ref<NSString>& key,
                                                   Ref<NSError>* error) {
     KAFLogMethodCall(this, "setGenericPassword:forKey:");
+    if (!password || !key) return assertStatusNoError(errSecParam, error);
     return setDataForKeyAccountClass(password->dataUsingEncoding(NSUTF8StringEncoding),
                                      key->dataUsingEncoding(NSUTF8StringEncoding), key, kSecClassGenericPassword,
                                      error);
@@ -35,6 +36,10 @@ bool KAFKeychainManager::setGenericPasswordForKey(const Ref<NSString>& password,
 
 Ref<NSString> KAFKeychainManager::genericPasswordForKey(const Ref<NSString>& key, Ref<NSError>* error) {
     KAFLogMethodCall(this, "genericPasswordForKey:");
+    if (!key) {
+        assertStatusNoError(errSecParam, error);
+        return nullptr;
+    }
     Ref<NSData> data =
         dataForKeyAccountClass(key->dataUsingEncoding(NSUTF8StringEncoding), key, kSecClassGenericPassword, error);
     return data ? NSString::stringWithData(data, NSUTF8StringEncoding) : nullptr;
@@ -85,12 +90,9 @@ bool KAFKeychainManager::setDataForKeyAccountClass(const Ref<NSData>& data, cons
                                                    Ref<NSError>* error) {
     KAFLogMethodCall(this, "setData:forKey:account:class:");
     if (error) *error = nullptr;
-    Ref<NSMutableDictionary> query = newKeychainDictionaryForKeyAccountClass(key, account, itemClass);
-    OSStatus status = SecItemCopyMatching(query, nullptr);
-    if (status == errSecSuccess) status = SecItemDelete(query);
-    if (status != errSecItemNotFound && !assertStatusNoError(status, error)) return false;
-    query->setObjectForKey(data, kSecValueData);
-    return assertStatusNoError(SecItemAdd(query, nullptr), error);
+    // In place: an item whose replacement fails keeps its old data.
+    return assertStatusNoError(
+        SecItemUpdateOrAdd(newKeychainDictionaryForKeyAccountClass(key, account, itemClass), data), error);
 }
 
 Ref<NSMutableDictionary> KAFKeychainManager::newKeychainDictionaryForKeyAccountClass(const Ref<NSData>& key,
@@ -111,7 +113,8 @@ Ref<NSMutableDictionary> KAFKeychainManager::newKeychainDictionaryForKeyAccountC
 bool KAFKeychainManager::assertStatusNoError(OSStatus status, Ref<NSError>* error) {
     if (status == errSecSuccess) return true;
     Ref<NSString> message = NSString::stringWithFormat("Error: %d", status);
-    KAFLogMessage(this, message, nullptr, ns(kErrorLogLevel));
+    // Empty tags, so that the level after them is read.
+    KAFLogMessage(this, message, NSArray::array(), ns(kErrorLogLevel));
     if (error) {
         *error = NSError::errorWithDomain(KErrorDomainForClassName("KAFKeychainManager"), status,
                                           NSError::userInfoWithDescription(message));

@@ -17,10 +17,10 @@ class KAFKeychainManager : public KAFContextComponent {
     void initWithContext(const Ref<KAFContext>& context) override;
 
     // Stores the password's UTF-8 bytes under the key (generic attribute and account), replacing an item
-    // that is there. Answers whether it was stored.
+    // that is there. Answers whether it was stored; a nil password or key is the error errSecParam.
     bool setGenericPasswordForKey(const Ref<NSString>& password, const Ref<NSString>& key,
                                   Ref<NSError>* error = nullptr);
-    // The stored text; nil when there is none (or on an error).
+    // The stored text; nil when there is none (or on an error: a nil key is errSecParam).
     Ref<NSString> genericPasswordForKey(const Ref<NSString>& key, Ref<NSError>* error = nullptr);
 
     // The one matching item's data; nil when none matches (or on an error).
@@ -29,7 +29,8 @@ class KAFKeychainManager : public KAFContextComponent {
     // The data of every matching item in the keychain's order; empty when none matches, nil on an error.
     Ref<NSArray> datasForKeyAccountClass(const Ref<NSData>& key, const Ref<NSString>& account,
                                          const Ref<NSString>& itemClass, Ref<NSError>* error = nullptr);
-    // Deletes the matching item when there is one, then adds a new one with the data.
+    // Replaces the matching item's data in place when there is one (on a failure it keeps its old data),
+    // else adds a new item with the data.
     bool setDataForKeyAccountClass(const Ref<NSData>& data, const Ref<NSData>& key, const Ref<NSString>& account,
                                    const Ref<NSString>& itemClass, Ref<NSError>* error = nullptr);
     // The query of the item (owned by the caller).

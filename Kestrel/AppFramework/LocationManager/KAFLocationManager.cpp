@@ -5,9 +5,9 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Misc/KException.h"
 #include "Platform/CoreLocation/CLHeading.h"
 #include "Platform/CoreLocation/CLLocation.h"
-#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -97,11 +97,8 @@ Ref<CLHeading> KAFLocationManager::heading() {
 }
 
 bool KAFLocationManager::countDown(int& counter, const Ref<NSString>& message) {
-    if (counter <= 0) {
-        // A stop without a start: the count stays at zero and the service as it is.
-        KAFLogMessage(this, message, NSArray::array(), ns(3));
-        return false;
-    }
+    // A stop without a start: the count stays at zero and the service as it is.
+    if (counter <= 0) KLogicException::exceptionWithReason(message, nullptr).raise();
     return --counter == 0;
 }
 
@@ -152,11 +149,15 @@ void KAFLocationManager::stopMonitoringForRegion(const Ref<CLRegion>& region) {
     if (!region) return;
     auto count = as<NSNumber>(regionMonitoringCounters_->objectForKey(region));
     int users = count ? count->intValue() : 0;
-    Ref<NSString> message = NSString::stringWithFormat(
-        "Cannot stop monitoring for region: %@, it is not currently being monitored (use isMonitoringRegion to check)",
-        region);
+    // The region's description goes into the message only when it is raised.
+    Ref<NSString> message;
+    if (users <= 0) {
+        message = NSString::stringWithFormat(
+            "Cannot stop monitoring for region: %@, it is not currently being monitored (use isMonitoringRegion to check)",
+            region);
+    }
     if (!countDown(users, message)) {
-        if (users > 0) regionMonitoringCounters_->setObjectForKey(ns(users), region);
+        regionMonitoringCounters_->setObjectForKey(ns(users), region);
         return;
     }
     regionMonitoringCounters_->removeObjectForKey(region);

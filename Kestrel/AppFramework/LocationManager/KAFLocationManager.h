@@ -2,8 +2,9 @@
 // The location manager component ("locationManager"): one Core Location manager for the whole
 // application, configured from "KAF.context.components.locationManager.", shared by users that start and
 // stop its services independently. Each service counts its users: the first start starts it and the
-// last stop stops it; a stop without a start changes nothing and is logged (the counts never go below
-// zero). Every Core Location event is posted again on the context's centre, sent by the component.
+// last stop stops it; a stop without a start is a programming error: it raises KLogicException and
+// changes nothing (the counts never go below zero). Every Core Location event is posted again on the
+// context's centre, sent by the component.
 //
 // Settings: "defaultLocation", "defaultHeading" (the fallbacks), "shouldDisplayHeadingCalibration" and
 // "dismissHeadingCalibrationDisplayTimeInterval" (seconds after which a calibration display is
@@ -97,8 +98,9 @@ protected:
     KAFLocationManager() = default;
 
 private:
-    // A counted stop: false, with the message logged, when the service has no user.
-    bool countDown(int& counter, const Ref<NSString>& message);
+    // A counted stop: whether it was the last user's. A service without users raises KLogicException
+    // with the message and keeps its count.
+    static bool countDown(int& counter, const Ref<NSString>& message);
     void post(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo);
 
     Ref<::CLLocationManager> locationManager_;

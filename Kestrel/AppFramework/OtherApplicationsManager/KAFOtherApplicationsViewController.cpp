@@ -10,6 +10,7 @@
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
 #include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsManager.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -182,7 +183,7 @@ void KAFOtherApplicationsViewController::webViewDidFinishLoad(const Ref<UIWebVie
 void KAFOtherApplicationsViewController::webViewDidFailLoadWithError(const Ref<UIWebView>&, const Ref<NSError>& error) {
     KAFLogMethodCall(this, "webView:didFailLoadWithError:");
     KAFLogMessage(this, NSString::stringWithFormat("The page did not load: %@", error ? error->localizedDescription() : nullptr),
-                  nullptr, ns(3));
+                  NSArray::array(), ns(3));
     Ref<KAFConfig> settings = config();
     if (!settings) return;
     webView()->loadHTMLStringBaseURL(as<NSString>(settings->objectForKeyPath(setting("webView.initialLoad.failureHTML"))),

@@ -12,6 +12,7 @@
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -32,7 +33,7 @@ bool loadsInPage(const NSObject* page, const Ref<NSURL>& url) {
     Ref<NSString> scheme = url && url->scheme() ? url->scheme()->lowercaseString() : nullptr;
     if (scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https"))) return true;
     KAFLogMessage(page, NSString::stringWithFormat("The page's link %@ is not loaded: only http and https pages load", url),
-                  nullptr, ns(3));
+                  NSArray::array(), ns(3));
     return false;
 }
 
@@ -114,7 +115,7 @@ void KAFOtherApplicationsViewController::openOutside(const Ref<NSURL>& url) {
                       NSString::stringWithFormat("The page's link %@ is not opened: only http, https and the application's "
                                                  "own links leave the application",
                                                  url),
-                      nullptr, ns(3));
+                      NSArray::array(), ns(3));
         return;
     }
     openURLQuitApplication(UIApplication::sharedApplication(), url, false);

@@ -43,6 +43,7 @@ const char* const kPasscodeStyle = "passcodeLock.viewController.passcodeStyle";
 const char* const kLockUntilAccountSuffix = ".lockUntil";
 
 constexpr NSTimeInterval kDefaultLockInterval = 60;
+// The level of the lines of failed keychain calls, logged with empty tags so that the level is read.
 constexpr int kErrorLogLevel = 3;
 
 // The hash record: "pbkdf2-sha256$<rounds>$<salt>$<hash>" with PBKDF2-HMAC-SHA256.
@@ -131,7 +132,7 @@ Ref<NSString> KAFPasscodeLockManager::storedText(const char* serviceSetting, con
     Ref<NSString> text;
     OSStatus status = SecGenericPasswordCopy(service, account, &text);
     if (status != errSecSuccess && status != errSecItemNotFound) {
-        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), nullptr, ns(kErrorLogLevel));
+        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), NSArray::array(), ns(kErrorLogLevel));
     }
     return text;
 }
@@ -140,7 +141,7 @@ void KAFPasscodeLockManager::storeText(const Ref<NSString>& text, const char* se
                                        const char* accountSetting, const char* accountSuffix) {
     auto [service, account] = itemAddress(serviceSetting, accountSetting, accountSuffix);
     if (OSStatus status = SecGenericPasswordSet(text, service, account); status != errSecSuccess) {
-        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), nullptr, ns(kErrorLogLevel));
+        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), NSArray::array(), ns(kErrorLogLevel));
     }
 }
 
@@ -150,7 +151,7 @@ void KAFPasscodeLockManager::setPasscode(const Ref<NSString>& passcode) {
     if (!passcode) return;
     Ref<NSString> record = hashRecord(passcode);
     if (!record) {
-        KAFLogMessage(this, ns("Error: no random salt for the passcode"), nullptr, ns(kErrorLogLevel));
+        KAFLogMessage(this, ns("Error: no random salt for the passcode"), NSArray::array(), ns(kErrorLogLevel));
         return;
     }
     storeText(record, kPasscodeService, kPasscodeAccount);

@@ -17,8 +17,10 @@
 // The token reports run one after the other on the context's background serial queue; everything they
 // need from the configuration is read on the main thread first, and their log lines go back to the main
 // thread. A token whose report to the server failed is taken out of the cache, so that the next
-// registration reports it again. The push service's application key and secret go to the request as its
-// credentials (never into a URL or a log line).
+// registration reports it again. A registration whose notification carries no token is logged and
+// neither reported nor cached. The push service's application key and secret go to the request as its
+// credentials (never into a URL or a log line), and only over https or to a loopback address: another
+// service URL is refused with a log line.
 //
 // Settings under "KAF.context.components.pushNotificationsManager.": "register.enabled",
 // "register.transmitToken", "register.transmitTokenIfUnchanged", "register.cacheToken.enabled" and

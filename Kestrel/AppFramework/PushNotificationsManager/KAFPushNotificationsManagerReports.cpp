@@ -52,6 +52,11 @@ void KAFPushNotificationsManager::applicationDidRegisterForRemoteNotificationsWi
     Ref<KAFConfig> config = ctx->config();
     auto data = as<NSData>(notification && notification->userInfo() ? notification->userInfo()->objectForKey("deviceToken")
                                                                      : nullptr);
+    if (!data || data->length() == 0) {
+        // Nothing to report nor to cache: an empty token would pass for the device's.
+        KAFLogMessage(this, ns("The registration carries no device token"), NSArray::array(), ns(3));
+        return;
+    }
     Ref<NSString> token = hexadecimal(data);
     KAFLogMessage(this, token, NSArray::array(), ns(6));
     Ref<NSUserDefaults> defaults = NSUserDefaults::standardUserDefaults();

@@ -3,6 +3,11 @@
 #include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
 #include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsSettings.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <string>
+
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -43,6 +48,21 @@ Ref<NSString> completionText(const Ref<HTTPRequest>& request) {
     return NSString::stringWithFormat(
         "%@\tResponse: %@", KAFHTTPRequestFinishedLogText(request),
         request->error() ? request->error()->localizedDescription() : request->responseString());
+}
+
+// Whether the key and secret may go to the URL: over https, or to this machine (a loopback address or
+// "localhost"), where nothing in between can read them.
+bool mayCarryCredentials(const Ref<NSURL>& url) {
+    Ref<NSString> scheme = url->scheme() ? url->scheme()->lowercaseString() : nullptr;
+    if (scheme && scheme->isEqualToString("https")) return true;
+    if (!scheme || !scheme->isEqualToString("http") || !url->host()) return false;
+    std::string host = url->host()->lowercaseString()->utf8();
+    if (host == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+           inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 bool succeeded(const Ref<HTTPRequest>& request) {
@@ -100,7 +120,11 @@ void KAFPushNotificationsManager::transmitToken(const Ref<NSString>& token) {
         Ref<NSURL> url = base ? NSURL::URLWithString(NSString::stringWithFormat("%@/api/device_tokens/%@/", base,
                                                                                 token->uppercaseString()))
                               : nullptr;
-        if (url) {
+        if (url && !mayCarryCredentials(url)) {
+            KAFLogMessage(this, ns("The push service's URL is neither https nor a loopback address: its credentials "
+                                   "are not sent"),
+                          NSArray::array(), ns(3));
+        } else if (url) {
             registration = HTTPRequest::requestWithURL(url);
             // The application's key and secret are the request's credentials, presented at once.
             registration->setUsername(as<NSString>(optional(config, kServiceKey)));

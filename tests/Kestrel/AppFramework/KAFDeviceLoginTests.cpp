@@ -272,6 +272,24 @@ TEST_F(KAFDeviceLoginTest, AVersionAboveTheRangeSaysWhenInTheServersTextTakenLit
     advance(1);
 }
 
+// The expected date of the answer: none, one that is no date, one that has passed (the clock reads
+// 2014-05-13 16:53:20).
+class KAFDeviceLoginExpectedDateTest : public KAFDeviceLoginTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KAFDeviceLoginExpectedDateTest, AVersionAboveTheRangeWithoutADateAheadLeavesThePhraseOut) {
+    answer(std::string(R"({"application": {"version": {"minimum": "1.0", "maximum": "1.1")") + GetParam() + "}}}");
+    launch();
+    runCheckIn();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message()->utf8(), "Come back in (%@, %s %n).");
+    login->applicationVersionStatusAlertController()->dismiss(false);
+    advance(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, KAFDeviceLoginExpectedDateTest,
+                         ::testing::Values("", R"(, "expectedNewMaximumVersionDatetime": "soon")",
+                                           R"(, "expectedNewMaximumVersionDatetime": "2014-05-10T16:53:20Z")"));
+
 class KAFDeviceLoginStatusTest : public KAFDeviceLoginTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(KAFDeviceLoginStatusTest, TheStatusAlertEndsTheCheckInWithAnyButton) {

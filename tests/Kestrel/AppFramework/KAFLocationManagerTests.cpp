@@ -8,6 +8,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/LocationManager/KAFLocationManager.h"
+#include "Kestrel/Misc/KException.h"
 #include "Platform/CoreLocation/CLCircularRegion.h"
 #include "Platform/CoreLocation/CLHeading.h"
 #include "Platform/CoreLocation/CLLocation.h"
@@ -63,13 +64,6 @@ protected:
         return n;
     }
 
-    bool logged(const std::string& text) const {
-        for (const std::string& line : console) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
     Ref<KAFContext> context;
     std::vector<Ref<NSNotification>> posted;
 };
@@ -102,7 +96,7 @@ TEST_F(KAFLocationManagerTest, SettingsComeFromTheConfigurationOnlyWhileServices
     EXPECT_EQ(manager->heading(), stored);
 }
 
-TEST_F(KAFLocationManagerTest, CountedServicesStopWithTheirLastUserAndNeverCountBelowZero) {
+TEST_F(KAFLocationManagerTest, CountedServicesStopWithTheirLastUserAndAStopWithoutAStartRaises) {
     Ref<KAFLocationManager> manager = startManager();
     auto region = CLCircularRegion::regionWithCenterRadiusIdentifier({48.005, 11.0}, 100, ns("market"));
     auto sameRegion = CLCircularRegion::regionWithCenterRadiusIdentifier({48.005, 11.0}, 100, ns("market"));
@@ -142,9 +136,12 @@ TEST_F(KAFLocationManagerTest, CountedServicesStopWithTheirLastUserAndNeverCount
         service.stop();
         EXPECT_FALSE(service.counted());
         EXPECT_FALSE(service.running());
-        EXPECT_FALSE(logged(service.message));
-        service.stop();  // a stop without a start: logged, and nothing changes
-        EXPECT_TRUE(logged(service.message));
+        try {
+            service.stop();  // a stop without a start is a misuse: it raises, and nothing changes
+            ADD_FAILURE() << "nothing raised";
+        } catch (const KLogicException& e) {
+            EXPECT_EQ(e.reasonText(), service.message);
+        }
         EXPECT_FALSE(service.counted());
         service.start();
         EXPECT_TRUE(service.running());  // one start is enough again

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -34,10 +38,18 @@ bool consoleHas(const std::vector<std::string>& lines, const std::string& text) 
     return false;
 }
 
+// Sets the keychain key's setting to a text that is no key for one scope: the keychain can read its
+// items' attributes but seal nothing.
+struct UnusableKeychainKey {
+    UnusableKeychainKey() { ::setenv("KESTREL_KEYCHAIN_KEY", "not a key", 1); }
+    ~UnusableKeychainKey() { ::unsetenv("KESTREL_KEYCHAIN_KEY"); }
+};
+
 class KeychainManagerTest : public FrameworkTest {
 protected:
     Ref<KAFKeychainManager> start() {
         enable("log");
+        set("KAF.context.components.log.logLevel", ns(3));  // the level of the error lines
         enable("keychainManager");
         return FrameworkTest::start()->keychainManager();
     }
@@ -85,6 +97,35 @@ TEST_F(KeychainManagerTest, AKeychainFailureIsAnErrorAndALogLineNotAnAssertion) 
     EXPECT_EQ(keychain->datasForKeyAccountClass(nullptr, ns("token"), kSecClassGenericPassword, &error), nullptr);
     EXPECT_TRUE(consoleHas(console, "Error: -26275"));
     EXPECT_EQ(fileText(SecKeychainPath()), "not a keychain");
+}
+
+TEST_F(KeychainManagerTest, AReplacementThatFailsKeepsTheOldPasswordAndNilArgumentsAreErrors) {
+    Ref<KAFKeychainManager> keychain = start();
+    ASSERT_TRUE(keychain->setGenericPasswordForKey(ns("first"), ns("token")));
+    Ref<NSError> error;
+    {
+        UnusableKeychainKey key;
+        EXPECT_FALSE(keychain->setGenericPasswordForKey(ns("second"), ns("token"), &error));
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), errSecNotAvailable);
+    Ref<NSString> kept = keychain->genericPasswordForKey(ns("token"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->utf8(), "first");
+
+    const std::pair<const char*, std::function<bool(Ref<NSError>*)>> calls[] = {
+        {"no password", [&](Ref<NSError>* e) { return keychain->setGenericPasswordForKey(nullptr, ns("token"), e); }},
+        {"no key to set", [&](Ref<NSError>* e) { return keychain->setGenericPasswordForKey(ns("x"), nullptr, e); }},
+        {"no key to read", [&](Ref<NSError>* e) { return keychain->genericPasswordForKey(nullptr, e) != nullptr; }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        error = nullptr;
+        EXPECT_FALSE(call(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), errSecParam);
+    }
+    EXPECT_TRUE(consoleHas(console, "Error: -50"));
 }
 
 class PasscodeLockTest : public FrameworkTest {
@@ -184,6 +225,20 @@ TEST_F(PasscodeLockTest, CreatingAPasscodeConfirmsItAndStoresASaltedHash) {
     screen->navigationItem()->leftBarButtonItem()->performAction();
     advance(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(PasscodeLockTest, APasscodeThatCannotBeStoredLeavesTheOldOneAndLogsAnError) {
+    enable("log");
+    set("KAF.context.components.log.logLevel", ns(3));  // the level of the error lines
+    launch();
+    manager->setPasscode(ns("1234"));
+    {
+        UnusableKeychainKey key;
+        manager->setPasscode(ns("5678"));
+    }
+    EXPECT_TRUE(consoleHas(console, "Error: -25291"));
+    EXPECT_TRUE(manager->passcodeMatches(ns("1234")));  // still locked, by the old passcode
+    EXPECT_FALSE(manager->passcodeMatches(ns("5678")));
 }
 
 TEST_F(PasscodeLockTest, FailedChecksCountAcrossShowingsAndTheLockWaitsAtTheMaximum) {

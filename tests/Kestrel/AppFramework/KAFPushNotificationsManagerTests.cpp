@@ -242,6 +242,43 @@ TEST_F(KAFPushNotificationsManagerTest, TheFailureRoads) {
     EXPECT_EQ(requests(3).size(), 3u);
 }
 
+TEST_F(KAFPushNotificationsManagerTest, ARegistrationWithoutATokenIsNeitherReportedNorCached) {
+    set("KAF.context.components.pushNotificationsManager.register.enabled", ns(false));
+    launch();
+    for (const Ref<NSData>& token : {Ref<NSData>(), NSData::data()}) {
+        console.clear();
+        application->deliverDeviceToken(token);
+        EXPECT_TRUE(logged("The registration carries no device token"));
+    }
+    AppServer::runUntil([&] { return false; }, 0.3);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("pushToken")));
+}
+
+TEST_F(KAFPushNotificationsManagerTest, ThePushServiceGetsItsCredentialsOnlyOverHttpsOrOnThisMachine) {
+    const std::string service = "KAF.context.components.pushNotificationsManager.register.transmitTokenToUA.URL";
+    set("KAF.context.components.pushNotificationsManager.register.transmitTokenToServer.enabled", ns(false));
+    set("KAF.context.components.pushNotificationsManager.register.transmitTokenIfUnchanged", ns(true));
+    set(service, ns("http://push.example"));
+    launch();
+    for (const char* url : {"http://push.example", "http://127.0.0.1.example", "http://[::2]", "ftp://127.0.0.1"}) {
+        SCOPED_TRACE(url);
+        console.clear();
+        context->config()->setObjectForKeyPath(ns(url), ns(service));
+        application->registerForRemoteNotificationTypes(7);
+        advance(1);
+        EXPECT_TRUE(logged("The push service's URL is neither https nor a loopback address"));
+    }
+    AppServer::runUntil([&] { return false; }, 0.3);
+    EXPECT_TRUE(server.requests().empty());
+    // This machine's server gets the registration.
+    context->config()->setObjectForKeyPath(ns(server.urlText("")), ns(service));
+    application->registerForRemoteNotificationTypes(7);
+    advance(1);
+    ASSERT_EQ(requests(1).size(), 1u);
+    EXPECT_EQ(server.requests()[0].method, "PUT");
+}
+
 TEST_F(KAFPushNotificationsManagerTest, PayloadsWhileRunning) {
     ASSERT_TRUE(writeSineFile(bundlePath + "/ping.aiff", 5, 0.5, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
     ASSERT_TRUE(writeSineFile(bundlePath + "/chime.wav", 5));

@@ -217,6 +217,27 @@ TEST_F(KAFViewTest, ADeviceLoginThatWillNotCheckInIsNotWaitedFor) {
     }
 }
 
+TEST_F(KAFViewTest, TheInterfacesGoingTakeTheirRootViewControllerFromTheWindow) {
+    // The main interface's controller is the window's root still, or another has taken its place.
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "the main interface's");
+        launch();
+        advance(2);
+        Ref<UIWindow> window = delegate->window();
+        ASSERT_TRUE(as<TestMainViewController>(window->rootViewController()));
+        Ref<UIViewController> other = replaced ? UIViewController::controller() : nullptr;
+        if (replaced) window->setRootViewController(other);
+        context = nullptr;
+        KAFContext::resetSharedContext();
+        EXPECT_EQ(window->rootViewController(), other);
+        // The controller leaving the window logs its disappearance: that makes no new context.
+        EXPECT_FALSE(KAFContext::existingSharedContext());
+        application = UIApplication::sharedApplication();
+        delegate = make<KAFApplicationDelegate>();
+        application->setDelegate(delegate);
+    }
+}
+
 TEST_F(KAFViewTest, AnimationsTheConfigurationDoesNotGiveAreTheDefaultOnes) {
     set("KAF.context.components.config.returnNilObjects", ns(true));
     set("KAF.context.components.view.UI.launch",

@@ -89,6 +89,38 @@ TEST(SecItem, AddCopyDeleteAnswerTheStatusCodes) {
               errSecParam);
 }
 
+TEST(SecItem, AnUpdateReplacesTheSecretInPlaceOrKeepsTheOldOne) {
+    TestEnvironment environment;
+    auto update = [](const std::string& secret) { return nsdict({{kSecValueData, bytes(secret)}}); };
+    auto reference = [](const char* account) {
+        auto q = NSMutableDictionary::dictionaryWithDictionary(query("mail", account));
+        q->setObjectForKey(ns(true), kSecReturnPersistentRef);
+        Id result;
+        SecItemCopyMatching(q, &result);
+        auto entry = as<NSDictionary>(result);
+        return entry ? entry->objectForKey(kSecValuePersistentRef) : nullptr;
+    };
+    EXPECT_EQ(SecItemUpdate(query("mail", "ann"), update("x")), errSecItemNotFound);
+    ASSERT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), bytes("first")), errSecSuccess);  // added
+    Id before = reference("ann");
+    ASSERT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), bytes("second")), errSecSuccess);
+    Id result;
+    ASSERT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecSuccess);
+    EXPECT_TRUE(result->isEqual(bytes("second")));
+    EXPECT_TRUE(reference("ann")->isEqual(before));  // the same item
+
+    // Only the secret is updated; a key that cannot seal leaves the item as it was.
+    EXPECT_EQ(SecItemUpdate(query("mail", "ann"), nsdict({{kSecValueData, bytes("x")}, {kSecAttrAccount, "bob"}})),
+              errSecParam);
+    EXPECT_EQ(SecItemUpdate(query("mail", "ann"), nsdict({})), errSecParam);
+    {
+        KeySetting setting("not a key");
+        EXPECT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), bytes("third")), errSecNotAvailable);
+    }
+    ASSERT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecSuccess);
+    EXPECT_TRUE(result->isEqual(bytes("second")));
+}
+
 TEST(SecItem, TheFilesAreTheOwnersOnlyAndTheSecretIsSealed) {
     TestEnvironment environment;
     const std::string secret = "correct horse battery staple";

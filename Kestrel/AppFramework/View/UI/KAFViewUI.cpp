@@ -1,5 +1,7 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 
+#include <exception>
+
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
@@ -8,6 +10,7 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -38,6 +41,15 @@ void KAFViewUI::initWithView(const Ref<KAFView>& view) { view_ = view; }
 
 KAFViewUI::~KAFViewUI() {
     if (Ref<NSNotificationCenter> c = center()) c->removeObserver(this);
+    // The window gives up the controller this object gave it, unless another has taken its place since:
+    // a window that outlives the interfaces does not keep showing one of them.
+    Ref<UIWindow> window = window_.lock();
+    if (!window || !rootViewController_ || window->rootViewController() != rootViewController_) return;
+    try {
+        window->setRootViewController(nullptr);
+    } catch (const std::exception& e) {
+        NSLog("The root view controller could not be cleared: %s", e.what());
+    }
 }
 
 Ref<NSNotificationCenter> KAFViewUI::center() const {
@@ -74,7 +86,10 @@ void KAFViewUI::setRootViewController(const Ref<UIViewController>& controller) {
     KAFLogMessage(this, NSString::stringWithFormat("%@", controller), NSArray::array(), ns(6));
     rootViewController_ = controller;
     auto v = view();
-    if (Ref<UIWindow> window = v ? v->keyWindow() : nullptr) window->setRootViewController(controller);
+    if (Ref<UIWindow> window = v ? v->keyWindow() : nullptr) {
+        window->setRootViewController(controller);
+        window_ = window;
+    }
 }
 
 void KAFViewUI::observe(const Ref<KAFViewUIComponent>& component, Observer willShow, Observer didShow,

@@ -2,7 +2,8 @@
 // Switches the key window between the launch and the main user interface and announces every step on
 // the context's centre (sender: this object, no userInfo). Each interface's will-show makes its view
 // controller the root view controller; its did-hide clears it again, so between the launch interface's
-// did-hide and the main interface's will-show the window has no root view controller.
+// did-hide and the main interface's will-show the window has no root view controller. When this object
+// goes, the window gives up the root view controller it set, unless another has taken its place.
 //
 // A normal start: launch will-show, did-show; then launch will-hide, did-hide; main will-show, did-show
 // ("KAFViewUIMainDidShowNotification": the application's screens are up). When the launch interface is
@@ -76,6 +77,8 @@ private:
     Ref<KAFViewUIComponent> launch_;
     Ref<KAFViewUIComponent> main_;
     Ref<UIViewController> rootViewController_;
+    // The window last given a root view controller, cleared of it when this object goes.
+    Weak<UIWindow> window_;
     // Between the launch interface's will-show and did-show, and a hide asked for meanwhile.
     bool launchShowing_ = false;
     bool hideLaunchWhenShown_ = false;
