@@ -38,16 +38,18 @@ void KDrawingDrawTouchView::touchesBegan(const Ref<NSSet>& touches, const Ref<UI
     if (delegate) delegate->touchViewDidBeginStroke(me, currentStroke_);
 }
 
-bool KDrawingDrawTouchView::addLocation(const Ref<NSSet>& touches, const Ref<UIEvent>& event) {
+bool KDrawingDrawTouchView::continueStroke(const Ref<NSSet>& touches, const Ref<UIEvent>& event) {
     if (ignoringSequence_) return false;
     K_ASSERT(currentStroke_, "_currentStroke should be non-nil");
     currentStroke_->addPoint(locationOf(touches, event));
+    // The stroke is kept across the call: it is let go of only after its last step.
+    Ref<KDrawingDrawStroke> stroke = currentStroke_;
+    if (auto delegate = delegate_.lock()) delegate->touchViewDidContinueStroke(self<KDrawingDrawTouchView>(), stroke);
     return true;
 }
 
 void KDrawingDrawTouchView::touchesMoved(const Ref<NSSet>& touches, const Ref<UIEvent>& event) {
-    if (!addLocation(touches, event)) return;
-    if (auto delegate = delegate_.lock()) delegate->touchViewDidContinueStroke(self<KDrawingDrawTouchView>(), currentStroke_);
+    continueStroke(touches, event);
 }
 
 void KDrawingDrawTouchView::touchesEnded(const Ref<NSSet>& touches, const Ref<UIEvent>& event) {
@@ -64,7 +66,7 @@ void KDrawingDrawTouchView::touchesCancelled(const Ref<NSSet>& touches, const Re
 
 Ref<KDrawingDrawStroke> KDrawingDrawTouchView::finishStroke(const Ref<NSSet>& touches, const Ref<UIEvent>& event,
                                                             const Ref<NSString>& state) {
-    if (!addLocation(touches, event)) {
+    if (!continueStroke(touches, event)) {
         ignoringSequence_ = false;
         return nullptr;
     }

@@ -62,7 +62,27 @@ int encodeFromFifo(AVCodecContext* encoder, AVAudioFifo* fifo, int samples, int6
     return avcodec_send_frame(encoder, chunk.get());
 }
 
-// Opens the video encoder for the first picture: the settings' size (else the picture's), H.264.
+// The encoded picture's size: the settings' width and height; with one of them, the other keeps the
+// picture's proportions (rounded to an even number, as 4:2:0 pictures need); with neither, the picture's
+// own size. False when the side worked out is longer than the encoder is asked for.
+bool encodedVideoSize(const Ref<NSDictionary>& settings, const AVFrame* frame, int* width, int* height) {
+    int64_t w = integerSetting(settings, AVVideoWidthKey);
+    int64_t h = integerSetting(settings, AVVideoHeightKey);
+    auto proportional = [](int64_t side, int numerator, int denominator) {
+        int64_t even = 2 * std::llround(double(side) * numerator / denominator / 2);
+        return std::max<int64_t>(even, 2);
+    };
+    if (w > 0 && h <= 0) h = proportional(w, frame->height, frame->width);
+    if (h > 0 && w <= 0) w = proportional(h, frame->width, frame->height);
+    if (w <= 0) w = frame->width;
+    if (h <= 0) h = frame->height;
+    if (w > av_asset_writer::kMaximumVideoSide || h > av_asset_writer::kMaximumVideoSide) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// Opens the video encoder for the first picture: H.264 at the size above.
 AVCodecContextPtr openVideoEncoder(const Ref<NSDictionary>& settings, const AVFrame* frame, AVRational timeBase,
                                    bool globalHeader, int* result) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_H264);
@@ -71,10 +91,10 @@ AVCodecContextPtr openVideoEncoder(const Ref<NSDictionary>& settings, const AVFr
         *result = AVERROR_ENCODER_NOT_FOUND;
         return nullptr;
     }
-    int64_t width = integerSetting(settings, AVVideoWidthKey);
-    int64_t height = integerSetting(settings, AVVideoHeightKey);
-    encoder->width = static_cast<int>(width > 0 && width <= 16384 ? width : frame->width);
-    encoder->height = static_cast<int>(height > 0 && height <= 16384 ? height : frame->height);
+    if (!encodedVideoSize(settings, frame, &encoder->width, &encoder->height)) {
+        *result = AVERROR(EINVAL);
+        return nullptr;
+    }
     encoder->pix_fmt = AV_PIX_FMT_YUV420P;
     for (const AVPixelFormat* format = codec->pix_fmts; format && *format != AV_PIX_FMT_NONE; ++format) {
         if (*format == AV_PIX_FMT_NV12) encoder->pix_fmt = AV_PIX_FMT_NV12;

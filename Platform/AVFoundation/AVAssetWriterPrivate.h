@@ -22,6 +22,9 @@ struct FifoDeleter {
 
 using Parameters = std::shared_ptr<const AVCodecParameters>;
 
+// The longest side of a picture the video encoder is asked for, in pixels.
+inline constexpr int64_t kMaximumVideoSide = 16384;
+
 // The whole number under the key of the settings; 0 when there is none.
 int64_t integerSetting(const Ref<NSDictionary>& settings, const Ref<NSString>& key);
 

@@ -4,9 +4,11 @@
 // and video orientations, with the platform's values. The asset layer's reader and writer output
 // settings understood:
 //   video writer input: AVVideoCodecKey (AVVideoCodecTypeH264), AVVideoWidthKey, AVVideoHeightKey
-//     (the source size when absent), AVVideoCompressionPropertiesKey with AVVideoAverageBitRateKey;
+//     (even, up to 16384; one alone keeps the source's proportions, neither gives the source size),
+//     AVVideoCompressionPropertiesKey with AVVideoAverageBitRateKey;
 //   audio writer input: AVFormatIDKey (kAudioFormatMPEG4AAC), AVSampleRateKey, AVNumberOfChannelsKey
 //     (the source's when absent), AVEncoderBitRateKey;
+//   a writer input refuses a value of these it cannot honour, and logs and ignores keys it does not know;
 //   video reader output: kCVPixelBufferPixelFormatTypeKey (kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange);
 //   audio reader output: AVFormatIDKey (kAudioFormatLinearPCM).
 // A reader output or writer input without settings passes the compressed samples through.

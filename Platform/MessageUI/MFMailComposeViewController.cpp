@@ -1,6 +1,10 @@
 #include "Platform/MessageUI/MFMailComposeViewController.h"
 
-#include <atomic>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
 
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSFileManager.h"
@@ -15,7 +19,16 @@ K_DEFINE_CLASS(MFMailComposeViewController)
 
 namespace {
 
-std::atomic<bool> mailAccount{false};
+std::mutex accountMutex;
+Ref<NSString> account;  // guarded by accountMutex
+
+// The local user's address at this host, as a Unix mailer writes it when no sender is configured.
+Ref<NSString> localUserAddress() {
+    const passwd* user = getpwuid(geteuid());
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof host, "localhost");
+    return ns(std::string(user && user->pw_name ? user->pw_name : "mobile") + "@" + host);
+}
 
 }  // namespace
 
@@ -25,8 +38,26 @@ Ref<MFMailComposeViewController> MFMailComposeViewController::controller() {
     return controller;
 }
 
-bool MFMailComposeViewController::canSendMail() { return mailAccount; }
-void MFMailComposeViewController::setCanSendMail(bool canSend) { mailAccount = canSend; }
+bool MFMailComposeViewController::canSendMail() { return mailAccount() != nullptr; }
+
+void MFMailComposeViewController::setCanSendMail(bool canSend) {
+    std::lock_guard lock(accountMutex);
+    if (!canSend) {
+        account = nullptr;
+    } else if (!account) {
+        account = localUserAddress();
+    }
+}
+
+void MFMailComposeViewController::setMailAccount(const Ref<NSString>& address) {
+    std::lock_guard lock(accountMutex);
+    account = address && address->length() > 0 ? address : nullptr;
+}
+
+Ref<NSString> MFMailComposeViewController::mailAccount() {
+    std::lock_guard lock(accountMutex);
+    return account;
+}
 
 std::string MFMailComposeViewController::outboxPath() { return ApplicationHome::path() + "/Outbox"; }
 std::string MFMailComposeViewController::draftsPath() { return ApplicationHome::path() + "/Drafts"; }
@@ -47,12 +78,17 @@ void MFMailComposeViewController::addAttachmentDataMimeTypeFileName(const Ref<NS
 
 Ref<NSError> MFMailComposeViewController::writeMessageInto(const std::string& folder, MFMailComposeErrorCode code) {
     Ref<NSError> error;
-    Ref<NSString> path = ns(folder + "/" + NSUUID::UUID()->UUIDString()->UTF8String() + ".eml");
+    std::string name = folder + "/" + NSUUID::UUID()->UUIDString()->UTF8String();
+    // The envelope first: a reader of the folder that finds a message finds its envelope beside it.
+    Ref<NSString> envelopePath = ns(name + ".envelope");
+    Ref<NSString> path = ns(name + ".eml");
     if (NSFileManager::defaultManager()->createDirectoryAtPath(ns(folder), true, &error) &&
-        messageData()->writeToFile(path, true, &error)) {
+        envelopeData()->writeToFile(envelopePath, true, &error) && messageData()->writeToFile(path, true, &error)) {
         writtenPath_ = path->UTF8String();
+        writtenEnvelopePath_ = envelopePath->UTF8String();
         return nullptr;
     }
+    NSFileManager::defaultManager()->removeItemAtPath(envelopePath, nullptr);
     Ref<NSString> reason = error ? error->localizedDescription() : ns("The message could not be written");
     return NSError::errorWithDomain(MFMailComposeErrorDomain, code, NSError::userInfoWithDescription(reason));
 }
@@ -67,7 +103,10 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, const Ref<N
 
 void MFMailComposeViewController::send() {
     if (finished_) return;
-    Ref<NSError> error = writeMessageInto(outboxPath(), MFMailComposeErrorCodeSendFailed);
+    // A message is sent from the mail account: without one there is no sender to send it as.
+    Ref<NSError> error = mailAccount() ? writeMessageInto(outboxPath(), MFMailComposeErrorCodeSendFailed)
+                                       : NSError::errorWithDomain(MFMailComposeErrorDomain, MFMailComposeErrorCodeSendFailed,
+                                                                  NSError::userInfoWithDescription(ns("No mail account is set up")));
     finish(error ? MFMailComposeResultFailed : MFMailComposeResultSent, error);
 }
 

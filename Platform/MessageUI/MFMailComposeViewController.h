@@ -1,9 +1,12 @@
 #pragma once
 // The mail composition sheet: recipients, subject, a plain or HTML body and attachments, filled in by
-// the program and finished by the user. Sending writes the message as a MIME file into the Outbox
-// folder of the application's home, saving writes it into the Drafts folder; either reports failed,
-// with an error, when the file cannot be written. The delegate, held without being owned, hears the
-// result once. Whether the device can send mail is a setting: without a mail account there is none.
+// the program and finished by the user. Sending writes the message as a MIME file (NAME.eml) into the
+// Outbox folder of the application's home, saving writes it into the Drafts folder; beside the message
+// goes its envelope (NAME.envelope), the sender and every recipient as "MAIL FROM:<address>" and
+// "RCPT TO:<address>" lines: the Bcc recipients are there only, never in the message, which everyone
+// who gets it reads. Either reports failed, with an error, when the files cannot be written. The
+// delegate, held without being owned, hears the result once. Whether the device can send mail is a
+// setting: the mail account, the address messages are sent from; without one there is no sending.
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
@@ -36,8 +39,14 @@ class MFMailComposeViewController : public UINavigationController {
     K_CLASS(MFMailComposeViewController, UINavigationController)
     static Ref<MFMailComposeViewController> controller();
 
+    // Whether a mail account is set up.
     static bool canSendMail();
+    // YES sets up an account for the local user (login@host) unless one is set up already; NO removes it.
     static void setCanSendMail(bool canSend);
+    // The account's address, the From: of every message and its envelope's sender; nil (or empty) removes
+    // the account.
+    static void setMailAccount(const Ref<NSString>& address);
+    static Ref<NSString> mailAccount();
     // The folders of the application's home that sent and saved messages go to.
     static std::string outboxPath();
     static std::string draftsPath();
@@ -64,16 +73,22 @@ class MFMailComposeViewController : public UINavigationController {
     bool isHTML() const { return isHTML_; }
     // Dictionaries with "data", "mimeType" and "fileName", in the order added.
     const Ref<NSArray>& attachments() const { return attachments_; }
-    // The message as a MIME document.
+    // The message as a MIME document: From: the mail account, To:, Cc:, the subject, the date and the
+    // parts, each in a transfer encoding that keeps every line 7-bit and at most 998 characters long.
+    // Addresses that hold a control character are left out, with a log line.
     Ref<NSData> messageData() const;
+    // The envelope: the account's address (empty without one), then the To, Cc and Bcc recipients.
+    Ref<NSData> envelopeData() const;
 
-    // The user's buttons. Each finishes the sheet once; later taps do nothing.
+    // The user's buttons. Each finishes the sheet once; later taps do nothing. Sending without a mail
+    // account fails.
     void send();
     void saveDraft();
     void cancel();
     bool isFinished() const { return finished_; }
-    // Where send or saveDraft wrote the message (empty before).
+    // Where send or saveDraft wrote the message and its envelope (empty before).
     const std::string& writtenPath() const { return writtenPath_; }
+    const std::string& writtenEnvelopePath() const { return writtenEnvelopePath_; }
 
 protected:
     MFMailComposeViewController() = default;
@@ -93,4 +108,5 @@ private:
     Ref<NSArray> attachments_ = NSArray::array();
     bool finished_ = false;
     std::string writtenPath_;
+    std::string writtenEnvelopePath_;
 };

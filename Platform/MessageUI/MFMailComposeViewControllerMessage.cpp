@@ -1,13 +1,17 @@
-// The composed message as MIME bytes (with GMime): the addresses, the subject, the date, the body and the
-// attachments.
+// The composed message as MIME bytes (with GMime): the sender, the visible recipients, the subject, the
+// date, the body and the attachments; and its envelope, which also names the Bcc recipients.
 #include "Platform/MessageUI/MFMailComposeViewController.h"
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/PlatformClock.h"
 
@@ -26,13 +30,34 @@ struct GObjectRef {
     T* get() const { return object; }
 };
 
-void addAddresses(GMimeMessage* message, GMimeAddressType type, const Ref<NSArray>& addresses) {
-    InternetAddressList* list = g_mime_message_get_addresses(message, type);
+// The addresses of a list that can be written: strings that are not empty and hold no control character
+// (a line break would end a header or an envelope line). Others are left out with a log line.
+std::vector<std::string> writableAddresses(const Ref<NSArray>& addresses) {
+    std::vector<std::string> kept;
     for (const Id& object : *addresses) {
         auto address = as<NSString>(object);
         if (!address || address->length() == 0) continue;
+        std::string text = address->UTF8String();
+        if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+            NSLog("MFMailComposeViewController: the address %@ holds a control character and is left out", object);
+            continue;
+        }
+        kept.push_back(std::move(text));
+    }
+    return kept;
+}
+
+// The mail account's address, when there is one that can be written.
+std::vector<std::string> senderAddress() {
+    Ref<NSString> account = MFMailComposeViewController::mailAccount();
+    return account ? writableAddresses(NSArray::arrayWithObject(account)) : std::vector<std::string>();
+}
+
+void addAddresses(GMimeMessage* message, GMimeAddressType type, const std::vector<std::string>& addresses) {
+    InternetAddressList* list = g_mime_message_get_addresses(message, type);
+    for (const std::string& address : addresses) {
         // Each entry is one address, given whole to the mailbox: its text never becomes header syntax.
-        InternetAddress* mailbox = internet_address_mailbox_new(nullptr, address->UTF8String());
+        InternetAddress* mailbox = internet_address_mailbox_new(nullptr, address.c_str());
         internet_address_list_add(list, mailbox);
         g_object_unref(mailbox);
     }
@@ -61,9 +86,10 @@ Ref<NSData> MFMailComposeViewController::messageData() const {
     static std::once_flag initialised;
     std::call_once(initialised, [] { g_mime_init(); });
     GObjectRef<GMimeMessage> message(g_mime_message_new(TRUE));
-    addAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, toRecipients_);
-    addAddresses(message.get(), GMIME_ADDRESS_TYPE_CC, ccRecipients_);
-    addAddresses(message.get(), GMIME_ADDRESS_TYPE_BCC, bccRecipients_);
+    addAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, senderAddress());
+    // The Bcc recipients are the envelope's alone: everyone who reads the message would see them here.
+    addAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, writableAddresses(toRecipients_));
+    addAddresses(message.get(), GMIME_ADDRESS_TYPE_CC, writableAddresses(ccRecipients_));
     g_mime_message_set_subject(message.get(), subject_ ? subject_->UTF8String() : "", "utf-8");
     GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(std::floor(PlatformClock::wallNow())));
     if (date) {
@@ -85,8 +111,20 @@ Ref<NSData> MFMailComposeViewController::messageData() const {
         g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
     }
     g_object_unref(text);
+    // Every part gets a transfer encoding that keeps its lines legal: 7-bit text of at most 998 characters
+    // a line (quoted-printable or base64 where the text needs it).
+    g_mime_object_encode(GMIME_OBJECT(message.get()), GMIME_ENCODING_CONSTRAINT_7BIT);
     GObjectRef<GMimeStream> out(g_mime_stream_mem_new());
     g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), nullptr, out.get());
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
     return NSData::dataWithBytes(bytes->data, bytes->len);
+}
+
+Ref<NSData> MFMailComposeViewController::envelopeData() const {
+    std::vector<std::string> from = senderAddress();
+    std::string envelope = "MAIL FROM:<" + (from.empty() ? std::string() : from.front()) + ">\r\n";
+    for (const Ref<NSArray>& list : {toRecipients_, ccRecipients_, bccRecipients_}) {
+        for (const std::string& address : writableAddresses(list)) envelope += "RCPT TO:<" + address + ">\r\n";
+    }
+    return NSData::dataWithBytes(envelope.data(), envelope.size());
 }

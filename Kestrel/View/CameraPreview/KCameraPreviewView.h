@@ -71,8 +71,8 @@ class KCameraPreviewView : public UIView,
                                                           const Ref<AVCaptureConnection>& connection) override;
     void startPreview();
     void stopPreview();
-    // The handler gets the photograph, turned as the device is held; nil when the capture failed. It
-    // runs on the capture thread.
+    // The handler gets the photograph, turned as the device is held and marked mirrored as the video
+    // frames are when the request is made; nil when the capture failed. It runs on the capture thread.
     void snapshotWithCompletionHandler(std::function<void(const Ref<UIImage>& image)> completionHandler);
     void layoutSubviews() override;
 

@@ -23,9 +23,13 @@ void KCameraPreviewView::snapshotWithCompletionHandler(std::function<void(const 
     if (connection && orientation >= UIDeviceOrientationPortrait && orientation <= UIDeviceOrientationLandscapeRight) {
         connection->setVideoOrientation(AVCaptureVideoOrientation(orientation));
     }
-    auto view = self<KCameraPreviewView>();
+    // The photograph's orientation is settled here, on the thread that owns the view: the handler runs on
+    // the capture thread, where a camera switch could be replacing the video-frame connection and the
+    // device's orientation may be changing. The handler keeps neither the view nor its connection.
+    bool mirrored = videoDataOutputVideoConnection_ && videoDataOutputVideoConnection_->isVideoMirrored();
+    UIImageOrientation imageOrientation = snapshotImageOrientation(orientation, mirrored);
     stillImageOutput_->captureStillImageAsynchronouslyFromConnection(
-        connection, [view, completionHandler](const Ref<CMSampleBuffer>& sample, const Ref<NSError>& error) {
+        connection, [imageOrientation, completionHandler](const Ref<CMSampleBuffer>& sample, const Ref<NSError>& error) {
             if (!completionHandler) return;
             auto data = sample && !error ? AVCaptureStillImageOutput::jpegStillImageNSDataRepresentation(sample) : nullptr;
             auto image = data ? UIImage::imageWithData(data) : nullptr;
@@ -34,9 +38,6 @@ void KCameraPreviewView::snapshotWithCompletionHandler(std::function<void(const 
                 completionHandler(nullptr);
                 return;
             }
-            auto connection = view->videoDataOutputVideoConnection();
-            bool mirrored = connection && connection->isVideoMirrored();
-            completionHandler(KUIImageEnhancements_imageWithOrientation(
-                image, snapshotImageOrientation(UIDevice::currentDevice()->orientation(), mirrored)));
+            completionHandler(KUIImageEnhancements_imageWithOrientation(image, imageOrientation));
         });
 }

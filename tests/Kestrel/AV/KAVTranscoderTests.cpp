@@ -193,6 +193,26 @@ TEST_F(KAVTranscoderTest, RunsAgainWithTheSameTranscoder) {
     EXPECT_NEAR(transcoder->progress(), 29.0 / 30, 1e-3);
 }
 
+TEST_F(KAVTranscoderTest, OneSideOfTheSizeKeepsTheSourcesProportions) {
+    // The source is 160 x 120; the side worked out is rounded to an even number of pixels.
+    transcoder->setValueForOption(ns(false), AppAdvancedTranscodingOperationShouldTranscodeAudioOption);
+    struct Case {
+        const char* key;
+        int side;
+        CGSize size;
+    } cases[] = {{"AVVideoWidthKey", 80, CGSizeMake(80, 60)},
+                 {"AVVideoHeightKey", 30, CGSizeMake(40, 30)},
+                 {"AVVideoWidthKey", 100, CGSizeMake(100, 76)}};
+    for (const Case& c : cases) {
+        transcoder->setValueForOption(nsdict({{AVVideoCodecKey, AVVideoCodecTypeH264}, {c.key, c.side}}),
+                                      AppAdvancedTranscodingOperationVideoOutputSettingsOption);
+        transcode();
+        auto video = as<AVAssetTrack>(outputAsset()->tracksWithMediaType(AVMediaTypeVideo)->firstObject());
+        ASSERT_TRUE(video) << c.key << " " << c.side;
+        EXPECT_EQ(video->naturalSize(), c.size) << c.key << " " << c.side;
+    }
+}
+
 TEST_F(KAVTranscoderTest, RefusesBothTracksOffAndInputsThatAreNotMovies) {
     transcoder->setValueForOption(ns(false), AppAdvancedTranscodingOperationShouldTranscodeVideoOption);
     transcoder->setValueForOption(ns(false), AppAdvancedTranscodingOperationShouldTranscodeAudioOption);

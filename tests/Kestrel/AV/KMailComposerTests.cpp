@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,9 +16,9 @@
 
 namespace {
 
-// A mail file parsed back: recipients, subject, the body's type and text, and the attachments.
+// A mail file parsed back: sender, recipients, subject, the body's type and text, and the attachments.
 struct ParsedMail {
-    std::vector<std::string> to, cc, bcc;
+    std::vector<std::string> from, to, cc, bcc;
     std::string subject;
     std::string bodyType;
     std::string body;
@@ -62,6 +63,7 @@ ParsedMail parseMail(const std::string& path) {
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
     EXPECT_TRUE(message) << path;
     if (message) {
+        mail.from = addresses(message, GMIME_ADDRESS_TYPE_FROM);
         mail.to = addresses(message, GMIME_ADDRESS_TYPE_TO);
         mail.cc = addresses(message, GMIME_ADDRESS_TYPE_CC);
         mail.bcc = addresses(message, GMIME_ADDRESS_TYPE_BCC);
@@ -80,7 +82,10 @@ ParsedMail parseMail(const std::string& path) {
             GMimePart* part = GMIME_PART(parts[i]);
             if (i == 0) {
                 mail.bodyType = typeOf(parts[i]);
-                mail.body = decodedContent(part);
+                // The text in UTF-8, whatever charset the part was written in.
+                char* text = GMIME_IS_TEXT_PART(part) ? g_mime_text_part_get_text(GMIME_TEXT_PART(part)) : nullptr;
+                mail.body = text ? text : decodedContent(part);
+                g_free(text);
                 // A text part's last line ends with a line break.
                 if (mail.body.ends_with('\n')) mail.body.pop_back();
             } else {
@@ -99,7 +104,13 @@ std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 class KMailComposerTest : public UITestCase {
@@ -173,7 +184,8 @@ TEST_F(KMailComposerTest, FinishingTheSheetPostsEachStepAndWritesTheMessage) {
             EXPECT_TRUE(shown->writtenPath().empty());
             continue;
         }
-        ASSERT_EQ(filesIn(c.folder), std::vector<std::string>{shown->writtenPath()});
+        // The message, and its envelope beside it.
+        ASSERT_EQ(filesIn(c.folder), (std::vector<std::string>{shown->writtenPath(), shown->writtenEnvelopePath()}));
         ParsedMail mail = parseMail(shown->writtenPath());
         EXPECT_EQ(mail.to, (std::vector<std::string>{"ann@example.com", "bob@example.com"}));
         EXPECT_TRUE(mail.cc.empty());
@@ -247,7 +259,68 @@ TEST_F(KMailComposerTest, AComposerDestroyedWhileItsSheetIsUpIsNeverCalledBack) 
     names.clear();
     shown->send();
     EXPECT_TRUE(names.empty());
-    EXPECT_EQ(filesIn(MFMailComposeViewController::outboxPath()).size(), 1u);
+    EXPECT_EQ(filesIn(MFMailComposeViewController::outboxPath()).size(), 2u);
+}
+
+TEST_F(KMailComposerTest, TheMessageComesFromTheAccountKeepsItsBccInTheEnvelopeAndEveryLineLegal) {
+    MFMailComposeViewController::setMailAccount(ns("me@example.com"));
+    composer->setCcRecipients(nsarray({"eve@example.com\r\nRCPT TO:<mallory@example.com>"}));
+    composer->setBccRecipients(nsarray({"hidden@example.com"}));
+    const std::string body = std::string(5000, 'x') + " caf\xC3\xA9\nshort line";  // one line too long for mail
+    composer->setBody(ns(body));
+    composer->setBodyIsHTML(false);
+    std::vector<std::string> log;
+    NSLogSetOutput([&](const std::string& text) { log.push_back(text); });
+    composer->sendMail();
+    Ref<MFMailComposeViewController> shown = sheet();
+    ASSERT_TRUE(shown);
+    shown->send();
+
+    // Every line of the file is 7-bit and at most 998 characters; no header names the Bcc recipient.
+    std::string raw = contentsOf(shown->writtenPath());
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\n', start);
+        if (end == std::string::npos) end = raw.size();
+        std::string line = raw.substr(start, end - start);
+        if (line.ends_with('\r')) line.pop_back();
+        EXPECT_LE(line.size(), 998u) << line.substr(0, 40);
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](unsigned char c) { return c < 0x80; })) << line;
+        start = end + 1;
+    }
+    EXPECT_EQ(raw.find("hidden@example.com"), std::string::npos);
+    EXPECT_EQ(raw.find("mallory"), std::string::npos);
+    ParsedMail mail = parseMail(shown->writtenPath());
+    EXPECT_EQ(mail.from, std::vector<std::string>{"me@example.com"});
+    EXPECT_EQ(mail.to, (std::vector<std::string>{"ann@example.com", "bob@example.com"}));
+    EXPECT_TRUE(mail.cc.empty());  // the address with a line break is left out, with a log line
+    EXPECT_TRUE(mail.bcc.empty());
+    EXPECT_TRUE(mail.body == body) << mail.body.substr(4990);  // read back through the part's charset
+
+    // The envelope names the sender and every recipient, the Bcc one too.
+    EXPECT_EQ(contentsOf(shown->writtenEnvelopePath()),
+              "MAIL FROM:<me@example.com>\r\nRCPT TO:<ann@example.com>\r\nRCPT TO:<bob@example.com>\r\n"
+              "RCPT TO:<hidden@example.com>\r\n");
+    EXPECT_FALSE(log.empty());
+    for (const std::string& line : log) EXPECT_NE(line.find("control character"), std::string::npos) << line;
+}
+
+TEST_F(KMailComposerTest, WithoutAMailAccountTheSheetCannotSend) {
+    // Set up without an address, the account is the local user's.
+    ASSERT_TRUE(MFMailComposeViewController::mailAccount());
+    EXPECT_NE(MFMailComposeViewController::mailAccount()->UTF8String(), std::string());
+    listen();
+    composer->sendMail();
+    Ref<MFMailComposeViewController> shown = sheet();
+    ASSERT_TRUE(shown);
+    MFMailComposeViewController::setMailAccount(nullptr);
+    EXPECT_FALSE(MFMailComposeViewController::canSendMail());
+    shown->send();
+    EXPECT_EQ(as<NSNumber>(last->objectForKey("result"))->intValue(), MFMailComposeResultFailed);
+    auto error = as<NSError>(last->objectForKey("error"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), MFMailComposeErrorCodeSendFailed);
+    EXPECT_TRUE(filesIn(MFMailComposeViewController::outboxPath()).empty());
 }
 
 }  // namespace

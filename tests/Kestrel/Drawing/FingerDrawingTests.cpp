@@ -76,8 +76,9 @@ protected:
 };
 
 TEST_F(FingerDrawing, TouchesBecomePlainStrokes) {
+    // Every point after the first is a continue, the one the finger lifts at too.
     stroke({{10, 10}, {50, 50}, {90, 50}});
-    EXPECT_EQ(listener->calls, (Calls{"begin", "continue", "end"}));
+    EXPECT_EQ(listener->calls, (Calls{"begin", "continue", "continue", "end"}));
     ASSERT_EQ(ended()->count(), 1u);
     auto line = as<KDrawingDrawStroke>(ended()->objectAtIndex(0));
     EXPECT_EQ(line->state()->utf8(), "KDrawingDrawStrokeStateEnded");
@@ -100,7 +101,7 @@ TEST_F(FingerDrawing, TouchesBecomePlainStrokes) {
     auto touch = window->beginTouch(inWindow({150, 20}));
     window->moveTouch(touch, inWindow({160, 40}));
     window->cancelTouch(touch);
-    EXPECT_EQ(listener->calls, (Calls{"begin", "continue", "cancel"}));
+    EXPECT_EQ(listener->calls, (Calls{"begin", "continue", "continue", "cancel"}));
     EXPECT_EQ(ended()->count(), 2u);
     EXPECT_FALSE(drawing->drawView()->currentStroke());
     EXPECT_EQ(endedPixel(155, 30) & 0xFF, 0u);
@@ -121,7 +122,7 @@ TEST_F(FingerDrawing, OptionsAndClearingActOnStrokesToCome) {
     EXPECT_EQ(as<NSNumber>(second->valueForOption(KDrawingDrawStrokeWidthOption))->floatValue(), 8);
     EXPECT_EQ(endedPixel(60, 10), 0x000000FFu);
     EXPECT_EQ(endedPixel(60, 103), 0xFF0000FFu);
-    EXPECT_EQ(listener->calls, (Calls{"begin", "clear", "continue", "end", "begin", "end"}));
+    EXPECT_EQ(listener->calls, (Calls{"begin", "clear", "continue", "continue", "end", "begin", "continue", "end"}));
 
     drawing->clearAllStrokes();
     EXPECT_EQ(ended()->count(), 0u);

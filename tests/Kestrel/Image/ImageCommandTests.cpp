@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kestrel/Image/Command/KImageCommandOperation.h"
 #include "Kestrel/Image/Command/KMultipleImageCommand.h"
 #include "Kestrel/Image/Command/KNullImageCommand.h"
@@ -116,6 +118,28 @@ TEST_F(ImageCommand, ChainsAndRepeatsLeaveTheirSubCommandsEmpty) {
     auto abstract = KImageCommand::command();
     abstract->setBeforeImage(image);
     EXPECT_THROW(abstract->afterImage(), KAbstractMethodException);
+}
+
+TEST_F(ImageCommand, ARepeatCountPastTheBoundIsRefusedBeforeAnythingRuns) {
+    auto step = HalvingCommand::command();
+    auto repeat = KRepetitiveImageCommand::command();
+    auto listener = make<Listener>();
+    repeat->setDelegate(listener);
+    repeat->setSubCommand(step);
+    repeat->setBeforeImage(image);
+    for (double count : {KRepetitiveImageCommandMaximumRepeatCount + 1.0, 2e8, 1e10, std::nan("")}) {
+        repeat->setValueForOption(ns(count), KRepetitiveImageCommandRepeatCountOption);
+        EXPECT_THROW(repeat->afterImage(), KInvalidArgumentException) << count;
+    }
+    EXPECT_EQ(step->runs, 0);
+    EXPECT_TRUE(listener->calls.empty());
+
+    // Far below 1 is still "none": the before image is handed on. The bound itself runs.
+    repeat->setValueForOption(ns(-1e10), KRepetitiveImageCommandRepeatCountOption);
+    EXPECT_EQ(repeat->afterImage(), image);
+    repeat->setSubCommand(KNullImageCommand::command());
+    repeat->setValueForOption(ns(KRepetitiveImageCommandMaximumRepeatCount), KRepetitiveImageCommandRepeatCountOption);
+    EXPECT_EQ(repeat->afterImage(), image);
 }
 
 TEST_F(ImageCommand, NotificationsReachOnlyThoseWhoAskedForTheCentre) {

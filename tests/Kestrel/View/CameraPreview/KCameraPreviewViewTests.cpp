@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <future>
 #include <numbers>
 
 #include "Kestrel/View/CameraPreview/KCameraPreviewView.h"
@@ -273,6 +274,26 @@ TEST_F(CameraPreviewTest, SnapshotsTakeTheDeviceOrientationAndTheFrameMirroring)
     snapshot();
     EXPECT_TRUE(called);
     EXPECT_FALSE(photo);
+}
+
+TEST_F(CameraPreviewTest, ASnapshotKeepsTheStateOfItsRequestWhileTheCameraChanges) {
+    auto view = makeView(0);
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationLandscapeLeft);
+    view->startPreview();
+    // The capture thread is held while the photograph is asked for; meanwhile the main thread turns the
+    // device and switches to the (mirrored) front camera. The photograph is the one asked for: taken
+    // in landscape left from unmirrored frames.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    view->captureSession()->performOnCaptureQueue([released] { released.wait(); });
+    Ref<UIImage> photo;
+    view->snapshotWithCompletionHandler([&](const Ref<UIImage>& image) { photo = image; });
+    UIDevice::currentDevice()->setOrientation(UIDeviceOrientationPortraitUpsideDown);
+    view->setValueForOption(ns(true), KCameraPreviewViewShouldUseFrontFacingCameraOption);
+    release.set_value();
+    view->captureSession()->waitUntilCapturedFramesDelivered();
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->imageOrientation(), UIImageOrientationUp);
 }
 
 TEST_F(CameraPreviewTest, SwitchesCamerasOnlyWhenThePositionChanges) {
