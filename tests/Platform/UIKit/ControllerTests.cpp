@@ -152,6 +152,58 @@ TEST_F(Controllers, PresentAndDismissWithCompletions) {
     EXPECT_EQ(root->view()->superview(), window);
 }
 
+// Half-way through an animated presentation and through its dismissal, the presented view shows as its
+// modal transition style says; at the end it stands in the window as it would without animation.
+TEST_F(Controllers, AnimatedPresentationsFollowTheModalTransitionStyle) {
+    struct Case {
+        NSInteger style;
+        bool rises, turns, fades, uncovers;
+    };
+    const Case cases[] = {
+        {UIModalTransitionStyleCoverVertical, true, false, false, false},
+        {UIModalTransitionStyleFlipHorizontal, false, true, false, false},
+        {UIModalTransitionStyleCrossDissolve, false, false, true, false},
+        {UIModalTransitionStylePartialCurl, false, false, false, true},
+        {42, true, false, false, false},  // no style of the platform's: cover vertical
+    };
+    auto root = Screen::named("root");
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    CGFloat middle = CGRectGetMidY(window->bounds());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        auto modal = Screen::named("modal");
+        modal->setModalTransitionStyle(static_cast<UIModalTransitionStyle>(c.style));
+        Ref<UIView> view = modal->view();
+        auto expectHalfWay = [&] {
+            advance(kUITransitionDuration / 2);
+            auto shown = view->layer()->presentationLayer();
+            EXPECT_EQ(shown->position().y > middle + 1, c.rises);
+            EXPECT_EQ(shown->transform().m11 < 0.99, c.turns);
+            EXPECT_EQ(shown->opacity() < 0.99, c.fades);
+            // The presenter's view lifts off the top, above the presented one.
+            EXPECT_EQ(root->view()->layer()->presentationLayer()->position().y < middle - 1, c.uncovers);
+            if (c.uncovers) EXPECT_EQ(window->subviews().back(), root->view());
+        };
+        root->presentViewController(modal, true);
+        expectHalfWay();
+        advance(kUITransitionDuration);
+        EXPECT_EQ(window->subviews().back(), view);
+        EXPECT_EQ(view->frame(), window->bounds());
+        EXPECT_EQ(view->alpha(), 1);
+        EXPECT_TRUE(CGAffineTransformIsIdentity(view->transform()));
+
+        root->dismissViewControllerAnimated(true);
+        expectHalfWay();
+        advance(kUITransitionDuration);
+        EXPECT_FALSE(view->superview());
+        EXPECT_EQ(view->alpha(), 1);
+        EXPECT_TRUE(CGAffineTransformIsIdentity(view->transform()));
+        EXPECT_EQ(root->view()->frame(), window->bounds());
+        EXPECT_EQ(window->subviews().back(), root->view());
+    }
+}
+
 TEST_F(Controllers, TabBarControllerSwitchesAppearance) {
     auto a = Screen::named("a"), b = Screen::named("b");
     auto tabs = UITabBarController::controller();
