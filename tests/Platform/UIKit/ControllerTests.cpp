@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
 
@@ -202,6 +204,42 @@ TEST_F(Controllers, AnimatedPresentationsFollowTheModalTransitionStyle) {
         EXPECT_EQ(root->view()->frame(), window->bounds());
         EXPECT_EQ(window->subviews().back(), root->view());
     }
+}
+
+// The appearance reaches bars made before it was set (once they enter a window) and after; a bar's or an
+// item's own setting wins, and the items' appearance wins over the tint of their bar.
+TEST_F(Controllers, BarsAndItemsTakeTheAppearanceUnlessTheySetTheirOwn) {
+    auto earlier = UINavigationController::controllerWithRootViewController(Screen::named("root"));
+    Ref<UIToolbar> earlierToolbar = earlier->toolbar();
+    earlier->setToolbarHidden(false);
+    Ref<UIColor> green = UIColor::greenColor(), red = UIColor::redColor(), black = UIColor::blackColor();
+    auto own = UIBarButtonItem::itemWithTitle(ns("Own"), UIBarButtonItemStylePlain, nullptr, SEL());
+    own->setTintColor(red);
+    auto plain = UIBarButtonItem::itemWithTitle(ns("Plain"), UIBarButtonItemStylePlain, nullptr, SEL());
+    earlier->topViewController()->navigationItem()->setLeftBarButtonItem(own);
+    earlier->topViewController()->navigationItem()->setRightBarButtonItem(plain);
+    earlier->navigationBar()->setTintColor(red);
+    UINavigationBar::appearance().barTintColor = green;
+    UIToolbar::appearance().barTintColor = green;
+    UIBarButtonItem::appearance().tintColor = black;
+    window->setRootViewController(earlier);
+    window->makeKeyAndVisible();
+    advance(0);
+
+    auto later = UIToolbar::toolbarWithFrame(CGRectMake(0, 0, 320, 44));
+    auto mine = UINavigationBar::barWithFrame(CGRectMake(0, 0, 320, 44));
+    mine->setBarTintColor(red);
+    for (const Ref<UIView>& bar : {Ref<UIView>(earlier->navigationBar()), Ref<UIView>(earlierToolbar), Ref<UIView>(later)}) {
+        EXPECT_TRUE(bar->backgroundColor()->isEqual(green)) << bar->description()->utf8();
+    }
+    EXPECT_TRUE(mine->backgroundColor()->isEqual(red));
+    std::map<std::string, Ref<UIColor>> tints;
+    for (const auto& view : earlier->navigationBar()->subviews()) {
+        if (auto button = as<UIButton>(view)) tints[button->currentTitle()->utf8()] = button->tintColor();
+    }
+    ASSERT_EQ(tints.size(), 2u);
+    EXPECT_TRUE(tints["Own"]->isEqual(red));
+    EXPECT_TRUE(tints["Plain"]->isEqual(black));
 }
 
 TEST_F(Controllers, TabBarControllerSwitchesAppearance) {
