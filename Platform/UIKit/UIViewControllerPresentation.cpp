@@ -54,8 +54,9 @@ std::function<void()> animateModalTransition(UIModalTransitionStyle style, const
             // Edge-on, as a card turned a quarter about its vertical axis shows itself.
             CGAffineTransform edgeOn = CGAffineTransformMakeScale(0.01f, 1);
             if (appearing) view->setTransform(edgeOn);
-            UIView::animateWithDuration(kUITransitionDuration,
-                                        [&] { view->setTransform(appearing ? CGAffineTransformIdentity : edgeOn); });
+            UIView::animateWithDuration(kUITransitionDuration, [&] {
+                view->setTransform(appearing ? CGAffineTransformIdentity : edgeOn);
+            });
             return [view] { view->setTransform(CGAffineTransformIdentity); };
         }
         case UIModalTransitionStyleCrossDissolve:
@@ -116,7 +117,9 @@ void UIViewController::presentViewController(const Ref<UIViewController>& contro
     controller->beginAppearanceTransition(true, animated);
     if (covers) beginAppearanceTransition(false, animated);
     std::function<void()> settle;
-    if (animated && window) settle = animateModalTransition(controller->modalTransitionStyle(), window, presentedView, true);
+    if (animated && window) {
+        settle = animateModalTransition(controller->modalTransitionStyle(), window, presentedView, true);
+    }
     UIViewControllerAfterTransition(animated, [me, controller, covers, animated, completion, settle] {
         if (settle) settle();
         me->finishPresentation(controller, covers, animated, completion);
@@ -155,7 +158,9 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     presented->beginAppearanceTransition(false, animated);
     if (covers) beginAppearanceTransition(true, animated);
     std::function<void()> settle;
-    if (animated && window) settle = animateModalTransition(presented->modalTransitionStyle(), window, presented->view_, false);
+    if (animated && window) {
+        settle = animateModalTransition(presented->modalTransitionStyle(), window, presented->view_, false);
+    }
     UIViewControllerAfterTransition(animated, [me, presented, covers, animated, completion, settle] {
         me->finishDismissal(presented, covers, animated, completion);
         if (settle) settle();

@@ -538,7 +538,8 @@ TEST_F(ScreensTest, EveryBarIsGreenWithBlackButtons) {
         for (const auto& view : bar->subviews()) {
             if (auto button = as<UIButton>(view)) {
                 ++buttons;
-                EXPECT_TRUE(button->tintColor()->isEqual(UIColor::blackColor())) << button->currentTitle()->utf8();
+                EXPECT_TRUE(button->tintColor()->isEqual(UIColor::blackColor()))
+                    << button->currentTitle()->utf8();
             }
         }
         EXPECT_GT(buttons, 0u);

@@ -229,7 +229,8 @@ TEST_F(Controllers, BarsAndItemsTakeTheAppearanceUnlessTheySetTheirOwn) {
     auto later = UIToolbar::toolbarWithFrame(CGRectMake(0, 0, 320, 44));
     auto mine = UINavigationBar::barWithFrame(CGRectMake(0, 0, 320, 44));
     mine->setBarTintColor(red);
-    for (const Ref<UIView>& bar : {Ref<UIView>(earlier->navigationBar()), Ref<UIView>(earlierToolbar), Ref<UIView>(later)}) {
+    for (const Ref<UIView>& bar :
+         {Ref<UIView>(earlier->navigationBar()), Ref<UIView>(earlierToolbar), Ref<UIView>(later)}) {
         EXPECT_TRUE(bar->backgroundColor()->isEqual(green)) << bar->description()->utf8();
     }
     EXPECT_TRUE(mine->backgroundColor()->isEqual(red));
