@@ -15,7 +15,9 @@
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIColor.h"
+#include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/UIToolbar.h"
 
 K_DEFINE_CLASS(AppViewUIMainNavigationController)
 
@@ -32,16 +34,12 @@ void AppViewUIMainNavigationController::initWithMainUIComponent(const Ref<KAFVie
 
 void AppViewUIMainNavigationController::viewDidLoad() {
     KAFViewBasicNavigationController::viewDidLoad();
-    // The platform's appearance settings for every bar and bar button: this controller holds the only bars
-    // of the application, and a bar draws its items in its own tint.
+    // The appearance of every bar and bar button of the application, this controller's and any other's
+    // (the adverts', the panels'): its own bars take it when they enter the window.
     Ref<UIColor> green = colorWithRGBAHex(0x00FF00FF);
-    navigationBar()->setBarTintColor(green);
-    toolbar()->setBarTintColor(green);
-    navigationBar()->setTintColor(UIColor::blackColor());
-    toolbar()->setTintColor(UIColor::blackColor());
-    // The first screen's buttons were placed before: they take the tint now.
-    navigationBar()->layoutSubviews();
-    toolbar()->layoutSubviews();
+    UINavigationBar::appearance().barTintColor = green;
+    UIToolbar::appearance().barTintColor = green;
+    UIBarButtonItem::appearance().tintColor = UIColor::blackColor();
 }
 
 namespace {

@@ -18,7 +18,7 @@ class AppViewUIMainNavigationController : public KAFViewBasicNavigationControlle
     void initWithMainUIComponent(const Ref<KAFViewUIComponent>& component) override;
     Ref<KAFViewUIComponent> mainUIComponent() const { return mainUIComponent_.lock(); }
 
-    // The bars green, their buttons black.
+    // Every bar of the application green, every bar button black.
     void viewDidLoad() override;
 
     // The screen that follows the one that has finished (nil at the start), pushed with the upgrade and

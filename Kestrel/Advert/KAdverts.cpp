@@ -5,6 +5,7 @@
 #include "Kestrel/Advert/KActionSheetModalAdvert.h"
 #include "Kestrel/Advert/KAlertControllerModalAdvert.h"
 #include "Kestrel/Advert/KAlertViewModalAdvert.h"
+#include "Kestrel/Advert/KIAdViewAdvertView.h"
 #include "Kestrel/Advert/KModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
@@ -21,7 +22,7 @@
 void registerAdvertClasses() {
     registerClasses<KAdvertSettings, KViewAdvertSettings, KModalAdvertSettings, KAdvert, KViewAdvert,
                     KModalAdvert>();
-    registerClasses<KAFAdvertManager, KAFViewTopAndBottomAdvertsViewController>();
+    registerClasses<KAFAdvertManager, KAFViewTopAndBottomAdvertsViewController, KIAdViewAdvertView>();
     KAFAdvertManager::registerMethods();
     KAdvert::registerAdvertKind<KWebViewAdvert>();
     KAdvert::registerAdvertKind<KWebViewModalAdvert>();

@@ -85,6 +85,7 @@ void KWebViewViewControllerModalAdvert::present(bool animated) {
     Ref<UINavigationController> navigation = UINavigationController::controllerWithRootViewController(viewController());
     navigation->setNavigationBarHidden(navigationBarHidden_);
     navigation->navigationBar()->setTintColor(navigationBarTintColor_);
+    navigation->setModalTransitionStyle(static_cast<UIModalTransitionStyle>(transitionStyle_));
     navigation->setModalPresentationStyle(static_cast<UIModalPresentationStyle>(presentationStyle_));
     willPresent(animated);
     if (Ref<UIViewController> containing = containingViewController()) {

@@ -36,7 +36,7 @@ class KWebViewViewControllerModalAdvert : public KModalAdvert, public UIWebViewD
 
     const Ref<UIColor>& backgroundColor() const { return backgroundColor_; }
     const KWebViewAdvertPage& page() const { return page_; }
-    // Kept as read; the platform's controllers here have a single way of appearing.
+    // The navigation controller's modal transition and presentation styles, as the platform numbers them.
     int transitionStyle() const { return transitionStyle_; }
     int presentationStyle() const { return presentationStyle_; }
     bool navigationBarHidden() const { return navigationBarHidden_; }

@@ -30,6 +30,11 @@ Ref<UIBarButtonItem> UIBarButtonItem::itemWithBarButtonSystemItem(UIBarButtonSys
     return item;
 }
 
+UIBarButtonItem::Appearance& UIBarButtonItem::appearance() {
+    static Appearance appearance;
+    return appearance;
+}
+
 Ref<UIBarButtonItem> UIBarButtonItem::itemWithCustomView(const Ref<UIView>& view) {
     auto item = itemWithTitle(nullptr, UIBarButtonItemStylePlain, nullptr, SEL());
     item->customView_ = view;
@@ -83,7 +88,8 @@ std::vector<Ref<UIView>> UIBarButtonItemsLayout(const Ref<NSArray>& items, CGRec
             button->setTitle(item->displayTitle(), UIControlStateNormal);
             button->setImage(item->image(), UIControlStateNormal);
             button->setEnabled(item->isEnabled());
-            if (item->tintColor() || tint) button->setTintColor(item->tintColor() ? item->tintColor() : tint);
+            Ref<UIColor> itemTint = item->tintColor();
+            if (itemTint || tint) button->setTintColor(itemTint ? itemTint : tint);
             Weak<UIBarButtonItem> weak = item;
             button->addAction([weak](const Id&) {
                 if (auto i = weak.lock()) i->performAction();

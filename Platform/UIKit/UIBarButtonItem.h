@@ -1,6 +1,7 @@
 #pragma once
 // Items of toolbars and navigation bars: a title, an image, a system item or a custom view, and an
-// action sent to a target (held without being owned) when the item is tapped.
+// action sent to a target (held without being owned) when the item is tapped. An item without a tint of
+// its own takes the class's appearance's, else its bar's.
 
 #include <functional>
 
@@ -52,6 +53,11 @@ class UIBarButtonItem : public NSObject {
     static Ref<UIBarButtonItem> itemWithBarButtonSystemItem(UIBarButtonSystemItem item, const Id& target,
                                                             const SEL& action);
     static Ref<UIBarButtonItem> itemWithCustomView(const Ref<UIView>& view);
+    // The settings of every item that has none of its own.
+    struct Appearance {
+        Ref<UIColor> tintColor;
+    };
+    static Appearance& appearance();
 
     const Ref<NSString>& title() const { return title_; }
     void setTitle(const Ref<NSString>& title) { title_ = title; }
@@ -77,7 +83,8 @@ class UIBarButtonItem : public NSObject {
     void setImageInsets(UIEdgeInsets insets) { imageInsets_ = insets; }
     const Ref<UIView>& customView() const { return customView_; }
     void setCustomView(const Ref<UIView>& view) { customView_ = view; }
-    const Ref<UIColor>& tintColor() const { return tintColor_; }
+    // Its own, else the appearance's.
+    Ref<UIColor> tintColor() const { return tintColor_ ? tintColor_ : appearance().tintColor; }
     void setTintColor(const Ref<UIColor>& color) { tintColor_ = color; }
 
     // What a tap does: the handler, or the action sent to the target; nothing when disabled.

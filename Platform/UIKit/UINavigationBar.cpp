@@ -3,6 +3,7 @@
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIColor.h"
 
@@ -12,6 +13,11 @@ Ref<UINavigationBar> UINavigationBar::barWithFrame(CGRect frame) {
     auto bar = make<UINavigationBar>();
     bar->initWithFrame(frame);
     return bar;
+}
+
+UINavigationBar::Appearance& UINavigationBar::appearance() {
+    static Appearance appearance;
+    return appearance;
 }
 
 void UINavigationBar::initWithFrame(CGRect frame) {
@@ -82,17 +88,27 @@ void UINavigationBar::setBarTintColor(const Ref<UIColor>& color) {
     updateBackground();
 }
 
+void UINavigationBar::didMoveToWindow() {
+    UIView::didMoveToWindow();
+    if (!window()) return;
+    updateBackground();
+    setNeedsLayout();
+}
+
 void UINavigationBar::updateBackground() {
-    setBackgroundColor(UIBarBackgroundColor(barStyle_, barTintColor_));
+    setBackgroundColor(UIBarBackgroundColor(barStyle_, barTintColor()));
     if (titleLabel_) {
         titleLabel_->setTextColor(barStyle_ == UIBarStyleDefault ? UIColor::blackColor() : UIColor::whiteColor());
     }
 }
 
 void UINavigationBar::layoutSubviews() {
-    if (!itemsChanged_ && builtWidth_ == bounds().size.width) return;
+    // The buttons are made again when the items, the width or the items' appearance change.
+    const Ref<UIColor>& itemTint = UIBarButtonItem::appearance().tintColor;
+    if (!itemsChanged_ && builtWidth_ == bounds().size.width && builtItemTint_ == itemTint) return;
     itemsChanged_ = false;
     builtWidth_ = bounds().size.width;
+    builtItemTint_ = itemTint;
     for (auto& view : itemViews_) view->removeFromSuperview();
     itemViews_.clear();
     auto top = topItem();

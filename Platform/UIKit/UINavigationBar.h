@@ -1,6 +1,8 @@
 #pragma once
 // Navigation bars: a stack of navigation items; the top one's title in the middle, its bar button items
-// at the sides, and a back button titled after the item below that pops the stack.
+// at the sides, and a back button titled after the item below that pops the stack. What a bar does not
+// set itself comes from the class's appearance, as the platform's appearance proxy gives it to every bar:
+// a bar takes it when made and again whenever it enters a window.
 
 #include <functional>
 
@@ -11,6 +13,11 @@
 class UINavigationBar : public UIView {
     K_CLASS(UINavigationBar, UIView)
     static Ref<UINavigationBar> barWithFrame(CGRect frame);
+    // The settings of every bar that has none of its own.
+    struct Appearance {
+        Ref<UIColor> barTintColor;
+    };
+    static Appearance& appearance();
     void initWithFrame(CGRect frame) override;
 
     Ref<NSArray> items() const;
@@ -23,7 +30,8 @@ class UINavigationBar : public UIView {
     void setBarStyle(UIBarStyle style);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
-    const Ref<UIColor>& barTintColor() const { return barTintColor_; }
+    // Its own, else the appearance's.
+    Ref<UIColor> barTintColor() const { return barTintColor_ ? barTintColor_ : appearance().barTintColor; }
     void setBarTintColor(const Ref<UIColor>& color);
     // Called when the back button is tapped (the navigation controller pops).
     void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
@@ -34,6 +42,8 @@ class UINavigationBar : public UIView {
     // Rebuilds the title and the buttons from the top item.
     void layoutSubviews() override;
     CGSize sizeThatFits(CGSize size) const override { return {size.width, 44}; }
+    // Takes the appearance again.
+    void didMoveToWindow() override;
 
 protected:
     UINavigationBar() = default;
@@ -52,4 +62,5 @@ private:
     // The item views are rebuilt when the items or the width change.
     bool itemsChanged_ = true;
     CGFloat builtWidth_ = -1;
+    Ref<UIColor> builtItemTint_;
 };

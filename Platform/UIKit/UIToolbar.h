@@ -1,5 +1,6 @@
 #pragma once
-// Toolbars: a bar of bar button items laid out in a row.
+// Toolbars: a bar of bar button items laid out in a row. What a toolbar does not set itself comes from
+// the class's appearance, as for navigation bars.
 
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIView.h"
@@ -12,6 +13,11 @@ Ref<UIColor> UIBarBackgroundColor(UIBarStyle style, const Ref<UIColor>& barTintC
 class UIToolbar : public UIView {
     K_CLASS(UIToolbar, UIView)
     static Ref<UIToolbar> toolbarWithFrame(CGRect frame);
+    // The settings of every toolbar that has none of its own.
+    struct Appearance {
+        Ref<UIColor> barTintColor;
+    };
+    static Appearance& appearance();
     void initWithFrame(CGRect frame) override;
 
     const Ref<NSArray>& items() const { return items_; }
@@ -20,13 +26,16 @@ class UIToolbar : public UIView {
     void setBarStyle(UIBarStyle style);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool translucent) { translucent_ = translucent; }
-    const Ref<UIColor>& barTintColor() const { return barTintColor_; }
+    // Its own, else the appearance's.
+    Ref<UIColor> barTintColor() const { return barTintColor_ ? barTintColor_ : appearance().barTintColor; }
     void setBarTintColor(const Ref<UIColor>& color);
     // The views standing for the items, in order (spaces have none).
     const std::vector<Ref<UIView>>& itemViews() const { return itemViews_; }
 
     void layoutSubviews() override;
     CGSize sizeThatFits(CGSize size) const override { return {size.width, 44}; }
+    // Takes the appearance again.
+    void didMoveToWindow() override;
 
 protected:
     UIToolbar() = default;
@@ -41,4 +50,5 @@ private:
     // The item views are rebuilt when the items or the width change.
     bool itemsChanged_ = true;
     CGFloat builtWidth_ = -1;
+    Ref<UIColor> builtItemTint_;
 };

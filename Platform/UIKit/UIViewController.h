@@ -4,7 +4,11 @@
 // a controller appears when its view goes on screen through a window's root, a container or a
 // presentation, and disappears when it leaves; each will-callback is followed by its did-callback,
 // once per transition. Animated transitions take kUITransitionDuration on the run loop's clock, during
-// which the application ignores touches; others complete at once.
+// which the application ignores touches; others complete at once. An animated presentation shows as the
+// presented controller's modal transition style says, and its dismissal plays it backwards: the view
+// rises from the bottom (cover vertical, and any value that names no style), turns in about its vertical
+// axis (flip horizontal), fades in (cross dissolve), or is uncovered as the view above it in the window
+// lifts off the top (partial curl).
 
 #include <functional>
 #include <vector>
@@ -33,6 +37,13 @@ enum UIModalPresentationStyle : NSInteger {
     UIModalPresentationOverFullScreen = 5,
     UIModalPresentationOverCurrentContext = 6,
     UIModalPresentationPopover = 7,
+};
+
+enum UIModalTransitionStyle : NSInteger {
+    UIModalTransitionStyleCoverVertical = 0,
+    UIModalTransitionStyleFlipHorizontal = 1,
+    UIModalTransitionStyleCrossDissolve = 2,
+    UIModalTransitionStylePartialCurl = 3,
 };
 
 enum UIRectEdge : NSUInteger { UIRectEdgeNone = 0, UIRectEdgeAll = 15 };
@@ -89,6 +100,8 @@ class UIViewController : public UIResponder {
     const Ref<UIViewController>& presentedViewController() const { return presented_; }
     UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(UIModalPresentationStyle style) { modalPresentationStyle_ = style; }
+    UIModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+    void setModalTransitionStyle(UIModalTransitionStyle style) { modalTransitionStyle_ = style; }
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
     // The popover settings used where the presentation shows as a popover.
@@ -139,6 +152,7 @@ private:
     Weak<UIViewController> presenting_;
     Ref<UIViewController> presented_;
     UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationFullScreen;
+    UIModalTransitionStyle modalTransitionStyle_ = UIModalTransitionStyleCoverVertical;
     Ref<UIPopoverPresentationController> popover_;
     NSUInteger edgesForExtendedLayout_ = UIRectEdgeAll;
     bool hidesBottomBarWhenPushed_ = false;

@@ -1,6 +1,9 @@
 // Presenting and dismissing view controllers, and the pause that an animated transition takes.
 #include "Platform/UIKit/UIViewController.h"
 
+#include <algorithm>
+
+#include "Platform/CoreGraphics/CGAffineTransform.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKitLog.h"
@@ -30,6 +33,61 @@ bool coversPresenter(UIModalPresentationStyle style) {
     return style == UIModalPresentationFullScreen || style == UIModalPresentationPageSheet ||
            style == UIModalPresentationFormSheet || style == UIModalPresentationCurrentContext;
 }
+
+// The view just below this one among its superview's subviews, or nil.
+Ref<UIView> viewBelow(const Ref<UIView>& view) {
+    Ref<UIView> parent = view->superview();
+    if (!parent) return nullptr;
+    const auto& subviews = parent->subviews();
+    auto it = std::find(subviews.begin(), subviews.end(), view);
+    return it == subviews.end() || it == subviews.begin() ? nullptr : *(it - 1);
+}
+
+// Animates the presented view, which is in the window, in (appearing) or out as the style has it.
+// Answers what to do once the transition has ended, so that the views stay as they are meant to (nil:
+// nothing).
+std::function<void()> animateModalTransition(UIModalTransitionStyle style, const Ref<UIWindow>& window,
+                                             const Ref<UIView>& view, bool appearing) {
+    CGFloat height = window->bounds().size.height;
+    switch (style) {
+        case UIModalTransitionStyleFlipHorizontal: {
+            // Edge-on, as a card turned a quarter about its vertical axis shows itself.
+            CGAffineTransform edgeOn = CGAffineTransformMakeScale(0.01f, 1);
+            if (appearing) view->setTransform(edgeOn);
+            UIView::animateWithDuration(kUITransitionDuration, [&] {
+                view->setTransform(appearing ? CGAffineTransformIdentity : edgeOn);
+            });
+            return [view] { view->setTransform(CGAffineTransformIdentity); };
+        }
+        case UIModalTransitionStyleCrossDissolve:
+            if (appearing) view->setAlpha(0);
+            UIView::animateWithDuration(kUITransitionDuration, [&] { view->setAlpha(appearing ? 1 : 0); });
+            return [view] { view->setAlpha(1); };
+        case UIModalTransitionStylePartialCurl:
+            // The view below is the page that lifts off the presented view, and comes down over it again.
+            if (Ref<UIView> page = viewBelow(view)) {
+                CGPoint centre = page->center();
+                CGPoint lifted{centre.x, centre.y - height};
+                window->insertSubviewAboveSubview(page, view);
+                if (!appearing) page->setCenter(lifted);
+                UIView::animateWithDuration(kUITransitionDuration,
+                                            [&] { page->setCenter(appearing ? lifted : centre); });
+                if (!appearing) return nullptr;
+                return [window, view, page, centre] {
+                    page->setCenter(centre);
+                    if (page->superview() == window) window->insertSubviewBelowSubview(page, view);
+                };
+            }
+            break;
+        default: break;
+    }
+    // Cover vertical: the view rises from the bottom of the window, and falls back.
+    CGPoint centre = view->center();
+    CGPoint below{centre.x, centre.y + height};
+    if (appearing) view->setCenter(below);
+    UIView::animateWithDuration(kUITransitionDuration, [&] { view->setCenter(appearing ? centre : below); });
+    return nullptr;
+}
 }  // namespace
 
 Ref<UIPopoverPresentationController> UIViewController::popoverPresentationController() {
@@ -58,13 +116,12 @@ void UIViewController::presentViewController(const Ref<UIViewController>& contro
     }
     controller->beginAppearanceTransition(true, animated);
     if (covers) beginAppearanceTransition(false, animated);
+    std::function<void()> settle;
     if (animated && window) {
-        // The presented view rises from the bottom of the window.
-        CGPoint centre = presentedView->center();
-        presentedView->setCenter({centre.x, centre.y + window->bounds().size.height});
-        UIView::animateWithDuration(kUITransitionDuration, [&] { presentedView->setCenter(centre); });
+        settle = animateModalTransition(controller->modalTransitionStyle(), window, presentedView, true);
     }
-    UIViewControllerAfterTransition(animated, [me, controller, covers, animated, completion] {
+    UIViewControllerAfterTransition(animated, [me, controller, covers, animated, completion, settle] {
+        if (settle) settle();
         me->finishPresentation(controller, covers, animated, completion);
     });
 }
@@ -100,14 +157,13 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     }
     presented->beginAppearanceTransition(false, animated);
     if (covers) beginAppearanceTransition(true, animated);
+    std::function<void()> settle;
     if (animated && window) {
-        auto presentedView = presented->view_;
-        CGPoint centre = presentedView->center();
-        UIView::animateWithDuration(kUITransitionDuration,
-                                    [&] { presentedView->setCenter({centre.x, centre.y + window->bounds().size.height}); });
+        settle = animateModalTransition(presented->modalTransitionStyle(), window, presented->view_, false);
     }
-    UIViewControllerAfterTransition(animated, [me, presented, covers, animated, completion] {
+    UIViewControllerAfterTransition(animated, [me, presented, covers, animated, completion, settle] {
         me->finishDismissal(presented, covers, animated, completion);
+        if (settle) settle();
     });
 }
 

@@ -18,6 +18,7 @@
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/View/Misc/KAudioLevelsGraphView.h"
+#include "Kestrel/View/Misc/KDatePickerModalView.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
 #include "Platform/AVFoundation/AVAudioRecorder.h"
 #include "Platform/AVFoundation/AVAudioSession.h"
@@ -33,6 +34,7 @@
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UILabel.h"
+#include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITextView.h"
@@ -522,6 +524,38 @@ TEST(AppRandomPickTest, TheIndexIsTheIntegerPartOfTheCountTimesTheDrawsFraction)
           Case{5, 858993459, 1}, Case{5, 858993458, 0}, Case{1000, 4294967294u, 999}}) {
         EXPECT_EQ(AppRandomIndex(c.count, c.r), c.index) << c.count << " " << c.r;
     }
+}
+
+// The green bars and black buttons reach every bar of the application, not only the screens' own: a page
+// presented in a navigation controller of its own (as the web page advert shows one) and a picker panel.
+TEST_F(ScreensTest, EveryBarIsGreenWithBlackButtons) {
+    launch();
+    auto expectGreenWithBlackButtons = [&](const Ref<UIView>& bar) {
+        Ref<CGImage> image = render("bars");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(pixel(image, bar, CGPointMake(2, 2)), 0x00FF00FFu) << bar->description()->utf8();
+        size_t buttons = 0;
+        for (const auto& view : bar->subviews()) {
+            if (auto button = as<UIButton>(view)) {
+                ++buttons;
+                EXPECT_TRUE(button->tintColor()->isEqual(UIColor::blackColor()))
+                    << button->currentTitle()->utf8();
+            }
+        }
+        EXPECT_GT(buttons, 0u);
+    };
+    expectGreenWithBlackButtons(navigation->navigationBar());
+
+    auto page = UIViewController::controller();
+    page->navigationItem()->setLeftBarButtonItem(
+        UIBarButtonItem::itemWithTitle(ns("Cancel"), UIBarButtonItemStyleBordered, nullptr, SEL()));
+    auto pageNavigation = UINavigationController::controllerWithRootViewController(page);
+    navigation->presentViewController(pageNavigation, false);
+    expectGreenWithBlackButtons(pageNavigation->navigationBar());
+
+    auto panel = KDatePickerModalView::datePickerModalView();
+    panel->present(false);
+    expectGreenWithBlackButtons(panel->toolbar());
 }
 
 // Each screen drawn: the green bars, the banners above and below, and the screen's own images and texts.

@@ -24,9 +24,12 @@
 #include "Platform/System/SystemInformation.h"
 #include "Platform/System/SystemLog.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIImagePickerController.h"
+#include "Platform/UIKit/UINavigationBar.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIToolbar.h"
 #include "support/TemporaryHome.h"
 
 namespace {
@@ -41,6 +44,9 @@ void restorePlatformDefaults() {
     UIApplication::resetSharedApplication();
     UIScreen::resetMainScreen();
     UIDevice::resetCurrentDevice();
+    UINavigationBar::appearance() = {};
+    UIToolbar::appearance() = {};
+    UIBarButtonItem::appearance() = {};
     NSRunLoop::mainRunLoop()->reset();
     NSBundle::setMainBundle(nullptr);
     NSLocale::setCurrentLocale(nullptr);

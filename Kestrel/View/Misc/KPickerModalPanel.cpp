@@ -153,9 +153,12 @@ void KPickerModalPanel::presentAnimationWillStart() {
     postAnimated(panelNames().willPresent, true);
 }
 
+// A slide that a later one replaced (a dismissal asked while the panel slides up, or a presentation
+// while it slides down) still reports its end, but the panel's state, its lock and its place in the
+// window are the later slide's.
 void KPickerModalPanel::presentAnimationDidStop() {
-    setPickerLocked(false);
-    state_ = State::presented;
+    if (state_ == State::presenting) state_ = State::presented;
+    if (!isSliding()) setPickerLocked(false);
     postAnimated(panelNames().didPresent, true);
 }
 
@@ -185,9 +188,11 @@ void KPickerModalPanel::dismissAnimationWillStart() {
 
 void KPickerModalPanel::dismissAnimationDidStop() {
     Id keep = panelObject();
-    setPickerLocked(false);
-    panelRootView()->removeFromSuperview();
-    state_ = State::dismissed;
+    if (state_ == State::dismissing) {
+        panelRootView()->removeFromSuperview();
+        state_ = State::dismissed;
+    }
+    if (!isSliding()) setPickerLocked(false);
     postAnimated(panelNames().didDismiss, true);
 }
 

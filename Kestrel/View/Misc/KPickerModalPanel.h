@@ -65,6 +65,7 @@ private:
     void beginSlide(const char* willStart, const char* didStop);
     // A tap that counts: only while presented.
     bool takesTaps() const { return state_ == State::presented; }
+    bool isSliding() const { return state_ == State::presenting || state_ == State::dismissing; }
 
     Ref<UIView> backgroundView_;
     State state_ = State::dismissed;

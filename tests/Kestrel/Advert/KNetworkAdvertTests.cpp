@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Kestrel/Advert/KIAdViewAdvertView.h"
 #include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
 #include "Kestrel/Advert/KNetworkAdverts.h"
 #include "Kestrel/Encryption/Digest/KEncryptionDigest.h"
@@ -18,6 +19,7 @@
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "tests/Kestrel/Advert/NetworkAdvertFixture.h"
@@ -278,6 +280,32 @@ TEST_F(KNetworkAdvertTest, IAdHidesAFailedBannerAndPreventsLeavingWhenAsked) {
     banner->banner()->loadAd();
     ASSERT_TRUE(waitFor("DidFinishLoading"));
     EXPECT_FALSE(banner->banner()->view()->isHidden());
+}
+
+// A view that hosts a loaded iAd banner (the creative is 32 x 5): the banner first fills the view, then
+// at each layout both take the size the banner answers, the view at its own origin.
+TEST_F(KNetworkAdvertTest, AnIAdBannerHostTakesTheSizeOfItsBanner) {
+    serve(AdNetworkKind::IAd, B);
+    auto advert = as<KIAdViewAdvert>(start(description("KAdvertTypeIAdView")));
+    ASSERT_TRUE(waitFor("DidFinishLoading"));
+    Ref<UIView> banner = advert->banner()->view();
+    auto window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    auto host = KIAdViewAdvertView::advertViewWithFrame(CGRectMake(10, 20, 300, 60));
+    EXPECT_EQ(host->autoresizingMask(), UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    window->addSubview(host);
+    host->setNeedsLayout();
+    advance(0);
+    EXPECT_EQ(host->frame(), CGRectMake(10, 20, 300, 60));  // no banner yet: as it was made
+
+    host->addAdBannerView(banner);
+    EXPECT_EQ(host->adBannerView(), banner);
+    EXPECT_EQ(banner->superview(), host);
+    EXPECT_EQ(banner->frame(), CGRectMake(0, 0, 300, 60));
+    host->setNeedsLayout();
+    advance(0);
+    EXPECT_EQ(host->frame(), CGRectMake(10, 20, 32, 5));
+    EXPECT_EQ(banner->frame(), CGRectMake(0, 0, 32, 5));
 }
 
 TEST_F(KNetworkAdvertTest, AnIAdInterstitialThatIsGoneIsNotShownAndOnlyAShownOneReportsItsDismissal) {

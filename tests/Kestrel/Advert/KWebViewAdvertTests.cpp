@@ -331,13 +331,15 @@ TEST_F(WebViewAdvertTest, TheModalAdvertZoomsInAndOutOnceAtATime) {
     EXPECT_FALSE(crossless->dismissCrossView()->superview());
 }
 
-// The web page in a navigation controller: the bar's title and cancel button, and the did-present and
-// did-dismiss events 0.4 seconds after an animated presentation or dismissal, at once without.
+// The web page in a navigation controller: the bar's title and cancel button, the transition style it
+// fades in with, and the did-present and did-dismiss events 0.4 seconds after an animated presentation
+// or dismissal, at once without.
 TEST_F(WebViewAdvertTest, TheControllerModalAdvertPresentsInANavigationController) {
     auto advert = as<KWebViewViewControllerModalAdvert>(make(description(
         "KAdvertTypeWebViewViewControllerModal",
         nsdict({{"HTML", "<p>Kite</p>"}, {"baseURL", server.urlText("/")}, {"navigationItemTitle", "Offer"},
-                {"navigationItemCancelButtonTitle", "Close"}, {"navigationBarHidden", "YES"}}))));
+                {"navigationItemCancelButtonTitle", "Close"}, {"navigationBarHidden", "YES"},
+                {"transitionStyle", 2}}))));
     EXPECT_THROW(advert->present(true), NSException);
     advert->prepareToPresent();
     ASSERT_TRUE(ended(advert->webView()));
@@ -353,7 +355,12 @@ TEST_F(WebViewAdvertTest, TheControllerModalAdvertPresentsInANavigationControlle
     EXPECT_EQ(item->leftBarButtonItem()->title()->utf8(), "Close");
     EXPECT_EQ(advert->webView()->superview(), advert->viewController()->view());
     EXPECT_EQ(posted, std::vector<std::string>{"KModalAdvertWillPresentNotification+animated=1"});
-    advance(0.39);
+    EXPECT_EQ(navigation->modalTransitionStyle(), UIModalTransitionStyleCrossDissolve);
+    advance(0.1);
+    float opacity = navigation->view()->layer()->presentationLayer()->opacity();
+    EXPECT_GT(opacity, 0);
+    EXPECT_LT(opacity, 1);
+    advance(0.29);
     EXPECT_EQ(count("KModalAdvertDidPresentNotification+animated=1"), 0u);
     advance(0.02);
     EXPECT_EQ(count("KModalAdvertDidPresentNotification+animated=1"), 1u);

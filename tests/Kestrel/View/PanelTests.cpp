@@ -293,6 +293,45 @@ TEST_F(Panels, PickerPanelSlidesLockedAndTakesOneTapPerSlide) {
     }
 }
 
+// The caller dismisses the panel while it still slides up; the person taps "Done" and the dimmed
+// background during the slide down. The taps count for nothing, the dismissal ends once, and the panel
+// presents again with its bars in place.
+TEST_F(Panels, ASlideAskedDuringTheOtherLeavesThePanelWhereTheLastCallPutIt) {
+    auto rows = make<TenRows>();
+    auto controller = KPickerViewModalViewController::controllerWithPickerDelegate(rows, rows);
+    Heard heard(controller->notificationCenter());
+    controller->present(true);
+    advance(0.1);
+    controller->dismiss(true);
+    advance(0.05);
+    tapItem(controller->toolbar(), "Done");
+    window->tap(CGPointMake(160, 100));
+    EXPECT_FALSE(controller->pickerView()->pickRow(4, 0));  // still locked while it slides down
+    advance(0.5);
+    EXPECT_EQ(controller->view()->superview(), nullptr);
+    // The replaced slide up still reports its end.
+    EXPECT_EQ(shortNames(heard.names),
+              (Names{"WillPresentNotification animated=1", "DidPresentNotification animated=1",
+                     "WillDismissNotification animated=1", "DidDismissNotification animated=1"}));
+
+    controller->present(false);
+    CGFloat h = controller->view()->bounds().size.height;
+    EXPECT_EQ(CGRectGetMaxY(controller->pickerView()->frame()), h);
+    EXPECT_EQ(CGRectGetMaxY(controller->toolbar()->frame()), controller->pickerView()->frame().origin.y);
+    EXPECT_TRUE(controller->pickerView()->pickRow(4, 0));
+
+    // The other way round: presented again while it slides down, the panel stays in the window, unlocked.
+    auto panel = KDatePickerModalView::datePickerModalView();
+    panel->present(false);
+    panel->dismiss(true);
+    advance(0.1);
+    panel->present(true);
+    advance(0.5);
+    EXPECT_EQ(panel->superview(), window);
+    EXPECT_TRUE(panel->datePicker()->isEnabled());
+    EXPECT_EQ(CGRectGetMaxY(panel->datePicker()->frame()), panel->bounds().size.height);
+}
+
 TEST_F(Panels, DatePanelDisablesItsPickerDuringSlides) {
     auto panel = KDatePickerModalView::datePickerModalView();
     Heard heard(panel->notificationCenter());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Platform/UIKit/UIKit.h"
 #include "support/UITestCase.h"
 
@@ -150,6 +152,95 @@ TEST_F(Controllers, PresentAndDismissWithCompletions) {
     EXPECT_EQ(take(), (Calls{"modal willDisappear", "root willAppear", "modal didDisappear", "root didAppear"}));
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_EQ(root->view()->superview(), window);
+}
+
+// Half-way through an animated presentation and through its dismissal, the presented view shows as its
+// modal transition style says; at the end it stands in the window as it would without animation.
+TEST_F(Controllers, AnimatedPresentationsFollowTheModalTransitionStyle) {
+    struct Case {
+        NSInteger style;
+        bool rises, turns, fades, uncovers;
+    };
+    const Case cases[] = {
+        {UIModalTransitionStyleCoverVertical, true, false, false, false},
+        {UIModalTransitionStyleFlipHorizontal, false, true, false, false},
+        {UIModalTransitionStyleCrossDissolve, false, false, true, false},
+        {UIModalTransitionStylePartialCurl, false, false, false, true},
+        {42, true, false, false, false},  // no style of the platform's: cover vertical
+    };
+    auto root = Screen::named("root");
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    CGFloat middle = CGRectGetMidY(window->bounds());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        auto modal = Screen::named("modal");
+        modal->setModalTransitionStyle(static_cast<UIModalTransitionStyle>(c.style));
+        Ref<UIView> view = modal->view();
+        auto expectHalfWay = [&] {
+            advance(kUITransitionDuration / 2);
+            auto shown = view->layer()->presentationLayer();
+            EXPECT_EQ(shown->position().y > middle + 1, c.rises);
+            EXPECT_EQ(shown->transform().m11 < 0.99, c.turns);
+            EXPECT_EQ(shown->opacity() < 0.99, c.fades);
+            // The presenter's view lifts off the top, above the presented one.
+            EXPECT_EQ(root->view()->layer()->presentationLayer()->position().y < middle - 1, c.uncovers);
+            if (c.uncovers) EXPECT_EQ(window->subviews().back(), root->view());
+        };
+        root->presentViewController(modal, true);
+        expectHalfWay();
+        advance(kUITransitionDuration);
+        EXPECT_EQ(window->subviews().back(), view);
+        EXPECT_EQ(view->frame(), window->bounds());
+        EXPECT_EQ(view->alpha(), 1);
+        EXPECT_TRUE(CGAffineTransformIsIdentity(view->transform()));
+
+        root->dismissViewControllerAnimated(true);
+        expectHalfWay();
+        advance(kUITransitionDuration);
+        EXPECT_FALSE(view->superview());
+        EXPECT_EQ(view->alpha(), 1);
+        EXPECT_TRUE(CGAffineTransformIsIdentity(view->transform()));
+        EXPECT_EQ(root->view()->frame(), window->bounds());
+        EXPECT_EQ(window->subviews().back(), root->view());
+    }
+}
+
+// The appearance reaches bars made before it was set (once they enter a window) and after; a bar's or an
+// item's own setting wins, and the items' appearance wins over the tint of their bar.
+TEST_F(Controllers, BarsAndItemsTakeTheAppearanceUnlessTheySetTheirOwn) {
+    auto earlier = UINavigationController::controllerWithRootViewController(Screen::named("root"));
+    Ref<UIToolbar> earlierToolbar = earlier->toolbar();
+    earlier->setToolbarHidden(false);
+    Ref<UIColor> green = UIColor::greenColor(), red = UIColor::redColor(), black = UIColor::blackColor();
+    auto own = UIBarButtonItem::itemWithTitle(ns("Own"), UIBarButtonItemStylePlain, nullptr, SEL());
+    own->setTintColor(red);
+    auto plain = UIBarButtonItem::itemWithTitle(ns("Plain"), UIBarButtonItemStylePlain, nullptr, SEL());
+    earlier->topViewController()->navigationItem()->setLeftBarButtonItem(own);
+    earlier->topViewController()->navigationItem()->setRightBarButtonItem(plain);
+    earlier->navigationBar()->setTintColor(red);
+    UINavigationBar::appearance().barTintColor = green;
+    UIToolbar::appearance().barTintColor = green;
+    UIBarButtonItem::appearance().tintColor = black;
+    window->setRootViewController(earlier);
+    window->makeKeyAndVisible();
+    advance(0);
+
+    auto later = UIToolbar::toolbarWithFrame(CGRectMake(0, 0, 320, 44));
+    auto mine = UINavigationBar::barWithFrame(CGRectMake(0, 0, 320, 44));
+    mine->setBarTintColor(red);
+    for (const Ref<UIView>& bar :
+         {Ref<UIView>(earlier->navigationBar()), Ref<UIView>(earlierToolbar), Ref<UIView>(later)}) {
+        EXPECT_TRUE(bar->backgroundColor()->isEqual(green)) << bar->description()->utf8();
+    }
+    EXPECT_TRUE(mine->backgroundColor()->isEqual(red));
+    std::map<std::string, Ref<UIColor>> tints;
+    for (const auto& view : earlier->navigationBar()->subviews()) {
+        if (auto button = as<UIButton>(view)) tints[button->currentTitle()->utf8()] = button->tintColor();
+    }
+    ASSERT_EQ(tints.size(), 2u);
+    EXPECT_TRUE(tints["Own"]->isEqual(red));
+    EXPECT_TRUE(tints["Plain"]->isEqual(black));
 }
 
 TEST_F(Controllers, TabBarControllerSwitchesAppearance) {
