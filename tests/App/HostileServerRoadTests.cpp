@@ -155,15 +155,14 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 const Row kRows[] = {
-    {"WronglyTypedConfiguration",
-     [](const std::string&, const AppServer&) {
+    {.name = "WronglyTypedConfiguration",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.json",
                        checkInMerging(R"({"KAF": "x", "App": {"view": {"mainUI": {"vexlo": 7,
                             "voiceRecord": {"readViewAnimation": {"options": "slow"}}}}}})")}};
-     },
-     {}},
-    {"AnimationsThatCannotBeMade",
-     [](const std::string&, const AppServer&) {
+     }},
+    {.name = "AnimationsThatCannotBeMade",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.json",
                        checkInMerging(R"({"KAF": {"context": {"components": {"view": {"UI": {"main": {
                             "showAnimation": {"class": "NoSuchAnimation"}}}}}}},
@@ -171,10 +170,9 @@ const Row kRows[] = {
                             {"class": "KGrowWithDoubleBounceAnimation", "options": {"KAnimationDurationOption": "long"}},
                             {"class": "KSingleLayerOpacityAnimation", "options": {"KAnimationDelayOption": [1, 2]}}]}},
                             "vexlo": {"scanAnimation": {"class": "KSingleLayerOpacityAnimation"}}}}}})")}};
-     },
-     {}},
-    {"PathsOutsideTheHome",
-     [](const std::string& outside, const AppServer&) {
+     }},
+    {.name = "PathsOutsideTheHome",
+     .files = [](const std::string& outside, const AppServer&) {
          std::string request = R"({"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
              "postBodyFilePath": ")" + outside + R"(/secret.txt",
              "downloadDestinationPath": ")" + outside + R"(/plan.json",
@@ -183,61 +181,54 @@ const Row kRows[] = {
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
                             "HTTPRequest": )" + request + "}}}}}}")},
                       {"adverts/plan.POST.json", "{}"}};
-     },
-     {}},
-    {"WeakenedTransport",
-     [](const std::string&, const AppServer&) {
+     }},
+    {.name = "WeakenedTransport",
+     .files = [](const std::string&, const AppServer&) {
          // A proxy on a closed port: were it taken, the plan would never reach the server.
          return Files{{"device/login.json",
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
                             "HTTPRequest": {"validatesSecureCertificate": false, "proxyHost": "127.0.0.1",
                                             "proxyPort": 9, "proxyType": "HTTP"}}}}}}})")}};
      },
-     {},
-     {"/adverts/plan"}},
-    {"AHugeCompressedAnswer",
-     [](const std::string&, const AppServer&) {
+     .asked = {"/adverts/plan"}},
+    {.name = "AHugeCompressedAnswer",
+     .files = [](const std::string&, const AppServer&) {
          // An answer padded to 96 MiB with white space, which JSON allows: expanded, it passes the limit.
          std::string padding(1 << 20, ' ');
          std::string body = AppServer::gzip({{R"({"application": {"time": "2014-05-13T16:53:20Z"}})", 1}, {padding, 96}});
          return Files{{"device/login.json", body},
                       {"device/login.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
      },
-     {},
-     {},
-     "KAFDeviceLoginFailedState",
-     "The response is too large"},
-    {"ATricklingAnswer",
-     [](const std::string&, const AppServer&) {
+     .checkIn = "KAFDeviceLoginFailedState",
+     .logged = "The response is too large"},
+    {.name = "ATricklingAnswer",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"trickle": 0.05})"}};
      },
-     {{"KAF.context.components.deviceLogin.HTTPRequest.maximumDurationSeconds", ns(1.5)}},
-     {},
-     "KAFDeviceLoginFailedState",
-     "took longer than its 1.5 seconds in all"},
-    {"Garbage",
-     [](const std::string&, const AppServer&) {
+     .launchValues = {{"KAF.context.components.deviceLogin.HTTPRequest.maximumDurationSeconds", ns(1.5)}},
+     .checkIn = "KAFDeviceLoginFailedState",
+     .logged = "took longer than its 1.5 seconds in all"},
+    {.name = "Garbage",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"answer": "garbage"})"},
                       {"adverts/plan.settings", R"({"answer": "garbage"})"},
                       {"adnetwork/admob/banner.settings", R"({"answer": "garbage"})"}};
-     },
-     {}},
-    {"ErrorStatuses",
-     [](const std::string&, const AppServer&) {
+     }},
+    {.name = "ErrorStatuses",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"status": 500})"},
                       {"adverts/plan.settings", R"({"status": 503})"},
                       {"adnetwork/admob/interstitial.settings", R"({"status": 404})"}};
-     },
-     {}},
-    {"NoAnswer",
-     [](const std::string&, const AppServer&) {
+     }},
+    {.name = "NoAnswer",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.settings", R"({"answer": "none"})"},
                       {"adverts/plan.settings", R"({"answer": "none"})"}};
      },
-     {{"KAF.context.components.deviceLogin.HTTPRequest.timeOutSeconds", ns(1.0)},
+     .launchValues = {{"KAF.context.components.deviceLogin.HTTPRequest.timeOutSeconds", ns(1.0)},
       {"KAF.context.components.advertManager.advertsRequest.HTTPRequest.timeOutSeconds", ns(1.0)}}},
-    {"AHostileAdvertPlan",
-     [](const std::string& outside, const AppServer& server) {
+    {.name = "AHostileAdvertPlan",
+     .files = [](const std::string& outside, const AppServer& server) {
          std::string page = "<html><body><img src=\"file:///dev/zero\"><img src=\"file://" + outside +
                             "/pipe\"><img src=\"file://" + outside + "/secret.txt\"><a href=\"file://" + outside +
                             "/secret.txt\">local</a></body></html>";
@@ -260,16 +251,14 @@ const Row kRows[] = {
                       {"device/login.json",
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"modalAdverts": {
                             "showAutomatically": true, "maximum": 1e9}}}}}})")}};
-     },
-     {}},
-    {"ACreativeThatDeclaresAHugeSize",
-     [](const std::string&, const AppServer&) {
+     }},
+    {.name = "ACreativeThatDeclaresAHugeSize",
+     .files = [](const std::string&, const AppServer&) {
          return Files{{"adnetwork/creative/banner.png", pngDeclaring(100000, 100000)},
                       {"adnetwork/creative/interstitial.png", pngDeclaring(1u << 31, 1)}};
-     },
-     {}},
-    {"AStatusMessageWithHostileButtons",
-     [](const std::string& outside, const AppServer&) {
+     }},
+    {.name = "AStatusMessageWithHostileButtons",
+     .files = [](const std::string& outside, const AppServer&) {
          return Files{{"device/login.json",
                        R"({"application": {"status": {"message": {"short": "Hello", "long": "Read this.", "options": [
                             {"title": "OK", "action": "openURL",
@@ -278,11 +267,8 @@ const Row kRows[] = {
                               "title": "Again", "buttons": [{"title": "OK", "action": "openURL",
                                 "info": {"URL": "nosuchscheme:x", "failWithException": true}}]}}}]}}}})"}};
      },
-     {},
-     {},
-     "KAFDeviceLoginSucceededState",
-     nullptr,
-     "OK"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .launchAlertButton = "OK"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -92,7 +92,7 @@ void KAFOtherApplicationsViewController::viewDidLoad() {
     KAFViewBasicViewController::viewDidLoad();
     if (Ref<KAFConfig> settings = config()) {
         if (settings->hasObjectForKeyPath(setting("modalTransitionStyle"))) {
-            modalTransitionStyle_ = settings->intForKeyPath(setting("modalTransitionStyle"));
+            setModalTransitionStyle(UIModalTransitionStyle(settings->intForKeyPath(setting("modalTransitionStyle"))));
         }
         if (settings->hasObjectForKeyPath(setting("modalPresentationStyle"))) {
             setModalPresentationStyle(UIModalPresentationStyle(settings->intForKeyPath(setting("modalPresentationStyle"))));

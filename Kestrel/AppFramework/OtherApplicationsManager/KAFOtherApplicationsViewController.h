@@ -49,8 +49,6 @@ class KAFOtherApplicationsViewController : public KAFViewBasicViewController,
     void allAppsLinkBarButtonItemAction();
     // The product sheet while it is shown.
     const Ref<SKStoreProductViewController>& storeProductViewController() const { return storeProductViewController_; }
-    // The configured modal transition style (the platform's controllers here have no transitions).
-    NSInteger modalTransitionStyle() const { return modalTransitionStyle_; }
 
     bool webViewShouldStartLoadWithRequestNavigationType(const Ref<UIWebView>& webView, const Ref<NSURLRequest>& request,
                                                          UIWebViewNavigationType navigationType) override;
@@ -77,5 +75,4 @@ private:
     Ref<SKStoreProductViewController> storeProductViewController_;
     // The address the initial load asked for (its query holds the time of that moment).
     Ref<NSURL> initialLoadURL_;
-    NSInteger modalTransitionStyle_ = 0;
 };

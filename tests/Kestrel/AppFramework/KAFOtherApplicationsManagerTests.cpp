@@ -48,6 +48,7 @@ protected:
                     {"storeProductViewController", nsdict({{"enabled", true}})},
                     {"otherApplicationsViewController",
                      nsdict({{"navigationItem", nsdict({{"title", "Our applications"}})},
+                             {"modalTransitionStyle", UIModalTransitionStyleCrossDissolve},
                              {"allAppsLink", nsdict({{"enabled", true},
                                                      {"barButtonItem", nsdict({{"title", "All"}})},
                                                      {"URL", "https://kestrel.example/applications"}})},
@@ -125,6 +126,9 @@ TEST_F(KAFOtherApplicationsTest, PresentsAndDismissesInEachStyleAndRefusesTheOth
         EXPECT_NE(root->topViewController(), page);
         EXPECT_FALSE(root->presentedViewController());
     }
+
+    // Its presentations took the configured transition.
+    EXPECT_EQ(page->modalTransitionStyle(), UIModalTransitionStyleCrossDissolve);
 
     // The bar item and the segmented button present the page too.
     manager->barButtonItem()->performAction();
