@@ -1,7 +1,7 @@
 #pragma once
 // The address book, with a memo cache of its queries (a KCache named "<class name>Cache") and a
-// notification when another book object saves the same address book. Enumerating it is enumerating
-// allPeople().
+// notification when another book object saves the same address book. A range-for over it gives the
+// people of allPeople().
 //
 // Memo keys: "personCount", "personWithRecordID:%d", "allPeople", "groupCount", "groupWithRecordID:%d",
 // "allGroups". A query that finds nothing is not kept. save and revert empty the cache; adding or removing
@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "Kestrel/AddressBook/KABEnumeration.h"
 #include "Kestrel/Misc/KNotificationCenterOwner.h"
 #include "Platform/AddressBook/ABAddressBook.h"
 #include "Platform/Foundation/NSObject.h"
@@ -42,6 +43,9 @@ class KABAddressBook : public NSObject, public KNotificationCenterOwner {
     int groupCount();
     Ref<KABGroup> groupWithRecordID(ABRecordID recordID);
     Ref<NSArray> allGroups();
+    // A range-for over the book: its people.
+    KABEnumerator<KABPerson> begin() { return KABEnumerator<KABPerson>(allPeople()); }
+    KABEnumerationEnd end() const { return {}; }
 
     bool hasUnsavedChanges();
     // Raises KErrorException with the book's error when it cannot be saved.

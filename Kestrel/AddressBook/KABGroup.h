@@ -2,8 +2,9 @@
 // A group of the address book: persons as members. Dictionary form: "recordID", "recordType",
 // "compositeName" (when the group has a name) and "members" (the members' person dictionaries, in member
 // order). Decoding empties the group and then adds a new person decoded from each of "members".
-// Enumerating it is enumerating allMembers().
+// A range-for over it gives the members of allMembers().
 
+#include "Kestrel/AddressBook/KABEnumeration.h"
 #include "Kestrel/AddressBook/KABRecord.h"
 
 class KABPerson;
@@ -20,6 +21,9 @@ class KABGroup : public KABRecord {
 
     // The members as persons, in member order; empty when there are none.
     Ref<NSArray> allMembers() const;
+    // A range-for over the group: its members.
+    KABEnumerator<KABPerson> begin() const { return KABEnumerator<KABPerson>(allMembers()); }
+    KABEnumerationEnd end() const { return {}; }
     // Raise KErrorException when the book refuses.
     void addMember(const Ref<KABPerson>& person);
     void removeMember(const Ref<KABPerson>& person);

@@ -1,8 +1,9 @@
 #pragma once
 // A labelled list of values of one property type (an address book's emails, addresses, dates, ...).
 // Written as an array with one dictionary per entry in index order: "label" (left out when the entry has
-// none) and "value". Enumerating it is enumerating allValues().
+// none) and "value". A range-for over it gives the values of allValues().
 
+#include "Kestrel/AddressBook/KABEnumeration.h"
 #include "Kestrel/AddressBook/KArrayCoding.h"
 #include "Platform/AddressBook/ABMultiValue.h"
 #include "Platform/Foundation/NSObject.h"
@@ -23,6 +24,9 @@ class KABMultiValue : public NSObject, public KArrayCoding {
     Ref<NSString> labelAtIndex(int index) const;
     Id valueAtIndex(int index) const;
     Ref<NSArray> allValues() const;
+    // A range-for over the list: its values, in index order.
+    KABEnumerator<NSObject> begin() const { return KABEnumerator<NSObject>(allValues()); }
+    KABEnumerationEnd end() const { return {}; }
     // In index order; the null object stands for an entry without a label.
     Ref<NSArray> allLabels() const;
     // -1 when there is none.

@@ -58,12 +58,14 @@ void KValueConverter::addConverterClass(const Class& cls, const Ref<KValueType>&
 }
 
 Ref<NSArray> KValueConverter::converterClasses() {
+    registerValueClasses();  // complete before it is first read
     auto classes = NSMutableArray::arrayWithCapacity(converterRegistry().size());
     for (const ConverterEntry& entry : converterRegistry()) classes->addObject(entry.cls);
     return classes;
 }
 
 Class KValueConverter::converterClassForTypes(const KValueType* input, const KValueType* output) {
+    registerValueClasses();
     for (const ConverterEntry& entry : converterRegistry()) {
         if (entry.input.get() == input && entry.output.get() == output) return entry.cls;
     }
@@ -142,14 +144,12 @@ Id KValueConverter_convertValue(const Id& value, const Ref<KValueType>& inputTyp
 
 Ref<KValueConverter> KValueConverter_newConverter(const Ref<KValueType>& inputType,
                                                   const Ref<KValueType>& outputType) {
-    registerValueClasses();
     Class cls = KValueConverter::converterClassForTypes(inputType.get(), outputType.get());
     return cls ? as<KValueConverter>(cls->alloc()) : nullptr;
 }
 
 Ref<KValueType> KValueConverter_valueTypeForClass(const Class& cls) {
     if (!cls) return nullptr;
-    registerValueClasses();
     Ref<NSSet> candidates = KValueTypeNSObject::subValueTypeClasses();
     ClassTypeCache& cache = classTypeCache();
     std::lock_guard lock(cache.mutex);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/Value/KValue.h"
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSString.h"
 
@@ -34,6 +35,7 @@ Ref<KValueType> KValueType::valueTypeOfClass(const Class& cls) {
 }
 
 Ref<NSSet> KValueType::subValueTypeClassesOfClass(const Class& cls) {
+    registerValueClasses();  // complete before it is first read
     Registries& r = registries();
     auto found = cls ? r.subtypes.find(cls->name()) : r.subtypes.end();
     if (found == r.subtypes.end()) return NSSet::set();

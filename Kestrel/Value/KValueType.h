@@ -18,7 +18,7 @@ class KValueType : public NSObject {
 
     // The shared instance of the value-type class: made with the plain initialiser on first use.
     static Ref<KValueType> valueTypeOfClass(const Class& cls);
-    // The class and every value-type class derived from it that has been registered.
+    // The class and every value-type class derived from it.
     static Ref<NSSet> subValueTypeClassesOfClass(const Class& cls);
     // Enters a value-type class into the registry of subtypes; its superclass must have been entered.
     static void load(const Class& cls);

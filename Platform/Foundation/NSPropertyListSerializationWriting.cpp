@@ -1,14 +1,16 @@
-// Writing property lists through libplist, in XML or binary form; in binary, each date's exact seconds are
-// put in after libplist has written the list.
+// Writing property lists through libplist, in XML or binary form. libplist takes a date's seconds as a
+// 32-bit number, so each date is written as its index and its own value is put in afterwards: in binary
+// its exact seconds, in XML the text of its whole second.
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 
 #include <plist/plist.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/NSArray.h"
@@ -19,6 +21,7 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSPropertyListSerializationPrivate.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/XMLPropertyListReader.h"
 
 using namespace ns_property_list;
 
@@ -29,9 +32,9 @@ void putDouble(uint8_t* bytes, double value) {
     for (int i = 7; i >= 0; --i, bits >>= 8) bytes[i] = static_cast<uint8_t>(bits);
 }
 
-// What writing needs beside the object: the format, and in binary the dates written so far. libplist
-// makes a date of whole seconds and microseconds; a binary list is written with each date's place
-// held by its index, and the exact values are put in afterwards (writeDates).
+// What writing needs beside the object: the format and the dates written so far. libplist makes a date
+// of 32-bit whole seconds and microseconds; a list is written with each date's place held by its index,
+// and the dates' values are put in afterwards (writeBinaryDates, writeXMLDates).
 struct Writing {
     NSPropertyListFormat format;
     std::vector<double> dates;
@@ -54,15 +57,12 @@ plist_t toNode(const Id& object, int depth, Writing& writing) {
     }
     if (auto date = as<NSDate>(object)) {
         double since = date->timeIntervalSinceReferenceDate();
-        if (writing.format == NSPropertyListBinaryFormat_v1_0) {
-            if (writing.dates.size() >= static_cast<size_t>(INT32_MAX)) return nullptr;
-            writing.dates.push_back(since);
-            return plist_new_date(static_cast<int32_t>(writing.dates.size() - 1), 0);
-        }
-        // XML dates are written to the second; libplist takes the seconds as a 32-bit number.
-        double seconds = std::floor(since);
-        if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) return nullptr;
-        return plist_new_date(static_cast<int32_t>(seconds), 0);
+        // XML dates are written to the second, in the years that their text holds.
+        std::string text;
+        if (writing.format == NSPropertyListXMLFormat_v1_0 && !formatXMLPropertyListDate(since, text)) return nullptr;
+        if (writing.dates.size() >= static_cast<size_t>(INT32_MAX)) return nullptr;
+        writing.dates.push_back(since);
+        return plist_new_date(static_cast<int32_t>(writing.dates.size() - 1), 0);
     }
     if (auto array = as<NSArray>(object)) {
         plist_t node = plist_new_array();
@@ -95,7 +95,7 @@ plist_t toNode(const Id& object, int depth, Writing& writing) {
 
 // Puts the exact dates into a binary list written with their indexes in their place (toNode). Each
 // date is its own object, since no two indexes are equal.
-bool writeDates(char* bytes, uint32_t length, const std::vector<double>& dates) {
+bool writeBinaryDates(char* bytes, uint32_t length, const std::vector<double>& dates) {
     if (dates.empty()) return true;
     auto* data = reinterpret_cast<uint8_t*>(bytes);
     BinaryPropertyList list;
@@ -107,6 +107,30 @@ bool writeDates(char* bytes, uint32_t length, const std::vector<double>& dates) 
         double index = doubleAt(data + at + 1);
         if (!(index >= 0 && index < static_cast<double>(dates.size()))) return false;
         putDouble(data + at + 1, dates[static_cast<size_t>(index)]);
+        ++written;
+    }
+    return written == dates.size();
+}
+
+// Puts the dates' texts into an XML list written with their indexes in their place (toNode): libplist
+// writes an index as the text of that many seconds after 2001, as long as any date's text (years 2001
+// to 2069), and escapes every "<" of strings, keys and data, so each "<date>" is a date.
+bool writeXMLDates(char* bytes, uint32_t length, const std::vector<double>& dates) {
+    constexpr std::string_view kOpen = "<date>", kClose = "</date>";
+    std::string_view xml(bytes, length);
+    size_t written = 0;
+    for (size_t at = xml.find(kOpen); at != std::string_view::npos; at = xml.find(kOpen, at)) {
+        at += kOpen.size();
+        size_t close = xml.find(kClose, at);
+        if (close == std::string_view::npos) return false;
+        double index = -1;
+        std::string text;
+        if (!readXMLPropertyListDate(xml.substr(at, close - at), index) ||
+            !(index >= 0 && index < static_cast<double>(dates.size())) ||
+            !formatXMLPropertyListDate(dates[static_cast<size_t>(index)], text) || text.size() != close - at) {
+            return false;
+        }
+        std::memcpy(bytes + at, text.data(), text.size());
         ++written;
     }
     return written == dates.size();
@@ -137,7 +161,9 @@ Ref<NSData> NSPropertyListSerialization::dataWithPropertyList(const Id& plist, N
         plist_to_bin(root.get(), &bytes, &length);
     }
     std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
-    if (!bytes || !writeDates(bytes, length, writing.dates)) return fail("The property list could not be written");
+    bool written = bytes && (format == NSPropertyListXMLFormat_v1_0 ? writeXMLDates(bytes, length, writing.dates)
+                                                                   : writeBinaryDates(bytes, length, writing.dates));
+    if (!written) return fail("The property list could not be written");
     return NSData::dataWithBytes(bytes, length);
 }
 

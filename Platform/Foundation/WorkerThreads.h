@@ -1,18 +1,17 @@
 #pragma once
 // Threads that run tasks in the order given, at most a set number at a time: the engine under the
 // dispatch queues and the operation queues. Threads are started when tasks arrive and kept until the
-// object is destroyed, which waits for the running tasks and drops the ones still waiting.
+// object is destroyed, which waits for the running tasks and drops the ones still waiting. A task may
+// destroy the object that runs it (a block that drops the last reference to its own queue): its thread
+// then ends once the task returns, on state that the threads share with the object.
 
-#include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
 
 class WorkerThreads {
 public:
-    explicit WorkerThreads(int maximumConcurrent) : maximum_(maximumConcurrent < 1 ? 1 : maximumConcurrent) {}
+    explicit WorkerThreads(int maximumConcurrent);
     ~WorkerThreads();
     WorkerThreads(const WorkerThreads&) = delete;
     WorkerThreads& operator=(const WorkerThreads&) = delete;
@@ -36,15 +35,7 @@ public:
     static int processorCount();
 
 private:
-    void work();
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> tasks_;
-    std::vector<std::thread> threads_;
-    int maximum_;
-    int running_ = 0;
-    int waitingThreads_ = 0;
-    bool suspended_ = false;
-    bool stopping_ = false;
+    struct State;
+    // Held by the object and by every thread, so that a thread outlives the object safely.
+    std::shared_ptr<State> state_;
 };

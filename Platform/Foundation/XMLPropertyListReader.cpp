@@ -1,6 +1,8 @@
 #include "Platform/Foundation/XMLPropertyListReader.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -171,6 +173,21 @@ int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
+// The date of the proleptic Gregorian calendar that is the days from 1970-01-01 (daysFromCivil's inverse).
+void civilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day) {
+    days += 719468;
+    int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    int64_t dayOfEra = days - era * 146097;
+    int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    year = yearOfEra + era * 400 + (month <= 2);
+}
+
+constexpr int64_t kReferenceDateSince1970 = 978307200;
+
 // libplist reads 11 to 31 characters after white space with strptime("%Y-%m-%dT%H:%M:%SZ"), adds
 // the fields up as they stand (so 30 February is 2 March) and keeps whole seconds since 2001. Taken
 // here: that form with every field at its full width and in its range, then white space only.
@@ -193,7 +210,6 @@ bool readDate(std::string_view text, double& sinceReferenceDate) {
         !field(11, 2, 0, 23, hour) || !field(14, 2, 0, 59, minute) || !field(17, 2, 0, 59, second)) {
         return false;
     }
-    constexpr int64_t kReferenceDateSince1970 = 978307200;
     int64_t seconds = (daysFromCivil(year, month, 1) + day - 1) * 86400 + hour * 3600 + minute * 60 + second;
     sinceReferenceDate = static_cast<double>(seconds - kReferenceDateSince1970);
     return true;
@@ -572,4 +588,26 @@ Id readXMLPropertyListDirectly(std::string_view text, NSPropertyListMutabilityOp
     // libplist reads nothing shorter than 8 bytes, and the general path refuses a NUL anywhere.
     if (text.size() < 8 || std::memchr(text.data(), 0, text.size())) return nullptr;
     return Reader(text, options).read();
+}
+
+bool readXMLPropertyListDate(std::string_view text, double& sinceReferenceDate) {
+    return readDate(text, sinceReferenceDate);
+}
+
+bool formatXMLPropertyListDate(double sinceReferenceDate, std::string& text) {
+    // The seconds of 0000-01-01T00:00:00Z and of 10000-01-01T00:00:00Z since 1970.
+    constexpr double kFirst = -62167219200.0, kEnd = 253402300800.0;
+    double since1970 = std::floor(sinceReferenceDate) + static_cast<double>(kReferenceDateSince1970);
+    if (!(since1970 >= kFirst && since1970 < kEnd)) return false;
+    auto seconds = static_cast<int64_t>(since1970);
+    int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    int64_t inDay = seconds - days * 86400;
+    int64_t year = 0, month = 0, day = 0;
+    civilFromDays(days, year, month, day);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(year),
+                  static_cast<int>(month), static_cast<int>(day), static_cast<int>(inDay / 3600),
+                  static_cast<int>(inDay / 60 % 60), static_cast<int>(inDay % 60));
+    text = buffer;
+    return true;
 }

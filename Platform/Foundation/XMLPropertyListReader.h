@@ -1,8 +1,10 @@
 #pragma once
 // The two readers behind NSPropertyListSerialization::propertyListWithData, for its own use and for the
-// tests and the fuzz harness that hold them to the same results. Not part of the platform's interface:
-// no other source of the platform includes this header.
+// tests and the fuzz harness that hold them to the same results, and the dates' text that its XML writer
+// shares with the direct reader. Not part of the platform's interface: no source of the platform but
+// NSPropertyListSerialization's includes this header.
 
+#include <string>
 #include <string_view>
 
 #include "Platform/Foundation/NSPropertyListSerialization.h"
@@ -16,3 +18,10 @@ Id readXMLPropertyListDirectly(std::string_view text, NSPropertyListMutabilityOp
 // converted to objects. Defined in NSPropertyListSerialization.cpp.
 Id readPropertyListThroughLibplist(const Ref<NSData>& data, NSPropertyListMutabilityOptions options,
                                    NSPropertyListFormat* format, Ref<NSError>* error);
+
+// A date's text in an XML property list, "YYYY-MM-DDTHH:MM:SSZ" in UTC, read as the direct reader takes
+// it (false when it does not) into whole seconds since 2001.
+bool readXMLPropertyListDate(std::string_view text, double& sinceReferenceDate);
+// The text of the whole second at or before the date; false outside the years 0000 to 9999, which the
+// text cannot hold.
+bool formatXMLPropertyListDate(double sinceReferenceDate, std::string& text);

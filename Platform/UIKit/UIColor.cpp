@@ -62,7 +62,9 @@ Ref<UIColor> UIColor::colorWithWhite(CGFloat white, CGFloat alpha) {
 }
 
 Ref<UIColor> UIColor::colorWithHue(CGFloat hue, CGFloat saturation, CGFloat brightness, CGFloat alpha) {
-    double h = std::fmod(std::max<double>(hue, 0), 1.0) * 6, s = std::clamp<double>(saturation, 0, 1),
+    // A hue that is not a finite number has no sector; it is read as 0 rather than cast to one.
+    double h = std::isfinite(hue) ? std::fmod(std::max<double>(hue, 0), 1.0) * 6 : 0,
+           s = std::clamp<double>(saturation, 0, 1),
            v = std::clamp<double>(brightness, 0, 1);
     int sector = static_cast<int>(std::floor(h)) % 6;
     double f = h - std::floor(h);

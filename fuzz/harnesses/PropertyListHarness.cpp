@@ -64,8 +64,8 @@ int fuzzPropertyList(const uint8_t* data, size_t size) {
     FUZZ_CHECK(backAgain && fuzzEqualValues(backAgain, back, 0), kName,
                "a second binary round trip changed the list: " + fuzzText(back) + " became " + fuzzText(backAgain));
 
-    // XML writes dates to the second and refuses those beyond 32-bit seconds; what it writes reads back
-    // and writes the same text again.
+    // XML writes dates to the second and refuses those outside the years 0000 to 9999; what it writes
+    // reads back and writes the same text again.
     Ref<NSData> xml = NSPropertyListSerialization::dataWithPropertyList(plist, NSPropertyListXMLFormat_v1_0, nullptr);
     FUZZ_CHECK((xml != nullptr) == NSPropertyListSerialization::propertyListIsValidForFormat(plist, NSPropertyListXMLFormat_v1_0),
                kName, "writing XML and checking it disagree");

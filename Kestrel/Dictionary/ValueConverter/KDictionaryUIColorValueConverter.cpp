@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIColorValueConverter.h"
 
+#include <cmath>
+
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -12,13 +14,17 @@
 K_DEFINE_CLASS(KDictionaryUIColorValueConverter)
 
 namespace {
-// The four float components of "{a, b, c, d}" + suffix; false when there are fewer than four.
+// The four float components of "{a, b, c, d}" + suffix; false when there are fewer than four or one is
+// not a finite number (too large for a float, "nan", "inf"), which describes no colour.
 bool braceComponents(const Ref<NSString>& text, const char* suffix, CGFloat out[4]) {
     Ref<NSString> inner = text->stringByReplacingOccurrencesOfString(ns("{"), ns(""))
                               ->stringByReplacingOccurrencesOfString(ns(suffix), ns(""));
     Ref<NSArray> pieces = inner->componentsSeparatedByString(",");
     if (pieces->count() < 4) return false;
-    for (NSUInteger i = 0; i < 4; ++i) out[i] = as<NSString>(pieces->objectAtIndex(i))->floatValue();
+    for (NSUInteger i = 0; i < 4; ++i) {
+        out[i] = as<NSString>(pieces->objectAtIndex(i))->floatValue();
+        if (!std::isfinite(out[i])) return false;
+    }
     return true;
 }
 }  // namespace

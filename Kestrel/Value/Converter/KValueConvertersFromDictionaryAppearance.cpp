@@ -1,6 +1,7 @@
 // The description converters to colours, fonts and images.
 #include "Kestrel/Value/Converter/KValueConvertersFromDictionaryPrivate.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -31,6 +32,13 @@ bool hasAny(const Ref<NSDictionary>& d, std::initializer_list<const char*> keys)
     return false;
 }
 
+bool finite(std::initializer_list<CGFloat> components) {
+    for (CGFloat component : components) {
+        if (!std::isfinite(component)) return false;
+    }
+    return true;
+}
+
 Ref<UIColor> colorEntry(const Ref<NSDictionary>& d, const char* key) {
     Id entry = d->objectForKey(key);
     return entry ? KValueConverter_convert<UIColor>(entry) : nullptr;
@@ -45,15 +53,23 @@ UIEdgeInsets insetsEntry(const Ref<NSDictionary>& d, const char* key) {
 Id KValueConverterNSDictionaryToUIColor::convertValue(const Id& input) {
     auto d = as<NSDictionary>(input);
     if (!d) return nullptr;
+    // Components that are not finite numbers describe no colour.
     CGFloat alpha = floatEntry(d, "alpha", 1);
+    if (!finite({alpha})) return nullptr;
     if (hasAny(d, {"red", "green", "blue"})) {
-        return UIColor::colorWithRed(floatEntry(d, "red"), floatEntry(d, "green"), floatEntry(d, "blue"), alpha);
+        CGFloat red = floatEntry(d, "red"), green = floatEntry(d, "green"), blue = floatEntry(d, "blue");
+        return finite({red, green, blue}) ? UIColor::colorWithRed(red, green, blue, alpha) : nullptr;
     }
     if (hasAny(d, {"hue", "saturation", "brightness"})) {
-        return UIColor::colorWithHue(floatEntry(d, "hue"), floatEntry(d, "saturation"), floatEntry(d, "brightness"),
-                                     alpha);
+        CGFloat hue = floatEntry(d, "hue"), saturation = floatEntry(d, "saturation"),
+                brightness = floatEntry(d, "brightness");
+        return finite({hue, saturation, brightness}) ? UIColor::colorWithHue(hue, saturation, brightness, alpha)
+                                                     : nullptr;
     }
-    if (has(d, "white")) return UIColor::colorWithWhite(floatEntry(d, "white"), alpha);
+    if (has(d, "white")) {
+        CGFloat white = floatEntry(d, "white");
+        return finite({white}) ? UIColor::colorWithWhite(white, alpha) : nullptr;
+    }
     if (!has(d, "color")) return nullptr;
     Ref<UIColor> base = colorEntry(d, "color");
     if (!base) return nullptr;

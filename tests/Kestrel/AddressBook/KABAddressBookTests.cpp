@@ -204,6 +204,36 @@ TEST_F(AddressBook, GroupsDecodeTheirMembersIntoTheBook) {
     EXPECT_EQ(stored->allMembers()->count(), 0u);
 }
 
+TEST_F(AddressBook, BooksGroupsAndMultiValuesEnumerateTheirObjects) {
+    auto firstNames = [](auto& range) {
+        std::vector<std::string> names;
+        for (const Ref<KABPerson>& person : range) names.push_back(person->firstName()->utf8());
+        return names;
+    };
+    addPerson("Ada", "Byron");
+    Ref<KABPerson> bob = addPerson("Bob", "Stone");
+    auto group = KABGroup::group();
+    book->addRecord(group);
+    EXPECT_TRUE(firstNames(*group).empty());
+    group->addMember(bob);
+    EXPECT_EQ(firstNames(*book), (std::vector<std::string>{"Ada", "Bob"}));
+    EXPECT_EQ(firstNames(*group), (std::vector<std::string>{"Bob"}));
+
+    // A loop walks the people its start found: one added meanwhile waits for the next loop.
+    size_t visited = 0;
+    for (const Ref<KABPerson>& person : *book) {
+        if (visited++ == 0) addPerson("Cy", "Young");
+        EXPECT_NE(person->firstName()->utf8(), "Cy");
+    }
+    EXPECT_EQ(visited, 2u);
+    EXPECT_EQ(firstNames(*book).size(), 3u);
+
+    auto phones = list(kABMultiStringPropertyType, {{kABWorkLabel, ns("1")}, {nullptr, ns("2")}, {kABHomeLabel, ns("3")}});
+    std::vector<std::string> values;
+    for (const Id& value : *phones) values.push_back(value->description()->utf8());
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "3"}));
+}
+
 TEST_F(AddressBook, NamesAreFoundAndComparedWithoutCaseOrAccents) {
     Ref<KABPerson> zoe = addPerson("Zoë", "Ångström");
     Ref<KABPerson> adam = addPerson("Adam", "Zorn");

@@ -14,11 +14,25 @@
 
 namespace {
 
+// A monitor that tells whether its own centre has been made, which only a request for it may do.
+class ProbedKeyboardMonitor : public KAFKeyboardMonitor {
+    K_CLASS(ProbedKeyboardMonitor, KAFKeyboardMonitor)
+
+public:
+    bool hasOwnCentre() const { return existingNotificationCenter() != nullptr; }
+
+protected:
+    ProbedKeyboardMonitor() = default;
+};
+K_DEFINE_CLASS(ProbedKeyboardMonitor)
+
 class KeyboardMonitorTest : public FrameworkTest {
 protected:
     void launch() {
         enable("keyboardMonitor");
-        monitor = start()->keyboardMonitor();
+        Ref<KAFContext> context = start();
+        context->setActiveClassForComponent(ProbedKeyboardMonitor::classObject(), KAFKeyboardMonitor::componentName());
+        monitor = as<ProbedKeyboardMonitor>(context->keyboardMonitor());
         ASSERT_TRUE(monitor);
     }
 
@@ -33,7 +47,7 @@ protected:
         return names;
     }
 
-    Ref<KAFKeyboardMonitor> monitor;
+    Ref<ProbedKeyboardMonitor> monitor;
     std::vector<Ref<NSNotification>> posted;
 };
 
@@ -110,13 +124,25 @@ TEST_F(KeyboardMonitorTest, TextInputsAndTheEventInputShowAndHideTheKeyboard) {
     window->addSubview(textView);
     window->makeKeyAndVisible();
 
-    // Nothing is reposted while nobody has asked for the monitor's centre.
+    // Nothing is reposted while nobody has asked for the monitor's centre: the centre is not made for
+    // it, and the default centre carries the keyboard's own notifications only.
+    std::vector<std::string> onDefaultCentre;
+    Id watching = NSNotificationCenter::defaultCenter()->addObserverForName(
+        nullptr, nullptr, [&onDefaultCentre](const Ref<NSNotification>& n) {
+            if (n->name()->hasPrefix("UIKeyboard") || n->name()->hasPrefix("KAFKeyboard")) {
+                onDefaultCentre.push_back(n->name()->utf8());
+            }
+        });
     field->becomeFirstResponder();
     EXPECT_EQ(monitor->keyboardState(), 2);
     EXPECT_TRUE(sameRect(monitor->keyboardAnimationFrameEnd(), UIKeyboard::shownFrame()));
     EXPECT_TRUE(sameRect(UIKeyboard::shownFrame(), CGRectMake(0, 352, 320, 216)));
     field->resignFirstResponder();
     EXPECT_EQ(monitor->keyboardState(), 4);
+    NSNotificationCenter::defaultCenter()->removeObserver(watching);
+    EXPECT_FALSE(monitor->hasOwnCentre());
+    EXPECT_EQ(onDefaultCentre, (std::vector<std::string>{"UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification",
+                                                         "UIKeyboardWillHideNotification", "UIKeyboardDidHideNotification"}));
 
     record(monitor->notificationCenter(), posted);
     const std::vector<std::string> showAndHide = {

@@ -86,6 +86,10 @@ TEST(TypedDictionaryConverters, ColourForms) {
         {nsdict({{"color", "red"}, {"darken", "black"}}), colorByDarkeningToColor(UIColor::redColor(), UIColor::blackColor())},
         {nsdict({{"color", "red"}}), nullptr},
         {nsdict({{"colour", "red"}}), nullptr},
+        // Components beyond a float's range.
+        {nsdict({{"hue", 1e300}}), nullptr},
+        {nsdict({{"white", "1e39"}}), nullptr},
+        {nsdict({{"red", 1}, {"alpha", -1e300}}), nullptr},
     };
     for (const auto& [description, expected] : cases) {
         Id result = KValueConverter_convert<UIColor>(description);

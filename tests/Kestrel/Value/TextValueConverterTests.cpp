@@ -88,8 +88,12 @@ TEST(TypedTextConverters, ColoursFontsClassesAndSelectors) {
     EXPECT_THROW(KValueConverter_convert<UIColor>(ns("0xFFF")), KInvalidArgumentException);
 
     EXPECT_TRUE(KValueConverter_convert<UIFont>(ns(20))->isEqual(UIFont::systemFontOfSize(20)));
+    // A family that scripts/setup installs (fonts-dejavu-core), at the standard size.
     auto named = KValueConverter_convert<UIFont>(ns("DejaVu Sans"));
-    if (named) EXPECT_EQ(named->pointSize(), UIFont::systemFontSize());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->familyName()->utf8(), "DejaVu Sans");
+    EXPECT_EQ(named->pointSize(), UIFont::systemFontSize());
+    EXPECT_EQ(KValueConverter_convert<UIFont>(ns("No Such Font Family")), nullptr);
 
     EXPECT_EQ(convert(ns("UILabel"), KValueTypeClass::valueType()), UILabel::classObject());
     EXPECT_EQ(convert(ns(" UILabel"), KValueTypeClass::valueType()), nullptr);  // class names are not trimmed

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <tuple>
@@ -22,6 +23,15 @@ std::set<std::string> namesOf(const Ref<NSSet>& classes) {
     std::set<std::string> names;
     for (const Id& cls : *classes) names.insert(as<NSClass>(cls)->name());
     return names;
+}
+
+TEST(TypedValueRegistriesDeathTest, AnswerInFullBeforeTheFirstConversion) {
+    // Each check runs in a fresh process of this program, in which nothing has been converted yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(KValueTypeNSObject::subValueTypeClasses()->count() == 27 ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(KValueConverter::converterClasses()->count() == 45 ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST(TypedValueTypes, SubtypesAndEncodings) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <set>
 #include <mutex>
 #include <thread>
@@ -46,6 +48,55 @@ TEST(DispatchQueue, ConcurrentQueuesRunEverything) {
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return count == 100; });
     EXPECT_EQ(count, 100);
+}
+
+// Says when the thread that set it ends.
+struct ThreadEnd {
+    std::shared_ptr<std::promise<void>> ended;
+    ~ThreadEnd() {
+        if (ended) ended->set_value();
+    }
+};
+thread_local ThreadEnd threadEnd;
+
+// Holds a queue and says when it has let it go.
+class LastHolder {
+public:
+    explicit LastHolder(dispatch_queue_t queue) : queue_(std::move(queue)) {}
+    ~LastHolder() {
+        queue_ = nullptr;
+        gone_->set_value();
+    }
+    std::future<void> gone() { return gone_->get_future(); }
+
+private:
+    dispatch_queue_t queue_;
+    std::shared_ptr<std::promise<void>> gone_ = std::make_shared<std::promise<void>>();
+};
+
+TEST(DispatchQueue, ABlockMayDropTheLastReferenceToItsQueue) {
+    // The block is the queue's last holder: when it is released, on the queue's own thread, the queue and
+    // its threads go, and that thread must end without touching them again (it used to lock the freed
+    // queue's mutex, and hung there or worse).
+    for (dispatch_queue_attr_t attribute : {DISPATCH_QUEUE_SERIAL, DISPATCH_QUEUE_CONCURRENT}) {
+        for (int i = 0; i < 50; ++i) {
+            dispatch_queue_t queue = dispatch_queue_create("last", attribute);
+            auto holder = std::make_shared<LastHolder>(queue);
+            std::future<void> gone = holder->gone();
+            auto ended = std::make_shared<std::promise<void>>();
+            std::future<void> threadEnded = ended->get_future();
+            std::promise<void> released;
+            std::shared_future<void> mayEnd = released.get_future().share();
+            dispatch_async(queue, [holder = std::move(holder), ended = std::move(ended), mayEnd] {
+                threadEnd.ended = ended;
+                mayEnd.wait();
+            });
+            queue = nullptr;
+            released.set_value();
+            gone.wait();
+            threadEnded.wait();
+        }
+    }
 }
 
 class MainQueueTest : public VirtualTimeTest {};

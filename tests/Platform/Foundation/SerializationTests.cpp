@@ -3,9 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/XMLPropertyListReader.h"
 
 namespace {
 Ref<NSData> bytes(std::string_view text) { return NSData::dataWithBytes(text.data(), text.size()); }
@@ -179,13 +181,36 @@ TEST(PropertyList, BinaryDatesKeepTheirExactSeconds) {
                                                                             NSPropertyListImmutable, nullptr, nullptr));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->timeIntervalSinceReferenceDate(), -0.25);
+}
 
-    // XML writes whole seconds (the second a date falls in); seconds beyond 32 bits are refused.
-    auto xml = as<NSArray>(roundTrip(nsarray({NSDate::dateWithTimeIntervalSinceReferenceDate(-0.25)}),
-                                     NSPropertyListXMLFormat_v1_0));
-    ASSERT_TRUE(xml);
-    EXPECT_EQ(as<NSDate>(xml->objectAtIndex(0))->timeIntervalSinceReferenceDate(), -1.0);
-    for (double seconds : {1e10, -3e9, 1e300, double(NAN)}) {
+TEST(PropertyList, XMLWritesEveryDateItsTextHoldsToTheSecond) {
+    // The second a date falls in, and its text: before 1932 and after 2069 (beyond 32-bit seconds), and
+    // the first and last seconds of the years that the text holds. Both readers read it back.
+    const std::tuple<double, double, const char*> dates[] = {
+        {-0.25, -1, "2000-12-31T23:59:59Z"},
+        {-2229940800.0 + 0.75, -2229940800.0, "1930-05-04T12:00:00Z"},
+        {-3e9, -3e9, "1905-12-08T18:40:00Z"},
+        {2147483648.0, 2147483648.0, "2069-01-19T03:14:08Z"},
+        {1e10 + 0.5, 1e10, "2317-11-21T17:46:40Z"},
+        {-63145526400.0, -63145526400.0, "0000-01-01T00:00:00Z"},
+        {252423993599.5, 252423993599.0, "9999-12-31T23:59:59Z"},
+    };
+    for (const auto& [seconds, second, text] : dates) {
+        Ref<NSError> error;
+        auto data = NSPropertyListSerialization::dataWithPropertyList(
+            nsdict({{"birthday", NSDate::dateWithTimeIntervalSinceReferenceDate(seconds)}}), NSPropertyListXMLFormat_v1_0,
+            &error);
+        ASSERT_TRUE(data) << text << " " << error->description()->utf8();
+        EXPECT_NE(std::string(data->view()).find(std::string("<date>") + text + "</date>"), std::string::npos) << text;
+        for (Id read : {NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable, nullptr, nullptr),
+                        readPropertyListThroughLibplist(data, NSPropertyListImmutable, nullptr, nullptr)}) {
+            auto date = read ? as<NSDate>(as<NSDictionary>(read)->objectForKey("birthday")) : nullptr;
+            ASSERT_TRUE(date) << text;
+            EXPECT_EQ(date->timeIntervalSinceReferenceDate(), second) << text;
+        }
+    }
+    // Dates outside those years, or no date at all, are refused.
+    for (double seconds : {-63145526400.5, 252423993600.0, 1e300, double(INFINITY), double(NAN)}) {
         Ref<NSError> error;
         auto outside = nsarray({NSDate::dateWithTimeIntervalSinceReferenceDate(seconds)});
         EXPECT_EQ(NSPropertyListSerialization::dataWithPropertyList(outside, NSPropertyListXMLFormat_v1_0, &error),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSFileManager.h"
@@ -28,6 +30,10 @@ TEST(ColorValueConverter, EveryForm) {
         {ns("underPageBackground"), UIColor::underPageBackgroundColor()},
         {ns("{1, 0, 0, 1}"), nullptr},
         {ns("{1, 0, 1}(RGBA)"), nullptr},  // fewer than four components
+        // Components beyond a double's or a float's range.
+        {ns("{" + std::string(400, '1') + "0, 1, 1, 1}(HSBA)"), nullptr},
+        {ns("{1e39, 1, 1, 1}(HSBA)"), nullptr},
+        {ns("{1, -1e400, 0, 1}(RGBA)"), nullptr},
         {ns("chartreuse"), nullptr},
         {ns(" red"), nullptr},
         {nsarray({}), nullptr},
