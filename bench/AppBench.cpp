@@ -26,7 +26,6 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "Platform/Network/NetworkClasses.h"
 #include "support/AppServer.h"
 #include "support/RatioReporter.h"
 #include "tests/App/AppRoad.h"
@@ -128,7 +127,6 @@ double residentMegabytes() {
 int main(int argc, char** argv) {
     double atStart = residentMegabytes();
     registerAppClasses();
-    registerNetworkClasses();
     initializeBenchmarks(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     auto figure = [](const char* name) {

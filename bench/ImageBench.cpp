@@ -32,7 +32,7 @@
 #include "Kestrel/Image/Command/Internal/KSimpleBlurImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
-#include "Kestrel/Image/KMedia.h"
+#include "Kestrel/AV/KMediaKit.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSValue.h"
@@ -172,7 +172,7 @@ cairo_surface_t* image_bench::photographSurface() { return makePhotograph()->CGI
 
 int main(int argc, char** argv) {
     setUpPlatformForBenchmarks();
-    registerMediaClasses();
+    registerKestrelMediaKit();
     setUpOpenCV();
     // Pictures of a few megabytes come from the heap, which keeps what is freed (see the top).
     mallopt(M_MMAP_THRESHOLD, 32 << 20);

@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "Kestrel/AV/KAVTranscoder.h"
+#include "Kestrel/AV/KMediaKit.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSURL.h"
@@ -222,6 +223,7 @@ BENCHMARK(BM_FFmpeg_Transcode)->Unit(benchmark::kMillisecond)->MeasureProcessCPU
 
 int main(int argc, char** argv) {
     setUpPlatformForBenchmarks();
+    registerKestrelMediaKit();
     initializeBenchmarks(&argc, argv);
     inputMovie();
     RatioReporter reporter;

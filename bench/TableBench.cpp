@@ -7,16 +7,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "Platform/CoreGraphics/CoreGraphicsClasses.h"
-#include "Platform/Foundation/FoundationClasses.h"
 #include "Platform/Foundation/NSIndexPath.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/QuartzCore/QuartzCoreClasses.h"
+#include "Platform/Headless/PlatformClasses.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/System/PlatformClock.h"
-#include "Platform/UIKit/UIKitClasses.h"
 #include "Platform/UIKit/UILabel.h"
 #include "Platform/UIKit/UITableView.h"
 #include "Platform/UIKit/UITableViewCell.h"
@@ -114,10 +111,7 @@ BENCHMARK(BM_PlainViewsLayout)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    registerFoundationClasses();
-    registerCoreGraphicsClasses();
-    registerQuartzCoreClasses();
-    registerUIKitClasses();
+    registerPlatformClasses();
     registerClasses<BenchRows, PlainRows>();
     PlatformClock::useRealClock();
     initializeBenchmarks(&argc, argv);

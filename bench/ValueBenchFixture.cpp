@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
-#include "Kestrel/Value/KValue.h"
+#include "Kestrel/Value/KValueKit.h"
 #include "Kestrel/Value/KValueType.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -21,7 +21,7 @@ struct Configuration {
 
     Configuration() {
         setUpPlatformForBenchmarks();
-        registerValueClasses();
+        registerKestrelValueKit();
         std::mt19937 random(7);
         auto n = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
         const char* colourNames[] = {"red", "clear", "darkGray", "orange", "white"};

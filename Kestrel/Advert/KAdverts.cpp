@@ -15,15 +15,11 @@
 #include "Kestrel/Advert/KWebViewAdvert.h"
 #include "Kestrel/Advert/KWebViewModalAdvert.h"
 #include "Kestrel/Advert/KWebViewViewControllerModalAdvert.h"
-#include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
-#include "Kestrel/AppFramework/AdvertManager/KAFViewTopAndBottomAdvertsViewController.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerAdvertClasses() {
     registerClasses<KAdvertSettings, KViewAdvertSettings, KModalAdvertSettings, KAdvert, KViewAdvert,
-                    KModalAdvert>();
-    registerClasses<KAFAdvertManager, KAFViewTopAndBottomAdvertsViewController, KIAdViewAdvertView>();
-    KAFAdvertManager::registerMethods();
+                    KModalAdvert, KIAdViewAdvertView>();
     KAdvert::registerAdvertKind<KWebViewAdvert>();
     KAdvert::registerAdvertKind<KWebViewModalAdvert>();
     KAdvert::registerAdvertKind<KWebViewViewControllerModalAdvert>();

@@ -1,5 +1,4 @@
 #pragma once
-#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
@@ -7,7 +6,6 @@
 // Key-path reads and writes in nested dictionaries and arrays ("KAF.context.components.log.logLevel"),
 // with a cache of found values per path string that writes through the accessor invalidate.
 // Reads and writes go to the very dictionary given, so writes change the owner's dictionary.
-
 
 class KDictionaryFastAccessor : public NSObject {
     K_CLASS(KDictionaryFastAccessor, NSObject)

@@ -1,17 +1,11 @@
 #pragma once
 // What every benchmark program of the user interface and media does first: the platform's classes
-// registered and the real clock in use.
+// registered and the real clock in use. A program over a kit registers that kit's classes besides.
 
-#include "Platform/CoreGraphics/CoreGraphicsClasses.h"
-#include "Platform/Foundation/FoundationClasses.h"
-#include "Platform/QuartzCore/QuartzCoreClasses.h"
+#include "Platform/Headless/PlatformClasses.h"
 #include "Platform/System/PlatformClock.h"
-#include "Platform/UIKit/UIKitClasses.h"
 
 inline void setUpPlatformForBenchmarks() {
-    registerFoundationClasses();
-    registerCoreGraphicsClasses();
-    registerQuartzCoreClasses();
-    registerUIKitClasses();
+    registerPlatformClasses();
     PlatformClock::useRealClock();
 }

@@ -6,11 +6,11 @@
 // advert comes only from an entry that is a description. An alert controller advert keeps only a cleaned
 // alert description, and a tap on each of its buttons opens no link that outside input may not open.
 #include "Kestrel/Advert/KAdvert.h"
-#include "Kestrel/Advert/KAdverts.h"
 #include "Kestrel/Advert/KAlertControllerModalAdvert.h"
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
+#include "Kestrel/AppFramework/AdvertManager/KAdvertsKit.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/Foundation.h"
@@ -27,7 +27,7 @@ constexpr const char* kName = "advert_plan";
 // modal adverts "modal.0" to "modal.2" when a plan arrives and never asks a server itself.
 void useBundle() {
     static const bool registered = [] {
-        registerAdvertClasses();
+        registerKestrelAdvertsKit();
         return true;
     }();
     (void)registered;

@@ -6,18 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Kestrel/AddressBook/KAddressBook.h"
-#include "Kestrel/Animation/Animation.h"
-#include "Kestrel/AppFramework/AppFramework.h"
-#include "Kestrel/Encryption/KEncryption.h"
-#include "Kestrel/View/KestrelView.h"
-#include "Platform/AddressBook/AddressBookClasses.h"
-#include "Platform/CoreData/CoreDataClasses.h"
-#include "Platform/CoreGraphics/CoreGraphics.h"
-#include "Platform/Foundation/Foundation.h"
-#include "Platform/QuartzCore/QuartzCore.h"
+#include "App/App.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/URLFetch.h"
 #include "Platform/System/ApplicationHome.h"
-#include "Platform/UIKit/UIKit.h"
 
 namespace {
 
@@ -96,17 +88,10 @@ const std::string& fuzzFolder() {
 
 void fuzzSetUp() {
     static const bool done = [] {
-        registerFoundationClasses();
-        registerCoreGraphicsClasses();
-        registerQuartzCoreClasses();
-        registerUIKitClasses();
-        registerAddressBookClasses();
-        registerCoreDataClasses();
-        registerEncryptionClasses();
-        registerKestrelAddressBookClasses();
-        registerAnimationClasses();
-        registerKestrelViewClasses();
-        registerAppFrameworkClasses();
+        registerAppClasses();
+        // Nothing that an input names is read from the network: URL reads other than of files fail at
+        // once, so that no input can make a fuzzer reach a host or wait on one.
+        setURLFetchNetworkHandler(nullptr);
         // Files that converters make ("~/Documents/...") land in a home of the process's own.
         if (!ApplicationHome::setPath(fuzzFolder() + "/home")) fuzzFailure("setup", "no home");
         std::atexit(removeFolder);

@@ -1,62 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Platform/AdNetworks/AdNetwork.h"
-#include "Platform/AddressBook/AddressBookClasses.h"
-#include "Platform/CoreData/CoreDataClasses.h"
-#include "Platform/CoreGraphics/CoreGraphics.h"
-#include "Platform/Foundation/Foundation.h"
-#include "Platform/Network/NetworkClasses.h"
-#include "Platform/QuartzCore/QuartzCore.h"
-#include "Platform/UIKit/UIKit.h"
-#ifdef KESTREL_FOUNDATION_KIT
-#include "Kestrel/AddressBook/KAddressBook.h"
-#include "Kestrel/Encryption/KEncryption.h"
-#endif
-#ifdef KESTREL_UI_KIT
-#include "Kestrel/Animation/Animation.h"
-#include "Kestrel/View/KestrelView.h"
-#endif
-#ifdef KESTREL_MEDIA_KIT
-#include "Kestrel/Image/KMedia.h"
-#endif
-#ifdef KESTREL_ADVERTS_KIT
-#include "Kestrel/Advert/KAdverts.h"
-#endif
-#ifdef KESTREL_APP_KIT
-#include "App/App.h"
-#endif
+#include KESTREL_KIT_HEADER
 
-// Every test program shares this main but links only its own library and those below it; each library
-// target defines its KESTREL_..._KIT for the code that links it, so exactly the linked modules register.
-// The application's tests register as the program does, through the application's one function.
+// Every test program shares this main but links only its own library and those below it; the program
+// defines KESTREL_KIT_HEADER and KESTREL_KIT_REGISTER, the header and the registration function of the
+// kit it tests, which registers the classes of that kit and of every kit it links, as the program does
+// (the platform's registration gives URL reads the HTTP client).
 int main(int argc, char** argv) {
-#ifdef KESTREL_APP_KIT
-    registerAppClasses();
-#else
-    registerFoundationClasses();
-    registerCoreGraphicsClasses();
-    registerQuartzCoreClasses();
-    registerUIKitClasses();
-    registerAddressBookClasses();
-    registerCoreDataClasses();
-    registerAdNetworkClasses();
-#ifdef KESTREL_FOUNDATION_KIT
-    registerEncryptionClasses();
-    registerKestrelAddressBookClasses();
-#endif
-#ifdef KESTREL_UI_KIT
-    registerAnimationClasses();
-    registerKestrelViewClasses();
-#endif
-#ifdef KESTREL_MEDIA_KIT
-    registerMediaClasses();
-#endif
-#ifdef KESTREL_ADVERTS_KIT
-    registerAdvertClasses();
-#endif
-#endif
-    // As the program does: URL reads get the HTTP client.
-    registerNetworkClasses();
+    KESTREL_KIT_REGISTER();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -11,6 +11,7 @@
 
 #include "Kestrel/AppFramework/Config/KAFConfigSyntax.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"

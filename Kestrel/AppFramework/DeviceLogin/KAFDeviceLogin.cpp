@@ -6,6 +6,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
 #include "Kestrel/Misc/KSoftwareVersionString.h"
 #include "Platform/Foundation/NSArray.h"

@@ -6,6 +6,7 @@
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/AdSupport/ASIdentifierManager.h"
 #include "Platform/Foundation/ISO8601DateFormatter.h"
 #include "Platform/Foundation/NSDate.h"

@@ -1,4 +1,4 @@
-#include "Kestrel/Image/KMedia.h"
+#include "Kestrel/AV/KMediaKit.h"
 
 #include "Kestrel/AV/KAVTranscoder.h"
 #include "Kestrel/AV/KMailComposer.h"
@@ -6,6 +6,8 @@
 #include "Kestrel/Drawing/KDrawingDrawDrawCurrentStrokeView.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawEndedStrokesView.h"
 #include "Kestrel/Drawing/KDrawingDrawDrawView.h"
+#include "Kestrel/Drawing/KDrawingDrawStroke.h"
+#include "Kestrel/Drawing/KDrawingDrawStrokePattern.h"
 #include "Kestrel/Drawing/KDrawingDrawStrokePatternChalk.h"
 #include "Kestrel/Drawing/KDrawingDrawStrokePlain.h"
 #include "Kestrel/Drawing/KDrawingDrawTouchView.h"
@@ -23,22 +25,30 @@
 #include "Kestrel/Image/Command/Internal/KSimpleBlurImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
+#include "Kestrel/Image/Command/KImageCommand.h"
 #include "Kestrel/Image/Command/KImageCommandOperation.h"
 #include "Kestrel/Image/Command/KMultipleImageCommand.h"
 #include "Kestrel/Image/Command/KNullImageCommand.h"
 #include "Kestrel/Image/Command/KRepetitiveImageCommand.h"
 #include "Kestrel/View/CameraPreview/KCameraPreviewView.h"
+#include "Kestrel/View/KUIKit.h"
+#include "Platform/Foundation/NSObject.h"
 
-void registerMediaClasses() {
-    registerClasses<KImageCommand, KMultipleImageCommand, KRepetitiveImageCommand, KNullImageCommand,
-                    KImageCommandOperation>();
-    registerClasses<KRotateByOrientationImageCommand, KRotateToOrientationUpImageCommand, KScaleToSizeImageCommand,
-                    KCropToRectImageCommand, KFitToSizeImageCommand, KRoundCornersImageCommand>();
-    registerClasses<KSimpleBlurImageCommand, KSpinImageCommand, KSquarePinchImageCommand, KBulgeImageCommand,
-                    KBulgeInRectImageCommand, KConcertinaImageCommand, KBaldPersonImageCommand>();
-    registerClasses<KDrawingDrawView, KDrawingDrawTouchView, KDrawingDrawDrawView, KDrawingDrawDrawCurrentStrokeView,
-                    KDrawingDrawDrawEndedStrokesView, KDrawingDrawStroke, KDrawingDrawStrokePlain,
-                    KDrawingDrawStrokePattern, KDrawingDrawStrokePatternChalk>();
-    registerClasses<KCameraPreviewView, KMediaPicker, KAVTranscoder, KMailComposer>();
-    KImageCommand::registerMethods();
+void registerKestrelMediaKit() {
+    static const bool registered = [] {
+        registerKestrelUIKit();
+        registerClasses<KImageCommand, KMultipleImageCommand, KRepetitiveImageCommand, KNullImageCommand,
+                        KImageCommandOperation>();
+        registerClasses<KRotateByOrientationImageCommand, KRotateToOrientationUpImageCommand, KScaleToSizeImageCommand,
+                        KCropToRectImageCommand, KFitToSizeImageCommand, KRoundCornersImageCommand>();
+        registerClasses<KSimpleBlurImageCommand, KSpinImageCommand, KSquarePinchImageCommand, KBulgeImageCommand,
+                        KBulgeInRectImageCommand, KConcertinaImageCommand, KBaldPersonImageCommand>();
+        registerClasses<KDrawingDrawView, KDrawingDrawTouchView, KDrawingDrawDrawView, KDrawingDrawDrawCurrentStrokeView,
+                        KDrawingDrawDrawEndedStrokesView, KDrawingDrawStroke, KDrawingDrawStrokePlain,
+                        KDrawingDrawStrokePattern, KDrawingDrawStrokePatternChalk>();
+        registerClasses<KCameraPreviewView, KMediaPicker, KAVTranscoder, KMailComposer>();
+        KImageCommand::registerMethods();
+        return true;
+    }();
+    (void)registered;
 }

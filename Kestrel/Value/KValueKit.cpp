@@ -1,0 +1,15 @@
+#include "Kestrel/Value/KValueKit.h"
+
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Kestrel/Value/KValue.h"
+#include "Kestrel/View/KUIKit.h"
+
+void registerKestrelValueKit() {
+    static const bool registered = [] {
+        registerKestrelUIKit();
+        registerValueClasses();
+        registerDictionaryValueConverterClasses();
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,15 @@
+#include "Kestrel/View/KUIKit.h"
+
+#include "Kestrel/Animation/AnimationClasses.h"
+#include "Kestrel/Misc/KFoundationKit.h"
+#include "Kestrel/View/KestrelView.h"
+
+void registerKestrelUIKit() {
+    static const bool registered = [] {
+        registerKestrelFoundationKit();
+        registerAnimationClasses();
+        registerKestrelViewClasses();
+        return true;
+    }();
+    (void)registered;
+}
