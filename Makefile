@@ -1,11 +1,17 @@
 # Thin wrapper over the CMake presets. Each target installs what is missing first.
-.PHONY: setup build run run-road test bench fuzz fuzz-run clean
+.PHONY: setup build run run-road test test-tsan bench fuzz fuzz-run clean
+
+# WERROR=ON makes every compiler warning an error, as .ci/run does; by default warnings only show.
+WERROR ?= OFF
+# TEST_JOBS=N runs N tests at once instead of the test preset's 4 (.ci/run gives every core).
+TEST_JOBS ?=
+CTEST_JOBS = $(if $(TEST_JOBS),-j $(TEST_JOBS))
 
 setup:
 	@scripts/setup
 
 build: setup
-	cmake --preset release >/dev/null
+	cmake --preset release -DKESTREL_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset release
 
 # The application, headless, until interrupted (Ctrl-C) or told to quit: ARGS="--run-for 5", or type
@@ -21,9 +27,16 @@ run-road: setup
 
 test: setup
 	scripts/check-includes
-	cmake --preset test >/dev/null
+	cmake --preset test -DKESTREL_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset test
-	ctest --preset test
+	ctest --preset test $(CTEST_JOBS)
+
+# The tests under ThreadSanitizer (clang, build/tsan): a data race in our code fails its test; the races
+# reported inside libraries that are not instrumented are listed in tests/support/tsan.supp.
+test-tsan: setup
+	cmake --preset tsan -DKESTREL_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan $(CTEST_JOBS)
 
 bench: build
 	scripts/bench

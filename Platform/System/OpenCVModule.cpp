@@ -8,6 +8,13 @@
 #include <vector>
 #include <mutex>
 
+#include "Platform/System/BuildPath.h"
+
+// Where the build put the module; KESTREL_OPENCV_MODULE in the environment names another.
+#ifndef KESTREL_OPENCV_MODULE
+#define KESTREL_OPENCV_MODULE ""
+#endif
+
 namespace {
 constexpr const char* kModuleName = "libkestrel_opencv.so";
 
@@ -29,9 +36,9 @@ std::string programFolder() {
 Loaded load() {
     Loaded loaded;
     std::vector<std::string> candidates;
-#ifdef KESTREL_OPENCV_MODULE
-    candidates.emplace_back(KESTREL_OPENCV_MODULE);
-#endif
+    if (std::string built = KESTREL_BUILD_PATH(KESTREL_OPENCV_MODULE); !built.empty()) {
+        candidates.push_back(built);
+    }
     candidates.push_back(programFolder() + kModuleName);
     for (const std::string& path : candidates) {
         // Kept for the life of the process: the pictures and cascades it makes may live as long.

@@ -73,7 +73,8 @@ struct OpenCVModuleFunctions {
 };
 
 // The module's table, loaded at the first call and kept; null when the module cannot be loaded, with
-// the reason in *reason. The module is looked for where the build put it, then beside the program.
+// the reason in *reason. The module is looked for where the build put it (or where the environment
+// variable KESTREL_OPENCV_MODULE says), then beside the program.
 const OpenCVModuleFunctions* OpenCVModule(std::string* reason = nullptr);
 
 // The name under which the module exports its table.

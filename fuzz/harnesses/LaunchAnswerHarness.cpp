@@ -8,6 +8,8 @@
 //
 // The launch does not check in itself and asks no server: its server address is a closed port of this
 // machine, whatever the answer merges, and the run loop never waits for sockets.
+#include <string>
+
 #include "App/App.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -17,6 +19,7 @@
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
+#include "Platform/System/BuildPath.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -46,7 +49,8 @@ void useApplicationPackage() {
         return true;
     }();
     (void)done;
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(KESTREL_APP_RESOURCES)));
+    static const std::string package = KESTREL_BUILD_PATH(KESTREL_APP_RESOURCES);
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(package)));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/System/BuildPath.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -21,9 +22,10 @@
 
 namespace AppRoad {
 
-// The programs that compile the road name the package with KESTREL_APP_RESOURCES.
+// The programs that compile the road name the package with KESTREL_APP_RESOURCES (overridden by the
+// environment variable of that name).
 const std::string& resources() {
-    static const std::string folder = KESTREL_APP_RESOURCES;
+    static const std::string folder = KESTREL_BUILD_PATH(KESTREL_APP_RESOURCES);
     return folder;
 }
 

@@ -9,11 +9,12 @@
 #include <set>
 #include <vector>
 
+#include "Platform/System/BuildPath.h"
 #include "fuzz/FuzzHarnesses.h"
 
 namespace {
 
-const std::filesystem::path kRegressions = KESTREL_FUZZ_REGRESSIONS;
+const std::filesystem::path kRegressions = KESTREL_BUILD_PATH(KESTREL_FUZZ_REGRESSIONS);
 
 std::vector<std::string> harnessNames() {
     std::vector<std::string> names;

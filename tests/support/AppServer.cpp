@@ -21,6 +21,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/System/BuildPath.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -50,8 +51,10 @@ AppServer::AppServer() : root_(std::make_unique<TemporaryFolder>()) {
     std::filesystem::create_directories(folder_);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("app-server: no pipe");
-    std::vector<std::string> arguments = {KESTREL_APP_SERVER, "--folder", folder_, "--host", "127.0.0.1",
-                                          "--port",           "0",        "--log",  logPath_};
+    // The server the build made, or the one that KESTREL_APP_SERVER in the environment names.
+    const std::string program = KESTREL_BUILD_PATH(KESTREL_APP_SERVER);
+    std::vector<std::string> arguments = {program, "--folder", folder_, "--host", "127.0.0.1",
+                                          "--port", "0",     "--log",  logPath_};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -64,19 +67,19 @@ AppServer::AppServer() : root_(std::make_unique<TemporaryFolder>()) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        ::execv(KESTREL_APP_SERVER, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);
     if (pid_ < 0) {
         ::close(pipeFds[0]);
-        throw std::runtime_error("app-server: cannot start " KESTREL_APP_SERVER);
+        throw std::runtime_error("app-server: cannot start " + program);
     }
     port_ = readPort(pipeFds[0]);
     ::close(pipeFds[0]);
     if (port_ <= 0) {
         stop();
-        throw std::runtime_error("app-server: did not say its port");
+        throw std::runtime_error("app-server: " + program + " did not say its port");
     }
 }
 

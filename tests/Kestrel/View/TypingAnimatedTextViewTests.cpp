@@ -3,7 +3,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CALayer.h"
+#include "Platform/System/BuildPath.h"
 #include "Platform/System/PlatformRandom.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UILabel.h"
@@ -217,8 +217,7 @@ TEST_F(TypingAnimatedText, RendersTheTypedText) {
 
 TEST(TypingAnimatedTextSound, TheShippedKeystrokeSoundPlays) {
     TestEnvironment environment;
-    auto resources = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "App" / "Resources";
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(resources.string())));
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(KESTREL_BUILD_PATH(KESTREL_APP_RESOURCES))));
     auto view = KTypingAnimatedTextView::viewWithFrame(CGRectMake(0, 0, 100, 20));
     ASSERT_TRUE(view->keystrokeSound());
     EXPECT_GT(view->keystrokeSound()->duration(), 0.02);
