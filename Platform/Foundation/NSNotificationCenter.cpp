@@ -62,6 +62,17 @@ const Ref<NSNotificationCenter>& NSNotificationCenter::defaultCenter() {
     return *center;
 }
 
+void NSNotificationCenter::resetDefaultCenter() {
+    Registry& registry = *defaultCenter()->registry_;
+    std::vector<std::shared_ptr<Registration>> removed;
+    {
+        std::lock_guard lock(registry.mutex);
+        removed.swap(registry.registrations);
+        for (const auto& r : removed) r->removed = true;
+    }
+    // The handlers are released here, outside the lock, as removeObserver releases them.
+}
+
 void NSNotificationCenter::addObserver(const void* key, Weak<NSObject> weakObserver, Handler handler,
                                        const Ref<NSString>& name, const Id& object) {
     if (!key || !handler) return;
