@@ -62,7 +62,7 @@ const Ref<NSNotificationCenter>& NSNotificationCenter::defaultCenter() {
     return *center;
 }
 
-void NSNotificationCenter::resetDefaultCenter() {
+size_t NSNotificationCenter::resetDefaultCenter() {
     Registry& registry = *defaultCenter()->registry_;
     std::vector<std::shared_ptr<Registration>> removed;
     {
@@ -71,6 +71,8 @@ void NSNotificationCenter::resetDefaultCenter() {
         for (const auto& r : removed) r->removed = true;
     }
     // The handlers are released here, outside the lock, as removeObserver releases them.
+    return static_cast<size_t>(std::ranges::count_if(
+        removed, [](const std::shared_ptr<Registration>& r) { return !r->weakObserver.expired(); }));
 }
 
 void NSNotificationCenter::addObserver(const void* key, Weak<NSObject> weakObserver, Handler handler,
@@ -91,6 +93,7 @@ Id NSNotificationCenter::addObserverForName(const Ref<NSString>& name, const Id&
     Id token = make<NSNotificationObserverToken>();
     auto registration = std::make_shared<Registration>();
     registration->observer = token.get();
+    registration->weakObserver = token;  // only to tell whether the token still lives
     registration->ownedBlock = true;
     registration->handler = std::move(block);
     registration->name = name ? as<NSString>(name->copy()) : nullptr;

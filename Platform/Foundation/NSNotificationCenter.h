@@ -33,8 +33,9 @@ class NSNotificationCenter : public NSObject {
 
     static const Ref<NSNotificationCenter>& defaultCenter();
     // Drops every registration of the default centre, as a new process has it (for tests). A post in
-    // progress calls none of them afterwards.
-    static void resetDefaultCenter();
+    // progress calls none of them afterwards. Answers how many of them had an observer (or a block's
+    // token) that still lived.
+    static size_t resetDefaultCenter();
     // A new private centre.
     static Ref<NSNotificationCenter> center();
     ~NSNotificationCenter() override;

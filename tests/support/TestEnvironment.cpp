@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <stdexcept>
 
@@ -95,8 +97,6 @@ void restorePlatformDefaults() {
     SystemSetHardwareMachine("");
     CGContext::setCreationObserver(nullptr);
     PlatformRandom::seed(PlatformRandom::kInitialSeed);
-    // Last, once every object the others held is gone: no observer of the default centre is left.
-    NSNotificationCenter::resetDefaultCenter();
 }
 }  // namespace
 
@@ -106,11 +106,18 @@ TestEnvironment::TestEnvironment() {
     active = true;
     PlatformClock::useVirtualClock(kStartDate, kStartMediaTime);
     restorePlatformDefaults();
+    NSNotificationCenter::resetDefaultCenter();
     home_ = std::make_unique<TemporaryHome>();
 }
 
 TestEnvironment::~TestEnvironment() {
     restorePlatformDefaults();
+    // Last, once every object the others held is gone, the default centre loses its registrations. The
+    // test's own observers are gone with the test; one that still lives belongs to a shared object this
+    // environment does not reset, or to an object the test leaked.
+    if (size_t living = NSNotificationCenter::resetDefaultCenter()) {
+        ADD_FAILURE() << living << " observer(s) of the default notification centre outlived the test";
+    }
     home_.reset();
     PlatformClock::useRealClock();
     active = false;
