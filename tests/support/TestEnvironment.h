@@ -9,8 +9,9 @@
 // download cache, network stand-ins and Bonjour backend, advertising networks, analytics clients and
 // watcher of new drawing contexts, with the random numbers restarted from the seed a new process has.
 // Destroyed, it drops whatever the test left in all of them and every observer of the default
-// notification centre, puts back the previous home and the real clock, and removes the folder, so no
-// shared state outlives the test.
+// notification centre (failing the test if one still lives: a shared object not reset here holds it),
+// puts back the previous home and the real clock, and removes the folder, so no shared state outlives
+// the test.
 //
 // Fixtures hold one (EnvironmentTest in support/VirtualTime.h); a plain test declares one before anything
 // else. One exists at a time. A library whose tests have shared state of their own extends it by a
