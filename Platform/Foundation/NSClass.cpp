@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Platform/Foundation/NSString.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::unordered_map<std::string, Class> classes;
+    std::vector<Class> takenOut;  // by NSClassSetRegistered, until it puts them back
 };
 Registry& registry() {
     static Registry* instance = new Registry;  // never destroyed: records outlive every object
@@ -112,12 +114,23 @@ void NSClassSetRegistered(const Class& cls, bool registered) {
     if (!cls) return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
+    std::erase(r.takenOut, cls);
     if (registered) {
         r.classes[cls->name()] = cls;
     } else {
         auto it = r.classes.find(cls->name());
-        if (it != r.classes.end() && it->second == cls) r.classes.erase(it);
+        if (it != r.classes.end() && it->second == cls) {
+            r.classes.erase(it);
+            r.takenOut.push_back(cls);
+        }
     }
+}
+
+void NSClassRestoreRegistered() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const Class& cls : r.takenOut) r.classes[cls->name()] = cls;
+    r.takenOut.clear();
 }
 
 Ref<NSString> NSStringFromClass(const Class& cls) {

@@ -62,6 +62,19 @@ const Ref<NSNotificationCenter>& NSNotificationCenter::defaultCenter() {
     return *center;
 }
 
+size_t NSNotificationCenter::resetDefaultCenter() {
+    Registry& registry = *defaultCenter()->registry_;
+    std::vector<std::shared_ptr<Registration>> removed;
+    {
+        std::lock_guard lock(registry.mutex);
+        removed.swap(registry.registrations);
+        for (const auto& r : removed) r->removed = true;
+    }
+    // The handlers are released here, outside the lock, as removeObserver releases them.
+    return static_cast<size_t>(std::ranges::count_if(
+        removed, [](const std::shared_ptr<Registration>& r) { return !r->weakObserver.expired(); }));
+}
+
 void NSNotificationCenter::addObserver(const void* key, Weak<NSObject> weakObserver, Handler handler,
                                        const Ref<NSString>& name, const Id& object) {
     if (!key || !handler) return;
@@ -80,6 +93,7 @@ Id NSNotificationCenter::addObserverForName(const Ref<NSString>& name, const Id&
     Id token = make<NSNotificationObserverToken>();
     auto registration = std::make_shared<Registration>();
     registration->observer = token.get();
+    registration->weakObserver = token;  // only to tell whether the token still lives
     registration->ownedBlock = true;
     registration->handler = std::move(block);
     registration->name = name ? as<NSString>(name->copy()) : nullptr;

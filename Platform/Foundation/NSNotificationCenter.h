@@ -32,6 +32,10 @@ class NSNotificationCenter : public NSObject {
     using Handler = std::function<void(const Ref<NSNotification>&)>;
 
     static const Ref<NSNotificationCenter>& defaultCenter();
+    // Drops every registration of the default centre, as a new process has it (for tests). A post in
+    // progress calls none of them afterwards. Answers how many of them had an observer (or a block's
+    // token) that still lived.
+    static size_t resetDefaultCenter();
     // A new private centre.
     static Ref<NSNotificationCenter> center();
     ~NSNotificationCenter() override;

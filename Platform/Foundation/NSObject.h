@@ -303,6 +303,8 @@ Ref<NSString> NSStringFromClass(const Class& cls);
 // Takes a class's record out of the registry (NSClassFromString then answers nil for its name) or puts it
 // back; tests use it to run the paths of systems that lack a class.
 void NSClassSetRegistered(const Class& cls, bool registered);
+// Puts back every record that NSClassSetRegistered took out (for tests).
+void NSClassRestoreRegistered();
 Ref<NSString> NSStringFromSelector(const SEL& selector);
 SEL NSSelectorFromString(const Ref<NSString>& name);
 

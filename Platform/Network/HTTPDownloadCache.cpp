@@ -53,6 +53,15 @@ const Ref<HTTPDownloadCache>& HTTPDownloadCache::sharedCache() {
     return *cache;
 }
 
+void HTTPDownloadCache::resetSharedCache() {
+    HTTPDownloadCache& shared = *sharedCache();
+    shared.defaultCachePolicy_ = HTTPAskServerIfModifiedWhenStaleCachePolicy;
+    shared.storagePath_ = nullptr;
+    shared.shouldRespectCacheControlHeaders_ = true;
+    std::lock_guard lock(usedPathsMutex);
+    usedPaths().clear();
+}
+
 Ref<HTTPDownloadCache> HTTPDownloadCache::cache() { return make<HTTPDownloadCache>(); }
 
 void HTTPDownloadCache::setDefaultCachePolicy(int policy) {

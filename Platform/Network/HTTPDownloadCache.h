@@ -60,6 +60,9 @@ class HTTPDownloadCache : public NSObject {
     // One cache for the process, stored under the application's Library/Caches/HTTPDownloadCache unless
     // its storage path is set.
     static const Ref<HTTPDownloadCache>& sharedCache();
+    // Puts the shared cache's settings back to a new process's and forgets which stores this process
+    // has emptied (for tests; the entries on disk stay where they are).
+    static void resetSharedCache();
     // A new cache with the shared cache's storage path until one is set.
     static Ref<HTTPDownloadCache> cache();
 

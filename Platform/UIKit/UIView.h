@@ -186,6 +186,8 @@ class UIView : public UIResponder, public CALayerDelegate {
     static void setAnimationDidStopSelector(const SEL& selector);
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
+    // Drops the blocks left open and enables animations, as a new process has them (for tests).
+    static void resetAnimationBlocks();
     // Block style: the changes made by `animations` animate; completion gets whether all finished.
     static void animateWithDuration(NSTimeInterval duration, const std::function<void()>& animations,
                                     std::function<void(bool)> completion = nullptr);

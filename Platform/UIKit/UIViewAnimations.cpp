@@ -74,6 +74,11 @@ void UIView::setAnimationDidStopSelector(const SEL& selector) {
 }
 void UIView::setAnimationsEnabled(bool enabled) { animationsEnabled() = enabled; }
 bool UIView::areAnimationsEnabled() { return animationsEnabled(); }
+void UIView::resetAnimationBlocks() {
+    std::vector<AnimationBlock> open;
+    open.swap(blocks());  // released after the stack is empty: a completion's captures may reach it
+    animationsEnabled() = true;
+}
 
 void UIView::animateWithDuration(NSTimeInterval duration, const std::function<void()>& animations,
                                  std::function<void(bool)> completion) {

@@ -1,16 +1,21 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIView.h"
 #include "support/TemporaryHome.h"
 #include "support/TestEnvironment.h"
 
@@ -22,6 +27,7 @@ TEST(TestEnvironment, NothingATestChangesOutlivesIt) {
     Ref<UIApplication> application;
     Ref<NSTimer> timer;
     bool posted = false;
+    int heard = 0;
     {
         TestEnvironment environment;
         EXPECT_THROW(TestEnvironment(), std::logic_error);
@@ -37,6 +43,13 @@ TEST(TestEnvironment, NothingATestChangesOutlivesIt) {
         timer = NSTimer::scheduledTimerWithTimeInterval(1, false, [](const Ref<NSTimer>&) {});
         NSRunLoop::mainRunLoop()->performBlock([&] { posted = true; });
         CATransaction::begin();
+        UIView::beginAnimations(ns("left open"), nullptr);
+        UIView::setAnimationsEnabled(false);
+        // A block observer whose token the test drops: the centre would keep calling it.
+        NSNotificationCenter::defaultCenter()->addObserverForName(ns("Ping"), nullptr,
+                                                                  [&](const Ref<NSNotification>&) { ++heard; });
+        NSClassSetRegistered(UIScreen::classObject(), false);
+        HTTPDownloadCache::sharedCache()->setDefaultCachePolicy(HTTPDoNotReadFromCacheCachePolicy);
         {
             TemporaryHome other;  // a second installation within the test
             EXPECT_EQ(ApplicationHome::path(), other.home());
@@ -48,11 +61,37 @@ TEST(TestEnvironment, NothingATestChangesOutlivesIt) {
     NSRunLoop::mainRunLoop()->runUntilIdle();
     EXPECT_FALSE(posted);
     EXPECT_EQ(CATransaction::depth(), 0u);
+    EXPECT_TRUE(UIView::areAnimationsEnabled());
+    NSNotificationCenter::defaultCenter()->postNotificationName(ns("Ping"), nullptr);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount(), 0u);
+    EXPECT_EQ(NSClassFromString(ns("UIScreen")), UIScreen::classObject());
+    EXPECT_EQ(HTTPDownloadCache::sharedCache()->defaultCachePolicy(), HTTPAskServerIfModifiedWhenStaleCachePolicy);
     EXPECT_NE(UIApplication::sharedApplication(), application);
     EXPECT_EQ(UIScreen::mainScreen()->bounds().size, CGSizeMake(320, 568));
     EXPECT_TRUE(NSTimeZone::defaultTimeZone()->isEqual(NSTimeZone::systemTimeZone()));
     EXPECT_EQ(ApplicationHome::chosenPath(), homeBefore);
     EXPECT_FALSE(std::filesystem::exists(home));
+}
+
+// An observer of the default centre that still lives when the environment ends belongs to something
+// the environment does not reset: the test fails, and the next test starts without it.
+Id survivor;
+Id survivingToken;
+TEST(TestEnvironment, ObserversThatOutliveTheTestFailIt) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TestEnvironment environment;
+            survivor = NSMutableDictionary::dictionary();
+            NSNotificationCenter::defaultCenter()->addObserver(survivor, [](const Ref<NSNotification>&) {}, nullptr,
+                                                               nullptr);
+            survivingToken = NSNotificationCenter::defaultCenter()->addObserverForName(
+                nullptr, nullptr, [](const Ref<NSNotification>&) {});
+        },
+        "2 observer(s) of the default notification centre outlived the test");
+    EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount(), 0u);
+    survivor = nullptr;
+    survivingToken = nullptr;
 }
 
 }  // namespace

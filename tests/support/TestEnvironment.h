@@ -3,11 +3,15 @@
 // fresh main run loop, a fresh home (a new folder under /tmp, with the standard user defaults read from
 // it), new shared application, main screen (the phone's), device and audio session, the services a new
 // headless device offers (no location services, mail account, camera or photo library; the host's
-// hardware name), a fresh animation engine and transaction state, and the platform's defaults for the
-// main bundle, locale, time zone, NSLog output, system log sink, network handler of URL reads and
+// hardware name), a fresh animation engine, transaction state and no open view animation block, and the
+// platform's defaults for the main bundle, locale, time zone, NSLog output, system log sink, class
+// registry, handler of uncaught exceptions, network handler of URL reads, HTTP session and shared
+// download cache, network stand-ins and Bonjour backend, advertising networks, analytics clients and
 // watcher of new drawing contexts, with the random numbers restarted from the seed a new process has.
-// Destroyed, it drops whatever the test left in all of them, puts back the previous home and the real
-// clock, and removes the folder, so no shared state outlives the test.
+// Destroyed, it drops whatever the test left in all of them and every observer of the default
+// notification centre (failing the test if one still lives: a shared object not reset here holds it),
+// puts back the previous home and the real clock, and removes the folder, so no shared state outlives
+// the test.
 //
 // Fixtures hold one (EnvironmentTest in support/VirtualTime.h); a plain test declares one before anything
 // else. One exists at a time. A library whose tests have shared state of their own extends it by a

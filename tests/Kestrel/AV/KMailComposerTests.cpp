@@ -124,8 +124,6 @@ protected:
         composer->setSubject(ns("Snapshot\r\nBcc: eve@example.com"));
         composer->setBodyIsHTML(ns("<p>Look</p>"), true);
     }
-    void TearDown() override { MFMailComposeViewController::setCanSendMail(false); }
-
     // Observes every notification of the composer's centre.
     void listen() {
         token = composer->notificationCenter()->addObserverForName(nullptr, composer, [this](const Ref<NSNotification>& n) {

@@ -25,8 +25,8 @@ void DrawnAdvertTest::SetUp() {
 }
 
 void DrawnAdvertTest::TearDown() {
+    // The output stops writing into this fixture's lines, and the transfers end before its server stops.
     NSLogSetOutput(nullptr);
-    SKStoreProductViewController::setStoreURL(nullptr);
     HTTPTransferEngine::main().reset();
 }
 

@@ -9,7 +9,6 @@
 
 NetworkAdvertTest::NetworkAdvertTest() {
     registerAdvertClasses();
-    AdNetworks::reset();
     AdNetworks::setServerURL(server.url("/"));
     Ref<NSData> png = UIImagePNGRepresentation(plainImage(32, 5, 1, 0xFF0000FF));
     server.writeFile("creative/ad.png", std::string(reinterpret_cast<const char*>(png->bytes()), png->length()));
@@ -21,10 +20,8 @@ NetworkAdvertTest::NetworkAdvertTest() {
     observer = NSMutableDictionary::dictionary();
 }
 
-NetworkAdvertTest::~NetworkAdvertTest() {
-    NSLogSetOutput(nullptr);
-    AdNetworks::reset();
-}
+// The output stops writing into this fixture before its lines go; the environment resets the networks.
+NetworkAdvertTest::~NetworkAdvertTest() { NSLogSetOutput(nullptr); }
 
 std::string NetworkAdvertTest::endpoint(AdNetworkKind kind, AdNetworkFamily family) {
     return std::string("adnetwork/") + adNetworkTraits(kind).name +

@@ -37,8 +37,6 @@ protected:
         configuration = baseConfiguration();
     }
 
-    void TearDown() override { NSNotificationCenter::defaultCenter()->removeObserver(observer_.get()); }
-
     // An animation description that lets its duration pass on the layer it is given.
     static Ref<NSDictionary> waiting(double seconds) {
         return nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", seconds}})}});

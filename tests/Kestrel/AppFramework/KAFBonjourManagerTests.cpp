@@ -35,11 +35,6 @@ class KAFBonjourManagerTest : public NetworkFrameworkTest {
                                                                      {"port", 4242},
                                                                      {"options", 0}}));
     }
-    void TearDown() override {
-        NetServiceSetBackend(nullptr);
-        NetworkFrameworkTest::TearDown();
-    }
-
     Ref<KAFBonjourManager> manager() {
         context = start();
         Ref<KAFBonjourManager> bonjour = context->bonjourManager();

@@ -69,11 +69,6 @@ protected:
         window->makeKeyAndVisible();
     }
 
-    void TearDown() override {
-        SKStoreProductViewController::setStoreURL(nullptr);
-        NetworkFrameworkTest::TearDown();
-    }
-
     Ref<KAFOtherApplicationsManager> makeManager() {
         Ref<KAFOtherApplicationsManager> manager = start()->otherApplicationsManager();
         if (manager) manager->setCurrentViewController(root);

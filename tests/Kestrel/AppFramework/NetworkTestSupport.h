@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the network manager and the device login share: a machine with one interface
-// (hardware address 02:00:00:00:00:00, address 10.0.0.7) and a loopback, the configuration the two
-// components read, and the network stand-ins restored around each test.
+// (hardware address 02:00:00:00:00:00, address 10.0.0.7) and a loopback, and the configuration the two
+// components read; the test's environment puts the network stand-ins back when it ends.
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -12,14 +12,12 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
-#include "Platform/SystemConfiguration/SystemConfigurationDefaults.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
 class NetworkFrameworkTest : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        restoreSystemConfigurationDefaults();
         NetworkInterfaceSetListSource([] {
             NetworkInterfaceList list;
             list.push_back({"lo", IFF_UP | IFF_LOOPBACK, AF_INET, htonl(INADDR_LOOPBACK), {}});
@@ -44,7 +42,6 @@ protected:
 
     void TearDown() override {
         HTTPTransferEngine::main().reset();
-        restoreSystemConfigurationDefaults();
         FrameworkTest::TearDown();
     }
 };

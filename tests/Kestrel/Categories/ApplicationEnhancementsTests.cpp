@@ -35,10 +35,6 @@ protected:
                 steps.push_back(note->object() == app ? "notification" : "notification from elsewhere");
             });
     }
-    void TearDown() override {
-        NSNotificationCenter::defaultCenter()->removeObserver(observer);
-        UITestCase::TearDown();
-    }
     std::vector<std::string> steps;
     std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>(steps);
     Ref<UIApplication> app;

@@ -1,26 +1,21 @@
 #pragma once
-// What the encryption tests share: a fresh temporary folder per test and the text of raised exceptions.
+// What the encryption tests share: the test's environment with its own folder for files, and the text
+// of raised exceptions.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CommonCrypto/CryptoTestSupport.h"
 #include "Platform/Foundation/Foundation.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
 
-class TemporaryFolderTest : public ::testing::Test {
+// Files of a test lie in the folder around its home, removed when the test ends.
+class TemporaryFolderTest : public VirtualTimeTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrel-encryption-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
     Ref<NSURL> url(const std::string& name) const { return NSURL::fileURLWithPath(ns(path(name))); }
     Ref<NSURL> write(const std::string& name, const std::string& bytes) const {
@@ -28,7 +23,7 @@ protected:
         return url(name);
     }
 
-    std::string folder_;
+    const std::string folder_ = environment.home().root();
 };
 
 // The reason of the exception of type E that the action raises; "(no exception)" when it raises none.

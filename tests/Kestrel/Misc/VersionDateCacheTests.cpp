@@ -41,11 +41,6 @@ protected:
         NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(ns("UTC")));
         NSLocale::setCurrentLocale(NSLocale::localeWithLocaleIdentifier(ns("en_US_POSIX")));
     }
-    void TearDown() override {
-        NSTimeZone::setDefaultTimeZone(nullptr);
-        NSLocale::setCurrentLocale(nullptr);
-        VirtualTimeTest::TearDown();
-    }
     Ref<KRelativeDateFormatter> formatter = KRelativeDateFormatter::formatter();
 };
 

@@ -13,7 +13,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/SystemConfiguration/DNSServiceNATPortMapping.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
-#include "support/NetworkTestEnvironment.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ uint32_t address(const char* text) {
     return value;
 }
 
-class KNetworkPortMapperTest : public NetworkTest {
+class KNetworkPortMapperTest : public VirtualTimeTest {
 protected:
     Ref<KNetworkPortMapper> mapperWithOptions(const Ref<NSDictionary>& options = nullptr) {
         auto mapper = KNetworkPortMapper::portMapper();

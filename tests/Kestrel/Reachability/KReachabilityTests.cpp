@@ -10,7 +10,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
 #include "Platform/SystemConfiguration/SCNetworkReachabilityFakeBackend.h"
-#include "support/NetworkTestEnvironment.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr SCNetworkReachabilityFlags D = kSCNetworkReachabilityFlagsConnectionOn
 constexpr SCNetworkReachabilityFlags l = kSCNetworkReachabilityFlagsIsLocalAddress;
 constexpr SCNetworkReachabilityFlags d = kSCNetworkReachabilityFlagsIsDirect;
 
-class KReachabilityTest : public NetworkTest {
+class KReachabilityTest : public VirtualTimeTest {
 protected:
     // Counts the change notifications the object posts on its own centre.
     int* countNotifications(const Ref<KReachability>& reachability) {

@@ -45,10 +45,6 @@ protected:
         window->makeKeyAndVisible();
         delegate = make<Delegate>();
     }
-    void TearDown() override {
-        NSClassSetRegistered(UIAlertController::classObject(), true);
-        UITestCase::TearDown();
-    }
     // Lets every presentation or dismissal finish.
     void settle() { advance(kUITransitionDuration); }
     Ref<KAlertController> makeAlert(int32_t style, std::vector<std::string>* handled) {

@@ -66,10 +66,6 @@ protected:
         UITestCase::SetUp();
         window = KEnhancedWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
     }
-    void TearDown() override {
-        UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPhone);
-        UITestCase::TearDown();
-    }
     Ref<KEnhancedWindow> window;
 };
 

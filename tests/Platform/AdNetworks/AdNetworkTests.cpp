@@ -23,7 +23,7 @@
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "tests/support/AppServer.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 
@@ -52,10 +52,9 @@ std::string redPNG() {
     return std::string(reinterpret_cast<const char*>(data->bytes()), data->length());
 }
 
-class AdNetworkTest : public ::testing::Test {
+class AdNetworkTest : public VirtualTimeTest {
 protected:
     AdNetworkTest() {
-        AdNetworks::reset();
         AdNetworks::setServerURL(server.url("/"));
         server.writeFile("creative/ad.png", redPNG());
         UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {
@@ -63,8 +62,6 @@ protected:
             return true;
         });
     }
-    ~AdNetworkTest() override { AdNetworks::reset(); }
-
     std::string path(AdNetworkKind kind, AdNetworkFamily family) const {
         return std::string("adnetwork/") + adNetworkTraits(kind).name + (family == AdNetworkFamily::Banner ? "/banner" : "/interstitial");
     }
@@ -85,7 +82,6 @@ protected:
         return events;
     }
 
-    TestEnvironment environment;
     AppServer server;
     std::vector<std::string> opened;
 };

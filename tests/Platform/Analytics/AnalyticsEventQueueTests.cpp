@@ -13,7 +13,6 @@
 #include "Platform/Analytics/FIRApp.h"
 #include "Platform/Analytics/Flurry.h"
 #include "Platform/Foundation/Foundation.h"
-#include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "support/AppServer.h"
 #include "support/VirtualTime.h"
@@ -23,12 +22,6 @@ namespace {
 class AnalyticsTestEnvironment : public TestEnvironment {
 public:
     AnalyticsTestEnvironment() { registerAnalyticsClasses(); }
-    ~AnalyticsTestEnvironment() override {
-        Flurry::resetSession();
-        FIRApp::resetConfiguration();
-        AnalyticsEventQueue::setServerURL(nullptr);
-        HTTPTransferEngine::main().reset();
-    }
 };
 
 class AnalyticsEventQueueTest : public EnvironmentTest<AnalyticsTestEnvironment> {

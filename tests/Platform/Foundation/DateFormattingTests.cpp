@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Foundation.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
-class DateFormatting : public ::testing::Test {
+class DateFormatting : public VirtualTimeTest {
 protected:
     void SetUp() override {
         NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(ns("UTC")));
         NSLocale::setCurrentLocale(NSLocale::localeWithLocaleIdentifier(ns("en_US_POSIX")));
-    }
-    void TearDown() override {
-        NSTimeZone::setDefaultTimeZone(nullptr);
-        NSLocale::setCurrentLocale(nullptr);
     }
 };
 
@@ -187,7 +185,9 @@ TEST(URLValidity, EscapesAndFragments) {
 }
 
 TEST(URLFetch, ReadsFileURLsAndLeavesTheNetworkToItsHandler) {
-    std::string path = ::testing::TempDir() + "/url-fetch.txt";
+    TestEnvironment environment;
+    setURLFetchNetworkHandler(nullptr);  // no network: the HTTP client's handler is not asked
+    std::string path = environment.home().root() + "/url-fetch.txt";
     ASSERT_TRUE(ns("contents")->writeToFile(ns(path), true, NSUTF8StringEncoding));
     auto data = fetchURLSynchronously(NSURL::fileURLWithPath(ns(path)));
     ASSERT_NE(data, nullptr);

@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "Platform/Foundation/Foundation.h"
+#include "support/TemporaryHome.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
-class StreamTest : public ::testing::Test {
+// Files of a test lie in the folder around its home, removed when the test ends.
+class StreamTest : public VirtualTimeTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kestrel-streams-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-    Ref<NSString> path(const char* name) const { return ns(directory_ + "/" + name); }
-
-    std::string directory_;
+    Ref<NSString> path(const char* name) const { return ns(environment.home().root() + "/" + name); }
 };
 
 std::string readAll(const Ref<NSInputStream>& stream, NSUInteger chunk) {

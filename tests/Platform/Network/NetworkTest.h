@@ -1,7 +1,7 @@
 #pragma once
-// Tests of the HTTP client: an environment that also installs the client as the URL fetch's network
-// handler and drops every transfer at the end, a fixture with the stand-in application server, and a
-// delegate that records what it hears.
+// Tests of the HTTP client: a fixture with the stand-in application server on the test's environment
+// (which installs the client as the URL fetch's network handler and drops every transfer and the
+// session's credentials at the end), and a delegate that records what it hears.
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,8 @@
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "Platform/Network/NetworkClasses.h"
 #include "support/AppServer.h"
 #include "support/VirtualTime.h"
-
-class HTTPClientTestEnvironment : public TestEnvironment {
-public:
-    HTTPClientTestEnvironment() {
-        registerNetworkClasses();
-        HTTPRequest::clearSession();
-    }
-    ~HTTPClientTestEnvironment() override {
-        HTTPTransferEngine::main().reset();
-        HTTPRequest::clearSession();
-    }
-};
 
 // Records the events of requests and queues, in order: "started", "headers", "data", "finished",
 // "failed" for a request's delegate; "queue.started", "queue.headers", "queue.finished", "queue.failed",
@@ -60,7 +47,7 @@ protected:
     DataTakingDelegate() = default;
 };
 
-class NetworkTest : public EnvironmentTest<HTTPClientTestEnvironment> {
+class NetworkTest : public VirtualTimeTest {
 protected:
     // The connections to the server close before it stops.
     void TearDown() override { HTTPTransferEngine::main().reset(); }

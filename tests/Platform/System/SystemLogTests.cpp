@@ -8,6 +8,7 @@
 #include "Platform/System/SystemLog.h"
 #include "support/TemporaryHome.h"
 #include "support/TestEnvironment.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -17,10 +18,9 @@ public:
     std::vector<SystemLogRecord> records;
 };
 
-class SystemLogTest : public ::testing::Test {
+class SystemLogTest : public VirtualTimeTest {
 protected:
     void SetUp() override { SystemLogSetSink(sink); }
-    void TearDown() override { SystemLogSetSink(nullptr); }
     std::shared_ptr<Recording> sink = std::make_shared<Recording>();
 };
 
@@ -49,8 +49,7 @@ TEST_F(SystemLogTest, FilterKeysAndLevels) {
 }
 
 TEST_F(SystemLogTest, AddedFilesReceiveTheClientsMessagesInTheLogsFormat) {
-    TemporaryFolder folder;
-    std::string path = folder.path() + "/copy.log";
+    std::string path = environment.home().root() + "/copy.log";
     std::FILE* file = std::fopen(path.c_str(), "w");
     aslclient client = asl_open("kite", nullptr, 0);
     EXPECT_EQ(asl_add_log_file(client, -1), -1);

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
-#include "support/NetworkTestEnvironment.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool hasDefaultRoute() {
 
 void noop(const SCNetworkReachabilityRef&, SCNetworkReachabilityFlags, const Id&) {}
 
-using LinuxReachabilityTest = NetworkTest;
+using LinuxReachabilityTest = VirtualTimeTest;
 
 TEST_F(LinuxReachabilityTest, LoopbackIsLocalAndDirect) {
     EXPECT_EQ(flagsOf(forAddress(htonl(INADDR_LOOPBACK))), kLocal);

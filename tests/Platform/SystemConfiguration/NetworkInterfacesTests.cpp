@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
-#include "support/NetworkTestEnvironment.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string text(const std::optional<NetworkHardwareAddress>& address) {
     return buffer;
 }
 
-using NetworkInterfacesTest = NetworkTest;
+using NetworkInterfacesTest = VirtualTimeTest;
 
 TEST_F(NetworkInterfacesTest, PrimaryInterfaceStandsForEn0) {
     const auto loopback = link("lo", IFF_UP | IFF_LOOPBACK, {0, 0, 0, 0, 0, 0});

@@ -61,10 +61,6 @@ protected:
             observer, [this](const Ref<NSNotification>& n) { notifications.push_back(n->name()->utf8()); }, nullptr,
             application);
     }
-    void TearDown() override {
-        NSNotificationCenter::defaultCenter()->removeObserver(observer);
-        VirtualTimeTest::TearDown();
-    }
     Ref<UIApplication> application;
     Ref<RecordingDelegate> delegate;
     Id observer = NSMutableDictionary::dictionary();

@@ -108,10 +108,6 @@ protected:
     }
 
     void TearDown() override {
-        std::set_terminate(previousTerminate);
-        Flurry::resetSession();
-        FIRApp::resetConfiguration();
-        AnalyticsEventQueue::setServerURL(nullptr);
         HTTPTransferEngine::main().reset();
         FrameworkTest::TearDown();
     }

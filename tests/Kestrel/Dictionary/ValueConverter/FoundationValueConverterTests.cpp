@@ -79,10 +79,6 @@ protected:
         VirtualTimeTest::SetUp();
         NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(ns("UTC")));
     }
-    void TearDown() override {
-        NSTimeZone::setDefaultTimeZone(nullptr);
-        VirtualTimeTest::TearDown();
-    }
 };
 
 TEST_F(DateConverter, NowNumbersAndISO8601) {

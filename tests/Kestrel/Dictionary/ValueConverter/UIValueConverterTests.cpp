@@ -69,25 +69,22 @@ TEST(FontAndTextAttributeConverters, SystemFontsAndAttributeTables) {
     EXPECT_TRUE(result->objectForKey(NSKernAttributeName)->isEqual(ns(1.5)));
 }
 
-class ImageValueConverter : public ::testing::Test {
+// The main bundle is the folder around the test's home; web addresses are answered by the test.
+class ImageValueConverter : public VirtualTimeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(writePNG(plainImage(4, 4, 1, 0xFF0000FF), folder.path() + "/button.png"));
+        ASSERT_TRUE(writePNG(plainImage(4, 4, 1, 0xFF0000FF), folder + "/button.png"));
         png = UIImagePNGRepresentation(plainImage(2, 2, 1, 0x00FF00FF));
-        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(folder.path())));
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(folder)));
         setURLFetchNetworkHandler([this](const Ref<NSURL>& url, Ref<NSError>*) -> Ref<NSData> {
             fetched.push_back(url->absoluteString()->utf8());
             return url->path()->isEqualToString("/ok.png") ? png : nullptr;
         });
     }
-    void TearDown() override {
-        setURLFetchNetworkHandler(nullptr);
-        NSBundle::setMainBundle(nullptr);
-    }
     static Ref<UIImage> image(const Id& value) {
         return as<UIImage>(convert(value, KDictionaryValueTypeUIImage));
     }
-    TemporaryFolder folder;
+    const std::string folder = environment.home().root();
     Ref<NSData> png;
     std::vector<std::string> fetched;
 };
@@ -97,7 +94,7 @@ TEST_F(ImageValueConverter, ImagesDataURLsAndNames) {
     EXPECT_EQ(image(green), green);
     EXPECT_EQ(image(png)->size(), CGSizeMake(2, 2));
     EXPECT_EQ(image(NSData::dataWithBytes("junk", 4)), nullptr);
-    EXPECT_EQ(image(NSURL::fileURLWithPath(ns(folder.path() + "/button.png")))->size(), CGSizeMake(4, 4));
+    EXPECT_EQ(image(NSURL::fileURLWithPath(ns(folder + "/button.png")))->size(), CGSizeMake(4, 4));
 
     // Web addresses are fetched while the caller waits; only the lower-case schemes count as addresses.
     EXPECT_NE(image(ns("http://images.example.com/ok.png")), nullptr);

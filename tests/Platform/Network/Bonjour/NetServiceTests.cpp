@@ -17,8 +17,6 @@ using Lines = std::vector<std::string>;
 // Services and browsers over the in-process network; answers arrive as the run loop moves.
 class NetServiceTest : public VirtualTimeTest {
   protected:
-    ~NetServiceTest() override { NetServiceSetBackend(nullptr); }
-
     Ref<NSNetService> service(const char* name, int port = 4242, const char* type = "_kite._tcp.") {
         Ref<NSNetService> s = NSNetService::serviceWithDomainTypeNamePort(ns(""), ns(type), ns(name), port);
         s->setDelegate(recorder);
