@@ -16,10 +16,10 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIApplicationMain.h"
 
 namespace {
 constexpr const char* kServerOption = "--server";

@@ -219,7 +219,8 @@ class UIApplication : public UIResponder {
 
     // An event by its command-line name ("background", "open-url" with the URL as argument, ...), as
     // the headless program takes them from its options and from standard input. Answers false, with a
-    // message, for an unknown name or a bad argument.
+    // message, for an unknown name or a bad argument. These and the touch events are the headless
+    // driver's (Platform/Headless/UIApplicationEvents.cpp): only a program that links it sends them.
     bool sendEvent(const std::string& name, const std::string& argument, std::string* message = nullptr);
     // The names and what they do, one per line.
     static std::string eventHelp();

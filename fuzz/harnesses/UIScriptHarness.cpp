@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 #include "fuzz/FuzzHarnesses.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/View/Misc/KEnhancedWindow.h"
-#include "Platform/UIKit/UIApplicationMain.h"
+#include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "support/TemporaryHome.h"

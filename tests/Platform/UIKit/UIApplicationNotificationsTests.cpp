@@ -8,8 +8,8 @@
 
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/CoreLocation/CLLocationManager.h"
+#include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIApplicationMain.h"
 #include "Platform/UIKit/UILocalNotification.h"
 #include "Platform/UIKit/UIResponder.h"
 #include "support/TemporaryHome.h"

@@ -1,6 +1,6 @@
 // The script language: a line or a step from its text, the targets of touches, and the help text.
 
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 
 #include <cctype>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Headless/UIScript.h"
 #include "Platform/UIKit/UIKit.h"
-#include "Platform/UIKit/UIScript.h"
 #include "support/TemporaryHome.h"
 #include "support/UITestCase.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "Platform/Headless/UIScript.h"
 #include "Platform/UIKit/UIEvent.h"
-#include "Platform/UIKit/UIScript.h"
 #include "Platform/UIKit/UIWindow.h"
 
 bool UIApplication::sendTouchEvent(const std::string& name, const std::string& argument, std::string* message) {

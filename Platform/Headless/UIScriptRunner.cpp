@@ -1,7 +1,7 @@
 // The runner: a queue of a script's steps, played one per pass of the main run loop until one fails, and
 // the report of the end. Each step is played by UIScriptRunner::run (UIScriptSteps.cpp).
 
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimer.h"

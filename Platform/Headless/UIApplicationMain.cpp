@@ -1,4 +1,4 @@
-#include "Platform/UIKit/UIApplicationMain.h"
+#include "Platform/Headless/UIApplicationMain.h"
 
 #include <fcntl.h>
 #include <poll.h>

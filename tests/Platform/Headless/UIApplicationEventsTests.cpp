@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIApplicationMain.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIWindow.h"

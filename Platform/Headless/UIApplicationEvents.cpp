@@ -14,7 +14,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSURL.h"
-#include "Platform/UIKit/UIApplicationEventsPrivate.h"
+#include "Platform/Headless/UIApplicationEventsPrivate.h"
 
 namespace {
 

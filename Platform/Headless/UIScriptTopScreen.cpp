@@ -1,6 +1,6 @@
 // The screen on top for a script: through presented controllers, navigation stacks and tab bars.
 
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UITabBarController.h"

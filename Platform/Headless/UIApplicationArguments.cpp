@@ -1,5 +1,5 @@
 // The program's arguments: what the headless program is told to do at launch, checked before it launches.
-#include "Platform/UIKit/UIApplicationMain.h"
+#include "Platform/Headless/UIApplicationMain.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Playing one step of a script: an event of the application, a tap or hold on a target, a tap on an
 // alert's button, a wait, or a wait for a screen.
 
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Where a script's touches go: the views that targets name and the point a touch goes to.
 
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSString.h"

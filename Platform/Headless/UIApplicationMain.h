@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/Foundation/FoundationFwd.h"
-#include "Platform/UIKit/UIScript.h"
+#include "Platform/Headless/UIScript.h"
 
 // What the headless program takes from its command line.
 struct UIApplicationArguments {
