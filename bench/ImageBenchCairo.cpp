@@ -26,7 +26,6 @@
 #include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGImage.h"
-#include "Platform/CoreGraphics/CGPath.h"
 #include "Platform/UIKit/UIImage.h"
 #include "ImageBenchPrivate.h"
 
@@ -34,38 +33,6 @@ using namespace image_bench;
 
 namespace {
 CairoWay gWay = CairoWay::fill;
-}  // namespace
-
-namespace {
-void replayPath(cairo_t* cr, const std::vector<CGPathElement>& path) {
-    cairo_new_path(cr);
-    CGPoint current{};
-    for (const CGPathElement& e : path) {
-        switch (e.type) {
-            case kCGPathElementMoveToPoint:
-                cairo_move_to(cr, e.points[0].x, e.points[0].y);
-                current = e.points[0];
-                break;
-            case kCGPathElementAddLineToPoint:
-                cairo_line_to(cr, e.points[0].x, e.points[0].y);
-                current = e.points[0];
-                break;
-            case kCGPathElementAddQuadCurveToPoint: {
-                const CGPoint q = e.points[0], end = e.points[1];
-                cairo_curve_to(cr, current.x + 2.0 / 3 * (q.x - current.x), current.y + 2.0 / 3 * (q.y - current.y),
-                               end.x + 2.0 / 3 * (q.x - end.x), end.y + 2.0 / 3 * (q.y - end.y), end.x, end.y);
-                current = end;
-                break;
-            }
-            case kCGPathElementAddCurveToPoint:
-                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                               e.points[2].y);
-                current = e.points[2];
-                break;
-            case kCGPathElementCloseSubpath: cairo_close_path(cr); break;
-        }
-    }
-}
 
 // Paints the image into the rectangle (user space) through the context's current path by the even-odd
 // rule, then clears the path: the pattern as CGContextDrawImage sets it, and the path either filled with
@@ -79,7 +46,7 @@ void fillPathWithImage(const CGContextRef& c, CGRect rect, const CGImageRef& ima
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_identity_matrix(cr);
-    replayPath(cr, c->currentPath()->elements());
+    c->replayPath();
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     if (gWay == CairoWay::fill) {
         cairo_fill(cr);
