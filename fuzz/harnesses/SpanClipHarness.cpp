@@ -3,7 +3,7 @@
 // has alpha, the sampling the compositor uses, the turn and the scale of the picture, and the path (moves,
 // lines, circles and closes, self-crossing ones included). Each pixel of the two pictures must agree
 // within a level inside and outside the clip, and within kCGSpanEdgeTolerance on its edge (where Cairo's
-// own coverage of the path is neither none nor whole around the pixel); paths the compositor cannot
+// outline passes near the pixel); paths the compositor cannot
 // paint so are left to Cairo, whose pictures then agree exactly.
 #include <cairo.h>
 
@@ -77,23 +77,40 @@ struct Drawing {
     float angle, scale;
     std::vector<Element> path;
 
-    void addPath(const CGContextRef& c) const {
+    // The path, each subpath closed where asked (as a fill closes it).
+    void addPath(const CGContextRef& c, bool closeEach = false) const {
         if (flipped) {
             CGContextTranslateCTM(c, 0, CGFloat(height));
             CGContextScaleCTM(c, 1, -1);
         }
+        bool open = false;
+        auto close = [&] {
+            if (closeEach && open) CGContextClosePath(c);
+            open = false;
+        };
         for (const Element& e : path) {
             switch (e.kind) {
-                case 0: CGContextMoveToPoint(c, e.x, e.y); break;
-                case 1: CGContextAddLineToPoint(c, e.x, e.y); break;
+                case 0:
+                    close();
+                    CGContextMoveToPoint(c, e.x, e.y);
+                    break;
+                case 1:
+                    CGContextAddLineToPoint(c, e.x, e.y);
+                    open = true;
+                    break;
                 case 2:
+                    close();
                     CGContextMoveToPoint(c, e.x + e.radius, e.y);
                     CGContextAddArc(c, e.x, e.y, e.radius, 0, 2 * std::numbers::pi_v<CGFloat>, 0);
                     CGContextClosePath(c);
                     break;
-                default: CGContextClosePath(c); break;
+                default:
+                    CGContextClosePath(c);
+                    open = false;
+                    break;
             }
         }
+        close();
     }
     // The picture through the path, by spans or by Cairo.
     CGImageRef draw(const CGImageRef& image, bool bySpans) const {
@@ -111,12 +128,14 @@ struct Drawing {
         CGContextDrawImage(c, CGRectMake(0, 0, width, height), image);
         return CGBitmapContextCreateImage(c);
     }
-    // Cairo's own coverage of the path, as levels of white.
-    CGImageRef coverage() const {
+    // The pixels that the path's outline passes within a pixel and a half of: its edge, where even a
+    // sliver too thin for a level of coverage is drawn. The rest lie wholly inside or outside it.
+    CGImageRef edge() const {
         auto c = CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, nullptr, 0);
-        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
-        addPath(c);
-        evenOdd ? CGContextEOFillPath(c) : CGContextFillPath(c);
+        CGContextSetRGBStrokeColor(c, 1, 1, 1, 1);
+        CGContextSetLineWidth(c, 3);
+        addPath(c, true);
+        CGContextStrokePath(c);
         return CGBitmapContextCreateImage(c);
     }
 };
@@ -150,21 +169,8 @@ int fuzzSpanClip(const uint8_t* data, size_t size) {
     CGSpanUseSampling(d.sampling);
     const CGImageRef spans = d.draw(image, true);
     CGSpanUseSampling(before);
-    const CGImageRef cairo = d.draw(image, false), mask = d.coverage();
-    auto level = [&](int x, int y) {
-        return mask->pixelAt(size_t(std::clamp(x, 0, d.width - 1)), size_t(std::clamp(y, 0, d.height - 1))) & 0xFF;
-    };
-    // A pixel lies wholly inside (or outside) the clip where it and its neighbours do.
-    auto onEdge = [&](int x, int y) {
-        const uint32_t own = level(x, y);
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                const uint32_t l = level(x + dx, y + dy);
-                if (l != own || (l != 0 && l != 255)) return true;
-            }
-        }
-        return false;
-    };
+    const CGImageRef cairo = d.draw(image, false), edge = d.edge();
+    auto onEdge = [&](int x, int y) { return (edge->pixelAt(size_t(x), size_t(y)) & 0xFF) != 0; };
     for (int y = 0; y < d.height; ++y) {
         for (int x = 0; x < d.width; ++x) {
             const uint32_t a = spans->pixelAt(size_t(x), size_t(y)), b = cairo->pixelAt(size_t(x), size_t(y));
