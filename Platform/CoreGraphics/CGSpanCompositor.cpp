@@ -63,7 +63,12 @@ public:
                             {fixed8(e.points[2].x), fixed8(e.points[2].y)});
                     cx = e.points[2].x, cy = e.points[2].y;
                     break;
-                case kCGPathElementCloseSubpath: close(); break;
+                case kCGPathElementCloseSubpath:
+                    // Cairo closes a subpath with a line back to its start, which reaches that start
+                    // even where the subpath is a lone point.
+                    if (hasCurrent_) reach(start_);
+                    close();
+                    break;
             }
         }
         close();
@@ -81,12 +86,13 @@ private:
     }
     void lineTo(FixedPoint p) {
         if (!hasCurrent_) return moveTo(p);
-        for (FixedPoint q : {current_, p}) {
-            reachedMin = {std::min(reachedMin.x, q.x), std::min(reachedMin.y, q.y)};
-            reachedMax = {std::max(reachedMax.x, q.x), std::max(reachedMax.y, q.y)};
-        }
+        reach(current_), reach(p);
         addEdge(current_, p);
         current_ = p;
+    }
+    void reach(FixedPoint q) {
+        reachedMin = {std::min(reachedMin.x, q.x), std::min(reachedMin.y, q.y)};
+        reachedMax = {std::max(reachedMax.x, q.x), std::max(reachedMax.y, q.y)};
     }
     void close() {
         if (!hasCurrent_) return;
@@ -459,12 +465,38 @@ private:
 // Coverage storage that batches gone have left, for the next ones on the thread to fill without
 // growing their own again.
 thread_local std::vector<std::unique_ptr<CGSpanCoverage>> spareCoverage;
+// Whether, in a row that neither begins nor ends in, two edges that cross sides between pixels cross a
+// pixel in common (a sliver, as where two edges meet at a narrow angle): an edge's coverage in such a row
+// may lie kCGSpanEdgeTolerance from Cairo's in the pixels on either side of each side it crosses, and a
+// pixel that two such edges cross may take both errors. An edge that stays in one column of pixels over
+// the row adds no such error, and rows with a vertex are sampled as Cairo samples them.
+bool shareAPixel(const Edge& a, const Edge& b) {
+    const int32_t firstRow = (std::max(a.top.y, b.top.y) + 255) >> 8, endRow = std::min(a.bottom.y, b.bottom.y) >> 8;
+    // The columns of pixels the edge crosses within the row, from where it enters the row to where it
+    // leaves it; none where it stays in one.
+    auto columns = [](const Edge& e, int32_t row) -> std::optional<std::array<int64_t, 2>> {
+        auto at = [&](int64_t y) {
+            return e.top.x + (int64_t(e.bottom.x) - e.top.x) * (y - e.top.y) / (int64_t(e.bottom.y) - e.top.y);
+        };
+        const int64_t enter = at(int64_t(row) * 256), leave = at(int64_t(row) * 256 + 256);
+        const int64_t first = std::min(enter, leave) >> 8, last = std::max(enter, leave) >> 8;
+        if (first == last) return std::nullopt;
+        return std::array<int64_t, 2>{first, last};
+    };
+    for (int32_t row = firstRow; row < endRow; ++row) {
+        const auto ca = columns(a, row), cb = columns(b, row);
+        if (ca && cb && (*ca)[0] <= (*cb)[1] && (*cb)[0] <= (*ca)[1]) return true;
+    }
+    return false;
+}
+
 // Whether two of the polygon's edges cross, touch or overlap anywhere but at an end they share: the
 // polygon crosses itself. Where edges cross within a row, Cairo's scan converter samples the row in
 // sub-rows and sorts its edges anew at each, which the coverage here follows only in part: such a
-// polygon is left to Cairo. The edges are swept from top to bottom, each against those it shares rows
-// with; the 24.8 points' products are taken exactly.
-bool crossesItself(const std::vector<Edge>& edges) {
+// polygon is left to Cairo, as is one with two edges that cross a pixel in common (shareAPixel). The
+// edges are swept from top to bottom, each against those it shares rows with; the 24.8 points' products
+// are taken exactly.
+bool crossesItselfOrSharesAPixel(const std::vector<Edge>& edges) {
     static thread_local std::vector<const Edge*> byTop, active;
     byTop.clear(), active.clear();
     for (const Edge& e : edges) byTop.push_back(&e);
@@ -491,7 +523,7 @@ bool crossesItself(const std::vector<Edge>& edges) {
     for (const Edge* e : byTop) {
         std::erase_if(active, [&](const Edge* a) { return a->bottom.y <= e->top.y; });
         for (const Edge* a : active) {
-            if (meet(*a, *e)) return true;
+            if (meet(*a, *e) || shareAPixel(*a, *e)) return true;
         }
         active.push_back(e);
     }
@@ -584,7 +616,7 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
         // A path that comes within a pixel of a side without reaching it: Cairo's coverage of that
         // column may lie further from the spans' than the tolerance.
         return false;
-    } else if (crossesItself(edges)) {
+    } else if (crossesItselfOrSharesAPixel(edges)) {
         return false;
     }
 

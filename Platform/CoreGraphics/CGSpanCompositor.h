@@ -49,15 +49,16 @@ struct CGSpanClip {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Paints the image surface (RGB24 or ARGB32) into the target (an ARGB32 image surface) through the
-// clip, unfaded, with the operator over. deviceToImage is the source pattern's matrix as Cairo keeps it
-// (xx, yx, xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having
-// painted nothing, where it would not paint as Cairo does: a transform that is not a rotation (or
-// reflection) with one scale, a turned reflection, a turned image shrunk below 3/4 (box-filtered), a
-// path reaching outside the image, a polygon that crosses itself, a path with curves or slanted edges
-// reaching past the left or right of the clip or the target or coming within a pixel of it, a path
-// whose flat subpaths reach past its polygon's pixels, a path of horizontal and vertical lines
-// other than rectangles apart or one inside another by whole pixels, or surfaces of other formats.
+// Paints the image surface (RGB24 or ARGB32) into the target (an ARGB32 image surface) through the clip,
+// unfaded, with the operator over. deviceToImage is the source pattern's matrix as Cairo keeps it (xx, yx,
+// xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having painted
+// nothing, where it would not paint as Cairo does: a transform that is not a rotation (or reflection) with
+// one scale, a turned reflection, a turned image shrunk below 3/4 (box-filtered), a path reaching outside
+// the image, a polygon that crosses itself or has two edges passing from pixel to pixel through one pixel
+// in a row that neither begins nor ends in (a sliver), a path with curves or slanted edges reaching past
+// the left or right of the clip or the target or coming within a pixel of it, a path whose flat subpaths
+// reach past its polygon's pixels, a path of horizontal and vertical lines other than rectangles apart or
+// one inside another by whole pixels, or surfaces of other formats.
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
                           const std::array<double, 6>& deviceToImage);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -158,6 +159,12 @@ bool read(Input& in, Drawing& d) {
     return !d.path.empty();
 }
 
+std::string hex(uint32_t pixel) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", pixel);
+    return text;
+}
+
 }  // namespace
 
 int fuzzSpanClip(const uint8_t* data, size_t size) {
@@ -182,7 +189,8 @@ int fuzzSpanClip(const uint8_t* data, size_t size) {
             FUZZ_CHECK(difference <= tolerance, kName,
                        "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(d.width) +
                            " x " + std::to_string(d.height) + " lies " + std::to_string(difference) +
-                           " levels from Cairo's, beyond " + std::to_string(tolerance));
+                           " levels from Cairo's, beyond " + std::to_string(tolerance) + " (" + hex(a) + " by spans, " +
+                           hex(b) + " by Cairo)");
         }
     }
     return 0;

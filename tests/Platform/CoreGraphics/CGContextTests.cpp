@@ -417,6 +417,9 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         // An edge whose end lies on another (a T).
         {"an end on another edge", [&](auto& c) { polygon(c, {{4, 4}, {76, 30}, {4, 56}, {40, 17}, {10, 8}}); }, 0, 1,
          false, false, true},
+        // Two edges meeting at a narrow angle, a quarter of a pixel apart at the far end: a sliver, each
+        // of whose pixels both edges cross.
+        {"sliver", [&](auto& c) { polygon(c, {{70, 40}, {10.25f, 20}, {10, 20}}); }, 0, 1, false, false, true},
         // Rectangles that overlap with their left sides in one column of pixels: part of such a pixel lies
         // in both (winding 2), part in neither.
         {"overlapping rectangles",
