@@ -490,6 +490,13 @@ bool shareAPixel(const Edge& a, const Edge& b) {
     return false;
 }
 
+// Whether a slanted edge has an end left of `left` or right of `right` (24.8).
+bool slantedReach(const std::vector<Edge>& edges, int32_t left, int32_t right) {
+    return std::any_of(edges.begin(), edges.end(), [&](const Edge& e) {
+        return e.top.x != e.bottom.x && (std::min(e.top.x, e.bottom.x) < left || std::max(e.top.x, e.bottom.x) > right);
+    });
+}
+
 // Whether two of the polygon's edges cross, touch or overlap anywhere but at an end they share: the
 // polygon crosses itself. Where edges cross within a row, Cairo's scan converter samples the row in
 // sub-rows and sorts its edges anew at each, which the coverage here follows only in part: such a
@@ -612,9 +619,11 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
         // Cairo cuts a polygon at the sides of what it composites, and the rows where its edges cross
         // them hold vertices there, which it samples: a path past the sides is left to Cairo.
         return false;
-    } else if ((minX > sideLeft && minX < sideLeft + 256) || (maxX < sideRight && maxX > sideRight - 256)) {
-        // A path that comes within a pixel of a side without reaching it: Cairo's coverage of that
-        // column may lie further from the spans' than the tolerance.
+    } else if ((minX > sideLeft && minX < sideLeft + 256) || (maxX < sideRight && maxX > sideRight - 256) ||
+               slantedReach(edges, sideLeft + 256, sideRight - 256)) {
+        // A path that comes within a pixel of a side without reaching it, or whose slanted edges reach
+        // within a pixel of a side or onto it: Cairo's coverage of that column may lie further from the
+        // spans' than the tolerance. Vertical edges on a side (a picture's whole rectangle) are painted.
         return false;
     } else if (crossesItselfOrSharesAPixel(edges)) {
         return false;

@@ -56,9 +56,9 @@ struct CGSpanClip {
 // one scale, a turned reflection, a turned image shrunk below 3/4 (box-filtered), a path reaching outside
 // the image, a polygon that crosses itself or has two edges passing from pixel to pixel through one pixel
 // in a row that neither begins nor ends in (a sliver), a path with curves or slanted edges reaching past
-// the left or right of the clip or the target or coming within a pixel of it, a path whose flat subpaths
-// reach past its polygon's pixels, a path of horizontal and vertical lines other than rectangles apart or
-// one inside another by whole pixels, or surfaces of other formats.
+// the left or right of the clip or the target or coming within a pixel of it or onto it, a path whose flat
+// subpaths reach past its polygon's pixels, a path of horizontal and vertical lines other than rectangles
+// apart or one inside another by whole pixels, or surfaces of other formats.
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
                           const std::array<double, 6>& deviceToImage);
 

@@ -420,6 +420,9 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         // Two edges meeting at a narrow angle, a quarter of a pixel apart at the far end: a sliver, each
         // of whose pixels both edges cross.
         {"sliver", [&](auto& c) { polygon(c, {{70, 40}, {10.25f, 20}, {10, 20}}); }, 0, 1, false, false, true},
+        // Slanted edges ending on the bitmap's left side.
+        {"slanted edges onto the left side", [&](auto& c) { polygon(c, {{60, 47}, {20, 44.2f}, {0, 31.6f}, {0, 8.2f}}); }, 0,
+         1, false, true, true},
         // Rectangles that overlap with their left sides in one column of pixels: part of such a pixel lies
         // in both (winding 2), part in neither.
         {"overlapping rectangles",
