@@ -4,6 +4,12 @@
 // concertina. Goals: the geometric commands at most 1.5 times OpenCV's time, the distortions at most 3
 // times (they draw the photograph repeatedly by design). The other commands are timed without a goal.
 //
+// The spin, the square pinch and the bulge draw the photograph through a clip path a hundred and fifty
+// times; their bitmap contexts paint such draws through the span compositor. Each is also timed drawn by
+// Cairo the library's own way (ImageBenchCairo.cpp: the path filled with the image, or the image
+// painted through the path's mask), and the ratios printed: the compositor is kept only while Cairo's
+// faster way takes more than 1.5 times its time.
+//
 // The photograph is made here (smooth light, edges and fine texture) and goes through JPEG, so that it
 // is decoded as a camera's would be.
 //
@@ -158,16 +164,23 @@ BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCVGaussianBlur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCVRemapSpin)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoSpin, fill, CairoWay::fill)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoSpin, mask, CairoWay::mask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SquarePinch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCVRemapPinch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoSquarePinch, fill, CairoWay::fill)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoSquarePinch, mask, CairoWay::mask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bulge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCVRemapBulge)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoBulge, fill, CairoWay::fill)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoBulge, mask, CairoWay::mask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Concertina)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCVRemapConcertina)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulgeInRect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaldPerson)->Unit(benchmark::kMillisecond);
 }  // namespace
 
+Ref<UIImage> image_bench::photograph() { return makePhotograph(); }
 cairo_surface_t* image_bench::photographSurface() { return makePhotograph()->CGImage()->surface(); }
 
 int main(int argc, char** argv) {
@@ -192,6 +205,17 @@ int main(int argc, char** argv) {
         RatioGoal{"BM_Bulge", "BM_OpenCVRemapBulge", 3.0},
         RatioGoal{"BM_Concertina", "BM_OpenCVRemapConcertina", 3.0},
     });
+    std::printf("\nCairo's way against the span compositor: the compositor is kept while Cairo takes more than 1.5x.\n");
+    reporter.printRatios({
+        RatioGoal{"BM_CairoSpin/fill", "BM_Spin", 1.5},
+        RatioGoal{"BM_CairoSpin/mask", "BM_Spin", 1.5},
+        RatioGoal{"BM_CairoSquarePinch/fill", "BM_SquarePinch", 1.5},
+        RatioGoal{"BM_CairoSquarePinch/mask", "BM_SquarePinch", 1.5},
+        RatioGoal{"BM_CairoBulge/fill", "BM_Bulge", 1.5},
+        RatioGoal{"BM_CairoBulge/mask", "BM_Bulge", 1.5},
+    });
+    std::printf("\n");
+    printPictureDifferences();
     benchmark::Shutdown();
     return 0;
 }

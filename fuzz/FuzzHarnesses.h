@@ -69,6 +69,7 @@ int fuzzVideoProbe(const uint8_t* data, size_t size);
 int fuzzAnalyticsEvents(const uint8_t* data, size_t size);
 int fuzzAdvertPlan(const uint8_t* data, size_t size);
 int fuzzBezierPath(const uint8_t* data, size_t size);
+int fuzzSpanClip(const uint8_t* data, size_t size);
 // Whether the reason is that of a path description naming no constructor or building step of the path.
 bool fuzzIsBezierPathDescriptionError(const std::string& reason);
 int fuzzGPXTrack(const uint8_t* data, size_t size);

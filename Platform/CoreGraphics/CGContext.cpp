@@ -155,6 +155,10 @@ size_t CGContext::bytesPerRow() const {
     return static_cast<size_t>(cairo_image_surface_get_stride(surface_));
 }
 
+void CGContext::setDrawsClippedImagesBySpans(bool draws) {
+    drawsClippedImagesBySpans_ = draws && CGSpanCompositorEnabled();
+}
+
 void CGContext::paintKeptDraws() const {
     if (keptDraws_ && !keptDraws_->empty()) keptDraws_->paint();
 }
@@ -357,13 +361,15 @@ void CGContext::drawPath(CGPathDrawingMode mode) {
     path_->removeAllPoints();
 }
 
+// Cairo's state is saved and restored around the identity transform, not the transform set back: Cairo
+// would invert the matrix set anew, and its inverse, which maps the draws' patterns, could differ in the
+// last bits from the one its own transforms kept, and so change the pixels of the draws Cairo paints.
 std::array<double, 4> CGContext::deviceClipExtents() const {
-    cairo_matrix_t saved;
-    cairo_get_matrix(cairo_, &saved);
+    cairo_save(cairo_);
     cairo_identity_matrix(cairo_);
     std::array<double, 4> extents{};
     cairo_clip_extents(cairo_, &extents[0], &extents[1], &extents[2], &extents[3]);
-    cairo_set_matrix(cairo_, &saved);
+    cairo_restore(cairo_);
     return extents;
 }
 
@@ -372,13 +378,13 @@ void CGContext::trackClip(bool evenOdd) {
     if (!s.clipTracked) return;
     s.clipTracked = false;
     s.spanClip = nullptr;
+    if (!drawsClippedImagesBySpans_) return;
     // Only a first path clip over a clip of one whole-pixel rectangle (or none) on an image surface.
     if (path_->isEmpty() || !surface_ || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return;
-    cairo_matrix_t saved;
-    cairo_get_matrix(cairo_, &saved);
+    cairo_save(cairo_);
     cairo_identity_matrix(cairo_);
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cairo_);
-    cairo_set_matrix(cairo_, &saved);
+    cairo_restore(cairo_);
     if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
         const cairo_rectangle_t& r = list->rectangles[0];
         auto whole = [](double v) { return v == std::floor(v) && std::fabs(v) < 1e7; };
@@ -397,7 +403,7 @@ void CGContext::trackClip(bool evenOdd) {
 
 bool CGContext::drawImageBySpans(CGRect rect, const CGImageRef& image) {
     const State& s = state();
-    if (!s.spanClip || !s.clipTracked || s.blendMode != kCGBlendModeNormal || s.alpha != 1 ||
+    if (!drawsClippedImagesBySpans_ || !s.spanClip || !s.clipTracked || s.blendMode != kCGBlendModeNormal || s.alpha != 1 ||
         s.interpolation == kCGInterpolationNone || s.interpolation == kCGInterpolationLow)
         return false;
     if (cairo_get_group_target(cairo_) != surface_ || deviceClipExtents() != s.spanClipExtents) return false;

@@ -97,6 +97,11 @@ class CGContext : public NSObject {
     }
     // Cairo for changes of the state only (transform, line settings, clip extents): kept draws stay kept.
     cairo_t* cairoForState() const { return cairo_; }
+    // Whether images drawn through a clip path are painted by the span compositor (CGSpanCompositor.h),
+    // which paints only the pixels inside the path, rather than by Cairo: for the image commands' own
+    // bitmaps, which draw a picture through a hundred clips or more. Off unless asked for, and left off
+    // where the compositor is switched off (CGSpanCompositorEnabled).
+    void setDrawsClippedImagesBySpans(bool draws);
     // Whether images drawn through a clip path are kept and painted together, band by band of rows,
     // when the pixels are next used (any painting, the pixels or the surface asked for, the context's
     // end) rather than one by one: for contexts that draw an image through many clips, as the effects
@@ -155,12 +160,13 @@ class CGContext : public NSObject {
     void applyColor(const CGColorRef& color);
     // Cairo's operator for the state's blend mode.
     void applyBlendMode();
+    // Sets Cairo's path to the current path (device space), the transform kept.
+    void replayPath();
 
 protected:
     CGContext() = default;
 
 private:
-    void replayPath();
     // Before the current path becomes part of the clip: whether the clip stays one the span compositor
     // can use.
     void trackClip(bool evenOdd);
@@ -183,6 +189,7 @@ private:
     unsigned char* layoutData_ = nullptr;
     size_t layoutBytesPerRow_ = 0;
     std::vector<unsigned char> ownLayoutData_;
+    bool drawsClippedImagesBySpans_ = false;
     bool keepsClippedImageDraws_ = false;
     mutable std::unique_ptr<CGSpanBatch> keptDraws_;
 };

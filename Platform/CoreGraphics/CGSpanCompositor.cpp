@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
@@ -33,6 +35,9 @@ public:
     explicit Flattener(std::vector<Edge>& edges) : edges_(edges) {}
     // Whether every edge is vertical (horizontal lines make none): Cairo clips to such paths as boxes.
     bool rectilinear = true;
+    // The box of every point that a line or curve of the path reaches (from where it starts): Cairo's
+    // extents of the path, which hold subpaths too flat to make edges.
+    FixedPoint reachedMin{INT32_MAX, INT32_MAX}, reachedMax{INT32_MIN, INT32_MIN};
 
     void flatten(const std::vector<CGPathElement>& path) {
         // The current point in the path's own numbers, which quadratic curves are raised from.
@@ -58,7 +63,12 @@ public:
                             {fixed8(e.points[2].x), fixed8(e.points[2].y)});
                     cx = e.points[2].x, cy = e.points[2].y;
                     break;
-                case kCGPathElementCloseSubpath: close(); break;
+                case kCGPathElementCloseSubpath:
+                    // Cairo closes a subpath with a line back to its start, which reaches that start
+                    // even where the subpath is a lone point.
+                    if (hasCurrent_) reach(start_);
+                    close();
+                    break;
             }
         }
         close();
@@ -76,8 +86,13 @@ private:
     }
     void lineTo(FixedPoint p) {
         if (!hasCurrent_) return moveTo(p);
+        reach(current_), reach(p);
         addEdge(current_, p);
         current_ = p;
+    }
+    void reach(FixedPoint q) {
+        reachedMin = {std::min(reachedMin.x, q.x), std::min(reachedMin.y, q.y)};
+        reachedMax = {std::max(reachedMax.x, q.x), std::max(reachedMax.y, q.y)};
     }
     void close() {
         if (!hasCurrent_) return;
@@ -450,6 +465,77 @@ private:
 // Coverage storage that batches gone have left, for the next ones on the thread to fill without
 // growing their own again.
 thread_local std::vector<std::unique_ptr<CGSpanCoverage>> spareCoverage;
+// Whether, in a row that neither begins nor ends in, two edges that cross sides between pixels cross a
+// pixel in common (a sliver, as where two edges meet at a narrow angle): an edge's coverage in such a row
+// may lie kCGSpanEdgeTolerance from Cairo's in the pixels on either side of each side it crosses, and a
+// pixel that two such edges cross may take both errors. An edge that stays in one column of pixels over
+// the row adds no such error, and rows with a vertex are sampled as Cairo samples them.
+bool shareAPixel(const Edge& a, const Edge& b) {
+    const int32_t firstRow = (std::max(a.top.y, b.top.y) + 255) >> 8, endRow = std::min(a.bottom.y, b.bottom.y) >> 8;
+    // The columns of pixels the edge crosses within the row, from where it enters the row to where it
+    // leaves it; none where it stays in one.
+    auto columns = [](const Edge& e, int32_t row) -> std::optional<std::array<int64_t, 2>> {
+        auto at = [&](int64_t y) {
+            return e.top.x + (int64_t(e.bottom.x) - e.top.x) * (y - e.top.y) / (int64_t(e.bottom.y) - e.top.y);
+        };
+        const int64_t enter = at(int64_t(row) * 256), leave = at(int64_t(row) * 256 + 256);
+        const int64_t first = std::min(enter, leave) >> 8, last = std::max(enter, leave) >> 8;
+        if (first == last) return std::nullopt;
+        return std::array<int64_t, 2>{first, last};
+    };
+    for (int32_t row = firstRow; row < endRow; ++row) {
+        const auto ca = columns(a, row), cb = columns(b, row);
+        if (ca && cb && (*ca)[0] <= (*cb)[1] && (*cb)[0] <= (*ca)[1]) return true;
+    }
+    return false;
+}
+
+// Whether a slanted edge has an end left of `left` or right of `right` (24.8).
+bool slantedReach(const std::vector<Edge>& edges, int32_t left, int32_t right) {
+    return std::any_of(edges.begin(), edges.end(), [&](const Edge& e) {
+        return e.top.x != e.bottom.x && (std::min(e.top.x, e.bottom.x) < left || std::max(e.top.x, e.bottom.x) > right);
+    });
+}
+
+// Whether two of the polygon's edges cross, touch or overlap anywhere but at an end they share: the
+// polygon crosses itself. Where edges cross within a row, Cairo's scan converter samples the row in
+// sub-rows and sorts its edges anew at each, which the coverage here follows only in part: such a
+// polygon is left to Cairo, as is one with two edges that cross a pixel in common (shareAPixel). The
+// edges are swept from top to bottom, each against those it shares rows with; the 24.8 points' products
+// are taken exactly.
+bool crossesItselfOrSharesAPixel(const std::vector<Edge>& edges) {
+    static thread_local std::vector<const Edge*> byTop, active;
+    byTop.clear(), active.clear();
+    for (const Edge& e : edges) byTop.push_back(&e);
+    std::sort(byTop.begin(), byTop.end(), [](const Edge* a, const Edge* b) { return a->top.y < b->top.y; });
+    auto side = [](FixedPoint p, FixedPoint q, FixedPoint r) {
+        __int128 v = __int128(int64_t(q.x) - p.x) * (int64_t(r.y) - p.y) - __int128(int64_t(q.y) - p.y) * (int64_t(r.x) - p.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    // Whether r, on the line through p and q, lies within their segment.
+    auto within = [](FixedPoint p, FixedPoint q, FixedPoint r) {
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    auto meet = [&](const Edge& a, const Edge& b) {
+        const int d1 = side(a.top, a.bottom, b.top), d2 = side(a.top, a.bottom, b.bottom);
+        const int d3 = side(b.top, b.bottom, a.top), d4 = side(b.top, b.bottom, a.bottom);
+        const bool shareAnEnd = a.top == b.top || a.top == b.bottom || a.bottom == b.top || a.bottom == b.bottom;
+        if (d1 == 0 && d2 == 0) return std::max(a.top.y, b.top.y) < std::min(a.bottom.y, b.bottom.y);  // along one line
+        if (shareAnEnd) return false;
+        if (d1 * d2 < 0 && d3 * d4 < 0) return true;
+        return (d1 == 0 && within(a.top, a.bottom, b.top)) || (d2 == 0 && within(a.top, a.bottom, b.bottom)) ||
+               (d3 == 0 && within(b.top, b.bottom, a.top)) || (d4 == 0 && within(b.top, b.bottom, a.bottom));
+    };
+    for (const Edge* e : byTop) {
+        std::erase_if(active, [&](const Edge* a) { return a->bottom.y <= e->top.y; });
+        for (const Edge* a : active) {
+            if (meet(*a, *e) || shareAPixel(*a, *e)) return true;
+        }
+        active.push_back(e);
+    }
+    return false;
+}
 }  // namespace
 
 CGSpanBatch::CGSpanBatch() {
@@ -490,6 +576,9 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
     if (!(scaleX > 0) || std::fabs(scaleX - scaleY) > 1e-6 * scaleX ||
         std::fabs(pattern.xx * pattern.xy + pattern.yx * pattern.yy) > 1e-6 * scaleX * scaleY)
         return false;
+    // A turned reflection's samples may lie two levels from pixman's: left to Cairo.
+    const bool turned = pattern.xy != 0 || pattern.yx != 0;
+    if (turned && pattern.xx * pattern.yy - pattern.xy * pattern.yx < 0) return false;
     int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
     int targetWidth = cairo_image_surface_get_width(target), targetHeight = cairo_image_surface_get_height(target);
     if (width <= 0 || height <= 0) return false;
@@ -510,6 +599,12 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
     }
+    // Cairo centres the transform it hands pixman in the path's extents: where a subpath too flat to
+    // make edges reaches past the polygon's pixels, the centres differ, and so may the samples.
+    auto pixels = [](int32_t low, int32_t high) { return std::array<int32_t, 2>{low >> 8, (high + 255) >> 8}; };
+    if (pixels(minX, maxX) != pixels(flattener.reachedMin.x, flattener.reachedMax.x) ||
+        pixels(minY, maxY) != pixels(flattener.reachedMin.y, flattener.reachedMax.y))
+        return false;
     // The pixels Cairo composites: the polygon's extents in whole pixels, within the clip and the target.
     int left = std::max({clip.left, 0, minX >> 8}), top = std::max({clip.top, 0, minY >> 8});
     int right = std::min({clip.right, targetWidth, (maxX + 255) >> 8});
@@ -519,9 +614,18 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
         // Exact areas summed edge by edge are the pixels' own only where no pixel holds the edges of two
         // of the path's parts.
         if (!apartRectangles(edges)) return false;
-    } else if (minX < std::max(clip.left, 0) * 256 || maxX > std::min(clip.right, targetWidth) * 256) {
+    } else if (const int32_t sideLeft = std::max(clip.left, 0) * 256, sideRight = std::min(clip.right, targetWidth) * 256;
+               minX < sideLeft || maxX > sideRight) {
         // Cairo cuts a polygon at the sides of what it composites, and the rows where its edges cross
         // them hold vertices there, which it samples: a path past the sides is left to Cairo.
+        return false;
+    } else if ((minX > sideLeft && minX < sideLeft + 256) || (maxX < sideRight && maxX > sideRight - 256) ||
+               slantedReach(edges, sideLeft + 256, sideRight - 256)) {
+        // A path that comes within a pixel of a side without reaching it, or whose slanted edges reach
+        // within a pixel of a side or onto it: Cairo's coverage of that column may lie further from the
+        // spans' than the tolerance. Vertical edges on a side (a picture's whole rectangle) are painted.
+        return false;
+    } else if (crossesItselfOrSharesAPixel(edges)) {
         return false;
     }
 
@@ -539,6 +643,8 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
         if (hasUnityScale(pattern) && isFixedInteger(pattern.x0) && isFixedInteger(pattern.y0)) {
             draw->filter = Filter::Nearest;
         } else if (!keepsBilinear(pattern.xx, pattern.xy, pattern.x0) || !keepsBilinear(pattern.yx, pattern.yy, pattern.y0)) {
+            // The box filter's samples of a turned image may lie two levels from pixman's: left to Cairo.
+            if (turned) return false;
             draw->filter = Filter::Box;
         }
         double xc = left + (right - left) / 2.0, yc = top + (bottom - top) / 2.0;
@@ -623,4 +729,11 @@ bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo
     if (!batch.add(target, clip, image, deviceToImage)) return false;
     batch.paint();
     return true;
+}
+
+bool CGSpanCompositorEnabled() {
+    const char* setting = std::getenv("KESTREL_SPAN_COMPOSITOR");
+    if (!setting) return true;
+    const std::string_view value(setting);
+    return value != "off" && value != "0";
 }

@@ -27,6 +27,21 @@ typedef struct _cairo_surface cairo_surface_t;
 // the fifteenth may fall in the other pixel (9 levels less in one, 9 more in the other).
 inline constexpr int kCGSpanEdgeTolerance = 9;
 
+// Whether bitmap contexts that ask for it may paint by spans: false where the environment variable
+// KESTREL_SPAN_COMPOSITOR is "off" or "0", which leaves every draw to Cairo. Read when asked (a context
+// asks once, when it is set up), so that a program or a test can switch it.
+bool CGSpanCompositorEnabled();
+
+// How the compositor samples the image: in plain arithmetic, with SSE2, or with AVX2 (with SSE2 where
+// AVX2 has no path). The pictures are the same each way (a box-filtered sample may differ by a level).
+enum class CGSpanSampling { scalar, sse2, avx2 };
+// The best way this processor has, which the compositor uses unless told otherwise.
+CGSpanSampling CGSpanBestSampling();
+CGSpanSampling CGSpanSamplingInUse();
+// Makes the compositor sample the given way from its next draw on, for tests and measurements; false,
+// changing nothing, for a way this processor lacks.
+bool CGSpanUseSampling(CGSpanSampling sampling);
+
 // A clip of one path (device space) inside one rectangle of whole pixels.
 struct CGSpanClip {
     std::vector<CGPathElement> path;
@@ -34,13 +49,16 @@ struct CGSpanClip {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Paints the image surface (RGB24 or ARGB32) into the target (an ARGB32 image surface) through the
-// clip, unfaded, with the operator over. deviceToImage is the source pattern's matrix as Cairo keeps it
-// (xx, yx, xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having
-// painted nothing, where it would not paint as Cairo does: a transform that is not a rotation (or
-// reflection) with one scale, a path reaching outside the image, a path with curves or slanted edges
-// reaching past the left or right of the clip or the target, a path of horizontal and vertical lines
-// other than rectangles apart or one inside another by whole pixels, or surfaces of other formats.
+// Paints the image surface (RGB24 or ARGB32) into the target (an ARGB32 image surface) through the clip,
+// unfaded, with the operator over. deviceToImage is the source pattern's matrix as Cairo keeps it (xx, yx,
+// xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having painted
+// nothing, where it would not paint as Cairo does: a transform that is not a rotation (or reflection) with
+// one scale, a turned reflection, a turned image shrunk below 3/4 (box-filtered), a path reaching outside
+// the image, a polygon that crosses itself or has two edges passing from pixel to pixel through one pixel
+// in a row that neither begins nor ends in (a sliver), a path with curves or slanted edges reaching past
+// the left or right of the clip or the target or coming within a pixel of it or onto it, a path whose flat
+// subpaths reach past its polygon's pixels, a path of horizontal and vertical lines other than rectangles
+// apart or one inside another by whole pixels, or surfaces of other formats.
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
                           const std::array<double, 6>& deviceToImage);
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGSpanCompositor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -198,6 +200,8 @@ struct Sampler {
     const Source& source;
     int32_t stepX, stepY;
     const BoxFilter &boxX, &boxY;
+    // How it samples: the way in use when it was made (CGSpanUseSampling).
+    CGSpanSampling sampling;
 
     void run(int32_t vx, int32_t vy, uint32_t* out, int count) const { runs(*this, vx, vy, out, count); }
     // Samples each of the runs, in their order.

@@ -1,9 +1,11 @@
 // The image's samples along a run of target pixels, as pixman takes them through its transform with
 // the filter Cairo's good quality comes to.
 
+#include <atomic>
 #include <cfloat>
 #include <cstring>
 
+#include "Platform/CoreGraphics/CGSpanCompositor.h"
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
 #if defined(__SSE2__)
@@ -27,14 +29,43 @@ uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dis
 }
 
 namespace {
+// The best way of sampling this processor has, and the way in use (CGSpanUseSampling).
+CGSpanSampling bestSampling() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return CGSpanSampling::avx2;
+#endif
+#if defined(__SSE2__)
+    return CGSpanSampling::sse2;
+#else
+    return CGSpanSampling::scalar;
+#endif
+}
+std::atomic<CGSpanSampling>& samplingInUse() {
+    static std::atomic<CGSpanSampling> sampling{CGSpanBestSampling()};
+    return sampling;
+}
+
+// bilinearRun one sample at a time, in plain arithmetic.
+void bilinearRunScalar(const unsigned char* data, int stride, uint32_t opaque, int32_t vx, int32_t vy, int32_t stepX,
+                       int32_t stepY, uint32_t* out, int count) {
+    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
+        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
+        const auto* top = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(sy >> 16) * stride) + (sx >> 16);
+        const auto* under = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(top) + stride);
+        out[i] = interpolate(top[0], top[1], under[0], under[1], (sx >> 9) & 0x7F, (sy >> 9) & 0x7F) | opaque;
+    }
+}
+
 // Bilinear samples along a run of target pixels whose four source pixels all lie inside the image: the
 // first at the 16.16 position (vx, vy), each next one step on. The same sums as interpolate, with the
 // weights a quarter as large (7-bit by 7-bit, so that the products fit pmaddwd) and the sums shifted
 // two bits less. An image without alpha gets its alpha forced after the sum, which equals forcing it on
 // the four pixels, as the weights sum to one.
 void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t vx, int32_t vy, int32_t stepX,
-                 int32_t stepY, uint32_t* out, int count) {
+                 int32_t stepY, uint32_t* out, int count, bool simd) {
 #if defined(__SSE2__)
+    if (!simd) return bilinearRunScalar(data, stride, opaque, vx, vy, stepX, stepY, out, count);
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(128);
     const __m128i alpha = _mm_set1_epi32(int(opaque));
     // Two samples at a time, the first's sums in the low halves of the registers and the second's in
@@ -75,12 +106,8 @@ void bilinearRun(const unsigned char* data, int stride, uint32_t opaque, int32_t
         out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum))) | opaque;
     }
 #else
-    for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
-        int32_t sx = vx - 0x8000, sy = vy - 0x8000;
-        const auto* top = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(sy >> 16) * stride) + (sx >> 16);
-        const auto* under = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(top) + stride);
-        out[i] = interpolate(top[0], top[1], under[0], under[1], (sx >> 9) & 0x7F, (sy >> 9) & 0x7F) | opaque;
-    }
+    (void)simd;
+    bilinearRunScalar(data, stride, opaque, vx, vy, stepX, stepY, out, count);
 #endif
 }
 
@@ -221,11 +248,6 @@ __attribute__((target("avx2"))) void bilinearAllAvx2(const Sampler& sampler, con
     for (const SampleRun* r = list; r != list + count; ++r) bilinear.run(r->vx, r->vy, r->out, r->count);
 }
 
-// Chosen once, when the program starts; samplers made before then take the SSE2 path.
-const bool hasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 // The 16.16 position v rounded to the middle of its phase (of 2^(16 - shift) phases a pixel), as pixman
@@ -315,29 +337,32 @@ __attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const 
 // each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
 // which single-precision floats hold exactly.
 uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int firstX, const int32_t* tapsY, int height,
-                  int firstY) {
-    bool inside = firstX >= 0 && firstX + width <= source.width && firstY >= 0 && firstY + height <= source.height;
+                  int firstY, bool simd) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128 total = _mm_setzero_ps();
-    for (int i = 0; i < height; ++i) {
-        int64_t fy = tapsY[i];
-        if (!fy) continue;
-        int y = inside ? firstY + i : std::clamp(firstY + i, 0, source.height - 1);
-        const auto* pixels = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
-        for (int j = 0; j < width; ++j) {
-            int64_t fx = tapsX[j];
-            if (!fx) continue;
-            auto f = float((fx * fy + 0x8000) >> 16);
-            int x = inside ? firstX + j : std::clamp(firstX + j, 0, source.width - 1);
-            __m128i p = _mm_cvtsi32_si128(int(pixels[x] | source.opaque));
-            p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
-            total = _mm_add_ps(total, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(f)));
+    if (simd) {
+        const bool inside = firstX >= 0 && firstX + width <= source.width && firstY >= 0 && firstY + height <= source.height;
+        const __m128i zero = _mm_setzero_si128();
+        __m128 total = _mm_setzero_ps();
+        for (int i = 0; i < height; ++i) {
+            int64_t fy = tapsY[i];
+            if (!fy) continue;
+            int y = inside ? firstY + i : std::clamp(firstY + i, 0, source.height - 1);
+            const auto* pixels = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
+            for (int j = 0; j < width; ++j) {
+                int64_t fx = tapsX[j];
+                if (!fx) continue;
+                auto f = float((fx * fy + 0x8000) >> 16);
+                int x = inside ? firstX + j : std::clamp(firstX + j, 0, source.width - 1);
+                __m128i p = _mm_cvtsi32_si128(int(pixels[x] | source.opaque));
+                p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
+                total = _mm_add_ps(total, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(f)));
+            }
         }
+        __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_cvtps_epi32(total), _mm_set1_epi32(0x8000)), 16);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), zero)));
     }
-    __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_cvtps_epi32(total), _mm_set1_epi32(0x8000)), 16);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), zero)));
-#else
+#endif
+    (void)simd;
     int32_t total[4] = {};
     for (int i = 0; i < height; ++i) {
         int64_t fy = tapsY[i];
@@ -353,7 +378,6 @@ uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int fir
     uint32_t sample = 0;
     for (int c = 0; c < 4; ++c) sample |= uint32_t(std::clamp((total[c] + 0x8000) >> 16, 0, 255)) << (8 * c);
     return sample;
-#endif
 }
 
 // The box filter along a run whose samples share one source row position (the image is not turned):
@@ -363,8 +387,10 @@ uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int fir
 // sample differs from pixman's by a level at most. False, having done nothing, where the rows' weights
 // do not fit.
 bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, int32_t vx, int32_t vy, int32_t stepX,
-            uint32_t* out, int count) {
+            uint32_t* out, int count, CGSpanSampling sampling) {
 #if defined(__SSE2__)
+    if (sampling == CGSpanSampling::scalar) return false;
+    const bool avx2 = sampling == CGSpanSampling::avx2;
     const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
     const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
     int32_t ry = phaseCentre(vy, shiftY);
@@ -412,7 +438,7 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     int c = from;
     for (; c < to && c < 0; ++c) column(c);
 #if defined(__x86_64__)
-    if (hasAvx2) c = boxColumnsAvx2(rows, weights, pairs, source.opaque, c, to, source.width, from, sums.data());
+    if (avx2) c = boxColumnsAvx2(rows, weights, pairs, source.opaque, c, to, source.width, from, sums.data());
 #endif
     // Four columns at a time inside the image: the same sums, each pair of columns in its half of the
     // pixels.
@@ -451,7 +477,7 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
     int i = 0;
 #if defined(__x86_64__)
-    if (hasAvx2) {
+    if (avx2) {
         i = boxSamplesAvx2(boxX, sums.data(), from, vx, stepX, out, count);
         vx += stepX * i;
     }
@@ -469,7 +495,7 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     }
     return true;
 #else
-    (void)source, (void)boxX, (void)boxY, (void)vx, (void)vy, (void)stepX, (void)out, (void)count;
+    (void)source, (void)boxX, (void)boxY, (void)vx, (void)vy, (void)stepX, (void)out, (void)count, (void)sampling;
     return false;
 #endif
 }
@@ -584,7 +610,7 @@ void BoxFilter::setWeights() {
 
 Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t stepY, const BoxFilter& boxX,
                  const BoxFilter& boxY)
-    : source(source), stepX(stepX), stepY(stepY), boxX(boxX), boxY(boxY),
+    : source(source), stepX(stepX), stepY(stepY), boxX(boxX), boxY(boxY), sampling(samplingInUse().load()),
       limitX(uint64_t(std::max(source.width, 1) - 1) << 16), limitY(uint64_t(std::max(source.height, 1) - 1) << 16) {
     switch (filter) {
         case Filter::Nearest: runs = nearest; break;
@@ -593,7 +619,7 @@ Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t ste
     }
     all = eachRun;
 #if defined(__x86_64__)
-    if (filter == Filter::Bilinear && hasAvx2) runs = bilinearAvx2, all = bilinearAllAvx2;
+    if (filter == Filter::Bilinear && sampling == CGSpanSampling::avx2) runs = bilinearAvx2, all = bilinearAllAvx2;
 #endif
     for (int n = 0; n < 4; ++n) {
         for (int lane = 0; lane < 4; ++lane) {
@@ -623,7 +649,7 @@ void Sampler::nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* 
         int i = 0;
 #if defined(__SSE2__)
         const __m128i alpha = _mm_set1_epi32(int(source.opaque));
-        for (; i + 4 <= count; i += 4) {
+        for (; sampler.sampling != CGSpanSampling::scalar && i + 4 <= count; i += 4) {
             const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(pixels, alpha));
         }
@@ -637,7 +663,8 @@ void Sampler::nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* 
 void Sampler::bilinear(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
     if (!runInside(sampler, vx, vy, count)) return bilinearPadded(sampler, vx, vy, out, count);
     const Source& source = sampler.source;
-    bilinearRun(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count);
+    bilinearRun(source.data, source.stride, source.opaque, vx, vy, sampler.stepX, sampler.stepY, out, count,
+                sampler.sampling != CGSpanSampling::scalar);
 }
 
 void Sampler::box(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {
@@ -646,15 +673,27 @@ void Sampler::box(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out,
     const int32_t stepX = sampler.stepX, stepY = sampler.stepY;
     const int shiftX = 16 - boxX.phaseBits, shiftY = 16 - boxY.phaseBits;
     const int32_t offX = ((boxX.width << 16) - 65536) >> 1, offY = ((boxY.width << 16) - 65536) >> 1;
-    if (stepY == 0 && boxRun(source, boxX, boxY, vx, vy, stepX, out, count)) return;
+    if (stepY == 0 && boxRun(source, boxX, boxY, vx, vy, stepX, out, count, sampler.sampling)) return;
     for (int i = 0; i < count; ++i, vx += stepX, vy += stepY) {
         int32_t rx = phaseCentre(vx, shiftX);
         int32_t ry = phaseCentre(vy, shiftY);
         const int32_t* tapsX = &boxX.taps[size_t(((rx & 0xFFFF) >> shiftX) * boxX.width)];
         const int32_t* tapsY = &boxY.taps[size_t(((ry & 0xFFFF) >> shiftY) * boxY.width)];
         int firstX = (rx - 1 - offX) >> 16, firstY = (ry - 1 - offY) >> 16;
-        out[i] = convolve(source, tapsX, boxX.width, firstX, tapsY, boxY.width, firstY);
+        out[i] = convolve(source, tapsX, boxX.width, firstX, tapsY, boxY.width, firstY,
+                          sampler.sampling != CGSpanSampling::scalar);
     }
 }
 
 }  // namespace cg_span
+
+CGSpanSampling CGSpanBestSampling() {
+    static const CGSpanSampling best = cg_span::bestSampling();
+    return best;
+}
+CGSpanSampling CGSpanSamplingInUse() { return cg_span::samplingInUse().load(); }
+bool CGSpanUseSampling(CGSpanSampling sampling) {
+    if (int(sampling) > int(CGSpanBestSampling())) return false;
+    cg_span::samplingInUse().store(sampling);
+    return true;
+}

@@ -48,6 +48,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"analytics_events", fuzzAnalyticsEvents},
     FuzzHarness{"advert_plan", fuzzAdvertPlan},
     FuzzHarness{"bezier_path", fuzzBezierPath},
+    FuzzHarness{"span_clip", fuzzSpanClip},
     FuzzHarness{"gpx_track", fuzzGPXTrack},
     FuzzHarness{"push_payload", fuzzPushPayload},
     FuzzHarness{"local_notifications_file", fuzzLocalNotificationsFile},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <numbers>
@@ -27,6 +28,23 @@ CGImageRef paintedBitmap(size_t width, size_t height, std::initializer_list<std:
         CGContextFillRect(context, rect);
     }
     return CGBitmapContextCreateImage(context);
+}
+
+// The reference for images drawn through a clip: Cairo paints the image over the whole bitmap itself,
+// through the context's clip and transform, as the context does where it does not paint by spans.
+void paintByCairo(const CGContextRef& c, const CGImageRef& image) {
+    cairo_t* cr = c->cairo();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, 0, double(c->height()));
+    cairo_scale(cr, double(c->width()) / double(image->width()), -double(c->height()) / double(image->height()));
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, double(image->width()), double(image->height()));
+    cairo_clip(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 }  // namespace
 
@@ -390,11 +408,21 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
          [&](auto& c) { polygon(c, {{4, 20.0026f}, {78, 15.4f}, {70, 2}, {6, 4}}); }, 0, 1, false},
         {"nearly level edges meeting at a row's top",
          [&](auto& c) { polygon(c, {{2, 39.5f}, {76, 38.9f}, {47.088f, 14.9711f}, {25, 16.8f}}); }, 0, 1, false},
-        // Edges that cross each other within rows, by both rules.
+        // A polygon that crosses itself, by both rules, is left to Cairo.
         {"crossed edges", [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1,
-         false},
+         false, false, true},
         {"crossed edges by the winding rule",
-         [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1, false, true},
+         [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1, false, true,
+         true},
+        // An edge whose end lies on another (a T).
+        {"an end on another edge", [&](auto& c) { polygon(c, {{4, 4}, {76, 30}, {4, 56}, {40, 17}, {10, 8}}); }, 0, 1,
+         false, false, true},
+        // Two edges meeting at a narrow angle, a quarter of a pixel apart at the far end: a sliver, each
+        // of whose pixels both edges cross.
+        {"sliver", [&](auto& c) { polygon(c, {{70, 40}, {10.25f, 20}, {10, 20}}); }, 0, 1, false, false, true},
+        // Slanted edges ending on the bitmap's left side.
+        {"slanted edges onto the left side", [&](auto& c) { polygon(c, {{60, 47}, {20, 44.2f}, {0, 31.6f}, {0, 8.2f}}); }, 0,
+         1, false, true, true},
         // Rectangles that overlap with their left sides in one column of pixels: part of such a pixel lies
         // in both (winding 2), part in neither.
         {"overlapping rectangles",
@@ -430,6 +458,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         };
         auto draw = [&](bool byCairo) {
             auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+            c->setDrawsClippedImagesBySpans(true);
             CGContextSetRGBFillColor(c, 0.2f, 0.4f, 0.6f, 0.7f);
             CGContextFillRect(c, CGRectMake(0, 0, 80, 60));
             prepare(c);
@@ -440,20 +469,7 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
                 CGContextDrawImage(c, CGRectMake(0, 0, 80, 60), image);
                 return CGBitmapContextCreateImage(c);
             }
-            // The reference: Cairo paints the image itself (as the context otherwise does), through the
-            // same clip.
-            cairo_t* cr = c->cairo();
-            cairo_save(cr);
-            cairo_new_path(cr);
-            cairo_translate(cr, 0, 60);
-            cairo_scale(cr, 1, -1);
-            cairo_set_source_surface(cr, image->surface(), 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-            cairo_rectangle(cr, 0, 0, 80, 60);
-            cairo_clip(cr);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            paintByCairo(c, image);
             return CGBitmapContextCreateImage(c);
         };
         // The draw qualifies for painting by spans, or is left to Cairo.
@@ -514,6 +530,45 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
     }
 }
 
+TEST(CGContext, OnlyContextsThatAskPaintClippedImagesBySpansAndTheSwitchLeavesThemToCairo) {
+    CGImageRef picture = paintedBitmap(80, 60, {{CGRectMake(0, 0, 80, 60), 0x336699FF}, {CGRectMake(10, 5, 30, 30), kBlue},
+                                                {CGRectMake(35, 20, 30, 25), 0xFF000080}});
+    constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
+    // A turned ring of the picture, by the context or by Cairo itself.
+    auto draw = [&](bool asksForSpans, bool byCairo) {
+        auto c = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
+        c->setDrawsClippedImagesBySpans(asksForSpans);
+        CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+        CGContextAddArc(c, 40, 30, 25.3f, 0, turn, 0);
+        CGContextClosePath(c);
+        CGContextMoveToPoint(c, 40 + 10.6f, 30);
+        CGContextAddArc(c, 40, 30, 10.6f, 0, turn, 0);
+        CGContextEOClip(c);
+        CGContextTranslateCTM(c, 40, 30);
+        CGContextRotateCTM(c, 0.3f);
+        CGContextTranslateCTM(c, -40, -30);
+        byCairo ? paintByCairo(c, picture) : CGContextDrawImage(c, CGRectMake(0, 0, 80, 60), picture);
+        return CGBitmapContextCreateImage(c);
+    };
+    auto differing = [](const CGImageRef& a, const CGImageRef& b) {
+        int count = 0;
+        for (size_t y = 0; y < 60; ++y) {
+            for (size_t x = 0; x < 80; ++x) count += a->pixelAt(x, y) != b->pixelAt(x, y);
+        }
+        return count;
+    };
+    const CGImageRef cairo = draw(false, true);
+    EXPECT_EQ(differing(draw(false, false), cairo), 0) << "a context that does not ask";
+    EXPECT_GT(differing(draw(true, false), cairo), 0) << "the spans follow Cairo's edges closely, not bit for bit";
+    for (const char* off : {"off", "0"}) {
+        ASSERT_EQ(setenv("KESTREL_SPAN_COMPOSITOR", off, 1), 0);
+        EXPECT_FALSE(CGSpanCompositorEnabled());
+        EXPECT_EQ(differing(draw(true, false), cairo), 0) << "switched " << off;
+    }
+    unsetenv("KESTREL_SPAN_COMPOSITOR");
+    EXPECT_TRUE(CGSpanCompositorEnabled());
+}
+
 TEST(CGContext, AClipEdgeSlantingFromItsLeftmostPointIsPaintedWithinTheClip) {
     // The lower edge leaves the leftmost point (just right of a pixel's left side, low in a sub-row of
     // Cairo's scan converter) slanting right, so that its crossing of that sub-row's centre lies above
@@ -550,6 +605,7 @@ TEST(CGContext, KeptClippedDrawsPaintAsDrawnOneByOne) {
     for (CGImageRef picture : {withAlpha, withoutAlpha}) {
         auto draw = [&](bool keeps) {
             auto c = CGBitmapContextCreate(nullptr, 70, 50, 8, 0, nullptr, 0);
+            c->setDrawsClippedImagesBySpans(true);
             c->setKeepsClippedImageDraws(keeps);
             CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
             auto turned = [&](CGFloat angle) {

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGSpanCompositor.h"
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
 
 using namespace cg_span;
@@ -30,11 +32,57 @@ std::vector<unsigned char> randomPixels(int stride, int height, uint32_t seed) {
     return pixels;
 }
 
+// Every way of sampling this processor has, each made the one in use in turn (the best again at the end).
+class EachSampling {
+public:
+    ~EachSampling() { CGSpanUseSampling(CGSpanBestSampling()); }
+    std::vector<CGSpanSampling> ways() const {
+        std::vector<CGSpanSampling> ways;
+        for (CGSpanSampling way : {CGSpanSampling::scalar, CGSpanSampling::sse2, CGSpanSampling::avx2}) {
+            if (int(way) <= int(CGSpanBestSampling())) ways.push_back(way);
+        }
+        return ways;
+    }
+    // Each way, with an image with alpha (0) and one without (its alpha bits).
+    std::vector<std::pair<CGSpanSampling, uint32_t>> waysWithAlphaAndWithout() const {
+        std::vector<std::pair<CGSpanSampling, uint32_t>> runs;
+        for (CGSpanSampling way : ways()) {
+            for (uint32_t opaque : {0u, 0xFF000000u}) runs.emplace_back(way, opaque);
+        }
+        return runs;
+    }
+    static const char* name(CGSpanSampling way) {
+        return way == CGSpanSampling::scalar ? "scalar" : way == CGSpanSampling::sse2 ? "SSE2" : "AVX2";
+    }
+};
+
 }  // namespace
 
+// The processor's best way is the one in use; a way it lacks is refused. This machine's processors
+// have SSE2 at least (x86-64), and its builds check AVX2 wherever the processor has it.
+TEST(CGSpanSampling, TheBestWayIsInUseAndEachWayItHasCanBeChosen) {
+    EachSampling each;
+    EXPECT_EQ(CGSpanSamplingInUse(), CGSpanBestSampling());
+#if defined(__x86_64__)
+    EXPECT_GE(int(CGSpanBestSampling()), int(CGSpanSampling::sse2));
+    __builtin_cpu_init();
+    EXPECT_EQ(CGSpanBestSampling() == CGSpanSampling::avx2, __builtin_cpu_supports("avx2") != 0);
+#endif
+    for (CGSpanSampling way : each.ways()) {
+        EXPECT_TRUE(CGSpanUseSampling(way)) << EachSampling::name(way);
+        EXPECT_EQ(CGSpanSamplingInUse(), way);
+    }
+    if (CGSpanBestSampling() != CGSpanSampling::avx2) {
+        EXPECT_FALSE(CGSpanUseSampling(CGSpanSampling::avx2));
+        EXPECT_EQ(CGSpanSamplingInUse(), each.ways().back());
+    }
+}
+
 // Runs of bilinear samples, however the run is split between the whole-run paths and the per-pixel one
-// at the edges, give each pixel's own interpolation exactly, and write nothing past the run's end.
+// at the edges, give each pixel's own interpolation exactly, and write nothing past the run's end, each
+// way of sampling.
 TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
+    EachSampling each;
     constexpr int width = 23, height = 17, stride = width * 4 + 12;
     std::vector<unsigned char> pixels = randomPixels(stride, height, 12345);
     // Steps along a row: turned both ways, enlarged, shrunk to 3/4, and both at once.
@@ -53,7 +101,8 @@ TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
     const int32_t ys[] = {0x8000 - 1, 0x8000, 0x8000 + 0x3F80, 9 * 65536 + 0xC0DE, lastY - 1, lastY, -2 * 65536};
     constexpr uint32_t kUntouched = 0x5A5A5A5A;
 
-    for (uint32_t opaque : {0u, 0xFF000000u}) {
+    for (auto [way, opaque] : each.waysWithAlphaAndWithout()) {
+        ASSERT_TRUE(CGSpanUseSampling(way));
         // Without alpha the pixels' fourth bytes are left as they are: the samples' alpha is still full.
         const Source source{pixels.data(), stride, width, height, opaque};
         const BoxFilter unused;
@@ -83,7 +132,8 @@ TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
                     }
                 }
             }
-            EXPECT_EQ(mismatches, 0) << step.name << (opaque ? ", no alpha" : ", alpha") << ": first at " << first;
+            EXPECT_EQ(mismatches, 0) << step.name << (opaque ? ", no alpha" : ", alpha") << ", " << EachSampling::name(way)
+                                     << ": first at " << first;
         }
     }
 }
@@ -91,14 +141,16 @@ TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
 // Box-filtered runs of a shrunk, unturned image give each sample as a run of one gives it, however many
 // columns and samples the run's wider paths take at a time, within a level of pixman's own sum over the
 // taps, and write nothing past the run's end. The runs start left of the image, inside it and near its
-// right edge, on its first, middle and last rows.
+// right edge, on its first, middle and last rows. Each way of sampling.
 TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
+    EachSampling each;
     constexpr int width = 61, height = 13, stride = width * 4 + 8;
     std::vector<unsigned char> pixels = randomPixels(stride, height, 777);
     const int32_t xs[] = {-3 * 65536 + 0x4000, 0x8000, 5 * 65536 + 0x1234, (width - 2) * 65536 + 0x9000};
     const int32_t ys[] = {0x8000, 6 * 65536 + 0x9000, (height - 1) * 65536 + 0x2000};
     constexpr uint32_t kUntouched = 0x5A5A5A5A;
-    for (uint32_t opaque : {0u, 0xFF000000u}) {
+    for (auto [way, opaque] : each.waysWithAlphaAndWithout()) {
+        ASSERT_TRUE(CGSpanUseSampling(way));
         const Source source{pixels.data(), stride, width, height, opaque};
         for (double shrink : {1.5, 2.0, 3.3, 4.7}) {
             const BoxFilter box(shrink);
@@ -135,9 +187,10 @@ TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
                     }
                 }
             }
-            EXPECT_EQ(mismatches, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha") << ": first at "
-                                     << first;
-            EXPECT_EQ(furtherThanALevel, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha");
+            EXPECT_EQ(mismatches, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha") << ", "
+                                     << EachSampling::name(way) << ": first at " << first;
+            EXPECT_EQ(furtherThanALevel, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha") << ", "
+                                            << EachSampling::name(way);
         }
     }
 }

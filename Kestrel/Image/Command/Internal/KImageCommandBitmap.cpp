@@ -20,7 +20,10 @@ CGImageRef KUprightBitmapOfImage(const Ref<UIImage>& image) {
 CGContextRef KImageCommandBitmapContext(CGSize size, uint32_t bitmapInfo) {
     if (!(size.width >= 1 && size.height >= 1)) return nullptr;
     auto width = static_cast<size_t>(size.width), height = static_cast<size_t>(size.height);
-    return CGBitmapContextCreate(nullptr, width, height, 8, 4 * width, CGColorSpaceCreateDeviceRGB(), bitmapInfo);
+    CGContextRef context = CGBitmapContextCreate(nullptr, width, height, 8, 4 * width, CGColorSpaceCreateDeviceRGB(), bitmapInfo);
+    // The commands draw the picture through clip paths (rings, rounded corners): painted by spans.
+    if (context) context->setDrawsClippedImagesBySpans(true);
+    return context;
 }
 
 CGContextRef KImageCommandEffectContext(CGSize size) {
