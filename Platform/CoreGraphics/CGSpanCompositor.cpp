@@ -35,6 +35,8 @@ public:
     explicit Flattener(std::vector<Edge>& edges) : edges_(edges) {}
     // Whether every edge is vertical (horizontal lines make none): Cairo clips to such paths as boxes.
     bool rectilinear = true;
+    // Whether a subpath of straight lines alone has a slanted edge: a polygon other than rectangles.
+    bool slantedPolygon = false;
     // The box of every point that a line or curve of the path reaches (from where it starts): Cairo's
     // extents of the path, which hold subpaths too flat to make edges.
     FixedPoint reachedMin{INT32_MAX, INT32_MAX}, reachedMax{INT32_MIN, INT32_MIN};
@@ -98,10 +100,12 @@ private:
         if (!hasCurrent_) return;
         addEdge(current_, start_);
         current_ = start_;
+        if (subpathSlanted_ && !subpathCurved_) slantedPolygon = true;
+        subpathSlanted_ = subpathCurved_ = false;
     }
     void addEdge(FixedPoint a, FixedPoint b) {
         if (a.y == b.y) return;
-        if (a.x != b.x) rectilinear = false;
+        if (a.x != b.x) rectilinear = false, subpathSlanted_ = true;
         if (a.y < b.y) {
             edges_.push_back({a, b, 1});
         } else {
@@ -115,6 +119,7 @@ private:
         if (a == d && b == d && c == d) return lineTo(d);
         rectilinear = false;
         if (a == b && c == d) return lineTo(d);
+        subpathCurved_ = true;
         last_ = a;
         Knots knots{a, b, c, d};
         decompose(knots, kTolerance * kTolerance);
@@ -162,6 +167,8 @@ private:
     std::vector<Edge>& edges_;
     FixedPoint current_{}, start_{}, last_{};
     bool hasCurrent_ = false;
+    // What the subpath being flattened has: a slanted edge, a curve.
+    bool subpathSlanted_ = false, subpathCurved_ = false;
 };
 
 // Whether the polygon of a rectilinear path is rectangles (each subpath's two vertical edges, one down
@@ -614,10 +621,19 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
         // Exact areas summed edge by edge are the pixels' own only where no pixel holds the edges of two
         // of the path's parts.
         if (!apartRectangles(edges)) return false;
+    } else if (flattener.slantedPolygon) {
+        // Polygons other than rectangles (which the image commands do not draw) are left to Cairo: where
+        // a vertex lies just below the top of a row and meets a nearly level edge, Cairo's coverage of
+        // the row may lie further from the spans' than the tolerance.
+        return false;
     } else if (const int32_t sideLeft = std::max(clip.left, 0) * 256, sideRight = std::min(clip.right, targetWidth) * 256;
                minX < sideLeft || maxX > sideRight) {
         // Cairo cuts a polygon at the sides of what it composites, and the rows where its edges cross
         // them hold vertices there, which it samples: a path past the sides is left to Cairo.
+        return false;
+    } else if (minY < 0 || maxY > targetHeight * 256) {
+        // A curved path reaching past the target's top or bottom: Cairo's samples of an enlarged picture
+        // in the rows inside may then lie two levels from the spans'.
         return false;
     } else if ((minX > sideLeft && minX < sideLeft + 256) || (maxX < sideRight && maxX > sideRight - 256) ||
                slantedReach(edges, sideLeft + 256, sideRight - 256)) {

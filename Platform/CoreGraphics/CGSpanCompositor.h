@@ -12,7 +12,7 @@
 // follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row or two edges
 // cross in it, each edge's height in each pixel in fifteenths of the row elsewhere, the exact area for
 // rectangles) but not bit for bit: such a pixel may differ from Cairo's by up to kCGSpanEdgeTolerance
-// levels per channel.
+// levels per channel for each of the path's outlines (a ring's two circles, say) that crosses it.
 
 #include <array>
 #include <memory>
@@ -22,9 +22,10 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
-// How far a pixel on the clip path's edge may differ from Cairo's, in levels of 255 per channel: where
-// an edge crosses the side between two pixels within a 1/256th of a pixel of a fifteenth of the row,
-// the fifteenth may fall in the other pixel (9 levels less in one, 9 more in the other).
+// How far a pixel on the clip path's edge may differ from Cairo's, in levels of 255 per channel, for each
+// outline crossing it: where an edge crosses the side between two pixels within a 1/256th of a pixel of
+// a fifteenth of the row, the fifteenth may fall in the other pixel (9 levels less in one, 9 more in the
+// other).
 inline constexpr int kCGSpanEdgeTolerance = 9;
 
 // Whether bitmap contexts that ask for it may paint by spans: false where the environment variable
@@ -33,7 +34,8 @@ inline constexpr int kCGSpanEdgeTolerance = 9;
 bool CGSpanCompositorEnabled();
 
 // How the compositor samples the image: in plain arithmetic, with SSE2, or with AVX2 (with SSE2 where
-// AVX2 has no path). The pictures are the same each way (a box-filtered sample may differ by a level).
+// AVX2 has no path). The pictures are the same each way (a box-filtered sample of an image without alpha
+// may differ by a level).
 enum class CGSpanSampling { scalar, sse2, avx2 };
 // The best way this processor has, which the compositor uses unless told otherwise.
 CGSpanSampling CGSpanBestSampling();
@@ -54,11 +56,12 @@ struct CGSpanClip {
 // xy, yy, x0, y0): the inverse of the current transform at the draw. Answers false, having painted
 // nothing, where it would not paint as Cairo does: a transform that is not a rotation (or reflection) with
 // one scale, a turned reflection, a turned image shrunk below 3/4 (box-filtered), a path reaching outside
-// the image, a polygon that crosses itself or has two edges passing from pixel to pixel through one pixel
-// in a row that neither begins nor ends in (a sliver), a path with curves or slanted edges reaching past
-// the left or right of the clip or the target or coming within a pixel of it or onto it, a path whose flat
-// subpaths reach past its polygon's pixels, a path of horizontal and vertical lines other than rectangles
-// apart or one inside another by whole pixels, or surfaces of other formats.
+// the image, a subpath of straight lines with a slanted one (a polygon other than rectangles), a path
+// that crosses itself or has two edges passing from pixel to pixel through one pixel in a row that neither
+// begins nor ends in (a sliver), a path with curves or slanted edges reaching past the left or right of
+// the clip or the target or coming within a pixel of it or onto it, or past the target's top or bottom, a
+// path whose flat subpaths reach past its polygon's pixels, a path of horizontal and vertical lines other
+// than rectangles apart or one inside another by whole pixels, or surfaces of other formats.
 bool CGSpanCompositeImage(cairo_surface_t* target, const CGSpanClip& clip, cairo_surface_t* image,
                           const std::array<double, 6>& deviceToImage);
 

@@ -259,22 +259,57 @@ inline int32_t phaseCentre(int32_t v, int shift) { return ((v >> shift) << shift
 struct BoxTaps {
     const float* weights;
     const float* column;
+    const int32_t* taps;
+    int first;
 };
 class BoxTapFinder {
 public:
     BoxTapFinder(const BoxFilter& box, const float* sums, int from)
-        : weights_(box.weights.data()), sums_(sums), width_(box.width), shift_(16 - box.phaseBits), from_(from),
-          offset_(((box.width << 16) - 65536) >> 1) {}
+        : weights_(box.weights.data()), taps_(box.taps.data()), sums_(sums), width_(box.width), shift_(16 - box.phaseBits),
+          from_(from), offset_(((box.width << 16) - 65536) >> 1) {}
     BoxTaps at(int32_t v) const {
         const int32_t r = phaseCentre(v, shift_);
-        return {weights_ + ptrdiff_t(((r & 0xFFFF) >> shift_) * width_) * 4, sums_ + ptrdiff_t(((r - 1 - offset_) >> 16) - from_) * 4};
+        const ptrdiff_t phase = ((r & 0xFFFF) >> shift_) * width_;
+        const int first = (r - 1 - offset_) >> 16;
+        return {weights_ + phase * 4, sums_ + ptrdiff_t(first - from_) * 4, taps_ + phase, first};
     }
 
 private:
     const float* weights_;
+    const int32_t* taps_;
     const float* sums_;
     int width_, shift_, from_;
     int32_t offset_;
+};
+
+uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int firstX, const int32_t* tapsY, int height,
+                  int firstY, bool simd);
+
+// boxRun weighs each sample by the product of its column's and its row's weights (the row's halved),
+// where pixman rounds the weight of each pair of taps to 16.16. Per pair the two weights differ by at most
+// half a unit for the rounding and one unit's share of the column's weight for an odd row weight, so the
+// sum of a channel (pixels up to 255) lies within `margin` levels of pixman's, floats' rounding included:
+// below a level for every filter it takes, so a sample is at most a level off. From an image without
+// alpha that is a level off in the pixel painted, as a pixel inside the clip may be. From an image with
+// alpha the colour and the alpha could each be a level off and the pixel blended with them two, so there
+// a sample whose sum lies within the margin of a half level, where pixman's rounding could go the other
+// way, is summed again as pixman sums it, and the samples are pixman's exactly.
+struct BoxExact {
+    const Source& source;
+    const int32_t* tapsY;
+    int height, firstY;
+    float margin;
+
+    BoxExact(const Source& source, const int32_t* tapsY, int height, int firstY, int width)
+        : source(source), tapsY(tapsY), height(height), firstY(firstY) {
+        int odd = 0;
+        for (int i = 0; i < height; ++i) odd += tapsY[i] & 1;
+        // Without alpha no sample is summed again: no fraction lies below -1 or above 2.
+        margin = source.opaque ? -1.0f : float(255.0 * (0.5 * width * height + odd) / 65536.0 + 1.0 / 1024);
+    }
+    uint32_t sample(const BoxTaps& taps, int width) const {
+        return convolve(source, taps.taps, width, taps.first, tapsY, height, firstY, true);
+    }
 };
 
 #if defined(__x86_64__)
@@ -309,10 +344,11 @@ __attribute__((target("avx2"))) int boxColumnsAvx2(const uint32_t* const* rows, 
 
 // boxRun's samples across the column sums with AVX2, two at a time (one in each 128-bit half, with the
 // SSE2 loop's products and sums in the same order, so the same floats); answers the samples done.
-__attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const float* sums, int from, int32_t vx,
-                                                 int32_t stepX, uint32_t* out, int count) {
+__attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const float* sums, int from, const BoxExact& exact,
+                                                 int32_t vx, int32_t stepX, uint32_t* out, int count) {
     const int width = boxX.width;
     const __m256 scale = _mm256_set1_ps(1.0f / 2147483648.0f), half = _mm256_set1_ps(0.5f);
+    const __m256 low = _mm256_set1_ps(exact.margin), high = _mm256_set1_ps(1.0f - exact.margin);
     int i = 0;
     const BoxTapFinder taps(boxX, sums, from);
     for (; i + 2 <= count; i += 2, vx += 2 * stepX) {
@@ -325,9 +361,15 @@ __attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const 
                                                   _mm_loadu_ps(second.weights + 4 * j), 1);
             total = _mm256_add_ps(total, _mm256_mul_ps(c, t));
         }
-        __m256i level = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(total, scale), half));
+        const __m256 x = _mm256_add_ps(_mm256_mul_ps(total, scale), half);
+        __m256i level = _mm256_cvttps_epi32(x);
         __m128i both = _mm_packs_epi32(_mm256_castsi256_si128(level), _mm256_extracti128_si256(level, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(both, both));
+        const __m256 fraction = _mm256_sub_ps(x, _mm256_cvtepi32_ps(level));
+        const int near = _mm256_movemask_ps(
+            _mm256_or_ps(_mm256_cmp_ps(fraction, low, _CMP_LT_OQ), _mm256_cmp_ps(fraction, high, _CMP_GT_OQ)));
+        if (near & 0x0F) out[i] = exact.sample(first, width);
+        if (near & 0xF0) out[i + 1] = exact.sample(second, width);
     }
     return i;
 }
@@ -381,11 +423,9 @@ uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int fir
 }
 
 // The box filter along a run whose samples share one source row position (the image is not turned):
-// each source column under the run is summed down the filter's rows once, and each sample across its
-// columns. pixman rounds the weight of each pair of taps to 16.16, and this weighs by the product of the
-// two (the rows' weights halved, to fit pmaddwd): the sums differ by less than a tenth of a level, so a
-// sample differs from pixman's by a level at most. False, having done nothing, where the rows' weights
-// do not fit.
+// each source column under the run is summed down the filter's rows once (the rows' weights halved, to
+// fit pmaddwd), and each sample across its columns, checked against pixman's rounding (BoxExact). False,
+// having done nothing, where the rows' weights do not fit.
 bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, int32_t vx, int32_t vy, int32_t stepX,
             uint32_t* out, int count, CGSpanSampling sampling) {
 #if defined(__SSE2__)
@@ -475,10 +515,12 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
     for (; c < to; ++c) column(c);
     // The sum in 16.16 weights is total / 2^15; pixman rounds it to a level as (sum + 0x8000) >> 16.
     const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f), half = _mm_set1_ps(0.5f);
+    const BoxExact exact(source, tapsY, boxY.width, firstY, boxX.width);
+    const __m128 low = _mm_set1_ps(exact.margin), high = _mm_set1_ps(1.0f - exact.margin);
     int i = 0;
 #if defined(__x86_64__)
     if (avx2) {
-        i = boxSamplesAvx2(boxX, sums.data(), from, vx, stepX, out, count);
+        i = boxSamplesAvx2(boxX, sums.data(), from, exact, vx, stepX, out, count);
         vx += stepX * i;
     }
 #endif
@@ -489,7 +531,13 @@ bool boxRun(const Source& source, const BoxFilter& boxX, const BoxFilter& boxY, 
         for (int j = 0; j < boxX.width; ++j) {
             total = _mm_add_ps(total, _mm_mul_ps(_mm_loadu_ps(taps.column + 4 * j), _mm_loadu_ps(taps.weights + 4 * j)));
         }
-        __m128i level = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(total, scale), half));
+        const __m128 x = _mm_add_ps(_mm_mul_ps(total, scale), half);
+        __m128i level = _mm_cvttps_epi32(x);
+        const __m128 fraction = _mm_sub_ps(x, _mm_cvtepi32_ps(level));
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(fraction, low), _mm_cmpgt_ps(fraction, high)))) {
+            out[i] = exact.sample(taps, boxX.width);
+            continue;
+        }
         level = _mm_packs_epi32(level, level);
         out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(level, level)));
     }

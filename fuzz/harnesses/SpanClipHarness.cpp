@@ -2,9 +2,9 @@
 // input gives a bitmap's size, the fill rule, whether the bitmap's rows are flipped, whether the picture
 // has alpha, the sampling the compositor uses, the turn and the scale of the picture, and the path (moves,
 // lines, circles and closes, self-crossing ones included). Each pixel of the two pictures must agree
-// within a level inside and outside the clip, and within kCGSpanEdgeTolerance on its edge (where Cairo's
-// outline passes near the pixel); paths the compositor cannot
-// paint so are left to Cairo, whose pictures then agree exactly.
+// within a level inside and outside the clip, and on its edge within kCGSpanEdgeTolerance for each
+// subpath whose outline passes near the pixel (a pixel that Cairo's fill covers in part lies on one);
+// paths the compositor cannot paint so are left to Cairo, whose pictures then agree exactly.
 #include <cairo.h>
 
 #include <algorithm>
@@ -78,40 +78,56 @@ struct Drawing {
     float angle, scale;
     std::vector<Element> path;
 
-    // The path, each subpath closed where asked (as a fill closes it).
-    void addPath(const CGContextRef& c, bool closeEach = false) const {
+    // The path, each subpath closed where asked (as a fill closes it), or only its subpath `only` (from
+    // its starting point); answers how many subpaths it has.
+    int addPath(const CGContextRef& c, bool closeEach = false, int only = -1) const {
         if (flipped) {
             CGContextTranslateCTM(c, 0, CGFloat(height));
             CGContextScaleCTM(c, 1, -1);
         }
-        bool open = false;
+        int subpath = -1;
+        bool open = false, inSubpath = false, hasStart = false;
+        CGFloat startX = 0, startY = 0;
+        auto emits = [&] { return only < 0 || subpath == only; };
         auto close = [&] {
-            if (closeEach && open) CGContextClosePath(c);
+            if (closeEach && open && emits()) CGContextClosePath(c);
             open = false;
         };
         for (const Element& e : path) {
             switch (e.kind) {
                 case 0:
                     close();
-                    CGContextMoveToPoint(c, e.x, e.y);
+                    ++subpath, inSubpath = true;
+                    startX = e.x, startY = e.y, hasStart = true;
+                    if (emits()) CGContextMoveToPoint(c, e.x, e.y);
                     break;
                 case 1:
-                    CGContextAddLineToPoint(c, e.x, e.y);
+                    // A line after a closed subpath starts the next one at the closed one's start.
+                    if (!inSubpath) {
+                        ++subpath, inSubpath = true;
+                        if (emits() && only >= 0 && hasStart) CGContextMoveToPoint(c, startX, startY);
+                    }
+                    if (emits()) CGContextAddLineToPoint(c, e.x, e.y);
                     open = true;
                     break;
                 case 2:
                     close();
-                    CGContextMoveToPoint(c, e.x + e.radius, e.y);
-                    CGContextAddArc(c, e.x, e.y, e.radius, 0, 2 * std::numbers::pi_v<CGFloat>, 0);
-                    CGContextClosePath(c);
+                    ++subpath, inSubpath = false;
+                    startX = e.x + e.radius, startY = e.y, hasStart = true;
+                    if (emits()) {
+                        CGContextMoveToPoint(c, e.x + e.radius, e.y);
+                        CGContextAddArc(c, e.x, e.y, e.radius, 0, 2 * std::numbers::pi_v<CGFloat>, 0);
+                        CGContextClosePath(c);
+                    }
                     break;
                 default:
-                    CGContextClosePath(c);
-                    open = false;
+                    if (emits()) CGContextClosePath(c);
+                    open = false, inSubpath = false;
                     break;
             }
         }
         close();
+        return subpath + 1;
     }
     // The picture through the path, by spans or by Cairo.
     CGImageRef draw(const CGImageRef& image, bool bySpans) const {
@@ -129,14 +145,32 @@ struct Drawing {
         CGContextDrawImage(c, CGRectMake(0, 0, width, height), image);
         return CGBitmapContextCreateImage(c);
     }
-    // The pixels that the path's outline passes within a pixel and a half of: its edge, where even a
-    // sliver too thin for a level of coverage is drawn. The rest lie wholly inside or outside it.
-    CGImageRef edge() const {
+    // For each pixel, how many of the subpaths' outlines pass within a pixel and a half of it: its edge,
+    // where even a sliver too thin for a level of coverage is drawn. The rest lie wholly inside or
+    // outside the path.
+    std::vector<int> edges() const {
+        std::vector<int> counts(size_t(width) * size_t(height));
+        int subpaths = 1;
+        for (int k = 0; k < subpaths; ++k) {
+            auto c = CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, nullptr, 0);
+            CGContextSetRGBStrokeColor(c, 1, 1, 1, 1);
+            CGContextSetLineWidth(c, 3);
+            subpaths = addPath(c, true, k);
+            CGContextStrokePath(c);
+            const CGImageRef stroke = CGBitmapContextCreateImage(c);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) counts[size_t(y) * size_t(width) + size_t(x)] += (stroke->pixelAt(size_t(x), size_t(y)) & 0xFF) != 0;
+            }
+        }
+        return counts;
+    }
+    // The path filled: a pixel it covers only in part lies on its edge too (the stroke leaves out a
+    // subpath smaller than Cairo's precision, such as a disc a tenth of a pixel across).
+    CGImageRef fill() const {
         auto c = CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, nullptr, 0);
-        CGContextSetRGBStrokeColor(c, 1, 1, 1, 1);
-        CGContextSetLineWidth(c, 3);
-        addPath(c, true);
-        CGContextStrokePath(c);
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        addPath(c);
+        evenOdd ? CGContextEOFillPath(c) : CGContextFillPath(c);
         return CGBitmapContextCreateImage(c);
     }
 };
@@ -176,8 +210,15 @@ int fuzzSpanClip(const uint8_t* data, size_t size) {
     CGSpanUseSampling(d.sampling);
     const CGImageRef spans = d.draw(image, true);
     CGSpanUseSampling(before);
-    const CGImageRef cairo = d.draw(image, false), edge = d.edge();
-    auto onEdge = [&](int x, int y) { return (edge->pixelAt(size_t(x), size_t(y)) & 0xFF) != 0; };
+    const CGImageRef cairo = d.draw(image, false), fill = d.fill();
+    const std::vector<int> edges = d.edges();
+    // Each outline passing near a pixel may move its coverage by the edge tolerance; a pixel the fill
+    // covers in part lies on at least one.
+    auto tolerance = [&](int x, int y) {
+        const uint32_t covered = fill->pixelAt(size_t(x), size_t(y)) & 0xFF;
+        const int outlines = std::max(edges[size_t(y) * size_t(d.width) + size_t(x)], covered != 0 && covered != 0xFF ? 1 : 0);
+        return outlines ? outlines * kCGSpanEdgeTolerance : 1;
+    };
     for (int y = 0; y < d.height; ++y) {
         for (int x = 0; x < d.width; ++x) {
             const uint32_t a = spans->pixelAt(size_t(x), size_t(y)), b = cairo->pixelAt(size_t(x), size_t(y));
@@ -185,11 +226,11 @@ int fuzzSpanClip(const uint8_t* data, size_t size) {
             for (int shift = 0; shift < 32; shift += 8) {
                 difference = std::max(difference, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
             }
-            const int tolerance = onEdge(x, y) ? kCGSpanEdgeTolerance : 1;
-            FUZZ_CHECK(difference <= tolerance, kName,
+            const int allowed = tolerance(x, y);
+            FUZZ_CHECK(difference <= allowed, kName,
                        "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(d.width) +
                            " x " + std::to_string(d.height) + " lies " + std::to_string(difference) +
-                           " levels from Cairo's, beyond " + std::to_string(tolerance) + " (" + hex(a) + " by spans, " +
+ " levels from Cairo's, beyond " + std::to_string(allowed) + " (" + hex(a) + " by spans, " +
                            hex(b) + " by Cairo)");
         }
     }

@@ -394,20 +394,25 @@ TEST(CGContext, AnImageDrawnThroughAClipPathIsPaintedAsCairoPaintsIt) {
         {"ring beyond a rectangle's sides", [&](auto& c) { ring(c, 38, 29.4f); }, 0.2f, 1.8f, true, false, true},
         // Both circles run one way: the whole disc, with rows of two edges and of four.
         {"ring by the winding rule", [&](auto& c) { ring(c, 25, 10.3f); }, 0.3f, 1, false, true},
-        // Long, nearly level edges running down the page and up it: most of their rows hold no vertex,
-        // and each of their pixels holds a part of an edge.
-        {"nearly level edges", [&](auto& c) { polygon(c, {{2, 10.3f}, {78, 13.7f}, {78, 50}, {2, 50}}); }, 0, 1, false},
-        {"nearly level edges up the page", [&](auto& c) { polygon(c, {{2, 40.55f}, {78, 20.2f}, {78, 55}, {2, 55}}); },
-         0, 1, false},
-        {"nearly level diamond", [&](auto& c) { polygon(c, {{2, 30.5f}, {40, 20.25f}, {78, 30.5f}, {40, 58.1f}}); }, 0, 1,
+        // Polygons other than rectangles are left to Cairo. Long, nearly level edges running down the page
+        // and up it: most of their rows hold no vertex, and each of their pixels holds a part of an edge.
+        {"nearly level edges", [&](auto& c) { polygon(c, {{2, 10.3f}, {78, 13.7f}, {78, 50}, {2, 50}}); }, 0, 1, false,
          false, true},
+        {"nearly level edges up the page", [&](auto& c) { polygon(c, {{2, 40.55f}, {78, 20.2f}, {78, 55}, {2, 55}}); },
+         0, 1, false, false, true},
+        {"nearly level diamond", [&](auto& c) { polygon(c, {{2, 30.5f}, {40, 20.25f}, {78, 30.5f}, {40, 58.1f}}); }, 0, 1,
+         false, true, true},
         // In the bitmap's rows (which run down from its top): a nearly level edge that starts just below
         // a row's top, and one that ends there, meeting another edge that it crosses at the centre of the
         // next row's first fifteenth.
         {"nearly level edge from a row's top",
-         [&](auto& c) { polygon(c, {{4, 20.0026f}, {78, 15.4f}, {70, 2}, {6, 4}}); }, 0, 1, false},
+         [&](auto& c) { polygon(c, {{4, 20.0026f}, {78, 15.4f}, {70, 2}, {6, 4}}); }, 0, 1, false, false, true},
         {"nearly level edges meeting at a row's top",
-         [&](auto& c) { polygon(c, {{2, 39.5f}, {76, 38.9f}, {47.088f, 14.9711f}, {25, 16.8f}}); }, 0, 1, false},
+         [&](auto& c) { polygon(c, {{2, 39.5f}, {76, 38.9f}, {47.088f, 14.9711f}, {25, 16.8f}}); }, 0, 1, false, false,
+         true},
+        // A disc reaching past the bitmap's top, enlarged, whose samples Cairo may take otherwise.
+        {"enlarged disc past the top", [&](auto& c) { CGContextAddArc(c, 40, 52, 12, 0, turn, 0); }, 0, 1.7f, false, false,
+         true},
         // A polygon that crosses itself, by both rules, is left to Cairo.
         {"crossed edges", [&](auto& c) { polygon(c, {{4, 9.3f}, {76, 52.1f}, {70, 5.6f}, {9, 54.2f}, {40, 2.7f}}); }, 0, 1,
          false, false, true},
@@ -572,12 +577,12 @@ TEST(CGContext, OnlyContextsThatAskPaintClippedImagesBySpansAndTheSwitchLeavesTh
 TEST(CGContext, AClipEdgeSlantingFromItsLeftmostPointIsPaintedWithinTheClip) {
     // The lower edge leaves the leftmost point (just right of a pixel's left side, low in a sub-row of
     // Cairo's scan converter) slanting right, so that its crossing of that sub-row's centre lies above
-    // the point, and left of the pixel.
+    // the point, and left of the pixel. The right side bulges (polygons are left to Cairo).
     CGImageRef picture = paintedBitmap(80, 60, {{CGRectMake(0, 0, 80, 60), kBlue}});
     auto target = CGBitmapContextCreate(nullptr, 80, 60, 8, 0, nullptr, 0);
     CGSpanClip clip{{{kCGPathElementMoveToPoint, {{10.02, 29.46}}},
                      {kCGPathElementAddLineToPoint, {{70, 9.46}}},
-                     {kCGPathElementAddLineToPoint, {{70, 39.46}}},
+                     {kCGPathElementAddQuadCurveToPoint, {{74, 24.46}, {70, 39.46}}},
                      {kCGPathElementCloseSubpath, {}}},
                     true, 0, 0, 80, 60};
     ASSERT_TRUE(CGSpanCompositeImage(target->surface(), clip, picture->surface(), {1, 0, 0, 1, 0, 0}));

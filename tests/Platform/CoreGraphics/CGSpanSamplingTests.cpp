@@ -140,7 +140,7 @@ TEST(CGSpanSampling, BilinearRunsMatchPerPixelInterpolation) {
 
 // Box-filtered runs of a shrunk, unturned image give each sample as a run of one gives it, however many
 // columns and samples the run's wider paths take at a time, within a level of pixman's own sum over the
-// taps, and write nothing past the run's end. The runs start left of the image, inside it and near its
+// taps (exactly pixman's from an image with alpha), and write nothing past the run's end. The runs start left of the image, inside it and near its
 // right edge, on its first, middle and last rows. Each way of sampling.
 TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
     EachSampling each;
@@ -159,7 +159,7 @@ TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
             // A run that moves down the image is summed sample by sample as pixman sums it; a run of one
             // of them is a sample at its start.
             const Sampler pixman{source, Filter::Box, step, 1, box, box};
-            int mismatches = 0, furtherThanALevel = 0;
+            int mismatches = 0, furtherThanALevel = 0, offPixman = 0;
             std::string first;
             for (int count = 0; count <= 24; ++count) {
                 for (int32_t vx : xs) {
@@ -172,6 +172,7 @@ TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
                                 sampler.run(vx + step * i, vy, &expected, 1);
                                 uint32_t exact = 0;
                                 pixman.run(vx + step * i, vy, &exact, 1);
+                                offPixman += out[size_t(i)] != exact;
                                 for (int shift = 0; shift < 32; shift += 8) {
                                     if (std::abs(int((out[size_t(i)] >> shift) & 0xFF) - int((exact >> shift) & 0xFF)) > 1) {
                                         ++furtherThanALevel;
@@ -191,6 +192,7 @@ TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
                                      << EachSampling::name(way) << ": first at " << first;
             EXPECT_EQ(furtherThanALevel, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha") << ", "
                                             << EachSampling::name(way);
+            if (!opaque) EXPECT_EQ(offPixman, 0) << "shrunk " << shrink << ", alpha, " << EachSampling::name(way);
         }
     }
 }
