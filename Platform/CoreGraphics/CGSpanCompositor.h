@@ -12,7 +12,8 @@
 // follows Cairo's scan converter (fifteen sampled sub-rows where a vertex lies in the row or two edges
 // cross in it, each edge's height in each pixel in fifteenths of the row elsewhere, the exact area for
 // rectangles) but not bit for bit: such a pixel may differ from Cairo's by up to kCGSpanEdgeTolerance
-// levels per channel for each of the path's outlines (a ring's two circles, say) that crosses it.
+// levels per channel at each of its two sides that an outline of the path (a ring's two circles, say)
+// crosses, so by twice that for each outline crossing it.
 
 #include <array>
 #include <memory>
@@ -23,9 +24,9 @@
 typedef struct _cairo_surface cairo_surface_t;
 
 // How far a pixel on the clip path's edge may differ from Cairo's, in levels of 255 per channel, for each
-// outline crossing it: where an edge crosses the side between two pixels within a 1/256th of a pixel of
-// a fifteenth of the row, the fifteenth may fall in the other pixel (9 levels less in one, 9 more in the
-// other).
+// side of it that an edge crosses: where an edge crosses the side between two pixels within a 1/256th of
+// a pixel of a fifteenth of the row, the fifteenth may fall in the other pixel (9 levels less in one, 9
+// more in the other). A nearly level edge may cross both sides of a pixel in one row.
 inline constexpr int kCGSpanEdgeTolerance = 9;
 
 // Whether bitmap contexts that ask for it may paint by spans: false where the environment variable

@@ -2,9 +2,10 @@
 // input gives a bitmap's size, the fill rule, whether the bitmap's rows are flipped, whether the picture
 // has alpha, the sampling the compositor uses, the turn and the scale of the picture, and the path (moves,
 // lines, circles and closes, self-crossing ones included). Each pixel of the two pictures must agree
-// within a level inside and outside the clip, and on its edge within kCGSpanEdgeTolerance for each
-// subpath whose outline passes near the pixel (a pixel that Cairo's fill covers in part lies on one);
-// paths the compositor cannot paint so are left to Cairo, whose pictures then agree exactly.
+// within a level inside and outside the clip, and on its edge within twice kCGSpanEdgeTolerance (once for
+// each side of the pixel) for each subpath whose outline passes near the pixel (a pixel that Cairo's fill
+// covers in part lies on one); paths the compositor cannot paint so are left to Cairo, whose pictures
+// then agree exactly.
 #include <cairo.h>
 
 #include <algorithm>
@@ -212,12 +213,12 @@ int fuzzSpanClip(const uint8_t* data, size_t size) {
     CGSpanUseSampling(before);
     const CGImageRef cairo = d.draw(image, false), fill = d.fill();
     const std::vector<int> edges = d.edges();
-    // Each outline passing near a pixel may move its coverage by the edge tolerance; a pixel the fill
-    // covers in part lies on at least one.
+    // Each outline passing near a pixel may move its coverage by the edge tolerance at each of the
+    // pixel's two sides; a pixel the fill covers in part lies on at least one outline.
     auto tolerance = [&](int x, int y) {
         const uint32_t covered = fill->pixelAt(size_t(x), size_t(y)) & 0xFF;
         const int outlines = std::max(edges[size_t(y) * size_t(d.width) + size_t(x)], covered != 0 && covered != 0xFF ? 1 : 0);
-        return outlines ? outlines * kCGSpanEdgeTolerance : 1;
+        return outlines ? outlines * 2 * kCGSpanEdgeTolerance : 1;
     };
     for (int y = 0; y < d.height; ++y) {
         for (int x = 0; x < d.width; ++x) {
