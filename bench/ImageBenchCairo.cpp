@@ -18,7 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
+#include <vector>
 
 #include "Kestrel/Image/Command/Internal/KBulgeImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KImageCommandBitmap.h"
@@ -74,55 +74,49 @@ void fillPathWithImage(const CGContextRef& c, CGRect rect, const CGImageRef& ima
     CGContextBeginPath(c);
 }
 
-// Each distortion's draws, as the command makes them, with the rings of fillPathWithImage.
+// Each distortion's draws, on the command's own circles or squares, with the rings of fillPathWithImage.
 using Distortion = Ref<UIImage> (*)(const Ref<UIImage>& photo);
 
 Ref<UIImage> spin(const Ref<UIImage>& photo) {
     return KImageCommandDrawEffect(photo, [](const CGContextRef& context, const CGImageRef& bitmap, CGSize size) {
-        CGFloat w = size.width, h = size.height, m = std::min(w, h);
-        CGRect rect = CGRectMake(0, 0, w, h);
-        constexpr CGFloat pi = std::numbers::pi_v<CGFloat>;
-        CGFloat radius = m * 0.5f, step = m * 0.0033333334f, angle = 0;
-        CGPoint centre = CGPointMake(w * 0.5f, h * 0.5f);
+        CGRect rect = CGRectMake(0, 0, size.width, size.height);
+        CGPoint centre = CGPointMake(size.width * 0.5f, size.height * 0.5f);
+        const std::vector<KSpinCircle> circles = KSpinImageCommandCircles(size);
         const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
+        // Less the part of the circle of radius `next` that it covers wholly.
         auto covered = [&](CGFloat next) { return opaque ? next - kImageCommandCoveredMargin : 0; };
+        auto radius = [&](size_t i) { return i < circles.size() ? circles[i].radius : 0; };
         CGContextAddRect(context, rect);
-        if (opaque) KImageCommandAddRing(context, centre, covered(radius), 0);
+        if (opaque) KImageCommandAddRing(context, centre, covered(radius(0)), 0);
         fillPathWithImage(context, rect, bitmap);
-        while (radius > 0) {
+        for (size_t i = 0; i < circles.size(); ++i) {
             CGContextSaveGState(context);
-            KImageCommandAddRing(context, centre, radius, covered(radius - step));
-            CGContextTranslateCTM(context, w * 0.5f, h * 0.5f);
-            CGContextRotateCTM(context, angle);
-            CGContextTranslateCTM(context, -w * 0.5f, -h * 0.5f);
+            KImageCommandAddRing(context, centre, circles[i].radius, covered(radius(i + 1)));
+            KImageCommandTurnAboutMiddle(context, size, circles[i].angle);
             fillPathWithImage(context, rect, bitmap);
             CGContextRestoreGState(context);
-            radius = radius - step;
-            angle = angle - step * 0.002f * pi;
         }
     });
 }
 
 Ref<UIImage> squarePinch(const Ref<UIImage>& photo) {
     return KImageCommandDrawEffect(photo, [](const CGContextRef& context, const CGImageRef& bitmap, CGSize size) {
-        CGFloat w = size.width, h = size.height, m = std::min(w, h);
+        CGFloat w = size.width, h = size.height;
         CGRect rect = CGRectMake(0, 0, w, h);
-        auto side = [&](int i) { return (m * 0.5f - (m * 0.5f / 150) * CGFloat(i)) * 2; };
+        auto side = [&](int i) { return KSquarePinchImageCommandSide(size, i); };
         auto square = [&](CGFloat s) { return CGRectMake((w - s) * 0.5f, (h - s) * 0.5f, s, s); };
         const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
         auto addLessCovered = [&](CGRect outer, int next) {
             CGContextAddRect(context, outer);
             CGFloat inner = side(next) - 2 * kImageCommandCoveredMargin;
-            if (opaque && next < 150 && inner > 0) CGContextAddRect(context, square(inner));
+            if (opaque && next < kSquarePinchSquares && inner > 0) CGContextAddRect(context, square(inner));
         };
         addLessCovered(rect, 0);
         fillPathWithImage(context, rect, bitmap);
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < kSquarePinchSquares; ++i) {
             CGContextSaveGState(context);
             addLessCovered(square(side(i)), i + 1);
-            CGFloat k = 1 - CGFloat(i) * 0.0053333333f;
-            CGContextTranslateCTM(context, (w * k - w) * -0.5f, (h * k - h) * -0.5f);
-            CGContextScaleCTM(context, k, k);
+            KImageCommandScaleAboutMiddle(context, size, KSquarePinchImageCommandScale(i));
             fillPathWithImage(context, rect, bitmap);
             CGContextRestoreGState(context);
         }
@@ -131,21 +125,18 @@ Ref<UIImage> squarePinch(const Ref<UIImage>& photo) {
 
 Ref<UIImage> bulge(const Ref<UIImage>& photo) {
     return KImageCommandDrawEffect(photo, [](const CGContextRef& context, const CGImageRef& bitmap, CGSize size) {
-        CGFloat w = size.width, h = size.height, m = std::min(w, h);
-        CGRect rect = CGRectMake(0, 0, w, h);
-        CGPoint centre = CGPointMake(w * 0.5f, h * 0.5f);
-        auto radius = [&](int i) { return m * 0.5f - (m * 0.5f / 150) * CGFloat(i); };
+        CGRect rect = CGRectMake(0, 0, size.width, size.height);
+        CGPoint centre = CGPointMake(size.width * 0.5f, size.height * 0.5f);
+        auto radius = [&](int i) { return KBulgeImageCommandRadius(size, i); };
         const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
-        auto covered = [&](int next) { return opaque && next < 150 ? radius(next) - kImageCommandCoveredMargin : 0; };
+        auto covered = [&](int next) { return opaque && next < kBulgeCircles ? radius(next) - kImageCommandCoveredMargin : 0; };
         CGContextAddRect(context, rect);
         if (opaque) KImageCommandAddRing(context, centre, covered(0), 0);
         fillPathWithImage(context, rect, bitmap);
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < kBulgeCircles; ++i) {
             CGContextSaveGState(context);
             KImageCommandAddRing(context, centre, radius(i), covered(i + 1));
-            CGFloat scale = 1 + CGFloat(i) * 0.013333334f;
-            CGContextTranslateCTM(context, (w * scale - w) * -0.5f, (h * scale - h) * -0.5f);
-            CGContextScaleCTM(context, scale, scale);
+            KImageCommandScaleAboutMiddle(context, size, KBulgeImageCommandScale(i));
             fillPathWithImage(context, rect, bitmap);
             CGContextRestoreGState(context);
         }

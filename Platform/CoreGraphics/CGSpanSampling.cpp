@@ -282,8 +282,52 @@ private:
     int32_t offset_;
 };
 
+// The box filter's sum over the taps, as pixman works it out: each pair of taps' weight rounded to 16.16,
+// each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
+// which single-precision floats hold exactly.
 uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int firstX, const int32_t* tapsY, int height,
-                  int firstY, bool simd);
+                  int firstY, bool simd) {
+#if defined(__SSE2__)
+    if (simd) {
+        const bool inside = firstX >= 0 && firstX + width <= source.width && firstY >= 0 && firstY + height <= source.height;
+        const __m128i zero = _mm_setzero_si128();
+        __m128 total = _mm_setzero_ps();
+        for (int i = 0; i < height; ++i) {
+            int64_t fy = tapsY[i];
+            if (!fy) continue;
+            int y = inside ? firstY + i : std::clamp(firstY + i, 0, source.height - 1);
+            const auto* pixels = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
+            for (int j = 0; j < width; ++j) {
+                int64_t fx = tapsX[j];
+                if (!fx) continue;
+                auto f = float((fx * fy + 0x8000) >> 16);
+                int x = inside ? firstX + j : std::clamp(firstX + j, 0, source.width - 1);
+                __m128i p = _mm_cvtsi32_si128(int(pixels[x] | source.opaque));
+                p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
+                total = _mm_add_ps(total, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(f)));
+            }
+        }
+        __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_cvtps_epi32(total), _mm_set1_epi32(0x8000)), 16);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), zero)));
+    }
+#endif
+    (void)simd;
+    int32_t total[4] = {};
+    for (int i = 0; i < height; ++i) {
+        int64_t fy = tapsY[i];
+        if (!fy) continue;
+        for (int j = 0; j < width; ++j) {
+            int64_t fx = tapsX[j];
+            if (!fx) continue;
+            auto f = int32_t((fx * fy + 0x8000) >> 16);
+            uint32_t p = source.at(firstX + j, firstY + i);
+            for (int c = 0; c < 4; ++c) total[c] += int32_t((p >> (8 * c)) & 0xFF) * f;
+        }
+    }
+    uint32_t sample = 0;
+    for (int c = 0; c < 4; ++c) sample |= uint32_t(std::clamp((total[c] + 0x8000) >> 16, 0, 255)) << (8 * c);
+    return sample;
+}
 
 // boxRun weighs each sample by the product of its column's and its row's weights (the row's halved),
 // where pixman rounds the weight of each pair of taps to 16.16. Per pair the two weights differ by at most
@@ -374,53 +418,6 @@ __attribute__((target("avx2"))) int boxSamplesAvx2(const BoxFilter& boxX, const 
     return i;
 }
 #endif
-
-// The box filter's sum over the taps, as pixman works it out: each pair of taps' weight rounded to 16.16,
-// each channel's total rounded and clamped. The products and their sums are whole numbers below 2^24,
-// which single-precision floats hold exactly.
-uint32_t convolve(const Source& source, const int32_t* tapsX, int width, int firstX, const int32_t* tapsY, int height,
-                  int firstY, bool simd) {
-#if defined(__SSE2__)
-    if (simd) {
-        const bool inside = firstX >= 0 && firstX + width <= source.width && firstY >= 0 && firstY + height <= source.height;
-        const __m128i zero = _mm_setzero_si128();
-        __m128 total = _mm_setzero_ps();
-        for (int i = 0; i < height; ++i) {
-            int64_t fy = tapsY[i];
-            if (!fy) continue;
-            int y = inside ? firstY + i : std::clamp(firstY + i, 0, source.height - 1);
-            const auto* pixels = reinterpret_cast<const uint32_t*>(source.data + ptrdiff_t(y) * source.stride);
-            for (int j = 0; j < width; ++j) {
-                int64_t fx = tapsX[j];
-                if (!fx) continue;
-                auto f = float((fx * fy + 0x8000) >> 16);
-                int x = inside ? firstX + j : std::clamp(firstX + j, 0, source.width - 1);
-                __m128i p = _mm_cvtsi32_si128(int(pixels[x] | source.opaque));
-                p = _mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero);
-                total = _mm_add_ps(total, _mm_mul_ps(_mm_cvtepi32_ps(p), _mm_set1_ps(f)));
-            }
-        }
-        __m128i sum = _mm_srai_epi32(_mm_add_epi32(_mm_cvtps_epi32(total), _mm_set1_epi32(0x8000)), 16);
-        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), zero)));
-    }
-#endif
-    (void)simd;
-    int32_t total[4] = {};
-    for (int i = 0; i < height; ++i) {
-        int64_t fy = tapsY[i];
-        if (!fy) continue;
-        for (int j = 0; j < width; ++j) {
-            int64_t fx = tapsX[j];
-            if (!fx) continue;
-            auto f = int32_t((fx * fy + 0x8000) >> 16);
-            uint32_t p = source.at(firstX + j, firstY + i);
-            for (int c = 0; c < 4; ++c) total[c] += int32_t((p >> (8 * c)) & 0xFF) * f;
-        }
-    }
-    uint32_t sample = 0;
-    for (int c = 0; c < 4; ++c) sample |= uint32_t(std::clamp((total[c] + 0x8000) >> 16, 0, 255)) << (8 * c);
-    return sample;
-}
 
 // The box filter along a run whose samples share one source row position (the image is not turned):
 // each source column under the run is summed down the filter's rows once (the rows' weights halved, to

@@ -151,6 +151,7 @@ struct Drawing {
     // outside the path.
     std::vector<int> edges() const {
         std::vector<int> counts(size_t(width) * size_t(height));
+        // addPath answers how many subpaths there are, known once the first is drawn.
         int subpaths = 1;
         for (int k = 0; k < subpaths; ++k) {
             auto c = CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, nullptr, 0);

@@ -14,34 +14,37 @@ void KDrawImageScaledInCircle(const CGContextRef& context, CGRect rect, const CG
     CGContextSaveGState(context);
     KImageCommandAddRing(context, CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)), radius, 0);
     CGContextEOClip(context);
-    CGFloat w = rect.size.width, h = rect.size.height;
-    CGContextTranslateCTM(context, (w * scale - w) * -0.5f, (h * scale - h) * -0.5f);
-    CGContextScaleCTM(context, scale, scale);
+    KImageCommandScaleAboutMiddle(context, rect.size, scale);
     CGContextDrawImage(context, rect, image);
     CGContextRestoreGState(context);
 }
 
+CGFloat KBulgeImageCommandRadius(CGSize size, int i) {
+    CGFloat m = std::min(size.width, size.height);
+    return m * 0.5f - (m * 0.5f / kBulgeCircles) * CGFloat(i);
+}
+
+CGFloat KBulgeImageCommandScale(int i) { return 1 + CGFloat(i) * 0.013333334f; }
+
 void KBulgeImageCommand::applyCommand() {
     setAfterImage(KImageCommandDrawEffect(beforeImage(), [&](const CGContextRef& context, const CGImageRef& bitmap,
                                                              CGSize size) {
-        CGFloat m = std::min(size.width, size.height);
         CGRect rect = CGRectMake(0, 0, size.width, size.height);
-        auto radius = [&](int i) { return m * 0.5f - (m * 0.5f / 150) * CGFloat(i); };
         // The whole picture first, less what the circles cover wholly where they hide what is under them.
         const bool opaque = KImageCommandDrawsOpaquely(context, bitmap);
         CGContextSaveGState(context);
         if (opaque) {
             CGContextAddRect(context, rect);
             KImageCommandAddRing(context, CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect)),
-                                 radius(0) - kImageCommandCoveredMargin, 0);
+                                 KBulgeImageCommandRadius(size, 0) - kImageCommandCoveredMargin, 0);
             CGContextEOClip(context);
         }
         CGContextDrawImage(context, rect, bitmap);
         CGContextRestoreGState(context);
         // Smaller circles, each enlarged more; the compositor paints only what the later ones leave to be
         // seen.
-        for (int i = 0; i < 150; ++i) {
-            KDrawImageScaledInCircle(context, rect, bitmap, radius(i), 1 + CGFloat(i) * 0.013333334f);
+        for (int i = 0; i < kBulgeCircles; ++i) {
+            KDrawImageScaledInCircle(context, rect, bitmap, KBulgeImageCommandRadius(size, i), KBulgeImageCommandScale(i));
         }
     }));
 }

@@ -17,3 +17,9 @@ protected:
 // circle of the radius about that middle.
 void KDrawImageScaledInCircle(const CGContextRef& context, CGRect rect, const CGImageRef& image, CGFloat radius,
                               CGFloat scale);
+
+// The bulge's circles about the picture's middle: how many, the radius of circle i for a picture of the
+// size (the first half the picture's shorter side), and how much the picture inside circle i is enlarged.
+inline constexpr int kBulgeCircles = 150;
+CGFloat KBulgeImageCommandRadius(CGSize size, int i);
+CGFloat KBulgeImageCommandScale(int i);

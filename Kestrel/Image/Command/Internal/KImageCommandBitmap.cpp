@@ -68,3 +68,15 @@ void KImageCommandAddRing(const CGContextRef& context, CGPoint centre, CGFloat r
     CGContextMoveToPoint(context, centre.x + innerRadius, centre.y);
     CGContextAddArc(context, centre.x, centre.y, innerRadius, 0, turn, 0);
 }
+
+void KImageCommandTurnAboutMiddle(const CGContextRef& context, CGSize size, CGFloat angle) {
+    CGContextTranslateCTM(context, size.width * 0.5f, size.height * 0.5f);
+    CGContextRotateCTM(context, angle);
+    CGContextTranslateCTM(context, -size.width * 0.5f, -size.height * 0.5f);
+}
+
+void KImageCommandScaleAboutMiddle(const CGContextRef& context, CGSize size, CGFloat scale) {
+    CGFloat w = size.width, h = size.height;
+    CGContextTranslateCTM(context, (w * scale - w) * -0.5f, (h * scale - h) * -0.5f);
+    CGContextScaleCTM(context, scale, scale);
+}

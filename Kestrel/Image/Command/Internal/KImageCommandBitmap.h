@@ -37,6 +37,10 @@ inline constexpr CGFloat kImageCommandCoveredMargin = 1.5f;
 // Adds to the context's path a circle about the centre, less the circle of the inner radius when that
 // is positive (clip with CGContextEOClip).
 void KImageCommandAddRing(const CGContextRef& context, CGPoint centre, CGFloat radius, CGFloat innerRadius);
+// Turns the context's drawing by the angle, or scales it by the factor, about the middle of a picture of
+// the size, as the nested effects draw the picture inside each ring.
+void KImageCommandTurnAboutMiddle(const CGContextRef& context, CGSize size, CGFloat angle);
+void KImageCommandScaleAboutMiddle(const CGContextRef& context, CGSize size, CGFloat scale);
 
 // The rectangle of points of the image in its pixels (the rectangle times the image's scale).
 CGRect KImagePixelRectForPointRect(const Ref<UIImage>& image, CGRect rect);
