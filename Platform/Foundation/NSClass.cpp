@@ -1,12 +1,14 @@
 // Class records: the registry that finds them by name, and their tables of methods by selector.
 #include "Platform/Foundation/NSObject.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(NSClass)
@@ -30,11 +32,19 @@ NSClass::NSClass(std::string name, Class superclass, Factory factory)
     depth_ = ancestors_.size() - 1;
 }
 
+// Configuration, archives and selectors name classes by their names, so two classes under one name
+// would make every such lookup answer one of them silently: a programming error, refused at once.
 Class NSClass::enter(const char* name, const Class& superclass, Factory factory) {
     Class record = make<NSClass>(name, superclass, factory);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.classes[name] = record;
+    bool taken = r.classes.contains(name) ||
+                 std::any_of(r.takenOut.begin(), r.takenOut.end(), [&](const Class& c) { return c->name() == name; });
+    if (taken) {
+        throw NSException(NSInternalInconsistencyException,
+                          std::string("Another class is already registered under the name ") + name);
+    }
+    r.classes.emplace(name, record);
     return record;
 }
 

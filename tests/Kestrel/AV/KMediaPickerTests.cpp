@@ -24,7 +24,7 @@ Ref<UIImage> blankImage(CGFloat width, CGFloat height) {
     return image;
 }
 
-class Recorder : public KMediaPickerDelegate {
+class MediaPickerRecorder : public KMediaPickerDelegate {
 public:
     std::optional<bool> mediaPickerPickedMediaInfoIsValid(const Ref<KMediaPicker>&, const Ref<NSDictionary>&) override {
         return answer;
@@ -69,7 +69,7 @@ protected:
     Ref<UIWindow> window;
     Ref<UIViewController> parent;
     Ref<KMediaPicker> picker;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<MediaPickerRecorder> recorder = std::make_shared<MediaPickerRecorder>();
 };
 }  // namespace
 
@@ -95,7 +95,7 @@ TEST_F(MediaPickerTest, SizeCheckAndDelegateVeto) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto fresh = KMediaPicker::picker();
-        auto recorder = std::make_shared<Recorder>();
+        auto recorder = std::make_shared<MediaPickerRecorder>();
         recorder->answer = c.answer;
         fresh->setDelegate(recorder);
         fresh->setValueForOption(parent, KMediaPickerParentViewControllerOption);

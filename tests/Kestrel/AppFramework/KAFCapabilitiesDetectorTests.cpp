@@ -7,19 +7,11 @@
 #include "Platform/MobileCoreServices/UTCoreTypes.h"
 #include "Platform/System/SystemInformation.h"
 #include "Platform/UIKit/UIImagePickerController.h"
+#include "Platform/UIKit/UIPopoverController.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
 namespace {
-
-// A system that has the popover controller class.
-class UIPopoverController : public NSObject {
-    K_CLASS(UIPopoverController, NSObject)
-
-protected:
-    UIPopoverController() = default;
-};
-K_DEFINE_CLASS(UIPopoverController)
 
 class KAFCapabilitiesDetectorTest : public FrameworkTest {
 protected:

@@ -55,20 +55,20 @@ K_DEFINE_CLASS(TestTabletMainViewController)
 // Takes the device login's place in the component table (its own class is not part of this program): it
 // answers its state by name, as the view component asks it.
 // A device login of the family that never checks in by itself: the test sets its state.
-class TestDeviceLogin : public KAFDeviceLogin {
-    K_CLASS(TestDeviceLogin, KAFDeviceLogin)
+class ViewTestDeviceLogin : public KAFDeviceLogin {
+    K_CLASS(ViewTestDeviceLogin, KAFDeviceLogin)
     void initWithContext(const Ref<KAFContext>& context) override { KAFContextComponent::initWithContext(context); }
     static void registerMethods() {
         classObject()->addMethod("state", [](NSObject& receiver, const Id&) -> Id {
-            return static_cast<TestDeviceLogin&>(receiver).state;
+            return static_cast<ViewTestDeviceLogin&>(receiver).state;
         });
     }
     Ref<NSString> state = KAFDeviceLoginBegunState;
 
 protected:
-    TestDeviceLogin() = default;
+    ViewTestDeviceLogin() = default;
 };
-K_DEFINE_CLASS(TestDeviceLogin)
+K_DEFINE_CLASS(ViewTestDeviceLogin)
 
 // The view component and its interfaces in a configuration of their own, launched through the
 // framework's application delegate on the virtual clock.
@@ -76,8 +76,8 @@ class KAFViewTest : public FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        registerClasses<TestMainViewController, TestTabletMainViewController, TestDeviceLogin>();
-        TestDeviceLogin::registerMethods();
+        registerClasses<TestMainViewController, TestTabletMainViewController, ViewTestDeviceLogin>();
+        ViewTestDeviceLogin::registerMethods();
         enable("appLifecycle");
         enable("view");
         set("KAF.context.components.appLifecycle.resetApplicationIconBadgeNumber.enabled", ns(false));
@@ -110,11 +110,11 @@ protected:
         delegate->applicationDidFinishLaunchingWithOptions(application, nullptr);
     }
     // Makes the stand-in device login of the state.
-    static Ref<TestDeviceLogin> makeDeviceLogin(const Ref<KAFContext>& context, const Ref<NSString>& state) {
+    static Ref<ViewTestDeviceLogin> makeDeviceLogin(const Ref<KAFContext>& context, const Ref<NSString>& state) {
         as<NSMutableDictionary>(context->componentClasses()->objectForKey("active"))
-            ->setObjectForKey(ns("TestDeviceLogin"), "deviceLogin");
+            ->setObjectForKey(ns("ViewTestDeviceLogin"), "deviceLogin");
         context->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.deviceLogin.enabled"));
-        auto login = as<TestDeviceLogin>(context->component(KAFComponentDeviceLogin));
+        auto login = as<ViewTestDeviceLogin>(context->component(KAFComponentDeviceLogin));
         if (login && state) login->state = state;
         return login;
     }
@@ -166,7 +166,7 @@ TEST_F(KAFViewTest, WithoutADeviceLoginTheMainInterfaceFollowsTheLaunchInterface
 }
 
 TEST_F(KAFViewTest, APendingDeviceLoginHoldsTheMainInterfaceUntilItEnds) {
-    Ref<TestDeviceLogin> login;
+    Ref<ViewTestDeviceLogin> login;
     launch([&](const Ref<KAFContext>& c) { login = makeDeviceLogin(c, KAFDeviceLoginBegunState); });
     ASSERT_TRUE(login);
     advance(10);
@@ -184,7 +184,7 @@ TEST_F(KAFViewTest, APendingDeviceLoginHoldsTheMainInterfaceUntilItEnds) {
 }
 
 TEST_F(KAFViewTest, ADeviceLoginThatEndsWhileTheLaunchShowsLetsItShowFirst) {
-    Ref<TestDeviceLogin> login;
+    Ref<ViewTestDeviceLogin> login;
     launch([&](const Ref<KAFContext>& c) { login = makeDeviceLogin(c, KAFDeviceLoginBegunState); });
     advance(0.2);
     login->state = KAFDeviceLoginFailedState;
@@ -203,7 +203,7 @@ TEST_F(KAFViewTest, ADeviceLoginThatWillNotCheckInIsNotWaitedFor) {
                 makeDeviceLogin(c, KAFDeviceLoginDidNotPerformState);
             } else {
                 as<NSMutableDictionary>(c->componentClasses()->objectForKey("active"))
-                    ->setObjectForKey(ns("TestDeviceLogin"), "deviceLogin");
+                    ->setObjectForKey(ns("ViewTestDeviceLogin"), "deviceLogin");
                 c->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.deviceLogin.enabled"));
             }
         });

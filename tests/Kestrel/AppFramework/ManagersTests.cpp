@@ -16,14 +16,14 @@ namespace {
 
 // Takes the device login's place in the component table (its own class is not part of this program).
 // A device login of the family that never checks in by itself: the test sets its state.
-class TestDeviceLogin : public KAFDeviceLogin {
-    K_CLASS(TestDeviceLogin, KAFDeviceLogin)
+class ManagersTestDeviceLogin : public KAFDeviceLogin {
+    K_CLASS(ManagersTestDeviceLogin, KAFDeviceLogin)
     void initWithContext(const Ref<KAFContext>& context) override { KAFContextComponent::initWithContext(context); }
 
 protected:
-    TestDeviceLogin() = default;
+    ManagersTestDeviceLogin() = default;
 };
-K_DEFINE_CLASS(TestDeviceLogin)
+K_DEFINE_CLASS(ManagersTestDeviceLogin)
 
 // A target of timer calls, by selector.
 class TimerTarget : public NSObject {
@@ -136,7 +136,7 @@ TEST_F(KAFFileManagerTest, DeletingContentsStopsAtTheFirstFailure) {
 }
 
 TEST_F(KAFFileManagerTest, TheTemporaryFolderIsEmptiedWhenTheDeviceLoginEnds) {
-    registerClasses<TestDeviceLogin>();
+    registerClasses<ManagersTestDeviceLogin>();
     enable("fileManager");
     enable("deviceLogin");
     set("KAF.context.components.fileManager.deleteContentsOfTemporaryDirectoryOnDeviceLoginDidEnd", ns(true));
@@ -151,7 +151,7 @@ TEST_F(KAFFileManagerTest, TheTemporaryFolderIsEmptiedWhenTheDeviceLoginEnds) {
     EXPECT_TRUE(std::filesystem::exists(temporary->path()->utf8()));
 
     as<NSMutableDictionary>(context->componentClasses()->objectForKey("active"))
-        ->setObjectForKey(ns("TestDeviceLogin"), "deviceLogin");
+        ->setObjectForKey(ns("ManagersTestDeviceLogin"), "deviceLogin");
     Ref<KAFContextComponent> deviceLogin = context->component(KAFComponentDeviceLogin);
     ASSERT_TRUE(deviceLogin);
     std::ofstream(home.home() + "/../outside") << "kept";

@@ -10,9 +10,9 @@
 
 namespace {
 
-class Recorder : public UIApplicationDelegate {
+class ApplicationEventRecorder : public UIApplicationDelegate {
 public:
-    explicit Recorder(std::vector<std::string>& steps) : steps_(steps) {}
+    explicit ApplicationEventRecorder(std::vector<std::string>& steps) : steps_(steps) {}
     void applicationWillTerminate(const Ref<UIApplication>&) override { steps_.push_back("delegate"); }
 
 private:
@@ -36,7 +36,7 @@ protected:
             });
     }
     std::vector<std::string> steps;
-    std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>(steps);
+    std::shared_ptr<ApplicationEventRecorder> delegate = std::make_shared<ApplicationEventRecorder>(steps);
     Ref<UIApplication> app;
     Id observer;
 };

@@ -31,16 +31,16 @@ protected:
 };
 K_DEFINE_IMAGE_COMMAND_CLASS(HalvingCommand)
 
-class Listener : public NSObject, public KImageCommandDelegate {
-    K_CLASS(Listener, NSObject)
+class ImageCommandListener : public NSObject, public KImageCommandDelegate {
+    K_CLASS(ImageCommandListener, NSObject)
     void imageCommandWillApplyCommand(const Ref<KImageCommand>&) override { calls.push_back("will"); }
     void imageCommandDidApplyCommand(const Ref<KImageCommand>&) override { calls.push_back("did"); }
     std::vector<std::string> calls;
 
 protected:
-    Listener() = default;
+    ImageCommandListener() = default;
 };
-K_DEFINE_CLASS(Listener)
+K_DEFINE_CLASS(ImageCommandListener)
 
 using Calls = std::vector<std::string>;
 }  // namespace
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(ImageCommand, KeepsItsAfterImageUntilTheBeforeImageOrAnOptionChanges) {
     auto command = HalvingCommand::command();
-    auto listener = make<Listener>();
+    auto listener = make<ImageCommandListener>();
     command->setDelegate(listener);
     EXPECT_FALSE(command->afterImage());  // no before image: nothing computed, nobody told
     EXPECT_TRUE(listener->calls.empty());
@@ -123,7 +123,7 @@ TEST_F(ImageCommand, ChainsAndRepeatsLeaveTheirSubCommandsEmpty) {
 TEST_F(ImageCommand, ARepeatCountPastTheBoundIsRefusedBeforeAnythingRuns) {
     auto step = HalvingCommand::command();
     auto repeat = KRepetitiveImageCommand::command();
-    auto listener = make<Listener>();
+    auto listener = make<ImageCommandListener>();
     repeat->setDelegate(listener);
     repeat->setSubCommand(step);
     repeat->setBeforeImage(image);
@@ -159,7 +159,7 @@ TEST_F(ImageCommand, NotificationsReachOnlyThoseWhoAskedForTheCentre) {
 
 TEST_F(ImageCommand, CopiesKeepImagesOptionsAndSubCommands) {
     auto command = HalvingCommand::command();
-    auto listener = make<Listener>();
+    auto listener = make<ImageCommandListener>();
     command->setDelegate(listener);
     command->setValueForOption(ns(4), ns("HalvingStep"));
     command->setBeforeImage(image);

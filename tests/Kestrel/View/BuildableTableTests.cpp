@@ -28,13 +28,13 @@ struct Answering {
 
 // A delegate of every level that writes "<level> delegate <event>" into the journal and answers where
 // the test says.
-class Recorder : public NSObject,
+class TableBuilderRecorder : public NSObject,
                  public KBuildableTableViewCellDelegate,
                  public KBuildableTableViewSectionDelegate,
                  public KBuildableTableViewControllerDelegate {
-    K_CLASS(Recorder, NSObject)
-    static Ref<Recorder> at(int level, Journal* journal, Answering* answering) {
-        auto recorder = make<Recorder>();
+    K_CLASS(TableBuilderRecorder, NSObject)
+    static Ref<TableBuilderRecorder> at(int level, Journal* journal, Answering* answering) {
+        auto recorder = make<TableBuilderRecorder>();
         recorder->level_ = level;
         recorder->journal_ = journal;
         recorder->answering_ = answering;
@@ -151,7 +151,7 @@ class Recorder : public NSObject,
     }
 
 protected:
-    Recorder() = default;
+    TableBuilderRecorder() = default;
 
 private:
     static constexpr const char* kLevels[] = {"cell", "section", "controller"};
@@ -171,7 +171,7 @@ private:
     Journal* journal_ = nullptr;
     Answering* answering_ = nullptr;
 };
-K_DEFINE_CLASS(Recorder)
+K_DEFINE_CLASS(TableBuilderRecorder)
 
 // The userInfo's keys, sorted and joined by commas ("-" for no userInfo).
 std::string keysOf(const Ref<NSDictionary>& info) {
@@ -237,8 +237,8 @@ protected:
     }
     void listenEverywhere(const Cell& cell) {
         auto section = cell->section();
-        recorders = {Recorder::at(0, &journal, &answering), Recorder::at(1, &journal, &answering),
-                     Recorder::at(2, &journal, &answering)};
+        recorders = {TableBuilderRecorder::at(0, &journal, &answering), TableBuilderRecorder::at(1, &journal, &answering),
+                     TableBuilderRecorder::at(2, &journal, &answering)};
         cell->setDelegate(recorders[0]);
         section->setDelegate(recorders[1]);
         controller->setDelegate(recorders[2]);
@@ -252,7 +252,7 @@ protected:
     Controller controller;
     Journal journal;
     Answering answering;
-    std::vector<Ref<Recorder>> recorders;
+    std::vector<Ref<TableBuilderRecorder>> recorders;
 };
 
 TEST_F(BuildableTable, TheThirteenEventsThroughCellSectionAndController) {

@@ -33,13 +33,13 @@ protected:
     RecordingFirstTimes() = default;
 };
 
-class AppViewUIResultViewController : public RecordingFirstTimes<KEnhancedUIViewController> {
-    K_CLASS(AppViewUIResultViewController, KEnhancedUIViewController)
+class EnhancedResultViewController : public RecordingFirstTimes<KEnhancedUIViewController> {
+    K_CLASS(EnhancedResultViewController, KEnhancedUIViewController)
 
 protected:
-    AppViewUIResultViewController() = default;
+    EnhancedResultViewController() = default;
 };
-K_DEFINE_CLASS(AppViewUIResultViewController)
+K_DEFINE_CLASS(EnhancedResultViewController)
 
 class RecordingTabBarController : public RecordingFirstTimes<KEnhancedUITabBarController> {
     K_CLASS(RecordingTabBarController, KEnhancedUITabBarController)
@@ -72,11 +72,11 @@ protected:
 TEST_F(EnhancedControllers, DefaultNibNameComesFromTheClassName) {
     // A main bundle that has the iPad variant of the interface file, and another bundle that has not.
     TemporaryFolder withVariant, without;
-    std::ofstream(withVariant.path() + "/AppViewUIResultView~ipad.nib") << "nib";
-    std::ofstream(withVariant.path() + "/AppViewUIResultView.nib") << "nib";
+    std::ofstream(withVariant.path() + "/EnhancedResultView~ipad.nib") << "nib";
+    std::ofstream(withVariant.path() + "/EnhancedResultView.nib") << "nib";
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(withVariant.path())));
     auto nibNameOf = [](const Ref<NSString>& name, const Id& bundle) {
-        auto controller = make<AppViewUIResultViewController>();
+        auto controller = make<EnhancedResultViewController>();
         if (name) {
             controller->initWithNibName(name, bundle);
         } else {
@@ -85,21 +85,21 @@ TEST_F(EnhancedControllers, DefaultNibNameComesFromTheClassName) {
         return controller->nibName() ? controller->nibName()->utf8() : std::string("nil");
     };
     // On an iPhone always the plain name.
-    EXPECT_EQ(nibNameOf(nullptr, nullptr), "AppViewUIResultView");
+    EXPECT_EQ(nibNameOf(nullptr, nullptr), "EnhancedResultView");
     // On an iPad the "~ipad" variant, when the bundle (the main one when none is given) has it.
     UIDevice::currentDevice()->setUserInterfaceIdiom(UIUserInterfaceIdiomPad);
-    EXPECT_EQ(nibNameOf(nullptr, nullptr), "AppViewUIResultView~ipad");
-    EXPECT_EQ(nibNameOf(ns("AppViewUIResultView"), nullptr), "AppViewUIResultView~ipad");
-    EXPECT_EQ(nibNameOf(ns("AppViewUIResultView"), NSBundle::bundleWithPath(ns(without.path()))), "AppViewUIResultView");
-    EXPECT_EQ(nibNameOf(ns("AppViewUIResultView~ipad"), nullptr), "AppViewUIResultView~ipad");
+    EXPECT_EQ(nibNameOf(nullptr, nullptr), "EnhancedResultView~ipad");
+    EXPECT_EQ(nibNameOf(ns("EnhancedResultView"), nullptr), "EnhancedResultView~ipad");
+    EXPECT_EQ(nibNameOf(ns("EnhancedResultView"), NSBundle::bundleWithPath(ns(without.path()))), "EnhancedResultView");
+    EXPECT_EQ(nibNameOf(ns("EnhancedResultView~ipad"), nullptr), "EnhancedResultView~ipad");
     EXPECT_EQ(nibNameOf(ns("Other"), nullptr), "Other");
     NSBundle::setMainBundle(nullptr);
 }
 
 TEST_F(EnhancedControllers, FirstTimeHooksNotificationsAndManagedBars) {
-    auto first = make<AppViewUIResultViewController>();
+    auto first = make<EnhancedResultViewController>();
     first->init();
-    auto second = make<AppViewUIResultViewController>();
+    auto second = make<EnhancedResultViewController>();
     second->init();
     second->setShouldHideNavigationBar(true);
     Calls posted;

@@ -9,8 +9,8 @@
 namespace {
 using Calls = std::vector<std::string>;
 
-class Watcher : public NSObject, public KTimedProgressViewDelegate {
-    K_CLASS(Watcher, NSObject)
+class TimedViewWatcher : public NSObject, public KTimedProgressViewDelegate {
+    K_CLASS(TimedViewWatcher, NSObject)
     void timedProgressViewWillStart(const Ref<KTimedProgressView>& v) override { note("will-start", v); }
     void timedProgressViewDidStart(const Ref<KTimedProgressView>& v) override { note("did-start", v); }
     void timedProgressViewWillStop(const Ref<KTimedProgressView>& v) override { note("will-stop", v); }
@@ -23,9 +23,9 @@ class Watcher : public NSObject, public KTimedProgressViewDelegate {
     std::vector<float> progress;
 
 protected:
-    Watcher() = default;
+    TimedViewWatcher() = default;
 };
-K_DEFINE_CLASS(Watcher)
+K_DEFINE_CLASS(TimedViewWatcher)
 
 std::string failureOf(const std::function<void()>& call) {
     try {
@@ -42,7 +42,7 @@ std::vector<CGContextOperation> record(const Ref<UIView>& view) { return recordD
 class TimedViews : public UITestCase {
 protected:
     Ref<KTimedProgressView> bar = KTimedProgressView::timedProgressViewWithStyle(UIProgressViewStyleDefault);
-    Ref<Watcher> watcher = make<Watcher>();
+    Ref<TimedViewWatcher> watcher = make<TimedViewWatcher>();
     void SetUp() override {
         UITestCase::SetUp();
         bar->setDelegate(watcher);

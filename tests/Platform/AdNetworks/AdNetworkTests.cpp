@@ -27,7 +27,7 @@
 
 namespace {
 
-class Recorder : public NSObject, public AdNetworkAdDelegate {
+class AdNetworkAdRecorder : public NSObject, public AdNetworkAdDelegate {
 public:
     void adNetworkAdDidReceiveEvent(const Ref<AdNetworkAd>&, AdNetworkEvent event, const Ref<NSError>& error) override {
         events.push_back(event);
@@ -69,7 +69,7 @@ protected:
         server.writeFile(path(kind, family) + ".json", R"({"image": "/creative/ad.png", "click": ")" + click + R"("})");
     }
     // Loads and runs the loop until the client has answered.
-    void load(const Ref<AdNetworkAd>& ad, const Ref<Recorder>& recorder) {
+    void load(const Ref<AdNetworkAd>& ad, const Ref<AdNetworkAdRecorder>& recorder) {
         ad->setDelegate(recorder);
         ad->setAdUnitID(ns("unit-7"));
         size_t before = recorder->events.size();
@@ -99,7 +99,7 @@ TEST_F(AdNetworkTest, EveryNetworkFillsClicksPresentsAndDismissesThroughTheShare
         }
 
         serveCreative(kind, AdNetworkFamily::Banner);
-        auto recorder = make<Recorder>();
+        auto recorder = make<AdNetworkAdRecorder>();
         auto banner = AdNetworkBanner::bannerWithKind(kind, CGRectMake(0, 0, 320, 50));
         load(banner, recorder);
         EXPECT_EQ(recorder->events, std::vector<E>{E::DidLoad});
@@ -115,7 +115,7 @@ TEST_F(AdNetworkTest, EveryNetworkFillsClicksPresentsAndDismissesThroughTheShare
         opened.clear();
 
         serveCreative(kind, AdNetworkFamily::Interstitial);
-        auto watcher = make<Recorder>();
+        auto watcher = make<AdNetworkAdRecorder>();
         auto interstitial = AdNetworkInterstitial::interstitialWithKind(kind);
         auto host = UIViewController::controller();
         EXPECT_FALSE(interstitial->presentFromViewController(host));  // not loaded yet
@@ -152,7 +152,7 @@ TEST_F(AdNetworkTest, ErrorAnswersAndBadCreativesFail) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(server.folder() + "/adnetwork");
         if (!c.file.empty()) server.writeFile(path(c.kind, AdNetworkFamily::Banner) + c.file, c.contents);
-        auto recorder = make<Recorder>();
+        auto recorder = make<AdNetworkAdRecorder>();
         auto banner = AdNetworkBanner::bannerWithKind(c.kind, CGRectMake(0, 0, 320, 50));
         load(banner, recorder);
         EXPECT_EQ(recorder->events, std::vector<E>{E::DidFail});
@@ -165,7 +165,7 @@ TEST_F(AdNetworkTest, ErrorAnswersAndBadCreativesFail) {
 
     // Without a server nothing is asked for.
     AdNetworks::setServerURL(nullptr);
-    auto recorder = make<Recorder>();
+    auto recorder = make<AdNetworkAdRecorder>();
     auto interstitial = AdNetworkInterstitial::interstitialWithKind(AdNetworkKind::MoPub);
     load(interstitial, recorder);
     EXPECT_EQ(recorder->lastError->code(), AdNetworkErrorNoServer);
@@ -173,7 +173,7 @@ TEST_F(AdNetworkTest, ErrorAnswersAndBadCreativesFail) {
 
 TEST_F(AdNetworkTest, LinksOutsideTheWebAndRefusedActionsOpenNothing) {
     serveCreative(AdNetworkKind::AdMob, AdNetworkFamily::Banner, "javascript:alert(1)");
-    auto recorder = make<Recorder>();
+    auto recorder = make<AdNetworkAdRecorder>();
     auto banner = AdNetworkBanner::bannerWithKind(AdNetworkKind::AdMob, CGRectMake(0, 0, 320, 50));
     load(banner, recorder);
     EXPECT_FALSE(banner->tap());
@@ -181,7 +181,7 @@ TEST_F(AdNetworkTest, LinksOutsideTheWebAndRefusedActionsOpenNothing) {
 
     // iAd asks before an action; a refusal keeps the person in the application.
     serveCreative(AdNetworkKind::IAd, AdNetworkFamily::Interstitial);
-    auto watcher = make<Recorder>();
+    auto watcher = make<AdNetworkAdRecorder>();
     watcher->allowActions = false;
     auto interstitial = AdNetworkInterstitial::interstitialWithKind(AdNetworkKind::IAd);
     load(interstitial, watcher);

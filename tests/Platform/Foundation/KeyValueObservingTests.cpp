@@ -24,8 +24,8 @@ private:
 };
 K_DEFINE_CLASS(Model)
 
-class Watcher : public NSObject {
-    K_CLASS(Watcher, NSObject)
+class KeyValueWatcher : public NSObject {
+    K_CLASS(KeyValueWatcher, NSObject)
     std::vector<Ref<NSDictionary>> changes;
     std::vector<void*> contexts;
     void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>&, const Id&, const Ref<NSDictionary>& change,
@@ -35,9 +35,9 @@ class Watcher : public NSObject {
     }
 
 protected:
-    Watcher() = default;
+    KeyValueWatcher() = default;
 };
-K_DEFINE_CLASS(Watcher)
+K_DEFINE_CLASS(KeyValueWatcher)
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST(KeyValueObserving, ObserversHearChangesWithTheValuesTheyAskFor) {
     Model::registerMethods();
     auto model = make<Model>();
     model->setTitle(ns("first"));
-    auto watcher = make<Watcher>();
+    auto watcher = make<KeyValueWatcher>();
     int context = 0;
     model->addObserverForKeyPath(watcher, ns("title"),
                                  NSKeyValueObservingOptionNew | NSKeyValueObservingOptionOld |
@@ -67,7 +67,7 @@ TEST(KeyValueObserving, ObserversHearChangesWithTheValuesTheyAskFor) {
 TEST(KeyValueObserving, ObserversAreNotOwned) {
     auto model = make<Model>();
     {
-        auto watcher = make<Watcher>();
+        auto watcher = make<KeyValueWatcher>();
         model->addObserverForKeyPath(watcher, ns("title"), NSKeyValueObservingOptionNew, nullptr);
     }
     model->setTitle(ns("nobody hears this"));  // no call on a dead observer

@@ -4,8 +4,8 @@
 
 namespace {
 
-class Listener : public NSObject {
-    K_CLASS(Listener, NSObject)
+class NotificationListener : public NSObject {
+    K_CLASS(NotificationListener, NSObject)
     std::vector<std::string> heard;
     std::function<void()> onHear;
     void hear(const Ref<NSNotification>& note) {
@@ -14,9 +14,9 @@ class Listener : public NSObject {
     }
 
 protected:
-    Listener() = default;
+    NotificationListener() = default;
 };
-K_DEFINE_CLASS(Listener)
+K_DEFINE_CLASS(NotificationListener)
 
 const Ref<NSString> kPing = ns("Ping");
 const Ref<NSString> kPong = ns("Pong");
@@ -25,14 +25,14 @@ const Ref<NSString> kPong = ns("Pong");
 
 TEST(NotificationCenter, ObserversMatchByNameAndSender) {
     auto center = NSNotificationCenter::center();
-    auto sender = make<Listener>();
-    auto other = make<Listener>();
-    auto byName = make<Listener>();
-    auto bySender = make<Listener>();
-    auto everything = make<Listener>();
-    center->addObserver(byName, &Listener::hear, kPing, nullptr);
-    center->addObserver(bySender, &Listener::hear, nullptr, sender);
-    center->addObserver(everything, &Listener::hear, nullptr, nullptr);
+    auto sender = make<NotificationListener>();
+    auto other = make<NotificationListener>();
+    auto byName = make<NotificationListener>();
+    auto bySender = make<NotificationListener>();
+    auto everything = make<NotificationListener>();
+    center->addObserver(byName, &NotificationListener::hear, kPing, nullptr);
+    center->addObserver(bySender, &NotificationListener::hear, nullptr, sender);
+    center->addObserver(everything, &NotificationListener::hear, nullptr, nullptr);
 
     center->postNotificationName(kPing, sender);
     center->postNotificationName(kPong, other);
@@ -45,11 +45,11 @@ TEST(NotificationCenter, ObserversMatchByNameAndSender) {
 
 TEST(NotificationCenter, TargetObserversAreNotOwnedAndBlockObserversLiveUntilRemoved) {
     auto center = NSNotificationCenter::center();
-    Weak<Listener> weak;
+    Weak<NotificationListener> weak;
     {
-        auto temporary = make<Listener>();
+        auto temporary = make<NotificationListener>();
         weak = temporary;
-        center->addObserver(temporary, &Listener::hear, kPing, nullptr);
+        center->addObserver(temporary, &NotificationListener::hear, kPing, nullptr);
     }
     EXPECT_TRUE(weak.expired());
     center->postNotificationName(kPing, nullptr);  // no call on a dead observer
@@ -65,9 +65,9 @@ TEST(NotificationCenter, TargetObserversAreNotOwnedAndBlockObserversLiveUntilRem
 
 TEST(NotificationCenter, RemovalByNameKeepsTheOtherRegistrations) {
     auto center = NSNotificationCenter::center();
-    auto listener = make<Listener>();
-    center->addObserver(listener, &Listener::hear, kPing, nullptr);
-    center->addObserver(listener, &Listener::hear, kPong, nullptr);
+    auto listener = make<NotificationListener>();
+    center->addObserver(listener, &NotificationListener::hear, kPing, nullptr);
+    center->addObserver(listener, &NotificationListener::hear, kPong, nullptr);
     center->removeObserver(listener, kPing, nullptr);
     center->postNotificationName(kPing, nullptr);
     center->postNotificationName(kPong, nullptr);
@@ -76,16 +76,16 @@ TEST(NotificationCenter, RemovalByNameKeepsTheOtherRegistrations) {
 
 TEST(NotificationCenter, ChangesDuringAPostAreSafe) {
     auto center = NSNotificationCenter::center();
-    auto first = make<Listener>();
-    auto second = make<Listener>();
-    auto late = make<Listener>();
+    auto first = make<NotificationListener>();
+    auto second = make<NotificationListener>();
+    auto late = make<NotificationListener>();
     // The first observer removes the second and adds a third while the post runs.
     first->onHear = [&] {
         center->removeObserver(second);
-        center->addObserver(late, &Listener::hear, kPing, nullptr);
+        center->addObserver(late, &NotificationListener::hear, kPing, nullptr);
     };
-    center->addObserver(first, &Listener::hear, kPing, nullptr);
-    center->addObserver(second, &Listener::hear, kPing, nullptr);
+    center->addObserver(first, &NotificationListener::hear, kPing, nullptr);
+    center->addObserver(second, &NotificationListener::hear, kPing, nullptr);
     center->postNotificationName(kPing, nullptr);
     EXPECT_TRUE(second->heard.empty());  // removed before its turn: not called
     EXPECT_TRUE(late->heard.empty());    // added during the post: called from the next post on

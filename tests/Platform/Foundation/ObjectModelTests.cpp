@@ -77,6 +77,18 @@ TEST(ObjectModel, ClassesMadeByNameAreInstancesOfThatClass) {
     EXPECT_EQ(NSClass::classObject()->alloc(), nullptr);
 }
 
+TEST(ObjectModel, ASecondClassUnderATakenNameIsRefused) {
+    registerClasses<Dog>();
+    try {
+        NSClass::declare<Puppy>("Dog", Dog::classObject());
+        ADD_FAILURE() << "a second class named Dog was registered";
+    } catch (const NSException& e) {
+        EXPECT_TRUE(e.name()->isEqual(NSInternalInconsistencyException));
+        EXPECT_EQ(e.reasonText(), "Another class is already registered under the name Dog");
+    }
+    EXPECT_EQ(NSClassFromString("Dog"), Dog::classObject());
+}
+
 TEST(ObjectModel, CheckedCastsFollowTheClassTree) {
     Id dog = make<Dog>();
     Id puppy = make<Puppy>();

@@ -17,8 +17,8 @@
 namespace {
 
 // A delegate that records the calls it gets; it lacks the newer open-URL method.
-class RecordingDelegate : public UIResponder, public UIApplicationDelegate {
-    K_CLASS(RecordingDelegate, UIResponder)
+class RecordingApplicationDelegate : public UIResponder, public UIApplicationDelegate {
+    K_CLASS(RecordingApplicationDelegate, UIResponder)
     bool applicationWillFinishLaunchingWithOptions(const Ref<UIApplication>&, const Ref<NSDictionary>&) override {
         calls.push_back("willFinish");
         return true;
@@ -45,24 +45,24 @@ class RecordingDelegate : public UIResponder, public UIApplicationDelegate {
     bool didFinishAnswer = true;
 
 protected:
-    RecordingDelegate() = default;
+    RecordingApplicationDelegate() = default;
 };
-K_DEFINE_CLASS(RecordingDelegate)
+K_DEFINE_CLASS(RecordingApplicationDelegate)
 
 class UIApplicationEventsTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        RecordingDelegate::calls.clear();
+        RecordingApplicationDelegate::calls.clear();
         application = UIApplication::sharedApplication();
-        delegate = make<RecordingDelegate>();
+        delegate = make<RecordingApplicationDelegate>();
         application->setDelegate(delegate);
         NSNotificationCenter::defaultCenter()->addObserver(
             observer, [this](const Ref<NSNotification>& n) { notifications.push_back(n->name()->utf8()); }, nullptr,
             application);
     }
     Ref<UIApplication> application;
-    Ref<RecordingDelegate> delegate;
+    Ref<RecordingApplicationDelegate> delegate;
     Id observer = NSMutableDictionary::dictionary();
     std::vector<std::string> notifications;
 };
@@ -76,7 +76,7 @@ TEST_F(UIApplicationEventsTest, LaunchAndTheStatesFollowThePlatformsOrder) {
     application->enterBackground();  // already there: nothing
     application->enterForeground();
     application->terminate();
-    EXPECT_EQ(RecordingDelegate::calls,
+    EXPECT_EQ(RecordingApplicationDelegate::calls,
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
                                         "active", "terminate"}));
     EXPECT_EQ(notifications, (std::vector<std::string>{
@@ -91,7 +91,7 @@ TEST_F(UIApplicationEventsTest, EventsByNameAndTheDelegatesDefaults) {
     std::string message;
     EXPECT_TRUE(application->sendEvent("open-url", "kite://item", &message));
     EXPECT_EQ(message, "handled");  // through the older method, as the platform falls back to it
-    EXPECT_EQ(RecordingDelegate::calls.back(), "handle kite://item");
+    EXPECT_EQ(RecordingApplicationDelegate::calls.back(), "handle kite://item");
     EXPECT_TRUE(application->sendEvent("status-bar-orientation", "3"));
     EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationLandscapeRight);
     EXPECT_TRUE(application->sendEvent("status-bar-frame", "{{0, 0}, {480, 20}}"));
@@ -122,7 +122,7 @@ TEST_F(UIApplicationEventsTest, EventsByNameAndTheDelegatesDefaults) {
     }
     // The delegate answers the supported orientations; without one, every orientation is supported.
     EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskPortrait);
-    EXPECT_EQ(RecordingDelegate::calls.back(), "orientations");
+    EXPECT_EQ(RecordingApplicationDelegate::calls.back(), "orientations");
     application->setDelegate({});
     EXPECT_EQ(application->supportedInterfaceOrientationsForWindow(nullptr), UIInterfaceOrientationMaskAll);
     EXPECT_NE(UIApplication::eventHelp().find("open-url=URL"), std::string::npos);
@@ -167,13 +167,13 @@ class UIApplicationMainTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
         VirtualTimeTest::SetUp();
-        registerClasses<RecordingDelegate>();
-        RecordingDelegate::calls.clear();
+        registerClasses<RecordingApplicationDelegate>();
+        RecordingApplicationDelegate::calls.clear();
         std::filesystem::create_directories(folder.path() + "/bundle");
         NSPropertyListSerialization::writePropertyListToFile(
             nsdict({{"CFBundleIdentifier", "org.kestrel.test"}, {"NSMainNibFile", "Main"}, {"NSMainNibFile~ipad", "MainPad"}}),
             ns(folder.path() + "/bundle/Info.plist"), NSPropertyListXMLFormat_v1_0, true);
-        NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "RecordingDelegate"}}),
+        NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "RecordingApplicationDelegate"}}),
                                                              ns(folder.path() + "/bundle/Main.plist"),
                                                              NSPropertyListXMLFormat_v1_0, true);
         NSPropertyListSerialization::writePropertyListToFile(nsdict({{"delegateClass", "NoSuchDelegate"}}),
@@ -193,7 +193,7 @@ protected:
 
 TEST_F(UIApplicationMainTest, RunsTheMainInterfacesDelegateUntilTerminated) {
     EXPECT_EQ(run({"--event", "background@1", "--event", "foreground@2", "--run-for", "3"}), 0);
-    EXPECT_EQ(RecordingDelegate::calls,
+    EXPECT_EQ(RecordingApplicationDelegate::calls,
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background", "foreground",
                                         "active", "terminate"}));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() + "/home/Library/Caches"));
@@ -202,7 +202,7 @@ TEST_F(UIApplicationMainTest, RunsTheMainInterfacesDelegateUntilTerminated) {
 
 TEST_F(UIApplicationMainTest, TheTabletsInterfaceNamesItsOwnDelegate) {
     EXPECT_EQ(run({"--idiom", "pad", "--event", "terminate"}), 1);  // its class is not in the program
-    EXPECT_TRUE(RecordingDelegate::calls.empty());
+    EXPECT_TRUE(RecordingApplicationDelegate::calls.empty());
     EXPECT_EQ(run({"--what"}), 2);
 }
 
@@ -216,7 +216,7 @@ TEST_F(UIApplicationMainTest, ScriptsDriveTheProgramAndAFailingStepEndsItWithSta
     EXPECT_EQ(run({"--script",
                    script("good", "# away and back\nwait 1\nbackground\n\nwait 1\nforeground\nterminate\n")}),
               0);
-    EXPECT_EQ(RecordingDelegate::calls,
+    EXPECT_EQ(RecordingApplicationDelegate::calls,
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background",
                                         "foreground", "active", "terminate"}));
     EXPECT_EQ(PlatformClock::wallNow(), start + 2);
@@ -227,20 +227,20 @@ TEST_F(UIApplicationMainTest, ScriptsDriveTheProgramAndAFailingStepEndsItWithSta
     } failing[] = {{{"--script", script("bad", "wait 1\ntouch-end 1,2\nbackground\n"), "--run-for", "5"}},
                    {{"--event", "touch-end=1,2@1", "--event", "background@2", "--run-for", "5"}}};
     for (const Failing& f : failing) {
-        RecordingDelegate::calls.clear();
+        RecordingApplicationDelegate::calls.clear();
         start = PlatformClock::wallNow();
         EXPECT_EQ(run(f.options), 1) << f.options[1];
-        EXPECT_EQ(RecordingDelegate::calls.back(), "terminate");
-        EXPECT_EQ(std::count(RecordingDelegate::calls.begin(), RecordingDelegate::calls.end(), "background"),
+        EXPECT_EQ(RecordingApplicationDelegate::calls.back(), "terminate");
+        EXPECT_EQ(std::count(RecordingApplicationDelegate::calls.begin(), RecordingApplicationDelegate::calls.end(), "background"),
                   0);
         EXPECT_EQ(PlatformClock::wallNow(), start + 1);
     }
 
     // A script that does not parse, or cannot be read, is refused before the launch.
-    RecordingDelegate::calls.clear();
+    RecordingApplicationDelegate::calls.clear();
     EXPECT_EQ(run({"--script", script("typo", "wait 1\nwiat 2\n")}), 2);
     EXPECT_EQ(run({"--script", folder.path() + "/missing"}), 2);
-    EXPECT_TRUE(RecordingDelegate::calls.empty());
+    EXPECT_TRUE(RecordingApplicationDelegate::calls.empty());
 }
 
 TEST_F(UIApplicationMainTest, StandardInputIsAScript) {
@@ -260,7 +260,7 @@ TEST_F(UIApplicationMainTest, StandardInputIsAScript) {
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     EXPECT_EQ(status, 1);  // line 3 does not parse: the program ends there
-    EXPECT_EQ(RecordingDelegate::calls,
+    EXPECT_EQ(RecordingApplicationDelegate::calls,
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background",
                                         "foreground", "active", "terminate"}));
 }
@@ -268,7 +268,7 @@ TEST_F(UIApplicationMainTest, StandardInputIsAScript) {
 TEST_F(UIApplicationMainTest, AnInterruptTerminates) {
     NSRunLoop::mainRunLoop()->performBlock([] { ::kill(::getpid(), SIGTERM); });
     EXPECT_EQ(run({}), 0);
-    EXPECT_EQ(RecordingDelegate::calls.back(), "terminate");
+    EXPECT_EQ(RecordingApplicationDelegate::calls.back(), "terminate");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(HTTPDownloadCacheTest, FreshEntriesAnswerAndStaleOnesAreAskedAbout) {
     EXPECT_FALSE(first->didUseCachedResponse());
     EXPECT_EQ(logged(), 1u);
 
-    auto delegate = RecordingDelegate::delegate();
+    auto delegate = RecordingConnectionDelegate::delegate();
     auto second = cachedRequest("/plan");
     second->setDelegate(delegate);
     ASSERT_TRUE(runToEnd(second));

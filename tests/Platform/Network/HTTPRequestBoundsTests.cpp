@@ -19,7 +19,7 @@ bool saysInAll(const Ref<NSError>& error, const std::string& seconds) {
 TEST_F(HTTPRequestBoundsTest, ATrickledAnswerEndsAtTheDeadlineThoughDataKeepsMoving) {
     server.writeFile("drip.txt", std::string(2000, 'd'));
     server.writeFile("drip.txt.settings", R"({"trickle": 0.01})");
-    auto delegate = RecordingDelegate::delegate();
+    auto delegate = RecordingConnectionDelegate::delegate();
     auto request = makeRequest("/drip.txt");
     request->setTimeOutSeconds(2);
     request->setMaximumDurationSeconds(5);
@@ -58,7 +58,7 @@ TEST_F(HTTPRequestBoundsTest, AHeldAnswerEndsAtTheDeadlineWhateverTheRetriesLeft
     for (const Case& c : cases) {
         SCOPED_TRACE(c.retries);
         size_t logged = server.requests().size();
-        auto delegate = RecordingDelegate::delegate();
+        auto delegate = RecordingConnectionDelegate::delegate();
         auto request = makeRequest("/silent");
         request->setTimeOutSeconds(c.timeOut);
         request->setNumberOfTimesToRetryOnTimeout(c.retries);
@@ -120,9 +120,9 @@ TEST_F(HTTPRequestBoundsTest, TheBodyLimitCountsTheDecompressedBytesOfWhereTheBo
         SCOPED_TRACE(std::string(c.path) + " to " + std::to_string(c.where) + " limit " +
                      std::to_string(c.limit));
         std::filesystem::remove_all(folder);
-        Ref<RecordingDelegate> delegate = c.where == Delegate
-                                              ? Ref<RecordingDelegate>(DataTakingDelegate::delegate())
-                                              : RecordingDelegate::delegate();
+        Ref<RecordingConnectionDelegate> delegate = c.where == Delegate
+                                              ? Ref<RecordingConnectionDelegate>(DataTakingDelegate::delegate())
+                                              : RecordingConnectionDelegate::delegate();
         auto request = makeRequest(c.path);
         request->setDelegate(delegate);
         // Each limit is set on the other side too: only the one of where the body goes counts.

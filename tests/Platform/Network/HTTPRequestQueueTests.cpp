@@ -7,7 +7,7 @@ namespace {
 class HTTPRequestQueueTest : public NetworkTest {
 protected:
     // A queue whose delegate selectors are set through the method table, as configuration sets them.
-    Ref<HTTPRequestQueue> makeQueue(const Ref<RecordingDelegate>& delegate) {
+    Ref<HTTPRequestQueue> makeQueue(const Ref<RecordingConnectionDelegate>& delegate) {
         auto queue = HTTPRequestQueue::queue();
         queue->setDelegate(delegate);
         const std::pair<const char*, const char*> selectors[] = {
@@ -33,7 +33,7 @@ protected:
 TEST_F(HTTPRequestQueueTest, RunsAtMostItsLimitOnceStartedAndTellsEveryEvent) {
     server.writeFile("slow.json", "{}");
     server.writeFile("slow.settings", R"({"delay": 0.05})");
-    auto delegate = RecordingDelegate::delegate();
+    auto delegate = RecordingConnectionDelegate::delegate();
     auto queue = makeQueue(delegate);
     queue->setMaxConcurrentOperationCount(2);
     std::vector<Ref<HTTPRequest>> requests;
@@ -90,7 +90,7 @@ TEST_F(HTTPRequestQueueTest, AFailureCancelsTheOthersUnlessSwitchedOff) {
     for (bool cancelOthers : {true, false}) {
         SCOPED_TRACE(cancelOthers);
         size_t logged = server.requests().size();
-        auto delegate = RecordingDelegate::delegate();
+        auto delegate = RecordingConnectionDelegate::delegate();
         auto queue = makeQueue(delegate);
         queue->setShouldCancelAllRequestsOnFailure(cancelOthers);
         queue->setMaxConcurrentOperationCount(2);
@@ -99,7 +99,7 @@ TEST_F(HTTPRequestQueueTest, AFailureCancelsTheOthersUnlessSwitchedOff) {
         auto failing = makeRequest("/ok");
         failing->setTimeOutSeconds(2);  // fails first, by its time-out
         auto waiting = makeRequest("/ok");
-        auto waitingDelegate = RecordingDelegate::delegate();
+        auto waitingDelegate = RecordingConnectionDelegate::delegate();
         waiting->setDelegate(waitingDelegate);
         failing->setURL(server.url("/silent"));
         for (const auto& request : {silent, failing, waiting}) queue->addOperation(request);
@@ -132,7 +132,7 @@ TEST_F(HTTPRequestQueueTest, ProgressByRequestsOrByBytes) {
     server.writeFile("b.bin", std::string(10000, 'b'));
     for (bool accurate : {false, true}) {
         SCOPED_TRACE(accurate);
-        auto progress = RecordingDelegate::delegate();
+        auto progress = RecordingConnectionDelegate::delegate();
         auto queue = HTTPRequestQueue::queue();
         queue->setDownloadProgressDelegate(progress);
         queue->setShowAccurateProgress(accurate);

@@ -47,7 +47,7 @@ TEST_F(HTTPRequestTest, EachMethodSendsItsBodyAndHeadersAndHearsTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " with body '" + c.body + "'");
         size_t logged = server.requests().size();
-        auto delegate = RecordingDelegate::delegate();
+        auto delegate = RecordingConnectionDelegate::delegate();
         auto request = makeRequest("/echo");
         request->setRequestMethod(ns(c.method));
         request->addRequestHeader(ns("X-Trace"), ns("case"));
@@ -92,7 +92,7 @@ TEST_F(HTTPRequestTest, EveryAnswerFinishesWithItsStatusAndFailuresGiveErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        auto delegate = RecordingDelegate::delegate();
+        auto delegate = RecordingConnectionDelegate::delegate();
         auto request = HTTPRequest::requestWithURL(NSURL::URLWithString(ns(c.url)));
         request->setDelegate(delegate);
         ASSERT_TRUE(runToEnd(request));
@@ -241,7 +241,7 @@ TEST_F(HTTPRequestTest, TimeOutCountsOnTheRunLoopsClockAndRetries) {
     for (int retries : {0, 2}) {
         SCOPED_TRACE(retries);
         size_t logged = server.requests().size();
-        auto delegate = RecordingDelegate::delegate();
+        auto delegate = RecordingConnectionDelegate::delegate();
         auto request = makeRequest("/silent");
         request->setTimeOutSeconds(5);
         request->setNumberOfTimesToRetryOnTimeout(retries);
@@ -285,7 +285,7 @@ TEST_F(HTTPRequestTest, CancelEndsARunningRequestAsFailedUnlessTheDelegatesAreCl
     for (bool clear : {false, true}) {
         SCOPED_TRACE(clear);
         size_t logged = server.requests().size();
-        auto delegate = RecordingDelegate::delegate();
+        auto delegate = RecordingConnectionDelegate::delegate();
         auto request = makeRequest("/silent");
         request->setDelegate(delegate);
         request->startAsynchronous();
@@ -426,7 +426,7 @@ TEST_F(HTTPRequestTest, ABodyFileIsSentWholeOrStreamed) {
 
 TEST_F(HTTPRequestTest, SynchronousStartAndTheURLFetch) {
     server.writeFile("answer.json", R"({"n": 42})");
-    auto delegate = RecordingDelegate::delegate();
+    auto delegate = RecordingConnectionDelegate::delegate();
     auto request = makeRequest("/answer");
     request->setDelegate(delegate);
     request->startSynchronous();

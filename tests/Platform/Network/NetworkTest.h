@@ -20,8 +20,8 @@
 // Records the events of requests and queues, in order: "started", "headers", "data", "finished",
 // "failed" for a request's delegate; "queue.started", "queue.headers", "queue.finished", "queue.failed",
 // "queue.done" for a queue's; "progress" for a progress delegate.
-class RecordingDelegate : public NSObject {
-    K_CLASS(RecordingDelegate, NSObject)
+class RecordingConnectionDelegate : public NSObject {
+    K_CLASS(RecordingConnectionDelegate, NSObject)
 
     struct Event {
         std::string name;
@@ -29,18 +29,18 @@ class RecordingDelegate : public NSObject {
         Id argument;  // the headers, the data, the progress
     };
 
-    static Ref<RecordingDelegate> delegate();
+    static Ref<RecordingConnectionDelegate> delegate();
     std::vector<std::string> names() const;
     size_t count(std::string_view name) const;
     std::vector<Event> events;
 
 protected:
-    RecordingDelegate() = default;
+    RecordingConnectionDelegate() = default;
 };
 
 // Takes the body through "request:didReceiveData:".
-class DataTakingDelegate : public RecordingDelegate {
-    K_CLASS(DataTakingDelegate, RecordingDelegate)
+class DataTakingDelegate : public RecordingConnectionDelegate {
+    K_CLASS(DataTakingDelegate, RecordingConnectionDelegate)
     static Ref<DataTakingDelegate> delegate();
 
 protected:

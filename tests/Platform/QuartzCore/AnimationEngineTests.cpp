@@ -8,8 +8,8 @@
 
 namespace {
 // Records the delegate calls it receives, in order.
-class Recorder : public NSObject, public CAAnimationDelegate {
-    K_CLASS(Recorder, NSObject)
+class AnimationEngineRecorder : public NSObject, public CAAnimationDelegate {
+    K_CLASS(AnimationEngineRecorder, NSObject)
     std::vector<std::string> calls;
     void animationDidStart(const Ref<CAAnimation>&) override { calls.push_back("start"); }
     void animationDidStop(const Ref<CAAnimation>&, bool finished) override {
@@ -19,9 +19,9 @@ class Recorder : public NSObject, public CAAnimationDelegate {
     std::function<void(bool)> onStop;
 
 protected:
-    Recorder() = default;
+    AnimationEngineRecorder() = default;
 };
-K_DEFINE_CLASS(Recorder)
+K_DEFINE_CLASS(AnimationEngineRecorder)
 
 Ref<CABasicAnimation> opacityAnimation(double from, double to, NSTimeInterval duration) {
     auto animation = CABasicAnimation::animationWithKeyPath(ns("opacity"));
@@ -38,7 +38,7 @@ class AnimationEngine : public UITestCase {};
 
 TEST_F(AnimationEngine, DelegateHearsTheRealStartAndOneStop) {
     auto layer = CALayer::layer();
-    auto recorder = make<Recorder>();
+    auto recorder = make<AnimationEngineRecorder>();
     auto animation = opacityAnimation(0, 1, 0.5);
     animation->setDelegate(recorder);
     layer->addAnimation(animation, ns("fade"));
@@ -74,7 +74,7 @@ TEST_F(AnimationEngine, DelegateHearsTheRealStartAndOneStop) {
 
 TEST_F(AnimationEngine, BeginTimeFillModeAndRemovalFromTheStopCallback) {
     auto layer = CALayer::layer();
-    auto recorder = make<Recorder>();
+    auto recorder = make<AnimationEngineRecorder>();
     auto animation = opacityAnimation(0, 0.5, 0.2);
     animation->setBeginTime(CACurrentMediaTime() + 1);
     animation->setFillMode(kCAFillModeForwards);
@@ -190,7 +190,7 @@ TEST_F(AnimationEngine, KeyframesAlongAPathAndTransactions) {
 }
 
 TEST_F(AnimationEngine, ALayerThatGoesAwayStopsItsAnimationsUnfinished) {
-    auto recorder = make<Recorder>();
+    auto recorder = make<AnimationEngineRecorder>();
     {
         auto layer = CALayer::layer();
         auto animation = opacityAnimation(0, 1, 1);

@@ -13,8 +13,8 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // Three components: 0 with 5 rows, 1 with 3, 2 with none.
-class Rows : public NSObject, public UIPickerViewDataSource, public UIPickerViewDelegate {
-    K_CLASS(Rows, NSObject)
+class PickerRows : public NSObject, public UIPickerViewDataSource, public UIPickerViewDelegate {
+    K_CLASS(PickerRows, NSObject)
     NSInteger numberOfComponentsInPickerView(const Ref<UIPickerView>&) override { return 3; }
     NSInteger pickerViewNumberOfRowsInComponent(const Ref<UIPickerView>&, NSInteger component) override {
         return component == 0 ? rows : component == 1 ? 3 : 0;
@@ -29,9 +29,9 @@ class Rows : public NSObject, public UIPickerViewDataSource, public UIPickerView
     Calls calls;
 
 protected:
-    Rows() = default;
+    PickerRows() = default;
 };
-K_DEFINE_CLASS(Rows)
+K_DEFINE_CLASS(PickerRows)
 
 // Completions of the photo album, and animation hooks named by selector, through the method table.
 class Receiver : public NSObject, public UIViewAnimationDelegate {
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(PickerAndAlbum, PickerRowsComeFromItsSourcesAndOnlyAPersonsPickReachesTheDelegate) {
-    auto rows = make<Rows>();
+    auto rows = make<PickerRows>();
     auto picker = UIPickerView::pickerViewWithFrame(CGRectZero);
     EXPECT_EQ(picker->frame().size, CGSizeMake(320, 216));  // the standard size
     picker->setDataSource(rows);

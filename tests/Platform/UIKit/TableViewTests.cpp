@@ -13,8 +13,8 @@ std::string rowName(const Ref<NSIndexPath>& p) {
 }
 
 // Rows "s-r" from counts it holds, cells from the reuse queue, and a journal of the delegate's calls.
-class Rows : public NSObject, public UITableViewDataSource, public UITableViewDelegate {
-    K_CLASS(Rows, NSObject)
+class TableViewRows : public NSObject, public UITableViewDataSource, public UITableViewDelegate {
+    K_CLASS(TableViewRows, NSObject)
     std::vector<NSInteger> counts;
     int cellsMade = 0;
     Journal journal;
@@ -67,9 +67,9 @@ class Rows : public NSObject, public UITableViewDataSource, public UITableViewDe
     }
 
 protected:
-    Rows() = default;
+    TableViewRows() = default;
 };
-K_DEFINE_CLASS(Rows)
+K_DEFINE_CLASS(TableViewRows)
 }  // namespace
 
 class TableView : public UITestCase {
@@ -80,7 +80,7 @@ protected:
         window->makeKeyAndVisible();
         table = UITableView::tableViewWithFrame(CGRectMake(0, 0, 320, 440), UITableViewStylePlain);
         window->addSubview(table);
-        rows = make<Rows>();
+        rows = make<TableViewRows>();
     }
     void show(std::vector<NSInteger> counts) {
         rows->counts = std::move(counts);
@@ -94,7 +94,7 @@ protected:
     }
     Ref<UIWindow> window;
     Ref<UITableView> table;
-    Ref<Rows> rows;
+    Ref<TableViewRows> rows;
 };
 
 TEST_F(TableView, RowsOnScreenComeFromReusedCells) {

@@ -9,8 +9,8 @@
 #include "support/UITestCase.h"
 
 namespace {
-class Recorder : public NSObject, public UIViewAnimationDelegate {
-    K_CLASS(Recorder, NSObject)
+class ViewEventRecorder : public NSObject, public UIViewAnimationDelegate {
+    K_CLASS(ViewEventRecorder, NSObject)
     std::vector<std::string> calls;
     void tapped(const Id&) { calls.push_back("tapped"); }
     void animationWillStart(const Ref<NSString>& id, const Id&) override { calls.push_back("will " + id->utf8()); }
@@ -19,9 +19,9 @@ class Recorder : public NSObject, public UIViewAnimationDelegate {
     }
 
 protected:
-    Recorder() = default;
+    ViewEventRecorder() = default;
 };
-K_DEFINE_CLASS(Recorder)
+K_DEFINE_CLASS(ViewEventRecorder)
 
 using Calls = std::vector<std::string>;
 
@@ -113,8 +113,8 @@ TEST_F(View, TouchesReachControlsThroughTheWindowUnlessInteractionIsIgnored) {
     button->setFrame(CGRectMake(100, 100, 80, 40));
     button->setTitle(ns("Go"), UIControlStateNormal);
     window->addSubview(button);
-    auto recorder = make<Recorder>();
-    button->addTarget(recorder, &Recorder::tapped, SEL("tapped:"), UIControlEventTouchUpInside);
+    auto recorder = make<ViewEventRecorder>();
+    button->addTarget(recorder, &ViewEventRecorder::tapped, SEL("tapped:"), UIControlEventTouchUpInside);
     std::vector<NSUInteger> events;
     button->addAction([&](const Id&) { events.push_back(UIControlEventTouchDown); }, UIControlEventTouchDown);
 
@@ -141,7 +141,7 @@ TEST_F(View, TouchesReachControlsThroughTheWindowUnlessInteractionIsIgnored) {
 
 TEST_F(View, AnimationBlocksAnimateAndReportToTheirDelegates) {
     auto view = UIView::viewWithFrame(CGRectMake(0, 0, 10, 10));
-    auto recorder = make<Recorder>();
+    auto recorder = make<ViewEventRecorder>();
     UIView::beginAnimations(ns("move"), nullptr);
     UIView::setAnimationDuration(1);
     UIView::setAnimationCurve(UIViewAnimationCurveLinear);

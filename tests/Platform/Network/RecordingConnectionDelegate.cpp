@@ -1,25 +1,25 @@
 #include "Platform/Foundation/NSInvocation.h"
 #include "tests/Platform/Network/NetworkTest.h"
 
-K_DEFINE_CLASS(RecordingDelegate)
+K_DEFINE_CLASS(RecordingConnectionDelegate)
 K_DEFINE_CLASS(DataTakingDelegate)
 
 namespace {
 
 template <const char* Name>
 Id recordOne(NSObject& receiver, const Id& subject) {
-    static_cast<RecordingDelegate&>(receiver).events.push_back({Name, subject, nullptr});
+    static_cast<RecordingConnectionDelegate&>(receiver).events.push_back({Name, subject, nullptr});
     return nullptr;
 }
 
 template <const char* Name>
 Id recordTwo(NSObject& receiver, const std::vector<Id>& arguments) {
-    static_cast<RecordingDelegate&>(receiver).events.push_back({Name, arguments.at(0), arguments.at(1)});
+    static_cast<RecordingConnectionDelegate&>(receiver).events.push_back({Name, arguments.at(0), arguments.at(1)});
     return nullptr;
 }
 
 Id recordProgress(NSObject& receiver, const Id& value) {
-    static_cast<RecordingDelegate&>(receiver).events.push_back({"progress", nullptr, value});
+    static_cast<RecordingConnectionDelegate&>(receiver).events.push_back({"progress", nullptr, value});
     return nullptr;
 }
 
@@ -29,7 +29,7 @@ constexpr char kStarted[] = "started", kHeaders[] = "headers", kData[] = "data",
 
 void registerMethods() {
     static const bool done = [] {
-        const Class& cls = RecordingDelegate::classObject();
+        const Class& cls = RecordingConnectionDelegate::classObject();
         cls->addMethod("requestStarted:", &recordOne<kStarted>);
         cls->addMethodWithArguments("request:didReceiveResponseHeaders:", &recordTwo<kHeaders>);
         cls->addMethod("requestFinished:", &recordOne<kFinished>);
@@ -48,9 +48,9 @@ void registerMethods() {
 
 }  // namespace
 
-Ref<RecordingDelegate> RecordingDelegate::delegate() {
+Ref<RecordingConnectionDelegate> RecordingConnectionDelegate::delegate() {
     registerMethods();
-    return make<RecordingDelegate>();
+    return make<RecordingConnectionDelegate>();
 }
 
 Ref<DataTakingDelegate> DataTakingDelegate::delegate() {
@@ -58,13 +58,13 @@ Ref<DataTakingDelegate> DataTakingDelegate::delegate() {
     return make<DataTakingDelegate>();
 }
 
-std::vector<std::string> RecordingDelegate::names() const {
+std::vector<std::string> RecordingConnectionDelegate::names() const {
     std::vector<std::string> names;
     for (const Event& event : events) names.push_back(event.name);
     return names;
 }
 
-size_t RecordingDelegate::count(std::string_view name) const {
+size_t RecordingConnectionDelegate::count(std::string_view name) const {
     size_t count = 0;
     for (const Event& event : events) count += event.name == name;
     return count;
