@@ -381,13 +381,16 @@ TEST_F(KAdvertTest, TheStoreProductSheetLoadsAheadAndAgainAfterEachDismissal) {
 
     advert->presentStoreProductViewController(false, nullptr);
     EXPECT_EQ(root->presentedViewController(), sheet);
+    posted.clear();
     sheet->finish();  // the person closes it
     advance(1);
     EXPECT_FALSE(root->presentedViewController());
     Ref<SKStoreProductViewController> fresh = advert->storeProductViewController();
     EXPECT_NE(fresh, sheet);
-    EXPECT_EQ(posted.back(), "KAdvertStoreProductWillStartLoadingNotification");
+    // The dismissal starts the fresh sheet's load, which the server may answer at any time from then on.
     ASSERT_TRUE(AppServer::runUntil([&] { return advert->canPresentStoreProductViewController(); }));
+    EXPECT_EQ(posted, (Names{"KAdvertStoreProductWillStartLoadingNotification",
+                             "KAdvertStoreProductDidFinishLoadingNotification"}));
 
     // A product the store does not have fails, and the sheet cannot be presented.
     auto missing = KAdvert::newAdvertWithDictionary(product(ns(8)));

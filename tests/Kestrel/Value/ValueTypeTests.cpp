@@ -26,8 +26,14 @@ std::set<std::string> namesOf(const Ref<NSSet>& classes) {
 }
 
 TEST(TypedValueRegistriesDeathTest, AnswerInFullBeforeTheFirstConversion) {
-    // Each check runs in a fresh process of this program, in which nothing has been converted yet.
+    // Each check runs in a fresh process of this program, in which nothing has been converted yet and
+    // no kit has registered its classes (KESTREL_TEST_UNREGISTERED), so that only the registries' own
+    // fill can make them complete.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("KESTREL_TEST_UNREGISTERED", "1", 1);
+    struct Unset {
+        ~Unset() { unsetenv("KESTREL_TEST_UNREGISTERED"); }
+    } unset;
     EXPECT_EXIT(std::_Exit(KValueTypeNSObject::subValueTypeClasses()->count() == 27 ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(std::_Exit(KValueConverter::converterClasses()->count() == 45 ? 0 : 1), ::testing::ExitedWithCode(0),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <memory>
@@ -93,8 +94,11 @@ TEST(DispatchQueue, ABlockMayDropTheLastReferenceToItsQueue) {
             });
             queue = nullptr;
             released.set_value();
-            gone.wait();
-            threadEnded.wait();
+            // A fault hangs the queue's thread: give up on it after a deadline instead of hanging the test.
+            ASSERT_EQ(gone.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << "the block was never released";
+            ASSERT_EQ(threadEnded.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+                << "the queue's thread did not end";
         }
     }
 }
