@@ -1,7 +1,11 @@
 #include "Platform/Foundation/NSURL.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "Platform/Foundation/NSNumber.h"
 
@@ -61,6 +65,136 @@ Ref<NSString> NSURL::percentDecode(std::string_view s) {
     return NSString::stringWithUTF8String(out);
 }
 
+namespace {
+
+// The five parts of a URL reference as they stand in its text (RFC 3986 section 3). A part that is absent
+// differs from an empty one: "http://a/b?" has an empty query, "http://a/b" none.
+struct URLReference {
+    std::optional<std::string_view> scheme, authority, query, fragment;
+    std::string_view path;
+};
+
+// false when the text before the first ":" (ahead of any "/") is not a valid scheme.
+bool splitReference(std::string_view rest, URLReference& parts) {
+    if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
+        parts.fragment = rest.substr(hash + 1);
+        rest = rest.substr(0, hash);
+    }
+    if (size_t question = rest.find('?'); question != std::string_view::npos) {
+        parts.query = rest.substr(question + 1);
+        rest = rest.substr(0, question);
+    }
+    size_t colon = rest.find(':');
+    size_t slash = rest.find('/');
+    if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash) && colon > 0) {
+        std::string_view scheme = rest.substr(0, colon);
+        if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
+        for (unsigned char c : scheme) {
+            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+        }
+        parts.scheme = scheme;
+        rest = rest.substr(colon + 1);
+    }
+    if (rest.starts_with("//")) {
+        rest = rest.substr(2);
+        size_t end = rest.find('/');
+        parts.authority = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    }
+    parts.path = rest;
+    return true;
+}
+
+// Drops the last segment of the output and the "/" before it (RFC 3986 section 5.2.4, steps C and D).
+void removeLastSegment(std::string& output) {
+    size_t slash = output.rfind('/');
+    output.erase(slash == std::string::npos ? 0 : slash);
+}
+
+// remove_dot_segments of RFC 3986 section 5.2.4: "." and ".." segments of a path are resolved, ".." never
+// climbing above the root.
+std::string removeDotSegments(std::string_view input) {
+    std::string output;
+    output.reserve(input.size());
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./") || input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../")) {
+            input.remove_prefix(3);
+            removeLastSegment(output);
+        } else if (input == "/..") {
+            input = "/";
+            removeLastSegment(output);
+        } else if (input == "." || input == "..") {
+            input = {};
+        } else {
+            size_t end = std::min(input.find('/', 1), input.size());
+            output.append(input.substr(0, end));
+            input.remove_prefix(end);
+        }
+    }
+    return output;
+}
+
+// The target of a reference against a base (RFC 3986 sections 5.2.2 and 5.2.3), as a strict parser: a
+// reference with a scheme stands alone even when the scheme is the base's ("http:g" gives "http:g").
+std::string resolveReference(const URLReference& base, const URLReference& reference) {
+    URLReference target;
+    std::string path;
+    if (reference.scheme) {
+        target = reference;
+        path = removeDotSegments(reference.path);
+    } else {
+        target.scheme = base.scheme;
+        if (reference.authority) {
+            target.authority = reference.authority;
+            path = removeDotSegments(reference.path);
+            target.query = reference.query;
+        } else {
+            target.authority = base.authority;
+            if (reference.path.empty()) {
+                path = base.path;
+                target.query = reference.query ? reference.query : base.query;
+            } else {
+                if (reference.path.starts_with('/')) {
+                    path = reference.path;
+                } else if (base.authority && base.path.empty()) {
+                    path = "/" + std::string(reference.path);
+                } else {
+                    size_t slash = base.path.rfind('/');
+                    path = std::string(base.path.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
+                    path += reference.path;
+                }
+                path = removeDotSegments(path);
+                target.query = reference.query;
+            }
+        }
+        target.fragment = reference.fragment;
+    }
+    // Recomposed (section 5.3) so that the text parses back to the same parts: a path that begins with
+    // "//" without an authority would read as one, and a first segment with ":" without a scheme as a
+    // scheme (section 4.2).
+    std::string result;
+    if (target.scheme) result.append(*target.scheme).append(":");
+    if (target.authority) {
+        result.append("//").append(*target.authority);
+    } else if (path.starts_with("//")) {
+        result += "/.";
+    } else if (!target.scheme && path.find(':') < path.find('/')) {
+        result += "./";
+    }
+    result += path;
+    if (target.query) result.append("?").append(*target.query);
+    if (target.fragment) result.append("#").append(*target.fragment);
+    return result;
+}
+
+}  // namespace
+
 bool NSURL::parse(const std::string& s) {
     for (unsigned char c : s) {
         if (!isURLCharacter(c)) return false;
@@ -75,33 +209,13 @@ bool NSURL::parse(const std::string& s) {
     if (size_t first = s.find('#'); first != std::string::npos && s.find('#', first + 1) != std::string::npos) {
         return false;
     }
-    std::string_view rest = s;
-    size_t hash = rest.find('#');
-    if (hash != std::string_view::npos) {
-        fragment_ = text(rest.substr(hash + 1));
-        rest = rest.substr(0, hash);
-    }
-    size_t question = rest.find('?');
-    if (question != std::string_view::npos) {
-        query_ = text(rest.substr(question + 1));
-        rest = rest.substr(0, question);
-    }
-    size_t colon = rest.find(':');
-    size_t slash = rest.find('/');
-    if (colon != std::string_view::npos && (slash == std::string_view::npos || colon < slash) && colon > 0) {
-        std::string_view scheme = rest.substr(0, colon);
-        if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
-        for (unsigned char c : scheme) {
-            if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-        }
-        scheme_ = text(scheme);
-        rest = rest.substr(colon + 1);
-    }
-    if (rest.starts_with("//")) {
-        rest = rest.substr(2);
-        size_t end = rest.find('/');
-        std::string_view authority = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+    URLReference parts;
+    if (!splitReference(s, parts)) return false;
+    if (parts.fragment) fragment_ = text(*parts.fragment);
+    if (parts.query) query_ = text(*parts.query);
+    if (parts.scheme) scheme_ = text(*parts.scheme);
+    if (parts.authority) {
+        std::string_view authority = *parts.authority;
         size_t at = authority.rfind('@');
         if (at != std::string_view::npos) {
             std::string_view userInfo = authority.substr(0, at);
@@ -126,7 +240,7 @@ bool NSURL::parse(const std::string& s) {
         }
         host_ = percentDecode(host);
     }
-    rawPath_ = text(rest);
+    rawPath_ = text(parts.path);
     return true;
 }
 
@@ -140,23 +254,12 @@ Ref<NSURL> NSURL::URLWithString(const Ref<NSString>& string) {
 
 Ref<NSURL> NSURL::URLWithStringRelativeToURL(const Ref<NSString>& string, const Ref<NSURL>& base) {
     auto relative = URLWithString(string);
-    if (!relative || !base || relative->scheme_) return relative;
-    std::string result = base->scheme_ ? base->scheme_->utf8() + ":" : std::string();
-    if (base->host_) {
-        result += "//";
-        result += base->host_->utf8();
-        if (base->port_) result += ":" + base->port_->description()->utf8();
-    }
-    const std::string& path = relative->rawPath_->utf8();
-    if (!path.empty() && path[0] == '/') {
-        result += path;
-    } else {
-        const std::string& basePath = base->rawPath_->utf8();
-        result += basePath.substr(0, basePath.rfind('/') + 1) + path;
-    }
-    if (relative->query_) result += "?" + relative->query_->utf8();
-    if (relative->fragment_) result += "#" + relative->fragment_->utf8();
-    return URLWithString(NSString::fromUTF8(result));
+    if (!relative || !base) return relative;
+    // Both texts parsed as URLs above, so they split again.
+    URLReference baseParts, referenceParts;
+    splitReference(base->text_->utf8(), baseParts);
+    splitReference(string->utf8(), referenceParts);
+    return URLWithString(NSString::fromUTF8(resolveReference(baseParts, referenceParts)));
 }
 
 Ref<NSURL> NSURL::fileURLWithPathIsDirectory(const Ref<NSString>& path, bool isDirectory) {

@@ -11,7 +11,9 @@ class NSURL : public NSObject {
     // nil when the text is nil or not a URL (no characters outside the URL character set, a valid
     // scheme when there is one, a numeric port).
     static Ref<NSURL> URLWithString(const Ref<NSString>& text);
-    // The text resolved against a base URL.
+    // The text, a URL reference, resolved against a base URL as RFC 3986 section 5.2 says ("../g" against
+    // "http://a/b/c/d;p?q" gives "http://a/b/g"): the result is the absolute URL, its text the resolved
+    // one. nil when the text is not a URL; the text alone when the base is nil.
     static Ref<NSURL> URLWithStringRelativeToURL(const Ref<NSString>& text, const Ref<NSURL>& base);
     // "file://" and the path (percent-encoded where needed); a directory path ends with "/".
     static Ref<NSURL> fileURLWithPath(const Ref<NSString>& path);

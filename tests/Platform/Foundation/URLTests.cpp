@@ -39,3 +39,98 @@ TEST(URL, FileURLsAndRelativeResolution) {
     EXPECT_EQ(NSURL::URLWithStringRelativeToURL(ns("/root"), base)->absoluteString()->utf8(),
               "http://example.com:81/root");
 }
+
+// The examples of RFC 3986 section 5.4: the normal ones (5.4.1), then the abnormal ones (5.4.2), for a
+// strict parser ("http:g" stands alone).
+TEST(URL, ResolvesTheReferenceExamplesOfRFC3986) {
+    const struct {
+        const char* reference;
+        const char* target;
+    } examples[] = {
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {"g?y#s", "http://a/b/c/g?y#s"},
+        {";x", "http://a/b/c/;x"},
+        {"g;x", "http://a/b/c/g;x"},
+        {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../", "http://a/"},
+        {"../../g", "http://a/g"},
+
+        {"../../../g", "http://a/g"},
+        {"../../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {".g", "http://a/b/c/.g"},
+        {"g..", "http://a/b/c/g.."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"./g/.", "http://a/b/c/g/"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
+        {"g#s/./x", "http://a/b/c/g#s/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
+        {"http:g", "http:g"},
+    };
+    auto base = NSURL::URLWithString(ns("http://a/b/c/d;p?q"));
+    for (const auto& example : examples) {
+        Ref<NSURL> url = NSURL::URLWithStringRelativeToURL(ns(example.reference), base);
+        ASSERT_TRUE(url) << example.reference;
+        EXPECT_EQ(url->absoluteString()->utf8(), example.target) << example.reference;
+        EXPECT_TRUE(url->isEqual(NSURL::URLWithString(ns(example.target)))) << example.reference;
+    }
+}
+
+// Beyond the table: the base's user and password, a host-relative image address as pages write them,
+// the file and application schemes, and paths that would read back as another URL if written plainly.
+TEST(URL, ResolutionKeepsTheBaseAuthorityAndOtherSchemes) {
+    const struct {
+        const char* base;
+        const char* reference;
+        const char* target;
+    } cases[] = {
+        {"https://user:pa%20ss@example.com:8443/ads/list.json?x=1", "img/a.png",
+         "https://user:pa%20ss@example.com:8443/ads/img/a.png"},
+        {"https://user:pa%20ss@example.com:8443/ads/list.json?x=1", "//cdn.example.net/x.png",
+         "https://cdn.example.net/x.png"},
+        {"https://example.com/a/b", "HTTP://other.example/./x/../y?z", "HTTP://other.example/y?z"},
+        {"http://example.com", "g", "http://example.com/g"},
+        {"http://example.com/a/b", "?#s", "http://example.com/a/b?#s"},
+        {"file:///tmp/site/index.html", "../img/a.png", "file:///tmp/img/a.png"},
+        {"kite://screen/settings/page", "../about#top", "kite://screen/about#top"},
+        {"kite:settings/page", "about", "kite:settings/about"},
+        {"kite:a/b", "..//g", "kite:/.//g"},
+        {"b", "./c:d", "./c:d"},
+    };
+    for (const auto& c : cases) {
+        Ref<NSURL> url = NSURL::URLWithStringRelativeToURL(ns(c.reference), NSURL::URLWithString(ns(c.base)));
+        ASSERT_TRUE(url) << c.base << " " << c.reference;
+        EXPECT_EQ(url->absoluteString()->utf8(), c.target) << c.base << " " << c.reference;
+    }
+    auto noAuthority = NSURL::URLWithStringRelativeToURL(ns("..//g"), NSURL::URLWithString(ns("kite:a/b")));
+    EXPECT_EQ(noAuthority->host(), nullptr);
+    EXPECT_EQ(noAuthority->path()->utf8(), "/.//g");
+    auto noScheme = NSURL::URLWithStringRelativeToURL(ns("./c:d"), NSURL::URLWithString(ns("b")));
+    EXPECT_EQ(noScheme->scheme(), nullptr);
+    EXPECT_EQ(NSURL::URLWithStringRelativeToURL(ns("a b"), NSURL::URLWithString(ns("http://a/"))), nullptr);
+    EXPECT_EQ(NSURL::URLWithStringRelativeToURL(ns("../g"), nullptr)->absoluteString()->utf8(), "../g");
+}
