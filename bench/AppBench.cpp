@@ -20,12 +20,12 @@
 #include <string>
 
 #include "App/App.h"
-#include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/Network/ServiceServer.h"
 #include "support/AppServer.h"
 #include "support/RatioReporter.h"
 #include "tests/App/AppRoad.h"
@@ -62,7 +62,7 @@ AppServer& server() {
 struct Run {
     Run() {
         NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-        KAFConfig::setLaunchValueForKeyPath(ns(server().urlText("")), ns("KAF.application.server.URL"));
+        ServiceServer::setURL(server().url(""));
         NSLogSetOutput([](const std::string&) {});
         AVAudioInput tone;
         tone.kind = AVAudioInput::Tone;

@@ -3,9 +3,10 @@
 // names. (The platform's autorelease pool has no counterpart: references release themselves.)
 //
 // Its own option, taken out before the platform reads the rest: --server URL, the address of the
-// application's server ("KAF.application.server.URL"), such as the stand-in tools/app-server, which
-// also serves the store's product pages (its "/store/product/" path). Without it the configuration's
-// address stands, http://127.0.0.1:8080.
+// application's server, such as the stand-in tools/app-server, by default http://127.0.0.1:8080. It is
+// set once, as the platform's service server (Platform/Network/ServiceServer.h), which every user reads:
+// the configuration's "KAF.application.server.URL", the store's product pages (its "/store/product/"
+// path) and the advertising networks (its "/adnetwork/" paths).
 
 #include <cstring>
 #include <iostream>
@@ -13,12 +14,11 @@
 #include <vector>
 
 #include "App/App.h"
-#include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/Network/NetworkClasses.h"
-#include "Platform/StoreKit/SKStoreProductViewController.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIApplication.h"
 
 namespace {
@@ -26,8 +26,6 @@ constexpr const char* kServerOption = "--server";
 constexpr const char* kDefaultServer = "http://127.0.0.1:8080";
 constexpr const char* kServerUsage =
     "  --server URL          the application's server (http://HOST:PORT), such as tools/app-server\n";
-
-bool isServerURL(const std::string& text) { return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,16 +40,13 @@ int main(int argc, char** argv) {
             arguments.push_back(argv[i]);
             continue;
         }
-        std::string url = i + 1 < argc ? argv[++i] : "";
-        while (!url.empty() && url.back() == '/') url.pop_back();
-        if (!isServerURL(url)) {
-            std::cerr << "--server takes an http or https URL\n" << kServerUsage;
-            return 2;
-        }
-        KAFConfig::setLaunchValueForKeyPath(ns(url), ns("KAF.application.server.URL"));
-        server = url;
+        server = i + 1 < argc ? argv[++i] : "";
     }
-    SKStoreProductViewController::setStoreURL(NSURL::URLWithString(ns(server + "/store/product")));
+    Ref<NSURL> url = NSURL::URLWithString(ns(server));
+    if (!url || !ServiceServer::setURL(url)) {
+        std::cerr << "--server takes an http or https URL\n" << kServerUsage;
+        return 2;
+    }
     arguments.push_back(nullptr);
     int status = UIApplicationMain(static_cast<int>(arguments.size() - 1), arguments.data(), nullptr, nullptr);
     if (help) std::cout << kServerUsage;

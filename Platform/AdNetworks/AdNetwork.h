@@ -1,8 +1,8 @@
 #pragma once
 // The clients of the advertising networks (AdMob, Flurry, InMobi, MoPub, RevMob) and of iAd. Every client
-// talks HTTP, through the project's client, to an advert network endpoint: a GET of
-// <server>/adnetwork/<network>/banner or /interstitial answers a creative (the format is in
-// tools/app-server/README.md) or an error status. One base per family (AdNetworkBanner,
+// talks HTTP, through the project's client, to an advert network endpoint on the program's service server
+// (Platform/Network/ServiceServer.h): a GET of <server>/adnetwork/<network>/banner or /interstitial
+// answers a creative (the format is in tools/app-server/README.md) or an error status. One base per family (AdNetworkBanner,
 // AdNetworkInterstitial) serves all six networks; what differs between networks (the path, what must
 // be set up before a load, the callbacks a client makes) is one row of a table (adNetworkTraits).
 // Callbacks come on the main run loop. Main thread only.
@@ -57,7 +57,7 @@ const char* adNetworkCallbackName(AdNetworkKind kind, AdNetworkFamily family, Ad
 
 extern const Ref<NSString> AdNetworkErrorDomain;
 enum : NSInteger {
-    AdNetworkErrorNoServer = 1,        // no endpoint configured
+    AdNetworkErrorNoServer = 1,        // no service server set
     AdNetworkErrorNoSession = 2,       // RevMob: the session has not started
     AdNetworkErrorBadCreative = 3,     // the answer is not a creative, or its image cannot be had
     AdNetworkErrorNoFill = 4,          // the endpoint answered an error status (the code is in userInfo "status")
@@ -87,12 +87,9 @@ extern const Ref<NSString> AdNetworkSimulatorIdentifier;
 // "skyscraper" 120 x 600); false for any other name.
 bool AdNetworkStandardBannerSize(const Ref<NSString>& name, CGSize* size);
 
-// The process-wide state of the networks: the endpoint's server, and what each network is set up with.
+// The process-wide state of the networks: what each network is set up with.
 class AdNetworks {
 public:
-    // "<server>/adnetwork/..." is asked; nil (the default) makes every load fail.
-    static void setServerURL(const Ref<NSURL>& url);
-    static Ref<NSURL> serverURL();
     // AdMob's application identifier, InMobi's account: sent with every request of the network.
     static void configure(AdNetworkKind kind, const Ref<NSString>& applicationID);
     static Ref<NSString> configuredApplicationID(AdNetworkKind kind);

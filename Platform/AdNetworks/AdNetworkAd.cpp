@@ -12,6 +12,7 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIKitLog.h"
 
@@ -62,7 +63,7 @@ void AdNetworkAd::loadAd() {
     Ref<NSError> refusal;
     if (loading_) {
         refusal = adNetworkError(AdNetworkErrorBusy, ns("An advert is already loading"));
-    } else if (!AdNetworks::serverURL()) {
+    } else if (!ServiceServer::URL()) {
         refusal = adNetworkError(AdNetworkErrorNoServer, ns("No advertising server"));
     } else if (traits.needsSession && !AdNetworks::hasSession(kind_)) {
         refusal = adNetworkError(AdNetworkErrorNoSession, NSString::stringWithFormat("%s session not yet started", traits.title));

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/ServiceServer.h"
 
 namespace {
 
@@ -44,9 +45,10 @@ Ref<NSURL> AdNetworkAd::requestURL() const {
     query["id"] = AdNetworkAdvertisingIdentifier()->utf8();
     if (adUnitID_) query["unit"] = adUnitID_->utf8();
     if (auto application = AdNetworks::configuredApplicationID(kind_)) query["app"] = application->utf8();
-    std::string text = AdNetworks::serverURL()->absoluteString()->utf8();
-    while (!text.empty() && text.back() == '/') text.pop_back();
-    text += std::string("/adnetwork/") + traits.name + (family_ == AdNetworkFamily::Banner ? "/banner" : "/interstitial");
+    std::string text = ServiceServer::URLWithPath(std::string("/adnetwork/") + traits.name +
+                                                  (family_ == AdNetworkFamily::Banner ? "/banner" : "/interstitial"))
+                           ->absoluteString()
+                           ->utf8();
     const char* separator = "?";
     constexpr std::string_view kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
     for (const auto& [key, value] : query) {

@@ -1,4 +1,4 @@
-// The process-wide state of the networks: their server, set-ups, sessions and client-wide targeting.
+// The process-wide state of the networks: their set-ups, sessions and client-wide targeting.
 #include <map>
 #include <set>
 #include <string>
@@ -11,7 +11,6 @@
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSUUID.h"
 
 const Ref<NSString> AdNetworkSimulatorIdentifier = ns("Simulator");
@@ -25,7 +24,6 @@ struct NetworkState {
 };
 
 struct SharedState {
-    Ref<NSURL> server;
     std::map<AdNetworkKind, NetworkState> networks;
     std::set<std::string> guards;
 };
@@ -57,10 +55,6 @@ bool AdNetworkStandardBannerSize(const Ref<NSString>& name, CGSize* size) {
     }
     return false;
 }
-
-void AdNetworks::setServerURL(const Ref<NSURL>& url) { shared().server = url; }
-
-Ref<NSURL> AdNetworks::serverURL() { return shared().server; }
 
 void AdNetworks::configure(AdNetworkKind kind, const Ref<NSString>& applicationID) {
     shared().networks[kind].applicationID = applicationID;

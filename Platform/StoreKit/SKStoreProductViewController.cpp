@@ -12,6 +12,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/ServiceServer.h"
 
 K_DEFINE_CLASS(SKStoreProductViewController)
 
@@ -23,11 +24,6 @@ const Ref<NSString> SKStoreProductParameterAdvertisingPartnerToken = ns("advp");
 const Ref<NSString> SKErrorDomain = ns("SKErrorDomain");
 
 namespace {
-Ref<NSURL>& configuredStoreURL() {
-    static Ref<NSURL> url;
-    return url;
-}
-
 Ref<NSError> storeError(const char* text) {
     return NSError::errorWithDomain(SKErrorDomain, 0, NSError::userInfoWithDescription(ns(text)));
 }
@@ -81,10 +77,6 @@ Ref<SKStoreProductViewController> SKStoreProductViewController::controller() {
     return controller;
 }
 
-void SKStoreProductViewController::setStoreURL(const Ref<NSURL>& url) { configuredStoreURL() = url; }
-
-Ref<NSURL> SKStoreProductViewController::storeURL() { return configuredStoreURL(); }
-
 void SKStoreProductViewController::loadProductWithParameters(const Ref<NSDictionary>& parameters, Completion completion) {
     if (request_) request_->clearDelegatesAndCancel();
     request_ = nullptr;
@@ -92,7 +84,7 @@ void SKStoreProductViewController::loadProductWithParameters(const Ref<NSDiction
     productPage_ = nullptr;
     completion_ = std::move(completion);
     itemIdentifier_ = parameters ? identifierOf(parameters->objectForKey(SKStoreProductParameterITunesItemIdentifier)) : 0;
-    Ref<NSURL> store = storeURL();
+    Ref<NSURL> store = ServiceServer::URLWithPath("/store/product");
     if (!store || itemIdentifier_ <= 0) {
         // Told on the run loop, as a load that ended at once would be.
         Weak<SKStoreProductViewController> weak = weakSelf<SKStoreProductViewController>();

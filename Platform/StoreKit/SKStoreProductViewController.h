@@ -1,11 +1,10 @@
 #pragma once
 // The store's product sheet: a view controller that loads the page of one store item and shows it until
-// the person closes it. Product pages come from a store server: a GET of the store URL followed by the
-// path component "<item identifier>" answers the page as a JSON object whose "id" is that identifier (in
-// this program the application's own server answers them, under its "/store/product/" path). The sheet keeps the
-// parameters it was asked for and the page it loaded; a load succeeds when the server answers 2xx with
-// such a page, and fails otherwise (no store URL, no identifier above 0, no answer, another status, a
-// body that is not the item's page).
+// the person closes it. Product pages come from the program's service server (Platform/Network/
+// ServiceServer.h): a GET of "<server>/store/product/<item identifier>" answers the page as a JSON object
+// whose "id" is that identifier. The sheet keeps the parameters it was asked for and the page it loaded; a
+// load succeeds when the server answers 2xx with such a page, and fails otherwise (no server set, no
+// identifier above 0, no answer, another status, a body that is not the item's page).
 
 #include <functional>
 
@@ -45,9 +44,6 @@ class SKStoreProductViewController : public UIViewController {
     K_CLASS(SKStoreProductViewController, UIViewController)
 
     static Ref<SKStoreProductViewController> controller();
-    // Where product pages come from; nil (the default) fails every load.
-    static void setStoreURL(const Ref<NSURL>& url);
-    static Ref<NSURL> storeURL();
 
     Weak<SKStoreProductViewControllerDelegate> delegate() const { return delegate_; }
     void setDelegate(const Weak<SKStoreProductViewControllerDelegate>& delegate) { delegate_ = delegate; }

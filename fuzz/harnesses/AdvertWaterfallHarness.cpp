@@ -7,6 +7,7 @@
 #include "Kestrel/Advert/KMultipleAdvertViewAdvert.h"
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIView.h"
 #include "fuzz/FuzzHarnesses.h"
@@ -23,6 +24,7 @@ int fuzzAdvertWaterfall(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)prepared;
+    ServiceServer::setURL(nullptr);  // each run, as another harness of the same process may set one
     Id settings = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size),
                                                           NSJSONReadingAllowFragments, nullptr);
     if (!settings) return 0;

@@ -17,6 +17,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/BuildPath.h"
@@ -45,10 +46,11 @@ void useApplicationPackage() {
         registerAppClasses();
         PlatformClock::useVirtualClock();
         KAFConfig::setLaunchValueForKeyPath(ns(false), ns("KAF.context.components.deviceLogin.perform"));
-        KAFConfig::setLaunchValueForKeyPath(ns("http://127.0.0.1:9"), ns("KAF.application.server.URL"));
         return true;
     }();
     (void)done;
+    // Each run, as another harness of the same process may have set another address.
+    ServiceServer::setURL(NSURL::URLWithString(ns("http://127.0.0.1:9")));
     static const std::string package = KESTREL_BUILD_PATH(KESTREL_APP_RESOURCES);
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(package)));
 }

@@ -27,6 +27,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/NetworkClasses.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -89,7 +90,7 @@ protected:
         NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
         AppRoad::serveReleaseAnswers(server);
         NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-        KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+        ServiceServer::setURL(server.url(""));
         // A local file that the server must never see, and a pipe that blocks whoever reads it.
         std::ofstream(outside.path() + "/secret.txt") << kSecret;
         ASSERT_EQ(::mkfifo((outside.path() + "/pipe").c_str(), 0600), 0);

@@ -16,6 +16,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Headless/UIScript.h"
 #include "Platform/Network/NetworkClasses.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "support/AppServer.h"
 #include "support/TemporaryHome.h"
@@ -32,7 +33,7 @@ void useReleaseAnswers(const AppServer& server) {
     NSLogSetOutput([](const std::string&) {});
     AppRoad::serveReleaseAnswers(server);
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-    KAFConfig::setLaunchValueForKeyPath(ns(server.urlText("")), ns("KAF.application.server.URL"));
+    ServiceServer::setURL(server.url(""));
 }
 
 // The program as shipped, launched by its delegate against the stand-in server with the release

@@ -26,6 +26,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/Network/NetworkClasses.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIButton.h"
@@ -66,7 +67,7 @@ class ScreensTest : public EnvironmentTest<FrameworkTestEnvironment> {
         registerNetworkClasses();
         registerScreenTestAdvertKinds();
         NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-        set("KAF.application.server.URL", ns(server.urlText("")));
+        ServiceServer::setURL(server.url(""));
         // Only the components that the screens ask for are made.
         set("KAF.context.preloadComponents.enabled", ns(false));
         server.writeFile("adverts/plan.json", screenTestAdvertPlan("0xC02020FF", "0x2040C0FF",

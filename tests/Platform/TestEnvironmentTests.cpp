@@ -8,8 +8,10 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSTimer.h"
+#include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/QuartzCore/CATransaction.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
@@ -50,6 +52,7 @@ TEST(TestEnvironment, NothingATestChangesOutlivesIt) {
                                                                   [&](const Ref<NSNotification>&) { ++heard; });
         NSClassSetRegistered(UIScreen::classObject(), false);
         HTTPDownloadCache::sharedCache()->setDefaultCachePolicy(HTTPDoNotReadFromCacheCachePolicy);
+        ServiceServer::setURL(NSURL::URLWithString(ns("http://127.0.0.1:9")));
         {
             TemporaryHome other;  // a second installation within the test
             EXPECT_EQ(ApplicationHome::path(), other.home());
@@ -67,6 +70,7 @@ TEST(TestEnvironment, NothingATestChangesOutlivesIt) {
     EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount(), 0u);
     EXPECT_EQ(NSClassFromString(ns("UIScreen")), UIScreen::classObject());
     EXPECT_EQ(HTTPDownloadCache::sharedCache()->defaultCachePolicy(), HTTPAskServerIfModifiedWhenStaleCachePolicy);
+    EXPECT_FALSE(ServiceServer::URL());
     EXPECT_NE(UIApplication::sharedApplication(), application);
     EXPECT_EQ(UIScreen::mainScreen()->bounds().size, CGSizeMake(320, 568));
     EXPECT_TRUE(NSTimeZone::defaultTimeZone()->isEqual(NSTimeZone::systemTimeZone()));

@@ -26,9 +26,9 @@
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/Network/NetworkClasses.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
 #include "Platform/QuartzCore/CATransaction.h"
-#include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/SystemConfiguration/SystemConfigurationDefaults.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/System/PlatformRandom.h"
@@ -76,12 +76,14 @@ void restorePlatformDefaults() {
     installHTTPURLFetchHandler();
     HTTPRequest::clearSession();
     HTTPDownloadCache::resetSharedCache();
-    SKStoreProductViewController::setStoreURL(nullptr);
+    // No service server: the store sheet, the advertising networks and the configuration's server
+    // address ask no address that the test did not give.
+    ServiceServer::setURL(nullptr);
     // The network stand-ins (reachability, NAT gateway, interfaces) and the Bonjour backend the setting
     // chooses.
     restoreSystemConfigurationDefaults();
     NetServiceSetBackend(nullptr);
-    // The advertising networks: no server, set-ups or sessions; the analytics clients: no session,
+    // The advertising networks: no set-ups or sessions; the analytics clients: no session,
     // configuration or server.
     AdNetworks::reset();
     Flurry::resetSession();

@@ -6,8 +6,9 @@
 // hardware name), a fresh animation engine, transaction state and no open view animation block, and the
 // platform's defaults for the main bundle, locale, time zone, NSLog output, system log sink, class
 // registry, handler of uncaught exceptions, network handler of URL reads, HTTP session and shared
-// download cache, network stand-ins and Bonjour backend, advertising networks, analytics clients and
-// watcher of new drawing contexts, with the random numbers restarted from the seed a new process has.
+// download cache, service server (none), network stand-ins and Bonjour backend, advertising networks,
+// analytics clients and watcher of new drawing contexts, with the random numbers restarted from the seed
+// a new process has.
 // Destroyed, it drops whatever the test left in all of them and every observer of the default
 // notification centre (failing the test if one still lives: a shared object not reset here holds it),
 // puts back the previous home and the real clock, and removes the folder, so no shared state outlives

@@ -11,7 +11,6 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
-#include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -91,8 +90,6 @@ void KAFAdvertManager::requestAdverts() {
         logLine(this, ns("The advert plan cannot be requested: no network manager or no request URL"), 3);
         return advertsRequestFailed();
     }
-    // The advertising networks' clients answer from the same server as the plan (/adnetwork/...).
-    if (!AdNetworks::serverURL()) AdNetworks::setServerURL(NSURL::URLWithStringRelativeToURL(ns("/"), request->url()));
     Ref<NSMutableDictionary> parameters = networkManager->newHTTPRequestDefaultContextParameters();
     parameters->setObjectForKey(nsdict({{"version", "3.0"}}), "api");
     request->setURL(URLByAppendingQuery(request->url(), HTTPQueryString(parameters)));

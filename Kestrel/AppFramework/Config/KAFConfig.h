@@ -57,7 +57,9 @@ class KAFConfig : public KAFContextComponent {
     Ref<KDictionaryFastAccessor> fileDictionaryAccessor();
 
     // Values that the program's options set in place of the configuration's: written into the
-    // configuration of every context loaded afterwards, over what the file says.
+    // configuration of every context loaded afterwards, over what the file says. The application's
+    // server address ("KAF.application.server.URL") is not one of them: it is the platform's setting
+    // (Platform/Network/ServiceServer.h), written over the file's value and any launch value when set.
     static void setLaunchValueForKeyPath(const Id& value, const Ref<NSString>& keyPath);
     static void removeLaunchValues();
 

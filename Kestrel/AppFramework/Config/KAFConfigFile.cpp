@@ -1,5 +1,5 @@
 // The configuration file: found in the bundle, deciphered when the bundle gives a key, and the values
-// given to the program at launch laid over it.
+// given to the program at launch and the program's server address laid over it.
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/ServiceServer.h"
 
 // ---------------------------------------------------------------------------------------------------
 // The file.
@@ -124,6 +125,9 @@ Ref<NSData> KAFConfig::decipherConfiguration(const Ref<NSData>& enciphered, Ref<
 }
 
 namespace {
+// Where the configuration holds the application's server address, which the program sets on the platform.
+const Ref<NSString> kServerURLKeyPath = ns("KAF.application.server.URL");
+
 // The program's option values, by key path, in the order they were given.
 std::vector<std::pair<Ref<NSString>, Id>>& launchValues() {
     static std::vector<std::pair<Ref<NSString>, Id>> values;
@@ -141,6 +145,11 @@ Ref<KDictionaryFastAccessor> KAFConfig::fileDictionaryAccessor() {
     if (!fileDictionaryAccessor_) {
         fileDictionaryAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(fileDictionary());
         for (const auto& [keyPath, value] : launchValues()) fileDictionaryAccessor_->setObjectForKeyPath(value, keyPath);
+        // The server address is the platform's one setting, which the store sheet and the advertising
+        // networks read too; the file's value stands only while the program has set none.
+        if (Ref<NSURL> server = ServiceServer::URL()) {
+            fileDictionaryAccessor_->setObjectForKeyPath(server->absoluteString(), kServerURLKeyPath);
+        }
         // What a remote configuration is checked against: the configuration as shipped, before any write
         // or merge changes the loaded one in place.
         shippedConfiguration_ = copyDeepMutable(fileDictionaryAccessor_->dictionary());

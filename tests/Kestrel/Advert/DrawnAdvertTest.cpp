@@ -5,13 +5,13 @@
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "Platform/StoreKit/SKStoreProductViewController.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIScreen.h"
 
 void DrawnAdvertTest::SetUp() {
     server.writeFile("store/product/7.json", R"({"id": 7, "title": "Kite"})");
-    SKStoreProductViewController::setStoreURL(server.url("/store/product"));
+    ServiceServer::setURL(server.url(""));
     UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {
         opened.push_back(url->absoluteString()->utf8());
         return true;

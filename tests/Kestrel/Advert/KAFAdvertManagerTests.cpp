@@ -10,6 +10,7 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/ServiceServer.h"
 #include "support/AppServer.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
@@ -98,15 +99,29 @@ TEST_F(KAFAdvertManagerTest, ThePlanIsRequestedOnceAndThenAnsweredFromWhatIsHeld
     EXPECT_EQ(planRequests(), 1u);
 }
 
-// The advertising networks' clients are pointed at the server the plan comes from, where the stand-in
-// networks answer.
-TEST_F(KAFAdvertManagerTest, TheNetworksAnswerFromThePlansServer) {
+// The advertising networks ask the program's service server, whatever server the plan came from: the
+// plan's address is the configuration's, which a merged answer may change.
+TEST_F(KAFAdvertManagerTest, TheNetworksAskTheProgramsServerNotThePlans) {
+    AppServer networks;
+    ServiceServer::setURL(networks.url(""));
     server.writeFile("adverts/plan.json", "{}");
     startManager();
-    ASSERT_FALSE(AdNetworks::serverURL());
     requestAndWait();
-    ASSERT_TRUE(AdNetworks::serverURL());
-    EXPECT_EQ(AdNetworks::serverURL()->absoluteString()->utf8(), server.urlText("/"));
+    ASSERT_TRUE(manager->advertsRequestResponse());
+    EXPECT_EQ(ServiceServer::URL()->absoluteString()->utf8(), networks.urlText(""));
+
+    Ref<AdNetworkBanner> banner = AdNetworkBanner::bannerWithKind(AdNetworkKind::AdMob, CGRectMake(0, 0, 320, 50));
+    banner->setAdUnitID(ns("unit"));
+    banner->loadAd();
+    ASSERT_TRUE(banner->isLoading());
+    ASSERT_TRUE(AppServer::runUntil([&] { return !banner->isLoading(); }));
+    auto asked = [](const AppServer& answering) {
+        size_t count = 0;
+        for (const auto& request : answering.requests()) count += request.path == "/adnetwork/admob/banner";
+        return count;
+    };
+    EXPECT_EQ(asked(networks), 1u);
+    EXPECT_EQ(asked(server), 0u);
 }
 
 // Answers that are no plan are asked for again by the next request; JSON null is an empty plan, kept.

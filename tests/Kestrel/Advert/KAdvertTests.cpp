@@ -14,6 +14,7 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIViewController.h"
@@ -351,7 +352,7 @@ TEST_F(KAdvertTest, AbstractMethodsRaise) {
 TEST_F(KAdvertTest, TheStoreProductSheetLoadsAheadAndAgainAfterEachDismissal) {
     AppServer server;
     server.writeFile("store/product/7.json", R"({"id": 7, "title": "Kite"})");
-    SKStoreProductViewController::setStoreURL(server.url("/store/product"));
+    ServiceServer::setURL(server.url(""));
     auto root = make<UIViewController>();
     root->initWithNibName(nullptr, nullptr);
     auto window = UIWindow::windowWithFrame(CGRectMake(0, 0, 320, 568));

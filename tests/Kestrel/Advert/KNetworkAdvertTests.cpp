@@ -16,6 +16,7 @@
 #include "Platform/AdSupport/ASIdentifierManager.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIImageView.h"
@@ -113,7 +114,7 @@ TEST_F(KNetworkAdvertTest, EveryAdapterFillsFailsAndReportsClicksAndDismissals) 
     for (const Adapter& a : kAdapters) {
         SCOPED_TRACE(a.type);
         AdNetworks::reset();
-        AdNetworks::setServerURL(server.url("/"));
+        ServiceServer::setURL(server.url("/"));
         serve(a.network, a.family);
         events.clear();
         Ref<KAdvert> advert = start(description(a.type));

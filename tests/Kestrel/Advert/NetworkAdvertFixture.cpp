@@ -1,3 +1,4 @@
+#include "Platform/Network/ServiceServer.h"
 #include "tests/Kestrel/Advert/NetworkAdvertFixture.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 NetworkAdvertTest::NetworkAdvertTest() {
     registerAdvertClasses();
-    AdNetworks::setServerURL(server.url("/"));
+    ServiceServer::setURL(server.url("/"));
     Ref<NSData> png = UIImagePNGRepresentation(plainImage(32, 5, 1, 0xFF0000FF));
     server.writeFile("creative/ad.png", std::string(reinterpret_cast<const char*>(png->bytes()), png->length()));
     UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {

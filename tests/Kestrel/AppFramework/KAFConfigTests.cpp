@@ -8,6 +8,8 @@
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIBezierPath.h"
 #include "support/ImageFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
@@ -154,6 +156,26 @@ TEST_F(KAFConfigTest, InternalReferences) {
     EXPECT_EQ(text(config->objectForKeyPath(ns("App.absent"))), "(null)");
     EXPECT_EQ(text(config->objectForKeyPath(ns("App.screen.title"))), "Kite");
     EXPECT_TRUE(config->objectForKeyPath(ns("App.list"))->isEqual(nsarray({"Kite", "x5"})));
+}
+
+// The application's server address is the program's service server: once set, it stands over the file's
+// value and over a launch value, and references read it; a merged answer may change the configuration's
+// value but never the address that the platform's services ask. With none set, the file's value stands.
+TEST_F(KAFConfigTest, TheServerAddressIsTheProgramsServiceServer) {
+    set("KAF.application.server.URL", ns("http://file.example"));
+    set("App.plan", ns("${KAF.application.server.URL}/adverts/plan"));
+    EXPECT_EQ(text(startWith(false, true)->objectForKeyPath(ns("App.plan"))), "http://file.example/adverts/plan");
+
+    KAFContext::resetSharedContext();
+    ASSERT_TRUE(ServiceServer::setURL(NSURL::URLWithString(ns("http://127.0.0.1:9000/"))));
+    KAFConfig::setLaunchValueForKeyPath(ns("http://launch.example"), ns("KAF.application.server.URL"));
+    Ref<KAFConfig> config = startWith(false, true);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("KAF.application.server.URL"))), "http://127.0.0.1:9000");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.plan"))), "http://127.0.0.1:9000/adverts/plan");
+
+    config->mergeWithConfigInDictionary(
+        nsdict({{"KAF", nsdict({{"application", nsdict({{"server", nsdict({{"URL", "http://merged.example"}})}})}})}}));
+    EXPECT_EQ(ServiceServer::URL()->absoluteString()->utf8(), "http://127.0.0.1:9000");
 }
 
 TEST_F(KAFConfigTest, BrokenReferencesAreReportedAndReadAsNil) {

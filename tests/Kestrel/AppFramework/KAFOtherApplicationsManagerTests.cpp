@@ -10,6 +10,7 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/NSURLRequest.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/UIKit/UIActivityIndicatorView.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -58,7 +59,7 @@ protected:
                                                  {"initialLoad", nsdict({{"URL", server.urlText("/applications/other.html?lang=en")},
                                                                          {"failureHTML", kFailureHTML}})},
                                                  {"dismissViewControllerURL", "kestrel://close"}})}})}}));
-        SKStoreProductViewController::setStoreURL(server.url("/store/product"));
+        ServiceServer::setURL(server.url(""));
         UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {
             opened.push_back(url->absoluteString()->utf8());
             return true;

@@ -7,6 +7,7 @@
 #include "Kestrel/AppFramework/UpgradeManager/KAFUpgradeManager.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
@@ -34,7 +35,7 @@ protected:
                                                          {"storeProductParameters",
                                                           nsdict({{"itunesItemIdentifier", "42"},
                                                                   {"campaignToken", "spring"}})}})}})}}));
-        SKStoreProductViewController::setStoreURL(server.url("/store/product"));
+        ServiceServer::setURL(server.url(""));
         application = UIApplication::sharedApplication();
         application->setOpenURLHook([this](const Ref<NSURL>& url) {
             opened.push_back(url->absoluteString()->utf8());

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIColor.h"
@@ -55,7 +56,7 @@ std::string redPNG() {
 class AdNetworkTest : public VirtualTimeTest {
 protected:
     AdNetworkTest() {
-        AdNetworks::setServerURL(server.url("/"));
+        ServiceServer::setURL(server.url("/"));
         server.writeFile("creative/ad.png", redPNG());
         UIApplication::sharedApplication()->setOpenURLHook([this](const Ref<NSURL>& url) {
             opened.push_back(url->absoluteString()->utf8());
@@ -164,7 +165,7 @@ TEST_F(AdNetworkTest, ErrorAnswersAndBadCreativesFail) {
     }
 
     // Without a server nothing is asked for.
-    AdNetworks::setServerURL(nullptr);
+    ServiceServer::setURL(nullptr);
     auto recorder = make<AdNetworkAdRecorder>();
     auto interstitial = AdNetworkInterstitial::interstitialWithKind(AdNetworkKind::MoPub);
     load(interstitial, recorder);
