@@ -1,5 +1,5 @@
 # Thin wrapper over the CMake presets. Each target installs what is missing first.
-.PHONY: setup build run run-road test test-tsan bench fuzz fuzz-run clean
+.PHONY: setup build run run-road test test-shuffled test-tsan bench fuzz fuzz-run clean
 
 # WERROR=ON makes every compiler warning an error, as .ci/run does; by default warnings only show.
 WERROR ?= OFF
@@ -30,6 +30,17 @@ test: setup
 	cmake --preset test -DKESTREL_WERROR=$(WERROR) >/dev/null
 	cmake --build --preset test
 	ctest --preset test $(CTEST_JOBS)
+
+# Each test executable whole, once, with its tests in a shuffled order, so that a test that passes only
+# after (or before) another fails here. The seed is random and printed; SEED=N repeats that order.
+SEED ?=
+test-shuffled: setup
+	cmake --preset test -DKESTREL_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset test
+	@seed=$(SEED); seed=$${seed:-$$(shuf -i 1-99999 -n 1)}; \
+	echo "test-shuffled: seed $$seed (make test-shuffled SEED=$$seed repeats this order)"; \
+	GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$$seed ctest --preset test-whole $(CTEST_JOBS) || \
+	{ echo "test-shuffled: failed with seed $$seed"; exit 1; }
 
 # The tests under ThreadSanitizer (clang, build/tsan): a data race in our code fails its test; the races
 # reported inside libraries that are not instrumented are listed in tests/support/tsan.supp.
