@@ -16,6 +16,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "support/AppServer.h"
+#include "support/TemporaryFolder.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
 
@@ -200,7 +201,8 @@ TEST_F(TopAndBottomAdvertsTest, RendersTheScreenWithBothBanners) {
     bool text = false;
     for (size_t x = 100; x < 220 && !text; ++x) text = image->pixelAt(x, 25) != 0xC02020FFu;
     EXPECT_TRUE(text);
-    std::string png = (std::filesystem::current_path() / "top-and-bottom-adverts.png").string();
+    TemporaryFolder folder;
+    std::string png = folder.path() + "/top-and-bottom-adverts.png";
     ASSERT_TRUE(UIViewRenderToPNGFile(window, ns(png), 0));
     EXPECT_GT(std::filesystem::file_size(png), 0u);
 }
