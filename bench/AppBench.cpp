@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/Foundation/NSBundle.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "App/App.h"
 #include "App/Context/AppContext.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/Kit/AppClasses.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"

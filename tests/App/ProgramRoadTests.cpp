@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "App/App.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLog.h"

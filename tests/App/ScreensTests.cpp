@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "App/App.h"
 #include "App/Context/AppContext.h"
+#include "App/Kit/AppClasses.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "App/View/AppViewUIResultViewController.h"
 #include "App/View/AppViewUIScreens.h"
