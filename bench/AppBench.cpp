@@ -26,10 +26,10 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "support/AppServer.h"
 #include "support/RatioReporter.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

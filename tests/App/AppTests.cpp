@@ -14,10 +14,10 @@
 #include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

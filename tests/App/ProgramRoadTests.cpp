@@ -17,10 +17,10 @@
 #include "Platform/Headless/UIScript.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/AppServer.h"
-#include "support/TemporaryHome.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

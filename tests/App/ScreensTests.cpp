@@ -39,13 +39,13 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/SoundFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
 #include "tests/App/AppRoad.h"
 #include "tests/App/ScreenTestAdverts.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/AppServer.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
 #include "Platform/UIKit/UIBezierPath.h"
-#include "support/ImageFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
+#include "tests/support/ImageFixtures.h"
 
 namespace {
 
