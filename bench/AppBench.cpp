@@ -19,17 +19,17 @@
 #include <memory>
 #include <string>
 
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/Network/ServiceServer.h"
-#include "support/AppServer.h"
 #include "support/RatioReporter.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "Platform/CoreImage/CIImage.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "support/BenchmarkPlatform.h"
-#include "support/FaceFixture.h"
 #include "support/RatioReporter.h"
+#include "tests/support/FaceFixture.h"
 
 namespace {
 constexpr int kWidth = 640, kHeight = 480;

@@ -38,7 +38,7 @@
 #include "Kestrel/Image/Command/Internal/KSimpleBlurImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSpinImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
-#include "Kestrel/AV/KMediaKit.h"
+#include "Kestrel/AV/Kit/KMediaKit.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSValue.h"

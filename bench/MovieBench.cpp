@@ -21,7 +21,7 @@ extern "C" {
 }
 
 #include "Kestrel/AV/KAVTranscoder.h"
-#include "Kestrel/AV/KMediaKit.h"
+#include "Kestrel/AV/Kit/KMediaKit.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSURL.h"

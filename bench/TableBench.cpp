@@ -11,7 +11,7 @@
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Headless/PlatformClasses.h"
+#include "Platform/Kit/PlatformClasses.h"
 #include "Platform/System/GeometryTypes.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UILabel.h"

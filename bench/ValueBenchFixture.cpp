@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
-#include "Kestrel/Value/KValueKit.h"
 #include "Kestrel/Value/KValueType.h"
+#include "Kestrel/Value/Kit/KValueKit.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"

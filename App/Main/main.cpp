@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Headless/UIApplicationMain.h"

@@ -10,7 +10,7 @@
 #include "Kestrel/Advert/KModalAdvertSettings.h"
 #include "Kestrel/Advert/KViewAdvertSettings.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
-#include "Kestrel/AppFramework/AdvertManager/KAdvertsKit.h"
+#include "Kestrel/AppFramework/AdvertManager/Kit/KAdvertsKit.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/Foundation.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/System/ApplicationHome.h"

@@ -10,8 +10,8 @@
 // machine, whatever the answer merges, and the run loop never waits for sockets.
 #include <string>
 
-#include "App/App.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"

@@ -18,7 +18,7 @@
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
+#include "tests/support/AppServer.h"
 
 namespace AppRoad {
 

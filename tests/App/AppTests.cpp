@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "App/App.h"
 #include "App/Context/AppContext.h"
 #include "App/Delegate/AppDelegate_iPad.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/Kit/AppClasses.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -14,10 +14,10 @@
 #include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -31,10 +31,10 @@
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/TemporaryFolder.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // kit's function again, directly or through the application's, changes nothing.
 #include <gtest/gtest.h>
 
-#include "App/App.h"
-#include "Kestrel/AppFramework/AdvertManager/KAdvertsKit.h"
-#include "Kestrel/Misc/KFoundationKit.h"
+#include "App/Kit/AppClasses.h"
+#include "Kestrel/AppFramework/AdvertManager/Kit/KAdvertsKit.h"
+#include "Kestrel/Misc/Kit/KFoundationKit.h"
 #include "Platform/Foundation/NSObject.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "App/App.h"
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLog.h"
@@ -18,10 +18,10 @@
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/AppServer.h"
-#include "support/TemporaryHome.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "App/App.h"
 #include "App/Context/AppContext.h"
+#include "App/Kit/AppClasses.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "App/View/AppViewUIResultViewController.h"
 #include "App/View/AppViewUIScreens.h"
@@ -40,13 +40,13 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/SoundFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
 #include "tests/App/AppRoad.h"
 #include "tests/App/ScreenTestAdverts.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

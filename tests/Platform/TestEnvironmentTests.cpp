@@ -18,8 +18,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIView.h"
-#include "support/TemporaryHome.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/AppServer.h"
+#include "tests/support/AppServer.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -15,14 +15,14 @@
 #include <json/value.h>
 #include <zlib.h>
 
-#include "JSONText.h"
+#include "tools/app-server/JSONText.h"
 
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/System/BuildPath.h"
-#include "support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/System/ApplicationHome.h"
-#include "support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 class TemporaryHome {
 public:

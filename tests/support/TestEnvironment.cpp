@@ -1,4 +1,4 @@
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIToolbar.h"
 #include "Platform/UIKit/UIView.h"
-#include "support/TemporaryHome.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 bool active = false;

@@ -7,6 +7,6 @@
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 class UITestCase : public VirtualTimeTest {};

@@ -7,7 +7,7 @@
 
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/System/PlatformClock.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 // A fixture on an environment of the given kind (a library's tests may extend the environment).
 template <class Environment>

@@ -20,8 +20,8 @@ extern "C" {
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/System/ApplicationHome.h"
-#include "support/MovieFixtures.h"
-#include "support/VirtualTime.h"
+#include "tests/support/MovieFixtures.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Kestrel/AV/KMailComposer.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/System/ApplicationHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

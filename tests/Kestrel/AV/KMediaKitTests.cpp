@@ -1,8 +1,8 @@
 // The media kit's registration reaches the classes of the kits it links and of each of its modules.
 #include <gtest/gtest.h>
 
-#include "Kestrel/AV/KMediaKit.h"
-#include "Kestrel/View/KUIKit.h"
+#include "Kestrel/AV/Kit/KMediaKit.h"
+#include "Kestrel/View/Kit/KUIKit.h"
 #include "Platform/Foundation/NSObject.h"
 
 namespace {

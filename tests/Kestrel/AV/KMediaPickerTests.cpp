@@ -14,7 +14,7 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIPopoverController.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 Ref<UIImage> blankImage(CGFloat width, CGFloat height) {

@@ -13,9 +13,9 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AddressBook/ABAddressBook.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/ImageFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

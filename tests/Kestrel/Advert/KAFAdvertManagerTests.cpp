@@ -11,9 +11,9 @@
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/ServiceServer.h"
-#include "support/AppServer.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/TemporaryFolder.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 

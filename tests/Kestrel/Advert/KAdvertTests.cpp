@@ -19,9 +19,9 @@
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/UITestCase.h"
 #include "tests/Kestrel/Advert/TestAdverts.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
-#include "support/ImageFixtures.h"
 #include "tests/Kestrel/Advert/DrawnAdvertTest.h"
+#include "tests/support/ImageFixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Kestrel/Advert/KAdverts.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 NetworkAdvertTest::NetworkAdvertTest() {
     registerAdvertClasses();

@@ -10,8 +10,8 @@
 
 #include "Kestrel/Advert/KAdvert.h"
 #include "Platform/AdNetworks/AdNetwork.h"
-#include "support/AppServer.h"
-#include "support/UITestCase.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/UITestCase.h"
 
 class NetworkAdvertTest : public UITestCase {
   protected:

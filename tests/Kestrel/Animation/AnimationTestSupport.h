@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Kestrel/Animation/Animation.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 using Events = std::vector<std::string>;
 

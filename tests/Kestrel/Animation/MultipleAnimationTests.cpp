@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "AnimationTestSupport.h"
+#include "tests/Kestrel/Animation/AnimationTestSupport.h"
 
 class MultipleAnimation : public AnimationTest {
 protected:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AnimationTestSupport.h"
+#include "tests/Kestrel/Animation/AnimationTestSupport.h"
 
 namespace {
 float scaleXOf(const Ref<CALayer>& layer) {

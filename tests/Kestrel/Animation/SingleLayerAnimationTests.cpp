@@ -3,10 +3,10 @@
 
 #include <functional>
 
-#include "AnimationTestSupport.h"
 #include "Platform/UIKit/UIBezierPath.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIView.h"
+#include "tests/Kestrel/Animation/AnimationTestSupport.h"
 
 namespace {
 Ref<NSValue> point(CGFloat x, CGFloat y) {

@@ -15,9 +15,9 @@
 #include "Platform/System/SystemLog.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 class RecordingSystemLog : public SystemLogSink {
 public:

@@ -6,7 +6,7 @@
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 class FrameworkTestEnvironment : public TestEnvironment {
 public:

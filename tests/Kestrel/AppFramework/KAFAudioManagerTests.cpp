@@ -11,8 +11,8 @@
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/CoreLocation/CLHeading.h"
 #include "Platform/CoreLocation/CLLocation.h"
-#include "support/SoundFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
+#include "tests/support/SoundFixtures.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/Bonjour/NetServiceFakeBackend.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/AppServer.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

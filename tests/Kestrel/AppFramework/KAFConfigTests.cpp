@@ -11,8 +11,8 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIBezierPath.h"
-#include "support/ImageFixtures.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
+#include "tests/support/ImageFixtures.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWebView.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "JSONText.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
@@ -19,9 +18,10 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UILocalNotification.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/SoundFixtures.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/SoundFixtures.h"
+#include "tools/app-server/JSONText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Kestrel/Categories/UIImage+KUIImageEnhancements.h"
-#include "support/ImageFixtures.h"
-#include "support/TemporaryHome.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "Kestrel/Categories/NSUserDefaults+KNSUserDefaultsEnhancements.h"
 #include "Kestrel/Categories/UIBezierPath+KUIBezierPathEnhancements.h"
 #include "Kestrel/Categories/UIDevice+KUIDeviceEnhancements.h"
-#include "support/TemporaryHome.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Kestrel/Categories/UIView+KUIViewEnhancements.h"
 #include "Kestrel/Categories/UIViewController+KUIViewControllerEnhancements.h"
 #include "Platform/UIKit/UIColor.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/CoreGraphics/CGColor.h"
-#include "support/ImageFixtures.h"
+#include "tests/support/ImageFixtures.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/System/PlatformRandom.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 // A plain stroke that keeps the clip it was drawn under each time.

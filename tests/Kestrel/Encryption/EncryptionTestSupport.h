@@ -8,10 +8,10 @@
 #include <string>
 
 #include "Kestrel/Misc/KException.h"
-#include "Platform/CommonCrypto/CryptoTestSupport.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/Platform/CommonCrypto/CryptoTestSupport.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 // Files of a test lie in the folder around its home, removed when the test ends.
 class TemporaryFolderTest : public VirtualTimeTest {

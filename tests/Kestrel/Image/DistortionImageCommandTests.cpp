@@ -13,8 +13,8 @@
 #include "Kestrel/Image/Command/Internal/KSquarePinchImageCommand.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/ImageFixtures.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 constexpr uint32_t kEffectLayout = kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big;

@@ -9,8 +9,8 @@
 #include "Kestrel/Image/Command/Internal/KRoundCornersImageCommand.h"
 #include "Kestrel/Image/Command/Internal/KScaleToSizeImageCommand.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/ImageFixtures.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 // A colour of its own for every pixel of a small asymmetric picture.

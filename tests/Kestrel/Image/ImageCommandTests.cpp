@@ -8,8 +8,8 @@
 #include "Kestrel/Image/Command/KRepetitiveImageCommand.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/ImageFixtures.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 // Halves the image's point size (doubles its scale) and counts its runs; one option, "HalvingStep".

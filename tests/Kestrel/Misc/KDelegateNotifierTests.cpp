@@ -9,7 +9,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UITextField.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Kestrel/Misc/KStreamFileHandleOutputStream.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/NSFileHandle.h"
-#include "support/TemporaryHome.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

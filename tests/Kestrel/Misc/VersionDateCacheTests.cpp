@@ -5,7 +5,7 @@
 #include "Kestrel/Misc/KRelativeDateFormatter.h"
 #include "Kestrel/Misc/KSoftwareVersionString.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

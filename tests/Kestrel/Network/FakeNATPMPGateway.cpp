@@ -1,4 +1,4 @@
-#include "FakeNATPMPGateway.h"
+#include "tests/Kestrel/Network/FakeNATPMPGateway.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "FakeNATPMPGateway.h"
 #include "Kestrel/Network/KNetworkPortMapper.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/SystemConfiguration/DNSServiceNATPortMapping.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
-#include "support/VirtualTime.h"
+#include "tests/Kestrel/Network/FakeNATPMPGateway.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
 #include "Platform/SystemConfiguration/SCNetworkReachabilityFakeBackend.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

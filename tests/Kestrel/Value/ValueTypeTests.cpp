@@ -14,7 +14,7 @@
 #include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/ImageFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/SoundFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

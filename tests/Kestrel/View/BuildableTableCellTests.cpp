@@ -16,9 +16,9 @@
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
-#include "support/IndexPaths.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/IndexPaths.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 // The application's own navigation delegate, which the multi-value row must hand back.

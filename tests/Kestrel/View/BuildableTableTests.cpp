@@ -10,8 +10,8 @@
 #include "Kestrel/View/Table/Buildable/KBuildableTableViewSectionIndex.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
-#include "support/IndexPaths.h"
-#include "support/UITestCase.h"
+#include "tests/support/IndexPaths.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 using Journal = std::vector<std::string>;

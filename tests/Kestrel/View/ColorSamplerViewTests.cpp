@@ -12,8 +12,8 @@
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/ImageFixtures.h"
-#include "support/UITestCase.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 class ColorRecorder : public KColorSamplerViewDelegate, public KColorSelectionViewDelegate {

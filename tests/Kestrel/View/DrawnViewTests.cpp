@@ -6,8 +6,8 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/RecordedDrawing.h"
-#include "support/UITestCase.h"
+#include "tests/support/RecordedDrawing.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 std::vector<CGContextOperation> record(const Ref<UIView>& view) { return recordDrawRect(view); }

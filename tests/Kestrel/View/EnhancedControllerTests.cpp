@@ -13,8 +13,8 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 using Calls = std::vector<std::string>;

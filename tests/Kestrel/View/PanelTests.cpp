@@ -11,10 +11,10 @@
 #include "Kestrel/View/Misc/KSavingPictureModalView.h"
 #include "Kestrel/View/Misc/KSavingVideoModalView.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/ImageFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
-#include "support/VideoFixtures.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
+#include "tests/support/VideoFixtures.h"
 
 namespace {
 using Names = std::vector<std::string>;

@@ -10,7 +10,7 @@
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/QuartzCore/CATransform3D.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;

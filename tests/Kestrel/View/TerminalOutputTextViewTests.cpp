@@ -10,8 +10,8 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 class OutputRecorder : public KTerminalOutputTextViewDelegate {

@@ -3,8 +3,8 @@
 #include "Kestrel/View/Misc/KTimeGraphView.h"
 #include "Kestrel/View/Misc/KTimedProgressView.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/RecordedDrawing.h"
-#include "support/UITestCase.h"
+#include "tests/support/RecordedDrawing.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 using Calls = std::vector<std::string>;

@@ -9,7 +9,7 @@
 #include "Platform/AVFoundation/AVAssetWriter.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
 #include "Platform/Foundation/Foundation.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

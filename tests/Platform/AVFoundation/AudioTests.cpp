@@ -9,9 +9,9 @@
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/AVFoundation/AVAudioSettings.h"
 #include "Platform/AVFoundation/AudioSamples.h"
-#include "support/SoundFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

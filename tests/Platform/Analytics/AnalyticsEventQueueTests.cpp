@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "JSONText.h"
 #include "Platform/Analytics/AnalyticsClasses.h"
 #include "Platform/Analytics/AnalyticsEventQueue.h"
 #include "Platform/Analytics/FIRApp.h"
 #include "Platform/Analytics/Flurry.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/AppServer.h"
-#include "support/VirtualTime.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/VirtualTime.h"
+#include "tools/app-server/JSONText.h"
 
 namespace {
 

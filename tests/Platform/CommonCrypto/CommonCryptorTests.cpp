@@ -4,7 +4,7 @@
 
 #include "Platform/CommonCrypto/CommonCryptor.h"
 #include "Platform/CommonCrypto/CommonRandom.h"
-#include "Platform/CommonCrypto/CryptoTestSupport.h"
+#include "tests/Platform/CommonCrypto/CryptoTestSupport.h"
 
 using namespace crypto_test;
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "Platform/CommonCrypto/CommonDigest.h"
-#include "Platform/CommonCrypto/CryptoTestSupport.h"
+#include "tests/Platform/CommonCrypto/CryptoTestSupport.h"
 
 using namespace crypto_test;
 

@@ -3,7 +3,7 @@
 
 #include "Platform/CommonCrypto/CommonDigest.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
-#include "Platform/CommonCrypto/CryptoTestSupport.h"
+#include "tests/Platform/CommonCrypto/CryptoTestSupport.h"
 
 using namespace crypto_test;
 

@@ -9,8 +9,8 @@
 #include "Platform/CoreLocation/CLLocationManager.h"
 #include "Platform/CoreLocation/CLLocationSource.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/URLFetch.h"
-#include "support/TemporaryHome.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Foundation.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Platform/Foundation/Foundation.h"
-#include "support/TemporaryHome.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "Platform/Foundation/Foundation.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

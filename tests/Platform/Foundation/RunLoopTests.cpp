@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 using RunLoop = VirtualTimeTest;
 

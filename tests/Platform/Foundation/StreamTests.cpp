@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include "Platform/Foundation/Foundation.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

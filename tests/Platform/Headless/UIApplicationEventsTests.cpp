@@ -11,8 +11,8 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

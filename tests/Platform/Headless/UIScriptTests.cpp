@@ -6,8 +6,8 @@
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Headless/UIScript.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "tests/Platform/Network/NetworkTest.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/System/ApplicationHome.h"
-#include "support/TemporaryHome.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "Platform/Foundation/URLFetch.h"
-#include "support/TemporaryHome.h"
 #include "tests/Platform/Network/NetworkTest.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "Platform/Foundation/URLFetch.h"
-#include "support/TemporaryHome.h"
 #include "tests/Platform/Network/NetworkTest.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 

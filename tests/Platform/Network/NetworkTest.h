@@ -14,8 +14,8 @@
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "support/AppServer.h"
-#include "support/VirtualTime.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/VirtualTime.h"
 
 // Records the events of requests and queues, in order: "started", "headers", "data", "finished",
 // "failed" for a request's delegate; "queue.started", "queue.headers", "queue.finished", "queue.failed",

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/ServiceServer.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

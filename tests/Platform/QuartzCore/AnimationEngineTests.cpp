@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "Platform/CoreGraphics/CGPath.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 // Records the delegate calls it receives, in order.

@@ -4,7 +4,7 @@
 
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/CoreGraphics/CGPath.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 class Layer : public UITestCase {};
 

@@ -15,7 +15,7 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Security/SecItem.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

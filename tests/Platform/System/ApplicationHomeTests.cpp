@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Platform/System/ApplicationHome.h"
-#include "support/TemporaryHome.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Platform/System/OpenCVModule.h"
-#include "support/AppServer.h"
-#include "support/TemporaryFolder.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 

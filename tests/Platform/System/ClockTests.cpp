@@ -6,7 +6,7 @@
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/QuartzCore/CAAnimation.h"
 #include "Platform/System/PlatformClock.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/SystemLog.h"
-#include "support/TemporaryHome.h"
-#include "support/TestEnvironment.h"
-#include "support/VirtualTime.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
 #include "Platform/SystemConfiguration/SCNetworkReachability.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

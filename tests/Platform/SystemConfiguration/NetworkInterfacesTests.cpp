@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Platform/SystemConfiguration/NetworkInterfaces.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 using Calls = std::vector<std::string>;

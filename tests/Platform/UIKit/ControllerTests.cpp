@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Platform/UIKit/UIKit.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 std::vector<std::string>* journal = nullptr;

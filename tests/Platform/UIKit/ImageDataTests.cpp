@@ -5,8 +5,8 @@
 
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIImage.h"
-#include "support/ImageFixtures.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/VirtualTime.h"
 
 class ImageData : public VirtualTimeTest {};
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "Platform/UIKit/UIKit.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
-#include "support/VideoFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
+#include "tests/support/VideoFixtures.h"
 
 namespace {
 using Calls = std::vector<std::string>;

@@ -2,8 +2,8 @@
 
 #include "Platform/UIKit/UIKit.h"
 #include "Platform/UIKit/UITableViewDriver.h"
-#include "support/IndexPaths.h"
-#include "support/UITestCase.h"
+#include "tests/support/IndexPaths.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 using Journal = std::vector<std::string>;

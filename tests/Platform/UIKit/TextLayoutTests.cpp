@@ -15,7 +15,7 @@
 #include "Platform/UIKit/UITextEngine.h"
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 // The columns from the first to the last one with ink (alpha above a quarter), -1 when none.

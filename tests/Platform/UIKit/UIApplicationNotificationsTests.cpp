@@ -12,8 +12,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UILocalNotification.h"
 #include "Platform/UIKit/UIResponder.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "support/TestEnvironment.h"
+#include "tests/support/TestEnvironment.h"
 
 TEST(UIApplication, SharedInstanceHooksAndInteractionCounter) {
     TestEnvironment environment;

@@ -13,9 +13,9 @@
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/AppServer.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 // Writes down every call of the delegate, and refuses the links it is told to.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/UIKit/UIKit.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 class ViewEventRecorder : public NSObject, public UIViewAnimationDelegate {

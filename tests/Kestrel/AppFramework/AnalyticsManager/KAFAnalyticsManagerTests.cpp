@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "JSONText.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalytics.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalyticsManager.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFFirebaseAnalyticsProvider.h"
@@ -24,8 +23,9 @@
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "support/AppServer.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
+#include "tests/support/AppServer.h"
+#include "tools/app-server/JSONText.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/UIKit/UIImage.h"
-#include "support/ImageFixtures.h"
-#include "support/SoundFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "Platform/CoreLocation/CLHeading.h"
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/UIKit/UILocalNotification.h"
-#include "support/SoundFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/NSError+KNSErrorEnhancements.h"
-#include "support/VirtualTime.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

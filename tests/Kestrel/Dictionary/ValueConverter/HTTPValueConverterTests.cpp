@@ -7,9 +7,9 @@
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPTransferEngine.h"
-#include "support/AppServer.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

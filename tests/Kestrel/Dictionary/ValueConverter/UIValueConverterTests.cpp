@@ -7,9 +7,9 @@
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/UIKit/UIKit.h"
-#include "support/ImageFixtures.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

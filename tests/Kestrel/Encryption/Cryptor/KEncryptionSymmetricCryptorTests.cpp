@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
-#include "Kestrel/Encryption/EncryptionTestSupport.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
+#include "tests/Kestrel/Encryption/EncryptionTestSupport.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -8,7 +8,7 @@
 #include "Kestrel/Encryption/Digest/KEncryptionSHA256Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA384Digest.h"
 #include "Kestrel/Encryption/Digest/KEncryptionSHA512Digest.h"
-#include "Kestrel/Encryption/EncryptionTestSupport.h"
+#include "tests/Kestrel/Encryption/EncryptionTestSupport.h"
 
 using ::testing::HasSubstr;
 

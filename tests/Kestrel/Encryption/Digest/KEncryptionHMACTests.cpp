@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "Kestrel/Encryption/Digest/KEncryptionHMAC.h"
-#include "Kestrel/Encryption/EncryptionTestSupport.h"
 #include "Platform/CommonCrypto/CommonHMAC.h"
+#include "tests/Kestrel/Encryption/EncryptionTestSupport.h"
 
 using crypto_test::hex;
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "Kestrel/Encryption/EncryptedFile/KEncryptionEncryptedFileReader.h"
-#include "Kestrel/Encryption/EncryptionTestSupport.h"
 #include "Platform/CommonCrypto/CommonCryptor.h"
+#include "tests/Kestrel/Encryption/EncryptionTestSupport.h"
 
 using ::testing::HasSubstr;
 using namespace crypto_test;

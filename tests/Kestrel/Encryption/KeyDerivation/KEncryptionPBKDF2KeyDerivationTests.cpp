@@ -2,9 +2,9 @@
 #include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
 
-#include "Kestrel/Encryption/EncryptionTestSupport.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/CCKeyDerivationPBKDF.h"
 #include "Kestrel/Encryption/KeyDerivation/PBKDF2/KEncryptionPBKDF2KeyDerivation.h"
+#include "tests/Kestrel/Encryption/EncryptionTestSupport.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

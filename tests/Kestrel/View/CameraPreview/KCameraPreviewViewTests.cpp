@@ -17,9 +17,9 @@
 #include "Platform/AVFoundation/AVCaptureStillImageOutput.h"
 #include "Platform/AVFoundation/AVCaptureVideoPreviewLayer.h"
 #include "Platform/CoreImage/CIFaceFeature.h"
-#include "support/FaceFixture.h"
-#include "support/TemporaryHome.h"
-#include "support/UITestCase.h"
+#include "tests/support/FaceFixture.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 constexpr int kWidth = 640, kHeight = 480;

@@ -27,9 +27,9 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Network/Bonjour/NetServiceAvahiBackend.h"
 #include "Platform/System/PlatformClock.h"
-#include "support/TemporaryHome.h"
-#include "support/VirtualTime.h"
 #include "tests/Platform/Network/Bonjour/NetServiceRecorder.h"
+#include "tests/support/TemporaryHome.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Network/Bonjour/NetServiceFakeBackend.h"
-#include "support/VirtualTime.h"
 #include "tests/Platform/Network/Bonjour/NetServiceRecorder.h"
+#include "tests/support/VirtualTime.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Kestrel/Value/KValueKit.h"
+#include "Kestrel/Value/Kit/KValueKit.h"
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Value/KValue.h"
-#include "Kestrel/View/KUIKit.h"
+#include "Kestrel/View/Kit/KUIKit.h"
 
 void registerKestrelValueKit() {
     static const bool registered = [] {

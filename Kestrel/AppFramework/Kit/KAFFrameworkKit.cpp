@@ -1,7 +1,7 @@
-#include "Kestrel/AppFramework/KAFFrameworkKit.h"
+#include "Kestrel/AppFramework/Kit/KAFFrameworkKit.h"
 
 #include "Kestrel/AppFramework/AppFramework.h"
-#include "Kestrel/Value/KValueKit.h"
+#include "Kestrel/Value/Kit/KValueKit.h"
 
 void registerKestrelFrameworkKit() {
     static const bool registered = [] {

@@ -1,7 +1,7 @@
-#include "Kestrel/View/KUIKit.h"
+#include "Kestrel/View/Kit/KUIKit.h"
 
 #include "Kestrel/Animation/AnimationClasses.h"
-#include "Kestrel/Misc/KFoundationKit.h"
+#include "Kestrel/Misc/Kit/KFoundationKit.h"
 #include "Kestrel/View/KestrelView.h"
 
 void registerKestrelUIKit() {

@@ -1,4 +1,4 @@
-#include "App/App.h"
+#include "App/Kit/AppClasses.h"
 
 #include "App/Context/AppContext.h"
 #include "App/Delegate/AppDelegate_Shared.h"
@@ -8,14 +8,9 @@
 #include "App/View/AppViewUIResultViewController.h"
 #include "App/View/AppViewUIVexloViewController.h"
 #include "App/View/AppViewUIVoiceRecordViewController.h"
-#include "Kestrel/AppFramework/AdvertManager/KAdvertsKit.h"
+#include "Kestrel/AppFramework/AdvertManager/Kit/KAdvertsKit.h"
 #include "Platform/Analytics/AnalyticsClasses.h"
 #include "Platform/Foundation/NSObject.h"
-
-K_DEFINE_CLASS(AppContext)
-K_DEFINE_CLASS(AppDelegate_Shared)
-K_DEFINE_CLASS(AppDelegate_iPad)
-K_DEFINE_CLASS(AppDelegate_iPhone)
 
 void registerAppClasses() {
     static const bool registered = [] {

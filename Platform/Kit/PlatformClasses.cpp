@@ -1,4 +1,4 @@
-#include "Platform/Headless/PlatformClasses.h"
+#include "Platform/Kit/PlatformClasses.h"
 
 #include "Platform/AVFoundation/AVFoundationClasses.h"
 #include "Platform/AdNetworks/AdNetwork.h"

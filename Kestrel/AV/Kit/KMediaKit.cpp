@@ -1,4 +1,4 @@
-#include "Kestrel/AV/KMediaKit.h"
+#include "Kestrel/AV/Kit/KMediaKit.h"
 
 #include "Kestrel/AV/KAVTranscoder.h"
 #include "Kestrel/AV/KMailComposer.h"
@@ -31,7 +31,7 @@
 #include "Kestrel/Image/Command/KNullImageCommand.h"
 #include "Kestrel/Image/Command/KRepetitiveImageCommand.h"
 #include "Kestrel/View/CameraPreview/KCameraPreviewView.h"
-#include "Kestrel/View/KUIKit.h"
+#include "Kestrel/View/Kit/KUIKit.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelMediaKit() {

@@ -1,10 +1,10 @@
-#include "Kestrel/AppFramework/AdvertManager/KAdvertsKit.h"
+#include "Kestrel/AppFramework/AdvertManager/Kit/KAdvertsKit.h"
 
 #include "Kestrel/Advert/KAdverts.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFViewTopAndBottomAdvertsViewController.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalytics.h"
-#include "Kestrel/AppFramework/KAFFrameworkKit.h"
+#include "Kestrel/AppFramework/Kit/KAFFrameworkKit.h"
 #include "Platform/Foundation/NSObject.h"
 
 void registerKestrelAdvertsKit() {

@@ -1,8 +1,8 @@
-#include "Kestrel/Misc/KFoundationKit.h"
+#include "Kestrel/Misc/Kit/KFoundationKit.h"
 
 #include "Kestrel/AddressBook/KAddressBook.h"
 #include "Kestrel/Encryption/KEncryption.h"
-#include "Platform/Headless/PlatformClasses.h"
+#include "Platform/Kit/PlatformClasses.h"
 
 void registerKestrelFoundationKit() {
     static const bool registered = [] {

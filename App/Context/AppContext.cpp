@@ -1,0 +1,5 @@
+#include "App/Context/AppContext.h"
+
+#include "Platform/Foundation/NSObject.h"
+
+K_DEFINE_CLASS(AppContext)
