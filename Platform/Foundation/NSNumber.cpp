@@ -158,7 +158,9 @@ NSUInteger NSNumber::hash() const {
             if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
                 return std::hash<long long>{}(static_cast<long long>(d));
             }
-            if (d >= 0 && d < 18446744073709551616.0) return std::hash<unsigned long long>{}(static_cast<unsigned long long>(d));
+            if (d >= 0 && d < 18446744073709551616.0) {
+                return std::hash<unsigned long long>{}(static_cast<unsigned long long>(d));
+            }
         }
         return std::hash<double>{}(d);
     }

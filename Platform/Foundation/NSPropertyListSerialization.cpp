@@ -165,7 +165,9 @@ Ref<NSNumber> integer(plist_t node) {
     plist_get_uint_val(node, &value);
     if (value > static_cast<uint64_t>(INT64_MAX)) {
         std::vector<uint8_t> object = binaryObject(node);
-        if (!object.empty() && object[0] == kSixteenByteIntegerMarker) return NSNumber::numberWithUnsignedLongLong(value);
+        if (!object.empty() && object[0] == kSixteenByteIntegerMarker) {
+            return NSNumber::numberWithUnsignedLongLong(value);
+        }
     }
     return NSNumber::numberWithLongLong(static_cast<long long>(value));
 }

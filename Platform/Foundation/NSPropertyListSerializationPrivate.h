@@ -23,8 +23,8 @@ inline constexpr int kMaximumDepth = 512;
 // ---------------------------------------------------------------------------------------------------
 // Binary property lists as bytes: "bplist00", the objects, a table of the objects' offsets and a
 // 32-byte trailer. libplist reads and writes them; the code below looks at the bytes where libplist
-// would lose information (the exact value of a date, the high bytes of an integer) or would not bound its work (nesting, shared
-// objects, NUL characters that abort its string getters).
+// would lose information (the exact value of a date, the high bytes of an integer) or would not bound
+// its work (nesting, shared objects, NUL characters that abort its string getters).
 
 inline uint64_t bigEndian(const uint8_t* bytes, size_t size) {
     uint64_t value = 0;

@@ -68,7 +68,7 @@ std::string_view nameOf(Element element) { return kElementNames[static_cast<size
 // The values of leaves, from their text.
 
 // libplist skips white space, takes a sign, reads the rest with strtoull in base 0 and negates the
-// unsigned value for '-'; digits without a sign above the signed range make an unsigned value. Taken
+// unsigned value for '-'; a value above the signed range that is not negated is unsigned. Taken
 // here: decimal digits without a leading zero (octal to strtoull) and within 64 bits (strtoull
 // saturates), then white space only. No text at all is 0.
 Ref<NSNumber> readInteger(std::string_view text) {

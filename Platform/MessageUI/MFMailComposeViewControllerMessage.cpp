@@ -84,7 +84,8 @@ GMimeObject* attachmentPart(const Ref<NSDictionary>& attachment) {
     // them, so a longer one is not kept.
     if (type && (std::strlen(g_mime_content_type_get_media_type(type)) > 127 ||
                  std::strlen(g_mime_content_type_get_media_subtype(type)) > 127)) {
-        NSLog("MFMailComposeViewController: an attachment's media type is too long and becomes application/octet-stream");
+        NSLog("MFMailComposeViewController: an attachment's media type is too long and goes as "
+              "application/octet-stream");
         g_object_unref(type);
         type = nullptr;
     }

@@ -251,11 +251,13 @@ TEST(Serialization, IntegersOfBothRangesRoundTripInEveryForm) {
             EXPECT_STREQ(as<NSNumber>(value)->objCType(), number->objCType()) << digits;
         }
         // Written back as the same bytes, which read back equal.
-        auto writtenXML = NSPropertyListSerialization::dataWithPropertyList(number, NSPropertyListXMLFormat_v1_0, nullptr);
+        auto writtenXML = NSPropertyListSerialization::dataWithPropertyList(number, NSPropertyListXMLFormat_v1_0,
+                                                                            nullptr);
         ASSERT_TRUE(writtenXML) << digits;
-        EXPECT_NE(std::string(writtenXML->view()).find(std::string("<integer>") + digits + "</integer>"), std::string::npos)
-            << std::string(writtenXML->view());
-        auto writtenBinary = NSPropertyListSerialization::dataWithPropertyList(number, NSPropertyListBinaryFormat_v1_0, nullptr);
+        const std::string element = std::string("<integer>") + digits + "</integer>";
+        EXPECT_NE(std::string(writtenXML->view()).find(element), std::string::npos) << std::string(writtenXML->view());
+        auto writtenBinary = NSPropertyListSerialization::dataWithPropertyList(number, NSPropertyListBinaryFormat_v1_0,
+                                                                               nullptr);
         EXPECT_TRUE(writtenBinary && writtenBinary->isEqual(binary)) << digits;
         auto writtenJSON = NSJSONSerialization::dataWithJSONObject(nsarray({number}));
         EXPECT_EQ(std::string(writtenJSON->view()), json);

@@ -35,7 +35,8 @@ using GOwned = std::unique_ptr<T, GObjectUnref>;
 
 GOwned<GMimeMessage> parse(const Ref<NSData>& bytes) {
     g_mime_init();
-    GOwned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(bytes->bytes()), bytes->length()));
+    GOwned<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(bytes->bytes()), bytes->length()));
     GOwned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     return GOwned<GMimeMessage>(g_mime_parser_construct_message(parser.get(), nullptr));
 }
@@ -103,9 +104,10 @@ TEST_F(MailMessageLineTest, NoHeaderLinePassesTheLimit) {
     composer->setSubject(ns(word));
     composer->setToRecipients(nsarray({"ann@example.com", ns(std::string(300, 'a') + "@example.com")}));
     composer->setMessageBodyIsHTML(ns("Attached."), false);
-    composer->addAttachmentDataMimeTypeFileName(NSData::dataWithBytes("pdf", 3), ns("application/pdf"), ns(word + ".pdf"));
-    composer->addAttachmentDataMimeTypeFileName(NSData::dataWithBytes("raw", 3), ns("application/" + std::string(200, 'y')),
-                                                ns("raw.bin"));
+    composer->addAttachmentDataMimeTypeFileName(NSData::dataWithBytes("pdf", 3), ns("application/pdf"),
+                                                ns(word + ".pdf"));
+    composer->addAttachmentDataMimeTypeFileName(NSData::dataWithBytes("raw", 3),
+                                                ns("application/" + std::string(200, 'y')), ns("raw.bin"));
     Ref<NSData> bytes = composer->messageData();
     EXPECT_LE(longestLine(bytes->view()), 998u);
     GOwned<GMimeMessage> message = parse(bytes);
