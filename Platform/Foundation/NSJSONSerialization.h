@@ -1,6 +1,8 @@
 #pragma once
 // JSON read (a strict reader of our own) and written. The reader finds the encoding of the bytes from their
 // first four (UTF-8, UTF-16 or UTF-32 in either byte order, RFC 4627 section 3); JSON null becomes NSNull.
+// Integers from -2^63 to 2^64 - 1 read as integers (unsigned above 2^63 - 1) and write back as they were;
+// other integers, and numbers with a fraction or an exponent, read as doubles.
 
 #include "Platform/Foundation/NSObject.h"
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "Platform/Foundation/NSString.h"
 
@@ -116,15 +118,29 @@ double NSNumber::doubleValue() const {
     }
 }
 
+// A floating value against an integer compares exactly as long doubles, whose significand of 64 bits (or
+// more) holds every 64-bit integer and every double: as doubles, 2^64 - 1 and 2^63 - 1 would round up to
+// 2^64 and 2^63 and equal them.
+static_assert(std::numeric_limits<long double>::digits >= 64);
+
 NSComparisonResult NSNumber::compare(const Ref<NSNumber>& other) const {
     if (!other) return NSOrderedDescending;
     auto order = [](auto a, auto b) {
         return a < b ? NSOrderedAscending : b < a ? NSOrderedDescending : NSOrderedSame;
     };
-    if (isFloatingPoint() || other->isFloatingPoint()) return order(doubleValue(), other->doubleValue());
+    auto exact = [](const NSNumber& n) -> long double {
+        switch (n.kind_) {
+            case Kind::Float:
+            case Kind::Double: return n.d_;
+            case Kind::UInt: return n.u_;
+            default: return n.i_;
+        }
+    };
+    if (isFloatingPoint() || other->isFloatingPoint()) return order(exact(*this), exact(*other));
+    // An unsigned number is above the signed range (numberWithUnsignedLongLong makes it so).
     bool selfUnsigned = kind_ == Kind::UInt, otherUnsigned = other->kind_ == Kind::UInt;
     if (selfUnsigned && otherUnsigned) return order(u_, other->u_);
-    if (selfUnsigned) return NSOrderedDescending;  // above every signed value
+    if (selfUnsigned) return NSOrderedDescending;
     if (otherUnsigned) return NSOrderedAscending;
     return order(i_, other->i_);
 }
@@ -134,11 +150,17 @@ bool NSNumber::isEqualToObject(const NSObject& other) const {
     return number && compare(number->self<NSNumber>()) == NSOrderedSame;
 }
 
+// Equal numbers hash alike: a whole floating value hashes as the integer it equals.
 NSUInteger NSNumber::hash() const {
     if (isFloatingPoint()) {
         double d = d_;
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) {
-            return std::hash<long long>{}(static_cast<long long>(d));
+        if (std::isfinite(d) && d == std::trunc(d)) {
+            if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+                return std::hash<long long>{}(static_cast<long long>(d));
+            }
+            if (d >= 0 && d < 18446744073709551616.0) {
+                return std::hash<unsigned long long>{}(static_cast<unsigned long long>(d));
+            }
         }
         return std::hash<double>{}(d);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Numbers and booleans. A number remembers whether it was made as a boolean, an integer or a floating
-// value; equality is by value across kinds (1 == 1.0 == YES), as the platform's numbers compare. As on
-// the platform, a number is a kind of NSValue that boxes no structure: a reader of a boxed structure finds
-// none in it (the zero value), and a check for an NSValue accepts it.
+// value, and an unsigned integer above the signed 64-bit range stays unsigned (its description,
+// unsignedLongLongValue; longLongValue gives its bits as signed, as on the platform). Equality and order
+// are by exact value across kinds (1 == 1.0 == YES; 2^64 - 1 is neither -1 nor the double 2^64), as the
+// platform's numbers compare. As on the platform, a number is a kind of NSValue that boxes no structure:
+// a reader of a boxed structure finds none in it (the zero value), and a check for an NSValue accepts it.
 
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSValue.h"

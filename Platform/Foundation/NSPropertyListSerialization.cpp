@@ -30,7 +30,8 @@ namespace {
 
 // nullptr when libplist can read the list within bounds; otherwise why not. libplist 2.2 recurses once
 // per level, expands an object that several containers share once per reference (so a few hundred
-// bytes can ask for billions of nodes), and aborts the process on a string or key holding U+0000.
+// bytes can ask for billions of nodes), aborts the process on a string or key holding U+0000, and
+// reads an integer of 16 bytes as its low 8.
 const char* binaryListProblem(const uint8_t* bytes, size_t length) {
     BinaryPropertyList list;
     if (!list.open(bytes, length)) return nullptr;  // libplist refuses it as it stands
@@ -53,7 +54,11 @@ const char* binaryListProblem(const uint8_t* bytes, size_t length) {
         size_t content = 0;
         state[object] = kOpen;
         Frame frame{object, 0, 0, 0};
-        if (type == 0x5 || type == 0x6) {  // ASCII or UTF-16 text
+        if (list.marker(at) == kSixteenByteIntegerMarker) {
+            // libplist keeps the low 8 bytes alone: a value beyond 64 bits would read as another one.
+            if (!list.fits(at + 1, 16, 1)) return "The property list is damaged";
+            if (bigEndian(list.bytes() + at + 1, 8) != 0) return "The property list holds an integer beyond 64 bits";
+        } else if (type == 0x5 || type == 0x6) {  // ASCII or UTF-16 text
             if (!list.elements(at, count, content)) return "The property list is damaged";
             size_t unit = type == 0x5 ? 1 : 2;
             if (!list.fits(content, count, unit)) return "The property list is damaged";
@@ -129,19 +134,42 @@ const char* xmlListProblem(const char* text, size_t length) {
     return nullptr;
 }
 
-// A date's exact seconds since 2001: libplist keeps them as a double but its getter truncates them to
-// whole microseconds (and loses the sign of a fraction before 2001), so the date is read back from the
-// binary form that libplist writes of it.
-std::optional<double> exactDate(plist_t node) {
+// The node's object as libplist writes the node alone in binary form: its marker and up to 8 bytes after
+// it (none when it cannot be written). That form shows what libplist's getters lose: a date's exact
+// seconds, and whether an integer is unsigned.
+std::vector<uint8_t> binaryObject(plist_t node) {
     char* bytes = nullptr;
     uint32_t length = 0;
     plist_to_bin(node, &bytes, &length);
     std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
     BinaryPropertyList list;
-    if (!bytes || !list.open(reinterpret_cast<const uint8_t*>(bytes), length)) return std::nullopt;
+    if (!bytes || !list.open(reinterpret_cast<const uint8_t*>(bytes), length)) return {};
     size_t at = list.offset(list.top());
-    if (at == 0 || list.marker(at) != kDateMarker || !list.fits(at + 1, 8, 1)) return std::nullopt;
-    return doubleAt(list.bytes() + at + 1);
+    if (at == 0) return {};
+    const uint8_t* object = list.bytes() + at;
+    return std::vector<uint8_t>(object, object + (list.fits(at, 9, 1) ? 9 : 1));
+}
+
+// A date's exact seconds since 2001: libplist keeps them as a double but its getter truncates them to
+// whole microseconds (and loses the sign of a fraction before 2001).
+std::optional<double> exactDate(plist_t node) {
+    std::vector<uint8_t> object = binaryObject(node);
+    if (object.size() < 9 || object[0] != kDateMarker) return std::nullopt;
+    return doubleAt(object.data() + 1);
+}
+
+// An integer: libplist gives its 64 bits and keeps apart, without a getter, a value read as unsigned
+// (written in 16 bytes in binary, or as digits above the signed range in XML) from a negative one.
+Ref<NSNumber> integer(plist_t node) {
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    if (value > static_cast<uint64_t>(INT64_MAX)) {
+        std::vector<uint8_t> object = binaryObject(node);
+        if (!object.empty() && object[0] == kSixteenByteIntegerMarker) {
+            return NSNumber::numberWithUnsignedLongLong(value);
+        }
+    }
+    return NSNumber::numberWithLongLong(static_cast<long long>(value));
 }
 
 Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
@@ -154,12 +182,7 @@ Id toObject(plist_t node, NSPropertyListMutabilityOptions options, int depth) {
             plist_get_bool_val(node, &value);
             return NSNumber::numberWithBool(value != 0);
         }
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(node, &value);
-            // Stored as 64 bits; the platform reads them as a signed integer.
-            return NSNumber::numberWithLongLong(static_cast<long long>(value));
-        }
+        case PLIST_UINT: return integer(node);
         case PLIST_REAL: {
             double value = 0;
             plist_get_real_val(node, &value);

@@ -23,8 +23,8 @@ inline constexpr int kMaximumDepth = 512;
 // ---------------------------------------------------------------------------------------------------
 // Binary property lists as bytes: "bplist00", the objects, a table of the objects' offsets and a
 // 32-byte trailer. libplist reads and writes them; the code below looks at the bytes where libplist
-// would lose information (the exact value of a date) or would not bound its work (nesting, shared
-// objects, NUL characters that abort its string getters).
+// would lose information (the exact value of a date, the high bytes of an integer) or would not bound
+// its work (nesting, shared objects, NUL characters that abort its string getters).
 
 inline uint64_t bigEndian(const uint8_t* bytes, size_t size) {
     uint64_t value = 0;
@@ -89,6 +89,9 @@ private:
 };
 
 inline constexpr uint8_t kDateMarker = 0x33;
+// An integer of 16 bytes, as an unsigned value above the signed 64-bit range is written (the first 8
+// bytes zero); other integers take 1 to 8 bytes and are signed.
+inline constexpr uint8_t kSixteenByteIntegerMarker = 0x14;
 
 inline double doubleAt(const uint8_t* bytes) { return std::bit_cast<double>(bigEndian(bytes, 8)); }
 

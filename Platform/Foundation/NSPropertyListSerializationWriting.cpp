@@ -40,11 +40,22 @@ struct Writing {
     std::vector<double> dates;
 };
 
+// An unsigned integer above the signed range. libplist has no maker for one: plist_new_uint marks every
+// value signed, and its writers would write this one as negative. Its XML reader marks such a value
+// unsigned, and the writers then write it so: as its digits in XML, in 16 bytes in binary.
+plist_t unsignedIntegerNode(unsigned long long value) {
+    std::string xml = "<plist version=\"1.0\"><integer>" + std::to_string(value) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+    return node;
+}
+
 plist_t toNode(const Id& object, int depth, Writing& writing) {
     if (!object || depth > kMaximumDepth) return nullptr;
     if (auto number = as<NSNumber>(object)) {
         if (number->isBoolean()) return plist_new_bool(number->boolValue());
         if (number->isFloatingPoint()) return plist_new_real(number->doubleValue());
+        if (number->kind() == NSNumber::Kind::UInt) return unsignedIntegerNode(number->unsignedLongLongValue());
         return plist_new_uint(static_cast<uint64_t>(number->longLongValue()));
     }
     if (auto text = as<NSString>(object)) {

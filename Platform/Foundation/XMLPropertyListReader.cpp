@@ -68,9 +68,10 @@ std::string_view nameOf(Element element) { return kElementNames[static_cast<size
 // The values of leaves, from their text.
 
 // libplist skips white space, takes a sign, reads the rest with strtoull in base 0 and negates the
-// unsigned value for '-'. Taken here: decimal digits without a leading zero (octal to strtoull) and
-// within 64 bits (strtoull saturates), then white space only. No text at all is 0.
-bool readInteger(std::string_view text, long long& value) {
+// unsigned value for '-'; a value above the signed range that is not negated is unsigned. Taken
+// here: decimal digits without a leading zero (octal to strtoull) and within 64 bits (strtoull
+// saturates), then white space only. No text at all is 0.
+Ref<NSNumber> readInteger(std::string_view text) {
     text = withoutLeadingSpace(text);
     size_t i = 0;
     bool negative = false;
@@ -79,17 +80,14 @@ bool readInteger(std::string_view text, long long& value) {
     uint64_t magnitude = 0;
     for (; i < text.size() && isDigit(text[i]); ++i) {
         auto digit = static_cast<uint64_t>(text[i] - '0');
-        if (magnitude > (UINT64_MAX - digit) / 10) return false;
+        if (magnitude > (UINT64_MAX - digit) / 10) return nullptr;
         magnitude = magnitude * 10 + digit;
     }
-    if (i == first) {
-        value = 0;
-        return text.empty();
-    }
-    if (i - first > 1 && text[first] == '0') return false;
-    if (!allSpace(text.substr(i))) return false;
-    value = static_cast<long long>(negative ? 0 - magnitude : magnitude);
-    return true;
+    if (i == first) return text.empty() ? NSNumber::numberWithLongLong(0) : nullptr;
+    if (i - first > 1 && text[first] == '0') return nullptr;
+    if (!allSpace(text.substr(i))) return nullptr;
+    if (negative) return NSNumber::numberWithLongLong(static_cast<long long>(0 - magnitude));
+    return NSNumber::numberWithUnsignedLongLong(magnitude);
 }
 
 // libplist reads a real with atof after white space. Taken here: a decimal number with an optional
@@ -484,11 +482,7 @@ private:
             case Element::False:
                 if (!allSpace(text)) return nullptr;
                 return NSNumber::numberWithBool(tag.element == Element::True);
-            case Element::Integer: {
-                long long value = 0;
-                if (!readInteger(text, value)) return nullptr;
-                return NSNumber::numberWithLongLong(value);
-            }
+            case Element::Integer: return readInteger(text);
             case Element::Real: {
                 double value = 0;
                 if (!readReal(text, value)) return nullptr;

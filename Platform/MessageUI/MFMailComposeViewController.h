@@ -75,7 +75,8 @@ class MFMailComposeViewController : public UINavigationController {
     const Ref<NSArray>& attachments() const { return attachments_; }
     // The message as a MIME document: From: the mail account, To:, Cc:, the subject, the date and the
     // parts, each in a transfer encoding that keeps every line 7-bit and at most 998 characters long.
-    // Addresses that hold a control character are left out, with a log line.
+    // Addresses that hold a control character or pass 254 characters are left out, with a log line; an
+    // attachment whose media type has a name of more than 127 characters goes as application/octet-stream.
     Ref<NSData> messageData() const;
     // The envelope: the account's address (empty without one), then the To, Cc and Bcc recipients.
     Ref<NSData> envelopeData() const;

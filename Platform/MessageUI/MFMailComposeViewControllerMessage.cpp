@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,8 +31,14 @@ struct GObjectRef {
     T* get() const { return object; }
 };
 
-// The addresses of a list that can be written: strings that are not empty and hold no control character
-// (a line break would end a header or an envelope line). Others are left out with a log line.
+// The longest address that mail can carry: a path of 256 octets with its angle brackets (RFC 5321
+// 4.5.3.1.3). A header folds between addresses but never inside one, so a longer one could also pass the
+// 998 characters a line may hold.
+constexpr size_t kMaximumAddressLength = 254;
+
+// The addresses of a list that can be written: strings that are not empty, hold no control character
+// (a line break would end a header or an envelope line) and are not too long to be delivered. Others are
+// left out with a log line.
 std::vector<std::string> writableAddresses(const Ref<NSArray>& addresses) {
     std::vector<std::string> kept;
     for (const Id& object : *addresses) {
@@ -40,6 +47,11 @@ std::vector<std::string> writableAddresses(const Ref<NSArray>& addresses) {
         std::string text = address->UTF8String();
         if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
             NSLog("MFMailComposeViewController: the address %@ holds a control character and is left out", object);
+            continue;
+        }
+        if (text.size() > kMaximumAddressLength) {
+            NSLog("MFMailComposeViewController: an address of %zu bytes is longer than mail carries and is left out",
+                  text.size());
             continue;
         }
         kept.push_back(std::move(text));
@@ -68,6 +80,15 @@ GMimeObject* attachmentPart(const Ref<NSDictionary>& attachment) {
     auto mimeType = as<NSString>(attachment->objectForKey("mimeType"));
     auto fileName = as<NSString>(attachment->objectForKey("fileName"));
     GMimeContentType* type = g_mime_content_type_parse(nullptr, mimeType ? mimeType->UTF8String() : "");
+    // A media type's names hold at most 127 characters each (RFC 6838 4.2); the header cannot fold inside
+    // them, so a longer one is not kept.
+    if (type && (std::strlen(g_mime_content_type_get_media_type(type)) > 127 ||
+                 std::strlen(g_mime_content_type_get_media_subtype(type)) > 127)) {
+        NSLog("MFMailComposeViewController: an attachment's media type is too long and goes as "
+              "application/octet-stream");
+        g_object_unref(type);
+        type = nullptr;
+    }
     GMimePart* part = g_mime_part_new_with_type(type ? g_mime_content_type_get_media_type(type) : "application",
                                                 type ? g_mime_content_type_get_media_subtype(type) : "octet-stream");
     if (type) g_object_unref(type);
@@ -98,6 +119,11 @@ Ref<NSData> MFMailComposeViewController::messageData() const {
     }
     GMimeTextPart* text = g_mime_text_part_new_with_subtype(isHTML_ ? "html" : "plain");
     g_mime_text_part_set_text(text, body_ ? body_->UTF8String() : "");
+    // GMime marks ASCII text 7bit, which encoding under the 7-bit constraint keeps even when a line passes
+    // the 998 characters a line may hold (RFC 5322 2.1.1); the best encoding under that constraint also
+    // counts the longest line, and gives quoted-printable (or base64) for such a text.
+    GMimeContentEncoding best = g_mime_part_get_best_content_encoding(GMIME_PART(text), GMIME_ENCODING_CONSTRAINT_7BIT);
+    if (best != GMIME_CONTENT_ENCODING_DEFAULT) g_mime_part_set_content_encoding(GMIME_PART(text), best);
     if (attachments_->count() == 0) {
         g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(text));
     } else {

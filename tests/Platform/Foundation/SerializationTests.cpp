@@ -221,6 +221,67 @@ TEST(PropertyList, XMLWritesEveryDateItsTextHoldsToTheSecond) {
     }
 }
 
+TEST(Serialization, IntegersOfBothRangesRoundTripInEveryForm) {
+    // Each integer's digits, its object in a binary list (unsigned values above the signed range take 16
+    // bytes, the first 8 zero), and the number it reads as.
+    const std::string zeros(8, '\0'), ones(8, '\xff');
+    const std::tuple<const char*, std::string, Ref<NSNumber>> integers[] = {
+        {"0", std::string("\x10\x00", 2), ns(0)},
+        {"9223372036854775807", "\x13\x7f" + ones.substr(1), ns(INT64_MAX)},
+        {"9223372036854775808", "\x14" + zeros + "\x80" + zeros.substr(1), ns(9223372036854775808ULL)},
+        {"18446744073709551615", "\x14" + zeros + ones, ns(18446744073709551615ULL)},
+        {"-1", "\x13" + ones, ns(-1)},
+        {"-9223372036854775808", "\x13\x80" + zeros.substr(1), ns(INT64_MIN)},
+    };
+    for (const auto& [digits, object, number] : integers) {
+        const std::string xml = std::string("<plist version=\"1.0\"><integer>") + digits + "</integer></plist>";
+        const std::string json = std::string("[") + digits + "]";
+        Ref<NSData> binary = binaryList({object});
+        // Read from outside by every reader: the same value, unsigned exactly above the signed range.
+        const Id read[] = {
+            NSPropertyListSerialization::propertyListWithData(bytes(xml), NSPropertyListImmutable, nullptr, nullptr),
+            readPropertyListThroughLibplist(bytes(xml), NSPropertyListImmutable, nullptr, nullptr),
+            NSPropertyListSerialization::propertyListWithData(binary, NSPropertyListImmutable, nullptr, nullptr),
+            as<NSArray>(NSJSONSerialization::JSONObjectWithData(bytes(json)))->objectAtIndex(0),
+        };
+        for (const Id& value : read) {
+            ASSERT_TRUE(as<NSNumber>(value)) << digits;
+            EXPECT_TRUE(value->isEqual(number)) << digits << " read as " << value->description()->utf8();
+            EXPECT_EQ(value->description()->utf8(), digits);
+            EXPECT_STREQ(as<NSNumber>(value)->objCType(), number->objCType()) << digits;
+        }
+        // Written back as the same bytes, which read back equal.
+        auto writtenXML = NSPropertyListSerialization::dataWithPropertyList(number, NSPropertyListXMLFormat_v1_0,
+                                                                            nullptr);
+        ASSERT_TRUE(writtenXML) << digits;
+        const std::string element = std::string("<integer>") + digits + "</integer>";
+        EXPECT_NE(std::string(writtenXML->view()).find(element), std::string::npos) << std::string(writtenXML->view());
+        auto writtenBinary = NSPropertyListSerialization::dataWithPropertyList(number, NSPropertyListBinaryFormat_v1_0,
+                                                                               nullptr);
+        EXPECT_TRUE(writtenBinary && writtenBinary->isEqual(binary)) << digits;
+        auto writtenJSON = NSJSONSerialization::dataWithJSONObject(nsarray({number}));
+        EXPECT_EQ(std::string(writtenJSON->view()), json);
+        for (NSPropertyListFormat format : {NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0}) {
+            Id back = roundTrip(number, format);
+            EXPECT_TRUE(back && back->isEqual(number) && back->description()->utf8() == digits) << digits;
+        }
+    }
+    // JSON integers beyond both ranges read as the nearest doubles.
+    for (const auto& [digits, nearest] : {std::pair{"-9223372036854775809", -9223372036854775808.0},
+                                          std::pair{"18446744073709551616", 18446744073709551616.0}}) {
+        auto value = as<NSNumber>(NSJSONSerialization::JSONObjectWithData(bytes(digits), NSJSONReadingAllowFragments));
+        ASSERT_TRUE(value) << digits;
+        EXPECT_TRUE(value->isFloatingPoint()) << digits;
+        EXPECT_EQ(value->doubleValue(), nearest);
+    }
+    // A binary integer beyond 64 bits is refused, not read as its low 8 bytes.
+    Ref<NSError> error;
+    EXPECT_EQ(NSPropertyListSerialization::propertyListWithData(binaryList({"\x14" + zeros.substr(1) + "\x01" + zeros}),
+                                                                NSPropertyListImmutable, nullptr, &error),
+              nullptr);
+    EXPECT_TRUE(error && error->code() == NSPropertyListReadCorruptError);
+}
+
 TEST(PropertyList, NestingAndSharedObjectsAreBounded) {
     // Arrays each holding the next: 600 levels (deeper than 512) in binary and XML, and 100 levels.
     auto chain = [](int levels) {

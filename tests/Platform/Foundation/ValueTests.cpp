@@ -2,6 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <tuple>
 
 #include "Platform/Foundation/Foundation.h"
 
@@ -17,6 +20,38 @@ TEST(Number, EqualityIsByValueAcrossKinds) {
     // A dictionary finds the number under any kind of equal key.
     auto d = nsdict({{ns(1), "one"}});
     EXPECT_TRUE(d->objectForKey(ns(1.0))->isEqual(ns("one")));
+}
+
+TEST(Number, UnsignedValuesAboveTheSignedRangeKeepTheirValue) {
+    auto largest = NSNumber::numberWithUnsignedLongLong(18446744073709551615ULL);
+    auto lowest = NSNumber::numberWithUnsignedLongLong(9223372036854775808ULL);
+    EXPECT_STREQ(largest->objCType(), "Q");
+    EXPECT_EQ(largest->description()->utf8(), "18446744073709551615");
+    EXPECT_EQ(largest->unsignedLongLongValue(), 18446744073709551615ULL);
+    // As on the platform: its bits as a signed value, and the nearest double.
+    EXPECT_EQ(largest->longLongValue(), -1);
+    EXPECT_EQ(lowest->longLongValue(), INT64_MIN);
+    EXPECT_EQ(largest->doubleValue(), 18446744073709551616.0);
+    // Equality and order are exact, against signed integers and doubles alike; equal numbers hash alike.
+    const std::tuple<Ref<NSNumber>, Ref<NSNumber>, NSComparisonResult> pairs[] = {
+        {largest, ns(-1), NSOrderedDescending},
+        {lowest, ns(INT64_MIN), NSOrderedDescending},
+        {lowest, ns(INT64_MAX), NSOrderedDescending},
+        {largest, lowest, NSOrderedDescending},
+        {largest, ns(18446744073709551616.0), NSOrderedAscending},
+        {ns(INT64_MAX), ns(9223372036854775808.0), NSOrderedAscending},
+        {ns(INT64_MIN + 1), ns(-9223372036854775808.0), NSOrderedDescending},
+        {lowest, ns(9223372036854775808.0), NSOrderedSame},
+        {NSNumber::numberWithUnsignedLongLong(18446744073709549568ULL), ns(18446744073709549568.0), NSOrderedSame},
+        {ns(INT64_MIN), ns(-9223372036854775808.0), NSOrderedSame},
+    };
+    for (const auto& [a, b, order] : pairs) {
+        std::string what = a->description()->utf8() + " against " + b->description()->utf8();
+        EXPECT_EQ(a->compare(b), order) << what;
+        EXPECT_EQ(b->compare(a), static_cast<NSComparisonResult>(-order)) << what;
+        EXPECT_EQ(a->isEqual(b), order == NSOrderedSame) << what;
+        if (order == NSOrderedSame) EXPECT_EQ(a->hash(), b->hash()) << what;
+    }
 }
 
 TEST(Number, KindsAndDescriptions) {

@@ -79,7 +79,8 @@ TEST(XMLPropertyListReader, ReadsWhatTheGeneralPathReads) {
         // Numbers.
         "<array><integer>-0</integer><integer>+7</integer><integer> 12 \n</integer><integer>0</integer>"
         "<integer>9223372036854775807</integer><integer>-9223372036854775808</integer>"
-        "<integer>18446744073709551615</integer><integer>-18446744073709551615</integer></array>",
+        "<integer>18446744073709551615</integer><integer>-18446744073709551615</integer>"
+        "<integer>9223372036854775808</integer><integer>+9223372036854775808</integer></array>",
         "<array><real>1.5</real><real>-0.25</real><real>1e10</real><real>2.5E-3</real><real>.5</real><real>5.</real>"
         "<real>+3.25</real><real>-0</real><real>7</real><real>1.7976931348623157e308</real><real>0.1</real></array>",
         // Dates, in the fields as they stand (30 February is 2 March).
