@@ -11,7 +11,7 @@
 
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/MessageUI/MFMailComposeViewController.h"
-#include "support/UITestCase.h"
+#include "tests/support/UITestCase.h"
 
 namespace {
 
