@@ -147,7 +147,7 @@ TEST_F(WebViewAdvertTest, TheLinkPolicyOfTheThreeKinds) {
 
 // Before the product sheet has loaded, the store link is an ordinary link.
 TEST_F(WebViewAdvertTest, TheStoreLinkIsAnOrdinaryLinkUntilTheSheetHasLoaded) {
-    server.writeFile("store/product/7.json.settings", R"({"answer": "none"})");
+    server.writeFile("store/product/7.settings", R"({"answer": "none"})");  // the sheet never loads
     Ref<KAdvert> advert = make(description(
         "KAdvertTypeWebView",
         nsdict({{"HTML", "<a href=\"/store\">store</a>"}, {"baseURL", server.urlText("/")}, {"storeProductURL", server.urlText("/store")}}),
