@@ -255,6 +255,21 @@ inline void copyPixels(uint32_t* to, const uint32_t* from, int count) {
     std::copy_n(from, count, to);
 #endif
 }
+
+// Over of count samples on the pixels with one coverage level, two at a time (the level four times
+// over in each half, as overTwo takes it).
+inline void blendPixels(uint32_t* pixels, const uint32_t* samples, int count, uint32_t level) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i masks = _mm_set1_epi16(int16_t(level));
+    for (; i + 2 <= count; i += 2) {
+        const __m128i both = overTwo(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i)),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + i)), masks);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), both);
+    }
+#endif
+    for (; i < count; ++i) pixels[i] = over(samples[i], pixels[i], level);
+}
 }  // namespace
 
 // A draw made ready to paint: how it samples its image, and its coverage runs, row by row.
@@ -320,6 +335,7 @@ struct CGSpanDraw {
                              int32_t(originY + m10 * uint32_t(run.from) + m11 * uint32_t(run.y)), run.to - run.from};
         };
         const bool opaque = source.opaque != 0;
+        // (A run wholly covered is a run of one segment.)
         auto direct = [&](const VisibleRun& run) {
             const CoverageSegment& first = segments[run.first];
             return opaque && first.level == 255 && run.last - run.first == 1 &&
@@ -353,7 +369,7 @@ struct CGSpanDraw {
                 if (opaque && level == 255) {
                     copyPixels(row + from, sample, count);
                 } else {
-                    for (int i = 0; i < count; ++i) row[from + i] = over(sample[i], row[from + i], level);
+                    blendPixels(row + from, sample, count, level);
                 }
                 sample += count;
             }
