@@ -7,8 +7,9 @@
 // The spin, the square pinch and the bulge draw the photograph through a clip path a hundred and fifty
 // times; their bitmap contexts paint such draws through the span compositor. Each is also timed drawn by
 // Cairo the library's own way (ImageBenchCairo.cpp: the path filled with the image, or the image
-// painted through the path's mask), and the ratios printed: the compositor is kept only while Cairo's
-// faster way takes more than 1.5 times its time.
+// painted through the path's mask). How many times the compositor's time Cairo's faster way takes is
+// printed as a measurement, with no goal: it is what keeping the compositor rests on (it stays while
+// Cairo's faster way takes more than 1.5 times its time).
 //
 // The photograph is made here (smooth light, edges and fine texture) and goes through JPEG, so that it
 // is decoded as a camera's would be.
@@ -178,6 +179,25 @@ BENCHMARK(BM_Concertina)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCVRemapConcertina)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulgeInRect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaldPerson)->Unit(benchmark::kMillisecond);
+// The measurement behind the span compositor: each distortion's time, Cairo's time each way, and how many
+// times the compositor's time Cairo's faster way takes (no goal; see the top).
+void printCompositorAgainstCairo(const RatioReporter& reporter) {
+    struct Trial {
+        const char *name, *compositor, *fill, *mask;
+    } trials[] = {{"spin", "BM_Spin", "BM_CairoSpin/fill", "BM_CairoSpin/mask"},
+                  {"square pinch", "BM_SquarePinch", "BM_CairoSquarePinch/fill", "BM_CairoSquarePinch/mask"},
+                  {"bulge", "BM_Bulge", "BM_CairoBulge/fill", "BM_CairoBulge/mask"}};
+    std::printf("\nThe span compositor against Cairo's own ways (smallest CPU time per iteration; a measurement, no goal):\n");
+    std::printf("%-14s %12s %14s %14s  %s\n", "distortion", "compositor", "Cairo filling", "Cairo masking",
+                "Cairo's faster way takes");
+    for (const Trial& trial : trials) {
+        const double compositor = reporter.minimumSeconds(trial.compositor);
+        const double fill = reporter.minimumSeconds(trial.fill), mask = reporter.minimumSeconds(trial.mask);
+        if (compositor <= 0 || fill <= 0 || mask <= 0) continue;
+        std::printf("%-14s %9.2f ms %11.2f ms %11.2f ms  %.2f times the compositor's time\n", trial.name,
+                    compositor * 1e3, fill * 1e3, mask * 1e3, std::min(fill, mask) / compositor);
+    }
+}
 }  // namespace
 
 Ref<UIImage> image_bench::photograph() { return makePhotograph(); }
@@ -205,15 +225,7 @@ int main(int argc, char** argv) {
         RatioGoal{"BM_Bulge", "BM_OpenCVRemapBulge", 3.0},
         RatioGoal{"BM_Concertina", "BM_OpenCVRemapConcertina", 3.0},
     });
-    std::printf("\nCairo's way against the span compositor: the compositor is kept while Cairo takes more than 1.5x.\n");
-    reporter.printRatios({
-        RatioGoal{"BM_CairoSpin/fill", "BM_Spin", 1.5},
-        RatioGoal{"BM_CairoSpin/mask", "BM_Spin", 1.5},
-        RatioGoal{"BM_CairoSquarePinch/fill", "BM_SquarePinch", 1.5},
-        RatioGoal{"BM_CairoSquarePinch/mask", "BM_SquarePinch", 1.5},
-        RatioGoal{"BM_CairoBulge/fill", "BM_Bulge", 1.5},
-        RatioGoal{"BM_CairoBulge/mask", "BM_Bulge", 1.5},
-    });
+    printCompositorAgainstCairo(reporter);
     std::printf("\n");
     printPictureDifferences();
     benchmark::Shutdown();

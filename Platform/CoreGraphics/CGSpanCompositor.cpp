@@ -220,31 +220,55 @@ struct VisibleRun {
     uint32_t first, last;
 };
 
-// Storage for painting a draw's runs, kept from draw to draw: the pixels that the runs cover in part,
-// what they held, and their coverage four times over (16 bits each, as the blend takes it); or a run's
-// samples.
+// Runs of at least this many pixels of an opaque image wholly covered are sampled straight into the
+// target even where the sampler takes short runs together.
+constexpr int kLongRun = 32;
+
+// Storage for painting a draw's runs, kept from draw to draw: where each run's samples begin in the
+// image, and the samples, one run after another.
 struct PaintScratch {
-    std::vector<uint32_t> pixels;
-    std::vector<uint32_t*> where;
-    std::vector<uint64_t> masks;
-    // The runs to sample straight into the target.
-    std::vector<SampleRun> samples;
+    std::vector<SampleRun> runs;
+    std::vector<uint32_t> samples;
 };
 
-// Over of the samples already in the target at each place with the kept pixels under them, each with
-// its own coverage, two pixels at a time.
-void overKept(uint32_t* const* where, const uint32_t* kept, const uint64_t* masks, size_t count) {
-    size_t i = 0;
+// Copies count pixels (count above zero): four at a time, the last four again where count is no
+// multiple of four (writing the same values over), or two and the last two.
+inline void copyPixels(uint32_t* to, const uint32_t* from, int count) {
 #if defined(__SSE2__)
+    auto four = [&](int i) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), pixels);
+    };
+    auto two = [&](int i) {
+        const __m128i pixels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), pixels);
+    };
+    if (count >= 4) {
+        for (int i = 0; i + 4 < count; i += 4) four(i);
+        four(count - 4);
+    } else if (count >= 2) {
+        two(0), two(count - 2);
+    } else {
+        *to = *from;
+    }
+#else
+    std::copy_n(from, count, to);
+#endif
+}
+
+// Over of count samples on the pixels with one coverage level, two at a time (the level four times
+// over in each half, as overTwo takes it).
+inline void blendPixels(uint32_t* pixels, const uint32_t* samples, int count, uint32_t level) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i masks = _mm_set1_epi16(int16_t(level));
     for (; i + 2 <= count; i += 2) {
-        const __m128i samples = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*where[i])), _mm_cvtsi32_si128(int(*where[i + 1])));
-        const __m128i both = overTwo(samples, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kept + i)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + i)));
-        *where[i] = uint32_t(_mm_cvtsi128_si32(both));
-        *where[i + 1] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(both, 4)));
+        const __m128i both = overTwo(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + i)),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + i)), masks);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), both);
     }
 #endif
-    for (; i < count; ++i) *where[i] = over(*where[i], kept[i], uint32_t(masks[i] & 0xFF));
+    for (; i < count; ++i) pixels[i] = over(samples[i], pixels[i], level);
 }
 }  // namespace
 
@@ -292,7 +316,13 @@ struct CGSpanDraw {
         sampler->everyRunInside = inside;
     }
 
-    // Paints the runs, whose segments lie in segments.
+    // Paints the runs, whose segments lie in segments. The samples of the runs that are not wholly
+    // covered, or short where the sampler takes short runs together, are taken first, one run after
+    // another into scratch storage (the many short runs of a draw in one call), so that no blend waits
+    // on the image's loads; then each pixel of those takes its sample over what it holds, with its
+    // segment's coverage as the mask (a copy of the sample, where the image is opaque and the pixel
+    // wholly covered). The other runs of an opaque image wholly covered are sampled straight into the
+    // target.
     void paint(const VisibleRun* runs, size_t runCount, const CoverageSegment* segments, unsigned char* targetData,
                int targetStride, PaintScratch& scratch) const {
         // A pixel centre's source position is linear in the pixel's column and row (the rounding of the
@@ -300,61 +330,50 @@ struct CGSpanDraw {
         // of the sums are kept, so they are worked out in 32 bits.
         const auto m00 = uint32_t(transform.m[0][0]), m01 = uint32_t(transform.m[0][1]);
         const auto m10 = uint32_t(transform.m[1][0]), m11 = uint32_t(transform.m[1][1]);
-        // Where the image is opaque a run's samples go straight into the target: over replaces the
-        // pixels it covers wholly, and those it covers in part are kept first and blended under their
-        // samples once every run is sampled, so that no blend waits on a run's loads from the image.
-        // The runs are sampled together, after the pixels are kept (the runs do not overlap). Else each
-        // run is sampled into a scratch row and blended.
+        auto position = [&](const VisibleRun& run) {
+            return SampleRun{int32_t(originX + m00 * uint32_t(run.from) + m01 * uint32_t(run.y)),
+                             int32_t(originY + m10 * uint32_t(run.from) + m11 * uint32_t(run.y)), run.to - run.from};
+        };
         const bool opaque = source.opaque != 0;
-        // The scratch storage's starts in locals, which its stores cannot change.
-        uint32_t* pixels = scratch.pixels.data();
-        uint32_t** where = scratch.where.data();
-        uint64_t* masks = scratch.masks.data();
-        size_t kept = 0;
-        if (opaque && scratch.samples.size() < runCount) scratch.samples.resize(std::max(runCount, scratch.samples.size() * 2));
-        SampleRun* const samples = scratch.samples.data();
-        size_t sampleCount = 0;
+        // (A run wholly covered is a run of one segment.)
+        auto direct = [&](const VisibleRun& run) {
+            const CoverageSegment& first = segments[run.first];
+            return opaque && first.level == 255 && run.last - run.first == 1 &&
+                   (run.to - run.from >= kLongRun || !sampler->together);
+        };
+        if (scratch.runs.size() < runCount) scratch.runs.resize(std::max(runCount, scratch.runs.size() * 2));
+        SampleRun* const sampleRuns = scratch.runs.data();
+        size_t sampled = 0, total = 0;
         for (const VisibleRun* run = runs; run != runs + runCount; ++run) {
-            const CoverageSegment* const first = segments + run->first;
+            if (direct(*run)) continue;
+            sampleRuns[sampled++] = position(*run);
+            total += size_t(run->to - run->from);
+        }
+        if (scratch.samples.size() < total) scratch.samples.resize(std::max(total, scratch.samples.size() * 2));
+        const uint32_t* sample = scratch.samples.data();
+        sampler->runAll(sampleRuns, sampled, scratch.samples.data());
+        for (const VisibleRun* run = runs; run != runs + runCount; ++run) {
+            // (In locals, which the stores into the target cannot change.)
+            const int x0 = run->from, x1 = run->to;
+            auto* const row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(run->y) * targetStride);
+            if (direct(*run)) {
+                const SampleRun r = position(*run);
+                sampler->run(r.vx, r.vy, row + x0, r.count);
+                continue;
+            }
             const CoverageSegment* const last = segments + run->last;
-            const int y = run->y, x0 = run->from, x1 = run->to, count = x1 - x0;
-            auto* row = reinterpret_cast<uint32_t*>(targetData + ptrdiff_t(y) * targetStride) + x0;
-            const auto vx = int32_t(originX + m00 * uint32_t(x0) + m01 * uint32_t(y));
-            const auto vy = int32_t(originY + m10 * uint32_t(x0) + m11 * uint32_t(y));
-            // A run wholly covered is a run of one segment.
-            if (opaque && first->level == 255 && last - first == 1) {
-                samples[sampleCount++] = {vx, vy, row, count};
-                continue;
-            }
-            if (scratch.pixels.size() < kept + size_t(count)) {
-                const size_t size = std::max(scratch.pixels.size() * 2, kept + size_t(count));
-                scratch.pixels.resize(size), scratch.where.resize(size), scratch.masks.resize(size);
-                pixels = scratch.pixels.data(), where = scratch.where.data(), masks = scratch.masks.data();
-            }
-            if (opaque) {
-                for (const CoverageSegment* s = first; s != last; ++s) {
-                    if (s->level == 255) continue;
-                    const uint64_t mask = uint64_t(s->level) * 0x0001000100010001ull;
-                    // No segment of a run is empty once cut to it.
-                    uint32_t* pixel = row + (std::max(int(s->from), x0) - x0);
-                    uint32_t* const end = row + (std::min(int(s->to), x1) - x0);
-                    do {
-                        pixels[kept] = *pixel, where[kept] = pixel, masks[kept] = mask;
-                        ++kept;
-                    } while (++pixel != end);
+            // The run's segments touch, and none is empty once cut to it.
+            for (const CoverageSegment* s = segments + run->first; s != last; ++s) {
+                const int from = std::max(int(s->from), x0), count = std::min(int(s->to), x1) - from;
+                const auto level = uint32_t(s->level);
+                if (opaque && level == 255) {
+                    copyPixels(row + from, sample, count);
+                } else {
+                    blendPixels(row + from, sample, count, level);
                 }
-                samples[sampleCount++] = {vx, vy, row, count};
-                continue;
-            }
-            sampler->run(vx, vy, pixels, count);
-            for (const CoverageSegment* s = first; s != last; ++s) {
-                for (int x = std::max(int(s->from), x0) - x0, end = std::min(int(s->to), x1) - x0; x < end; ++x) {
-                    row[x] = over(pixels[x], row[x], uint32_t(s->level));
-                }
+                sample += count;
             }
         }
-        sampler->runAll(samples, sampleCount);
-        overKept(where, pixels, masks, kept);
     }
 };
 
@@ -511,10 +530,15 @@ bool slantedReach(const std::vector<Edge>& edges, int32_t left, int32_t right) {
 // edges are swept from top to bottom, each against those it shares rows with; the 24.8 points' products
 // are taken exactly.
 bool crossesItselfOrSharesAPixel(const std::vector<Edge>& edges) {
-    static thread_local std::vector<const Edge*> byTop, active;
+    // The edges by their tops: each one's top and index in one number, sorted as numbers (the order of
+    // edges with one top changes nothing, as each pair is checked once either way).
+    static thread_local std::vector<int64_t> byTop;
+    static thread_local std::vector<const Edge*> active;
     byTop.clear(), active.clear();
-    for (const Edge& e : edges) byTop.push_back(&e);
-    std::sort(byTop.begin(), byTop.end(), [](const Edge* a, const Edge* b) { return a->top.y < b->top.y; });
+    for (size_t i = 0; i < edges.size(); ++i) {
+        byTop.push_back(int64_t(edges[i].top.y) * (int64_t(1) << 32) + int64_t(i));
+    }
+    std::sort(byTop.begin(), byTop.end());
     auto side = [](FixedPoint p, FixedPoint q, FixedPoint r) {
         __int128 v = __int128(int64_t(q.x) - p.x) * (int64_t(r.y) - p.y) - __int128(int64_t(q.y) - p.y) * (int64_t(r.x) - p.x);
         return v > 0 ? 1 : v < 0 ? -1 : 0;
@@ -534,9 +558,17 @@ bool crossesItselfOrSharesAPixel(const std::vector<Edge>& edges) {
         return (d1 == 0 && within(a.top, a.bottom, b.top)) || (d2 == 0 && within(a.top, a.bottom, b.bottom)) ||
                (d3 == 0 && within(b.top, b.bottom, a.top)) || (d4 == 0 && within(b.top, b.bottom, a.bottom));
     };
-    for (const Edge* e : byTop) {
+    // Edges whose columns of pixels lie apart (the two sides of a disc, say) neither meet nor share a
+    // pixel: an edge's columns in any row lie within those its ends lie in.
+    auto columnsApart = [](const Edge& a, const Edge& b) {
+        return (std::max(a.top.x, a.bottom.x) >> 8) < (std::min(b.top.x, b.bottom.x) >> 8) ||
+               (std::max(b.top.x, b.bottom.x) >> 8) < (std::min(a.top.x, a.bottom.x) >> 8);
+    };
+    for (const int64_t key : byTop) {
+        const Edge* const e = &edges[size_t(key & 0xFFFFFFFF)];
         std::erase_if(active, [&](const Edge* a) { return a->bottom.y <= e->top.y; });
         for (const Edge* a : active) {
+            if (columnsApart(*a, *e)) continue;
             if (meet(*a, *e) || shareAPixel(*a, *e)) return true;
         }
         active.push_back(e);
@@ -600,10 +632,25 @@ bool CGSpanBatch::add(cairo_surface_t* target, const CGSpanClip& clip, cairo_sur
     int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
     for (const Edge& e : edges) {
         for (FixedPoint p : {e.top, e.bottom}) {
-            double x = p.x / 256.0, y = p.y / 256.0;
-            double u = pattern.xx * x + pattern.xy * y + pattern.x0, v = pattern.yx * x + pattern.yy * y + pattern.y0;
-            if (u < -kImageSlack || v < -kImageSlack || u > width + kImageSlack || v > height + kImageSlack) return false;
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    }
+    // Whether the point (24.8) lies in the image, slack apart (less a margin far above the sums' rounding).
+    auto inImage = [&](int32_t px, int32_t py, double margin) {
+        const double x = px / 256.0, y = py / 256.0;
+        const double u = pattern.xx * x + pattern.xy * y + pattern.x0, v = pattern.yx * x + pattern.yy * y + pattern.y0;
+        const double slack = kImageSlack - margin;
+        return u >= -slack && v >= -slack && u <= width + slack && v <= height + slack;
+    };
+    // The points lie within their box, which the transform maps to a parallelogram: where its corners
+    // lie in the image by a margin, so does every point. Else each point is checked.
+    bool cornersInside = true;
+    for (int32_t x : {minX, maxX}) {
+        for (int32_t y : {minY, maxY}) cornersInside = cornersInside && inImage(x, y, 1e-6);
+    }
+    if (!cornersInside) {
+        for (const Edge& e : edges) {
+            if (!inImage(e.top.x, e.top.y, 0) || !inImage(e.bottom.x, e.bottom.y, 0)) return false;
         }
     }
     // Cairo centres the transform it hands pixman in the path's extents: where a subpath too flat to

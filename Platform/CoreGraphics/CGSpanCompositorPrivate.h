@@ -182,11 +182,9 @@ uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dis
 
 enum class Filter { Nearest, Bilinear, Box };
 
-// A run of target pixels to sample: the first one's 16.16 source position, where the samples go, and
-// how many.
+// A run of target pixels to sample: the first one's 16.16 source position, and how many.
 struct SampleRun {
     int32_t vx, vy;
-    uint32_t* out;
     int count;
 };
 
@@ -204,13 +202,16 @@ struct Sampler {
     CGSpanSampling sampling;
 
     void run(int32_t vx, int32_t vy, uint32_t* out, int count) const { runs(*this, vx, vy, out, count); }
-    // Samples each of the runs, in their order.
-    void runAll(const SampleRun* list, size_t count) const { all(*this, list, count); }
+    // Samples each of the runs, in their order, one after another into out: the samples of each as run()
+    // gives them.
+    void runAll(const SampleRun* list, size_t count, uint32_t* out) const { all(*this, list, count, out); }
 
     // The function that samples runs with this filter on this processor, and the one that samples a
     // list of them (the many short runs of a draw in one call, with what they share worked out once).
     void (*runs)(const Sampler&, int32_t vx, int32_t vy, uint32_t* out, int count);
-    void (*all)(const Sampler&, const SampleRun* list, size_t count);
+    void (*all)(const Sampler&, const SampleRun* list, size_t count, uint32_t* out);
+    // Whether runAll takes short runs' samples together faster than run() takes them one run at a time.
+    bool together = false;
     // A bilinear sample at position v has its four pixels inside the image where v - 0x8000, taken as
     // unsigned, is below the limit: (width - 1) * 65536 across, (height - 1) * 65536 down.
     uint64_t limitX, limitY;
@@ -230,7 +231,7 @@ private:
     static void nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count);
     static void bilinear(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count);
     static void box(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count);
-    static void eachRun(const Sampler& sampler, const SampleRun* list, size_t count);
+    static void eachRun(const Sampler& sampler, const SampleRun* list, size_t count, uint32_t* out);
 };
 
 }  // namespace cg_span

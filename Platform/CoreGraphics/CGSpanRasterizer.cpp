@@ -206,6 +206,10 @@ private:
         // last that a sampled row or a row stepped whole worked out.
         int nextGrid = INT32_MIN;
         int64_t nextWhole = 0, nextPart = 0;
+        // Where the edge crosses the top of the row that starts at sub-row topGrid, as a row stepped
+        // whole above it left it.
+        int topGrid = INT32_MIN;
+        int64_t top = 0;
         double x(double y) const { return x1 + (y - y1) * slope; }
     };
     // Columns from lo to hi (both included) that one edge changes in the row, within the rectangle.
@@ -336,14 +340,19 @@ private:
     [[gnu::always_inline]] static void rowEnds(const Line* l, int gridRow, End& e, int64_t& nextPart) {
         int64_t whole, part;
         crossing(l, gridRow, whole, part);
-        e.centre = whole, e.top = rowEdge(l, whole, part), e.direction = l->direction;
+        // The row above, stepped whole, left where the edge crosses this row's top.
+        e.centre = whole, e.top = l->topGrid == gridRow ? l->top : rowEdge(l, whole, part), e.direction = l->direction;
         whole += l->rowWhole, part += l->rowPart;
-        if (part >= l->denominator) ++whole, part -= l->denominator;
+        // The carry without a branch (which would go either way at random).
+        const int64_t carry = (l->denominator - 1 - part) >> 63;
+        whole -= carry, part -= l->denominator & carry;
         e.bottom = rowEdge(l, whole, part), e.next = whole, nextPart = part;
     }
-    // Carries the edge's crossing of the next row's first sub-row on to that row.
+    // Carries the edge's crossing of the next row's first sub-row on to that row, and where it crosses
+    // that row's top.
     [[gnu::always_inline]] static void carry(Line* l, int gridRow, const End& e, int64_t nextPart) {
         l->nextGrid = gridRow + kSubRows, l->nextWhole = e.next, l->nextPart = nextPart;
+        l->topGrid = gridRow + kSubRows, l->top = e.bottom;
     }
     // A row stepped whole, as the converter steps it, and its segments added: each edge from where it
     // crosses the row's top to where it crosses its bottom, the spans between them by the fill rule.
@@ -447,13 +456,14 @@ private:
             put(ix1, kSubRows, (fx1 + fx2) * kSubRows);
             return;
         }
+        // The numerators and dx are above zero, and dx is below 2^31 (a path with curves lies within the
+        // target, at most 32767 pixels wide): unsigned 32-bit divisions, the quickest.
         const int64_t dx = right - left;
-        int64_t y, remainder;
-        floorDivide((256 - fx1) * kSubRows, dx, y, remainder);
+        const auto divisor = uint32_t(dx), first = uint32_t((256 - fx1) * kSubRows), whole = uint32_t(256 * kSubRows);
+        int64_t y = first / divisor, remainder = first % divisor;
         put(ix1, y, y * (256 + fx1));
         if (ix1 + 1 < ix2) {
-            int64_t stepY, stepRemainder;
-            floorDivide(256 * kSubRows, dx, stepY, stepRemainder);
+            const int64_t stepY = whole / divisor, stepRemainder = whole % divisor;
             for (int64_t x = ix1 + 1; x < ix2; ++x) {
                 int64_t h = stepY;
                 remainder += stepRemainder;
@@ -489,23 +499,35 @@ private:
     // span between its two. Answers whether it added the row's segments itself (see spanPair).
     bool sampledPairs(const std::vector<Line*>& active, int row, uint32_t spans) {
         const int gridRow = row * kSubRows;
-        int places[2][kSubRows];
+        // Each direction's crossings, sub-row by sub-row, and the least and greatest of them.
+        Crossings places[2];
         for (Line* l : active) {
             const int from = std::max(l->gridTop, gridRow), to = std::min(l->gridBottom, gridRow + kSubRows);
             if (from >= to) continue;
-            int* slots = places[l->direction > 0];
+            Crossings& direction = places[l->direction > 0];
+            int* slots = direction.at;
             stepCrossings(l, from, to, gridRow, [slots](int sub, int x) { slots[sub] = x; });
+            // An edge's crossings run one way: its first and last bound them.
+            direction.bound(slots[from - gridRow]), direction.bound(slots[to - 1 - gridRow]);
         }
         if (spans == 0) return false;
         // Each sub-row's span starts at its left crossing and ends at its right one; the places after
-        // the spans' lie far right (see ColumnSums).
+        // the spans' lie far right (see ColumnSums). Where every sub-row has a span and one direction's
+        // crossings all lie left of the other's (nearly every sampled row of a path that is one ring),
+        // those are the starts and the others the ends.
         Crossings starts, ends;
         int count = 0;
-        for (uint32_t rest = spans; rest != 0; rest &= rest - 1) {
-            const int sub = std::countr_zero(rest);
-            const int a = places[0][sub], b = places[1][sub];
-            starts.add(count, std::min(a, b)), ends.add(count, std::max(a, b));
-            ++count;
+        if (spans == kAllSubRows && places[0].greatest < places[1].least) {
+            starts = places[0], ends = places[1], count = kSubRows;
+        } else if (spans == kAllSubRows && places[1].greatest < places[0].least) {
+            starts = places[1], ends = places[0], count = kSubRows;
+        } else {
+            for (uint32_t rest = spans; rest != 0; rest &= rest - 1) {
+                const int sub = std::countr_zero(rest);
+                const int a = places[0].at[sub], b = places[1].at[sub];
+                starts.add(count, std::min(a, b)), ends.add(count, std::max(a, b));
+                ++count;
+            }
         }
         if (spanPair(row, starts, ends, count)) return true;
         int32_t* units = units_.data();
@@ -520,9 +542,12 @@ private:
         int least = INT32_MAX, greatest = INT32_MIN;
         [[gnu::always_inline]] void add(int i, int x) {
             at[i] = x;
-            least = std::min(least, x), greatest = std::max(greatest, x);
+            bound(x);
         }
+        [[gnu::always_inline]] void bound(int x) { least = std::min(least, x), greatest = std::max(greatest, x); }
     };
+    // Every sub-row of a row, bit s for sub-row s.
+    static constexpr uint32_t kAllSubRows = (1u << kSubRows) - 1;
     // The sub-rows' spans of a sampled row whose starts all lie in columns left of all their ends, and
     // within the rectangle (nearly every sampled row of a path that is one ring): each column's level is
     // worked out from the crossings in it and added as a segment, without the slots. A start at x adds

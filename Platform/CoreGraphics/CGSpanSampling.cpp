@@ -191,6 +191,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lanes(const int32_
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
 }
 
+// Stores the first count (1 to 3) of the four samples.
+__attribute__((target("avx2"), always_inline)) inline void storeFirst(uint32_t* out, __m128i four, int count) {
+    if (count & 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), four);
+        four = _mm_srli_si128(four, 8);
+        out += 2;
+    }
+    if (count & 1) *out = uint32_t(_mm_cvtsi128_si32(four));
+}
+
 // Sampler::bilinear with AVX2, with what the runs of one sampler share in registers.
 struct BilinearAvx2 {
     const Sampler& sampler;
@@ -215,13 +225,7 @@ struct BilinearAvx2 {
         const uint32_t sx = uint32_t(vx) - 0x8000, sy = uint32_t(vy) - 0x8000;
         if (count < 4) {
             const __m256i positions = _mm256_add_epi32(at(sx, sy), lanes(sampler.laneSteps[count - 1]));
-            __m128i last = bilinearFour(base, stride, strides, positions, alpha);
-            if (count & 2) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), last);
-                last = _mm_srli_si128(last, 8);
-                out += 2;
-            }
-            if (count & 1) *out = uint32_t(_mm_cvtsi128_si32(last));
+            storeFirst(out, bilinearFour(base, stride, strides, positions, alpha), count);
             return;
         }
         __m256i positions = _mm256_add_epi32(at(sx, sy), laneSteps);
@@ -237,15 +241,83 @@ struct BilinearAvx2 {
         const __m128i four = bilinearFour(base, stride, strides, _mm256_add_epi32(positions, laneSteps), alpha);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + back), four);
     }
+
+    // Asks for the cache lines of the image that a run inside it starts in (both rows), which the
+    // samples of the runs written out before it wait for otherwise.
+    __attribute__((target("avx2"), always_inline)) void fetchAhead(int32_t vx, int32_t vy) const {
+        const Source& source = sampler.source;
+        const unsigned char* first =
+            source.data + ptrdiff_t((vy - 0x8000) >> 16) * source.stride + ptrdiff_t((vx - 0x8000) >> 16) * 4;
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + source.stride);
+    }
+
+    // Runs one after another into out, four samples at a time across the runs' ends, so that a short
+    // run costs no more than its samples. Each sample's position less half a pixel (x and y in a 64-bit
+    // lane, as run() takes it) is written out first, four at a time from each run's first, those past
+    // a run's end written over by the next run's; then the samples are taken four at a time, the last
+    // one to three with the lanes past them at the last one's position. A run with a sample outside
+    // the image holds the image's first position in its place (the image has two rows and columns at
+    // least, or no run lies inside), and is sampled one pixel at a time once the rest are.
+    __attribute__((target("avx2"), always_inline)) void together(const SampleRun* list, size_t count,
+                                                                 uint32_t* out) const {
+        if (sampler.limitX == 0 || sampler.limitY == 0) {
+            for (const SampleRun* r = list; r != list + count; out += r->count, ++r) run(r->vx, r->vy, out, r->count);
+            return;
+        }
+        static thread_local std::vector<int64_t> positions;
+        // The runs sampled one pixel at a time, and where their samples go.
+        struct Padded {
+            const SampleRun* run;
+            uint32_t* out;
+        };
+        static thread_local std::vector<Padded> padded;
+        padded.clear();
+        size_t total = 0;
+        for (const SampleRun* r = list; r != list + count; ++r) total += size_t(std::max(r->count, 0));
+        if (total == 0) return;
+        // Room for the three positions past the last run that its writes may reach.
+        if (positions.size() < total + 3) positions.resize(std::max(total + 3, positions.size() * 2));
+        int64_t* p = positions.data();
+        for (const SampleRun* r = list; r != list + count; ++r) {
+            const int n = r->count;
+            if (n <= 0) continue;
+            if (runInside(sampler, r->vx, r->vy, n)) {
+                fetchAhead(r->vx, r->vy);
+                __m256i four = _mm256_add_epi32(at(uint32_t(r->vx) - 0x8000, uint32_t(r->vy) - 0x8000), laneSteps);
+                for (int i = 0; i < n; i += 4) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), four);
+                    four = _mm256_add_epi32(four, step4);
+                }
+            } else {
+                std::fill_n(p, n, int64_t(0));
+                padded.push_back({r, out + (p - positions.data())});
+            }
+            p += n;
+        }
+        std::fill_n(p, 3, p[-1]);
+        const int stride = sampler.source.stride;
+        const int64_t* const q = positions.data();
+        size_t i = 0;
+        for (; i + 4 <= total; i += 4) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bilinearFour(base, stride, strides, four, alpha));
+        }
+        if (i < total) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+            storeFirst(out + i, bilinearFour(base, stride, strides, four, alpha), int(total - i));
+        }
+        for (const Padded& r : padded) bilinearPadded(sampler, r.run->vx, r.run->vy, r.out, r.run->count);
+    }
 };
 
 __attribute__((target("avx2"))) void bilinearAvx2(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out,
                                                   int count) {
     BilinearAvx2(sampler).run(vx, vy, out, count);
 }
-__attribute__((target("avx2"))) void bilinearAllAvx2(const Sampler& sampler, const SampleRun* list, size_t count) {
-    const BilinearAvx2 bilinear(sampler);
-    for (const SampleRun* r = list; r != list + count; ++r) bilinear.run(r->vx, r->vy, r->out, r->count);
+__attribute__((target("avx2"))) void bilinearAllAvx2(const Sampler& sampler, const SampleRun* list, size_t count,
+                                                     uint32_t* out) {
+    BilinearAvx2(sampler).together(list, count, out);
 }
 
 #endif
@@ -664,7 +736,9 @@ Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t ste
     }
     all = eachRun;
 #if defined(__x86_64__)
-    if (filter == Filter::Bilinear && sampling == CGSpanSampling::avx2) runs = bilinearAvx2, all = bilinearAllAvx2;
+    if (filter == Filter::Bilinear && sampling == CGSpanSampling::avx2) {
+        runs = bilinearAvx2, all = bilinearAllAvx2, together = true;
+    }
 #endif
     for (int n = 0; n < 4; ++n) {
         for (int lane = 0; lane < 4; ++lane) {
@@ -679,8 +753,8 @@ Sampler::Sampler(const Source& source, Filter filter, int32_t stepX, int32_t ste
     }
 }
 
-void Sampler::eachRun(const Sampler& sampler, const SampleRun* list, size_t count) {
-    for (const SampleRun* r = list; r != list + count; ++r) sampler.run(r->vx, r->vy, r->out, r->count);
+void Sampler::eachRun(const Sampler& sampler, const SampleRun* list, size_t count, uint32_t* out) {
+    for (const SampleRun* r = list; r != list + count; out += r->count, ++r) sampler.run(r->vx, r->vy, out, r->count);
 }
 
 void Sampler::nearest(const Sampler& sampler, int32_t vx, int32_t vy, uint32_t* out, int count) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGSpanCompositor.h"
 #include "Platform/CoreGraphics/CGSpanCompositorPrivate.h"
+#include "Platform/CoreGraphics/CoreGraphics.h"
 
 using namespace cg_span;
 
@@ -193,6 +195,139 @@ TEST(CGSpanSampling, BoxRunsMatchSampleBySample) {
             EXPECT_EQ(furtherThanALevel, 0) << "shrunk " << shrink << (opaque ? ", no alpha" : ", alpha") << ", "
                                             << EachSampling::name(way);
             if (!opaque) EXPECT_EQ(offPixman, 0) << "shrunk " << shrink << ", alpha, " << EachSampling::name(way);
+        }
+    }
+}
+
+// Runs sampled together, one after another into one row of samples, give each run's samples as the run
+// alone gives them, and write nothing past the last: runs of every length from none up, inside the
+// image and reaching past its edges (which the four-lane way samples a pixel at a time), with the
+// sampler told that every run lies inside where they do, and from an image too narrow for any run to
+// lie inside. Each filter, each way of sampling.
+TEST(CGSpanSampling, RunsSampledTogetherMatchEachRunAlone) {
+    EachSampling each;
+    constexpr int width = 29, height = 19, stride = width * 4 + 4;
+    std::vector<unsigned char> pixels = randomPixels(stride, height, 4242);
+    constexpr uint32_t kUntouched = 0x5A5A5A5A;
+    struct Step {
+        const char* name;
+        Filter filter;
+        int32_t x, y;
+    };
+    const Step steps[] = {{"bilinear enlarged", Filter::Bilinear, 26214, 0},
+                          {"bilinear turned", Filter::Bilinear, 56756, -32768},
+                          {"nearest", Filter::Nearest, 65536, 0},
+                          {"box", Filter::Box, 2 * 65536, 0}};
+    // Runs from start positions inside the image and past each of its edges, of lengths 0 to 9 in turn.
+    std::vector<SampleRun> inside, anywhere;
+    for (int i = 0; i < 60; ++i) {
+        const int count = i % 10;
+        inside.push_back({(2 + i % 7) * 65536 + 0x3A00 * (i % 3), (5 + i % 11) * 65536 + 0x1F00 * (i % 5), count});
+        anywhere.push_back({(i % 9 - 2) * 4 * 65536 + 0x7700, (i % 6 - 1) * 5 * 65536 + 0x2200, count});
+    }
+    for (auto [way, opaque] : each.waysWithAlphaAndWithout()) {
+        ASSERT_TRUE(CGSpanUseSampling(way));
+        for (const int imageWidth : {width, 1}) {
+            const Source source{pixels.data(), stride, imageWidth, height, opaque};
+            const BoxFilter box(2.0);
+            for (const Step& step : steps) {
+                Sampler sampler{source, step.filter, step.x, step.y, box, box};
+                for (const auto* runs : {&inside, &anywhere}) {
+                    // Every run of the first list lies inside the wide image (from columns 2 to 9 and rows 5
+                    // to 16, at most eight steps of a pixel or less on), which the sampler may be told.
+                    sampler.everyRunInside = runs == &inside && imageWidth == width && step.filter == Filter::Bilinear;
+                    size_t total = 0;
+                    for (const SampleRun& r : *runs) total += size_t(r.count);
+                    std::vector<uint32_t> together(total + 4, kUntouched), alone(total + 4, kUntouched);
+                    sampler.runAll(runs->data(), runs->size(), together.data());
+                    size_t at = 0;
+                    for (const SampleRun& r : *runs) {
+                        sampler.run(r.vx, r.vy, alone.data() + at, r.count);
+                        at += size_t(r.count);
+                    }
+                    EXPECT_EQ(together, alone)
+                        << step.name << (runs == &inside ? ", inside" : ", anywhere")
+                        << (imageWidth == 1 ? ", one column" : "") << (opaque ? ", no alpha" : ", alpha") << ", "
+                        << EachSampling::name(way);
+                }
+            }
+        }
+    }
+}
+
+// The same clipped draws, kept and painted together as the distortions paint theirs, give the same pixels
+// each way of sampling, whether the runs' samples are taken together or run by run: the picture less a
+// circle at its own scale (nearest samples), then enlarged discs, each hiding most of the one before
+// (bilinear samples, short runs), and turned rings, over a picture without alpha and one with it.
+TEST(CGSpanSampling, KeptClippedDrawsPaintTheSameEachWay) {
+    EachSampling each;
+    constexpr int width = 90, height = 70;
+    for (bool opaque : {true, false}) {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const std::vector<unsigned char> pixels = randomPixels(stride, height, 99);
+        cairo_surface_flush(surface);
+        std::copy(pixels.begin(), pixels.end(), cairo_image_surface_get_data(surface));
+        // Premultiplied: no channel above the alpha.
+        for (int y = 0; y < height && !opaque; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * stride);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t alpha = row[x] >> 24;
+                auto channel = [&](int shift) { return std::min((row[x] >> shift) & 0xFF, alpha) << shift; };
+                row[x] = alpha << 24 | channel(16) | channel(8) | channel(0);
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+        const CGImageRef picture = CGImage::imageWithSurface(surface);
+        auto draw = [&] {
+            auto c = CGBitmapContextCreate(nullptr, width, height, 8, 0, nullptr, 0);
+            c->setDrawsClippedImagesBySpans(true);
+            c->setKeepsClippedImageDraws(true);
+            CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+            constexpr CGFloat turn = 2 * std::numbers::pi_v<CGFloat>;
+            auto through = [&](auto clip, CGFloat angle, CGFloat scale) {
+                CGContextSaveGState(c);
+                clip();
+                CGContextEOClip(c);
+                CGContextTranslateCTM(c, 45, 35);
+                CGContextRotateCTM(c, angle);
+                CGContextScaleCTM(c, scale, scale);
+                CGContextTranslateCTM(c, -45, -35);
+                CGContextDrawImage(c, CGRectMake(0, 0, width, height), picture);
+                CGContextRestoreGState(c);
+            };
+            through([&] {
+                CGContextAddRect(c, CGRectMake(0, 0, width, height));
+                CGContextAddArc(c, 45, 35, 30, 0, turn, 0);
+            }, 0, 1);
+            for (int i = 0; i < 12; ++i) {
+                const CGFloat radius = 31 - 2.4f * CGFloat(i), scale = 1 + 0.09f * CGFloat(i);
+                through([&] { CGContextAddArc(c, 45, 35, radius, 0, turn, 0); }, 0, scale);
+            }
+            for (int i = 0; i < 3; ++i) {
+                through([&] {
+                    CGContextAddArc(c, 45, 35, 33 - 9 * CGFloat(i), 0, turn, 0);
+                    CGContextClosePath(c);
+                    CGContextMoveToPoint(c, 45 + 26 - 9 * CGFloat(i), 35);
+                    CGContextAddArc(c, 45, 35, 26 - 9 * CGFloat(i), 0, turn, 0);
+                }, 0.4f * CGFloat(i + 1), 1.1f);
+            }
+            return CGBitmapContextCreateImage(c);
+        };
+        std::vector<CGImageRef> pictures;
+        for (CGSpanSampling way : each.ways()) {
+            ASSERT_TRUE(CGSpanUseSampling(way));
+            pictures.push_back(draw());
+        }
+        for (size_t k = 1; k < pictures.size(); ++k) {
+            int differing = 0;
+            for (size_t y = 0; y < height; ++y) {
+                for (size_t x = 0; x < width; ++x) {
+                    differing += pictures[k]->pixelAt(x, y) != pictures[0]->pixelAt(x, y);
+                }
+            }
+            EXPECT_EQ(differing, 0) << EachSampling::name(each.ways()[k]) << (opaque ? ", no alpha" : ", alpha");
         }
     }
 }
