@@ -76,7 +76,7 @@ bool UIApplicationSendDeviceEvent(UIApplication& application, const std::string&
         if (argument.find_first_not_of("0123456789") != std::string::npos) return fail("not digits: " + argument);
         for (char digit : argument) {
             Ref<UIButton> key = buttonTitled(window, ns(std::string(1, digit)), window);
-            if (!key) return fail(std::string("no key ") + digit + " on screen");
+            if (!key) return fail("no key " + std::string(1, digit) + " on screen");
             CGRect frame = key->convertRectToView(key->bounds(), window);
             window->tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
         }
