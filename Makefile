@@ -3,6 +3,10 @@
 
 # WERROR=ON makes every compiler warning an error, as .ci/run does; by default warnings only show.
 WERROR ?= OFF
+# DEBUG_INFO=lines builds with only the debugging information that stack traces need (faster; .ci/run);
+# the default, full, is what a debugger wants.
+DEBUG_INFO ?= full
+CMAKE_OPTIONS = -DKESTREL_WERROR=$(WERROR) -DKESTREL_DEBUG_INFO=$(DEBUG_INFO)
 # TEST_JOBS=N runs N tests at once instead of the test preset's 4 (.ci/run gives every core).
 TEST_JOBS ?=
 CTEST_JOBS = $(if $(TEST_JOBS),-j $(TEST_JOBS))
@@ -11,7 +15,7 @@ setup:
 	@scripts/setup
 
 build: setup
-	cmake --preset release -DKESTREL_WERROR=$(WERROR) >/dev/null
+	cmake --preset release $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset release
 
 # The application, headless, until interrupted (Ctrl-C) or told to quit: ARGS="--run-for 5", or type
@@ -27,7 +31,7 @@ run-road: setup
 
 test: setup
 	scripts/check-includes
-	cmake --preset test -DKESTREL_WERROR=$(WERROR) >/dev/null
+	cmake --preset test $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset test
 	ctest --preset test $(CTEST_JOBS)
 
@@ -35,7 +39,7 @@ test: setup
 # after (or before) another fails here. The seed is random and printed; SEED=N repeats that order.
 SEED ?=
 test-shuffled: setup
-	cmake --preset test -DKESTREL_WERROR=$(WERROR) >/dev/null
+	cmake --preset test $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset test
 	@seed=$(SEED); seed=$${seed:-$$(shuf -i 1-99999 -n 1)}; \
 	echo "test-shuffled: seed $$seed (make test-shuffled SEED=$$seed repeats this order)"; \
@@ -45,7 +49,7 @@ test-shuffled: setup
 # The tests under ThreadSanitizer (clang, build/tsan): a data race in our code fails its test; the races
 # reported inside libraries that are not instrumented are listed in tests/support/tsan.supp.
 test-tsan: setup
-	cmake --preset tsan -DKESTREL_WERROR=$(WERROR) >/dev/null
+	cmake --preset tsan $(CMAKE_OPTIONS) >/dev/null
 	cmake --build --preset tsan
 	ctest --preset tsan $(CTEST_JOBS)
 
