@@ -63,26 +63,8 @@ public:
 
     // Adds `count` pixels of source row y, at columns x0, x0 + step, ...: RGB bytes, or RGBA bytes of
     // straight (not premultiplied) alpha.
-    void addRGB(int y, const uint8_t* pixels, int count, int x0, int step) {
-        uint64_t* sums = rowSums(y);
-        if (!sums) return;
-        for (int i = 0, x = x0; i < count; ++i, x += step, pixels += 3) {
-            uint64_t* sum = sums + size_t(columnOf_[size_t(x)]) * 4;
-            sum[0] += 255, sum[1] += pixels[0], sum[2] += pixels[1], sum[3] += pixels[2];
-        }
-    }
-    void addRGBA(int y, const uint8_t* pixels, int count, int x0, int step) {
-        uint64_t* sums = rowSums(y);
-        if (!sums) return;
-        for (int i = 0, x = x0; i < count; ++i, x += step, pixels += 4) {
-            uint64_t* sum = sums + size_t(columnOf_[size_t(x)]) * 4;
-            uint32_t alpha = pixels[3];
-            sum[0] += alpha;
-            sum[1] += multiplyAlpha(alpha, pixels[0]);
-            sum[2] += multiplyAlpha(alpha, pixels[1]);
-            sum[3] += multiplyAlpha(alpha, pixels[2]);
-        }
-    }
+    void addRGB(int y, const uint8_t* pixels, int count, int x0, int step) { add<3>(y, pixels, count, x0, step); }
+    void addRGBA(int y, const uint8_t* pixels, int count, int x0, int step) { add<4>(y, pixels, count, x0, step); }
 
     // Writes the kept rows of the band (the last one, in order) into the surface.
     void finish() {
@@ -105,6 +87,35 @@ public:
 
 private:
     int rowOf(int y) const { return int(int64_t(y) * height_ / fromHeight_); }
+
+    // Adds the pixels' premultiplied alpha, red, green and blue to the sums of their kept columns. The
+    // arithmetic is written out in the loop, which runs for every pixel of a picture.
+    template <int Bytes>
+    void add(int y, const uint8_t* pixels, int count, int x0, int step) {
+        uint64_t* sums = rowSums(y);
+        if (!sums) return;
+        const bool wholeRow = x0 == 0 && step == 1;
+        // A whole row: each kept column in turn takes the run of source columns it covers, summed in
+        // registers first (a run is at most 32767 pixels of 255). Otherwise each pixel is a run of its own,
+        // into its own column.
+        for (int i = 0, next = 0; i < count && next < width_;) {
+            int column = wholeRow ? next++ : columnOf_[size_t(x0 + i * step)];
+            int end = wholeRow ? std::min(count, i + columnCount_[size_t(column)]) : i + 1;
+            uint32_t runA = 0, runR = 0, runG = 0, runB = 0;
+            for (; i < end; ++i, pixels += Bytes) {
+                uint32_t alpha = Bytes == 4 ? pixels[3] : 255;
+                runA += alpha;
+                if (alpha == 255) {
+                    runR += pixels[0], runG += pixels[1], runB += pixels[2];
+                } else {
+                    runR += multiplyAlpha(alpha, pixels[0]), runG += multiplyAlpha(alpha, pixels[1]),
+                        runB += multiplyAlpha(alpha, pixels[2]);
+                }
+            }
+            uint64_t* sum = sums + size_t(column) * 4;
+            sum[0] += runA, sum[1] += runR, sum[2] += runG, sum[3] += runB;
+        }
+    }
 
     uint64_t* rowSums(int y) {
         int row = rowOf(y);

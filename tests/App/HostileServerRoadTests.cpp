@@ -20,6 +20,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -61,6 +62,41 @@ std::string pngDeclaring(uint32_t width, uint32_t height) {
     return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
 }
 
+// A valid PNG of width x height pixels of one colour, deflated a row at a time so that the picture is never
+// held whole: each row after the first repeats the one above it (the "up" filter), so it packs to about a
+// thousandth of its pixels.
+std::string plainPNG(uint32_t width, uint32_t height) {
+    auto big = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        std::string body = type + data;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return big(static_cast<uint32_t>(data.size())) + body + big(static_cast<uint32_t>(crc));
+    };
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    std::string first(1, '\0'), up(1 + size_t(width) * 3, '\0'), compressed;
+    for (uint32_t x = 0; x < width; ++x) first += "\x33\x66\x99";
+    up[0] = 2;
+    std::vector<Bytef> out(1 << 16);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::string& row = y == 0 ? first : up;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
+    }
+    deflateEnd(&stream);
+    std::string header = big(width) + big(height) + std::string{8, 2, 0, 0, 0};
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+}
+
 // The check-in answer of the release answers with this configuration merged.
 std::string checkInMerging(const std::string& config) {
     return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
@@ -80,6 +116,9 @@ struct Row {
     const char* checkIn = nullptr;
     const char* logged = nullptr;
     const char* launchAlertButton = nullptr;
+    // The most that the adverts' images may take after the road, beyond what they took before it, and
+    // that they take some (0: not checked).
+    size_t advertImageBytes = 0;
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -119,6 +158,7 @@ protected:
 
 TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     const Row& row = GetParam();
+    const size_t advertImagesBefore = AdNetworks::imageMemoryInUse();
     for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
 
@@ -137,6 +177,11 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
                                  [&](const std::string& line) { return line.find(row.logged) != std::string::npos; });
         EXPECT_TRUE(shown) << "the console shows no \"" << row.logged << "\"";
+    }
+    if (row.advertImageBytes > 0) {
+        auto grown = static_cast<long long>(AdNetworks::imageMemoryInUse()) - static_cast<long long>(advertImagesBefore);
+        EXPECT_GT(grown, 0);
+        EXPECT_LE(grown, static_cast<long long>(row.advertImageBytes));
     }
     EXPECT_EQ(outsideFiles(), (std::vector<std::string>{"pipe", "secret.txt"}));
     std::vector<std::string> paths;
@@ -270,6 +315,14 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .launchAlertButton = "OK"},
+    // Images for a view are decoded for that view: a valid creative of 8000 x 8000 pixels (within the
+    // bitmap bounds) fills the six banners of 320 x 50 points, each keeping its view's pixels at the
+    // screen's scale of 2 and no more.
+    {.name = "ACreativeOf8000By8000Pixels",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"adnetwork/creative/banner.png", plainPNG(8000, 8000)}};
+     },
+     .advertImageBytes = 6 * 640 * 100 * 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),
