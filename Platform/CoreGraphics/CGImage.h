@@ -77,7 +77,8 @@ class CGImage : public NSObject {
     // a reference of its own); nil when the surface is null or failed.
     static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
     // Decodes PNG or JPEG data; nil when the data holds neither. The picture's size is read from its header
-    // first: past the bitmap bounds it is refused, with a log line, before anything is decoded.
+    // first: past the bitmap bounds it is refused, with a log line, before anything is decoded; so is a
+    // JPEG picture that needs more than kCGImageJPEGWorkingMemory.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
     // The same, decoded for the target (see CGImageDecodeTarget).
     static Ref<CGImage> imageWithData(const Ref<NSData>& data, const CGImageDecodeTarget& target);

@@ -1,8 +1,9 @@
 #pragma once
 // Images: a bitmap (CGImage) with a scale (pixels per point) and an orientation, or a sequence of images
-// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg. Images of the main
-// bundle come through a shared cache (imageNamed); a stretchable image keeps caps that stay unscaled
-// when it is drawn larger or smaller.
+// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg, or for a view with libpng
+// and libjpeg, shrunk as it is decoded (CGImageDecodeTarget). Images of the main bundle come through a
+// shared cache (imageNamed); a stretchable image keeps caps that stay unscaled when it is drawn larger or
+// smaller.
 
 #include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"

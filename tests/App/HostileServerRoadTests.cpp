@@ -42,8 +42,9 @@ namespace {
 // What every row's local file holds: a secret that must never reach the server.
 constexpr const char* kSecret = "local-secret-5d1e0c";
 
-// A PNG whose header declares width x height pixels; its one row of image data is all there is.
-std::string pngDeclaring(uint32_t width, uint32_t height) {
+// A PNG file of 8-bit pixels of the colour type (2 RGB, 6 RGBA) whose header declares width x height
+// pixels, over the deflated image data.
+std::string pngFile(uint32_t width, uint32_t height, char colourType, const std::string& compressed) {
     auto big = [](uint32_t v) {
         return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     };
@@ -52,28 +53,25 @@ std::string pngDeclaring(uint32_t width, uint32_t height) {
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
         return big(static_cast<uint32_t>(data.size())) + body + big(static_cast<uint32_t>(crc));
     };
-    std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    std::string header = big(width) + big(height) + std::string{8, colourType, 0, 0, 0};
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+}
+
+// A PNG whose header declares width x height pixels; its one row of image data is all there is.
+std::string pngDeclaring(uint32_t width, uint32_t height) {
     std::string rows(64, '\0');
     uLongf length = compressBound(rows.size());
     std::string compressed(length, '\0');
     compress(reinterpret_cast<Bytef*>(compressed.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
              rows.size());
     compressed.resize(length);
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+    return pngFile(width, height, 6, compressed);
 }
 
 // A valid PNG of width x height pixels of one colour, deflated a row at a time so that the picture is never
 // held whole: each row after the first repeats the one above it (the "up" filter), so it packs to about a
 // thousandth of its pixels.
 std::string plainPNG(uint32_t width, uint32_t height) {
-    auto big = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        std::string body = type + data;
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-        return big(static_cast<uint32_t>(data.size())) + body + big(static_cast<uint32_t>(crc));
-    };
     z_stream stream{};
     deflateInit(&stream, Z_BEST_SPEED);
     std::string first(1, '\0'), up(1 + size_t(width) * 3, '\0'), compressed;
@@ -93,8 +91,7 @@ std::string plainPNG(uint32_t width, uint32_t height) {
         } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
     }
     deflateEnd(&stream);
-    std::string header = big(width) + big(height) + std::string{8, 2, 0, 0, 0};
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+    return pngFile(width, height, 2, compressed);
 }
 
 // The check-in answer of the release answers with this configuration merged.
