@@ -54,7 +54,7 @@ Ref<AVAudioPlayer> AVAudioPlayer::playerWithData(const Ref<NSData>& data, Ref<NS
 bool AVAudioPlayer::takeSound(std::shared_ptr<const AudioSamples> sound, const std::string& message,
                               Ref<NSError>* error) {
     if (!sound) {
-        if (error && !*error) *error = soundError(kAudioFileUnsupportedFileTypeError, "Not a sound file: " + message);
+        if (error && !*error) *error = soundError(kAudioFileUnsupportedFileTypeError, "Cannot decode the sound: " + message);
         return false;
     }
     sound_ = std::move(sound);

@@ -3,8 +3,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+
+#include "Platform/Foundation/NSLog.h"
 
 namespace {
 
@@ -37,7 +40,32 @@ sf_count_t memoryRead(void* destination, sf_count_t count, void* user) {
 sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
-// Reads every frame of an open file, in blocks, without trusting the frame count of its header.
+std::atomic<size_t> maximumBytes{kAudioSamplesDefaultMaximumBytes};
+std::atomic<size_t> memoryBudget{kAudioSamplesDefaultMemoryBudget};
+std::atomic<size_t> memoryInUse{0};
+
+// The samples a new sound may keep, and why no more: one sound's limit or what the others leave.
+size_t samplesAllowed(std::string& bound) {
+    size_t one = maximumBytes.load(), budget = memoryBudget.load(), inUse = memoryInUse.load();
+    size_t left = budget - std::min(budget, inUse);
+    bound = one <= left ? "the limit of " + std::to_string(one) + " bytes for one sound"
+                        : "the " + std::to_string(left) + " bytes left of the budget of " + std::to_string(budget) +
+                              " bytes for the sounds kept";
+    return std::min(one, left) / sizeof(float);
+}
+
+// The sound, counted in the memory of the sounds that live until it is released.
+std::shared_ptr<const AudioSamples> kept(std::unique_ptr<AudioSamples> sound) {
+    size_t bytes = sound->samples.capacity() * sizeof(float);
+    memoryInUse += bytes;
+    return std::shared_ptr<const AudioSamples>(sound.release(), [bytes](const AudioSamples* released) {
+        memoryInUse -= bytes;
+        delete released;
+    });
+}
+
+// Reads every frame of an open file, in blocks, without trusting the frame count of its header, and stops
+// at the budget.
 std::shared_ptr<const AudioSamples> readAll(SNDFILE* file, const SF_INFO& info, std::string& message) {
     if (!file) {
         message = sf_strerror(nullptr);
@@ -48,30 +76,44 @@ std::shared_ptr<const AudioSamples> readAll(SNDFILE* file, const SF_INFO& info, 
         message = "unsupported channel count or sample rate";
         return nullptr;
     }
-    auto sound = std::make_shared<AudioSamples>();
+    auto sound = std::make_unique<AudioSamples>();
     sound->sampleRate = info.samplerate;
     sound->channels = info.channels;
+    std::string bound;
+    const size_t allowed = samplesAllowed(bound);
+    const auto channels = static_cast<size_t>(info.channels);
+    // The header's length, when it is within the bound, is the room to begin with.
+    if (info.frames > 0 && static_cast<uint64_t>(info.frames) <= allowed / channels) {
+        sound->samples.reserve(static_cast<size_t>(info.frames) * channels);
+    }
     constexpr sf_count_t kBlockFrames = 4096;
-    std::vector<float> block(static_cast<size_t>(kBlockFrames * info.channels));
+    std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);
+    std::vector<float>& samples = sound->samples;
     for (;;) {
         sf_count_t got = sf_readf_float(file, block.data(), kBlockFrames);
         if (got <= 0) break;
-        size_t count = static_cast<size_t>(got) * static_cast<size_t>(info.channels);
-        if (sound->samples.size() + count > kAudioSamplesMaximumCount) {
-            message = "the sound is too long";
+        size_t count = static_cast<size_t>(got) * channels;
+        if (samples.size() + count > allowed) {
+            message = "the decoded sound passes " + bound;
+            NSLog("AudioSamples: a sound refused: %s", message.c_str());
             return nullptr;
         }
-        sound->samples.insert(sound->samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(count));
+        // Grown by doubling as a vector would, but never past the bound.
+        if (samples.size() + count > samples.capacity()) {
+            samples.reserve(std::min(allowed, std::max({samples.capacity() * 2, samples.size() + count, size_t{1} << 16})));
+        }
+        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(count));
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
         message = sf_strerror(file);
         return nullptr;
     }
     // Decoders may hand out values that are not numbers for damaged data; they count as silence.
-    for (float& sample : sound->samples) {
+    for (float& sample : samples) {
         if (!std::isfinite(sample)) sample = 0;
     }
-    return sound;
+    samples.shrink_to_fit();
+    return kept(std::move(sound));
 }
 
 float decibels(double ratioOfPower) {
@@ -81,6 +123,12 @@ float decibels(double ratioOfPower) {
 }
 
 }  // namespace
+
+size_t audioSamplesMaximumBytes() { return maximumBytes.load(); }
+void setAudioSamplesMaximumBytes(size_t bytes) { maximumBytes = bytes > 0 ? bytes : kAudioSamplesDefaultMaximumBytes; }
+size_t audioSamplesMemoryBudget() { return memoryBudget.load(); }
+void setAudioSamplesMemoryBudget(size_t bytes) { memoryBudget = bytes > 0 ? bytes : kAudioSamplesDefaultMemoryBudget; }
+size_t audioSamplesMemoryInUse() { return memoryInUse.load(); }
 
 std::shared_ptr<const AudioSamples> AudioSamplesReadFile(const std::string& path, std::string& message) {
     SF_INFO info{};

@@ -19,12 +19,22 @@ struct AudioSamples {
     double duration() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0; }
 };
 
-// The longest sound read, in samples (about 25 minutes of 44.1 kHz mono): longer ones are refused
-// rather than filling the memory.
-inline constexpr size_t kAudioSamplesMaximumCount = size_t{1} << 26;
+// Decoded sound has a budget: a few kilobytes of a compressed format may decode to any length. One sound
+// keeps at most audioSamplesMaximumBytes of samples (16 MiB unless set: 2^22 samples, about 95 s of
+// 44.1 kHz mono), and the sounds that live at once take at most audioSamplesMemoryBudget together (64 MiB
+// unless set). A sound past either is refused while it is decoded, with a log line and the message.
+inline constexpr size_t kAudioSamplesDefaultMaximumBytes = size_t{16} << 20;
+inline constexpr size_t kAudioSamplesDefaultMemoryBudget = size_t{64} << 20;
+// Setting 0 restores the default. Any thread.
+size_t audioSamplesMaximumBytes();
+void setAudioSamplesMaximumBytes(size_t bytes);
+size_t audioSamplesMemoryBudget();
+void setAudioSamplesMemoryBudget(size_t bytes);
+// What the decoded sounds that live take now.
+size_t audioSamplesMemoryInUse();
 
-// Reads a whole sound file, or sound file bytes, in any format libsndfile reads (CAF, WAV, AIFF, ...).
-// Nothing on failure, with libsndfile's message.
+// Reads a whole sound file, or sound file bytes, in any format libsndfile reads (CAF, WAV, AIFF, ...),
+// within the budget. Nothing on failure, with libsndfile's message or the bound that was passed.
 std::shared_ptr<const AudioSamples> AudioSamplesReadFile(const std::string& path, std::string& message);
 std::shared_ptr<const AudioSamples> AudioSamplesReadData(const uint8_t* bytes, size_t length, std::string& message);
 

@@ -7,6 +7,7 @@
 // be set up before a load, the callbacks a client makes) is one row of a table (adNetworkTraits).
 // Callbacks come on the main run loop. Main thread only.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -87,9 +88,18 @@ extern const Ref<NSString> AdNetworkSimulatorIdentifier;
 // "skyscraper" 120 x 600); false for any other name.
 bool AdNetworkStandardBannerSize(const Ref<NSString>& name, CGSize* size);
 
+// What the images of the adverts that live may take together, at 4 bytes a pixel: 16 MiB, four times a
+// screen of banners and an interstitial on the phone's screen at its scale.
+inline constexpr size_t kAdNetworkImageMemoryBudget = size_t(16) << 20;
+
 // The process-wide state of the networks: what each network is set up with.
 class AdNetworks {
 public:
+    // The memory budget of the adverts' images (kAdNetworkImageMemoryBudget unless set; 0 restores it), and
+    // what the images of the adverts that live take now.
+    static void setImageMemoryBudget(size_t bytes);
+    static size_t imageMemoryBudget();
+    static size_t imageMemoryInUse();
     // AdMob's application identifier, InMobi's account: sent with every request of the network.
     static void configure(AdNetworkKind kind, const Ref<NSString>& applicationID);
     static Ref<NSString> configuredApplicationID(AdNetworkKind kind);
@@ -141,6 +151,10 @@ class AdNetworkAd : public NSObject {
     void setDelegate(const Weak<AdNetworkAdDelegate>& delegate) { delegate_ = delegate; }
 
     // Asks the endpoint for a creative and fetches its image; DidLoad or DidFail follows on the run loop.
+    // The image is decoded for the view that shows it (creativeViewSize at the main screen's scale, scaled
+    // to fill) within what is left of the adverts' image budget: a larger picture is shrunk as it is
+    // decoded, and one that would take more than is left fails the load (AdNetworkErrorBadCreative) with a
+    // log line.
     void loadAd();
     bool isLoading() const { return loading_; }
     bool isLoaded() const { return image_ != nullptr; }
@@ -159,6 +173,9 @@ protected:
     // Tells the delegate, when the network makes that callback for this family.
     void report(AdNetworkEvent event, const Ref<NSError>& error = nullptr);
     virtual void creativeDidLoad() {}
+    // The size in points that the creative's image is shown at: the main screen's (an interstitial is
+    // presented full screen).
+    virtual CGSize creativeViewSize() const;
 
 private:
     friend class AdNetworkLoader;
@@ -176,6 +193,7 @@ private:
     bool fetchingImage_ = false;
     Ref<NSURL> pendingClickURL_;
     Ref<UIImage> image_;
+    size_t imageBytes_ = 0;  // what image_ counts in the adverts' image budget
     Ref<NSURL> clickURL_;
 };
 
@@ -189,6 +207,8 @@ class AdNetworkBanner : public AdNetworkAd {
 protected:
     AdNetworkBanner() = default;
     void creativeDidLoad() override;
+    // The view's.
+    CGSize creativeViewSize() const override;
 
 private:
     Ref<UIImageView> view_;

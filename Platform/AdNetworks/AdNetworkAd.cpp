@@ -1,9 +1,12 @@
 // What both families of clients share: the load, from the endpoint's answer to the creative's image.
 #include "Platform/AdNetworks/AdNetwork.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "Platform/AdNetworks/AdNetworkSupport.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
@@ -15,6 +18,7 @@
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIKitLog.h"
+#include "Platform/UIKit/UIScreen.h"
 
 K_DEFINE_CLASS(AdNetworkAd)
 
@@ -45,7 +49,10 @@ void registerAdNetworkClasses() {
 
 AdNetworkAd::~AdNetworkAd() {
     if (auto request = as<HTTPRequest>(request_)) request->clearDelegatesAndCancel();
+    adNetworkChangeImageMemory(imageBytes_, 0);
 }
+
+CGSize AdNetworkAd::creativeViewSize() const { return UIScreen::mainScreen()->bounds().size; }
 
 void AdNetworkAd::initWithKind(AdNetworkKind kind, AdNetworkFamily family) {
     AdNetworkLoader::registerMethods();
@@ -114,11 +121,22 @@ void AdNetworkAd::requestEnded(const Ref<NSObject>& object) {
         imageRequest->startAsynchronous();
         return;
     }
-    Ref<UIImage> image = UIImage::imageWithData(request->responseData());
-    if (!image) return fail(adNetworkError(AdNetworkErrorBadCreative, ns("The creative's image is not a PNG or JPEG image")));
+    // Decoded for the view that shows it, within what the other adverts' images leave of the budget (this
+    // advert's own image gives way to the new one).
+    std::optional<CGBitmapPixels> pixels =
+        CGBitmapPixelSize(creativeViewSize(), UIScreen::mainScreen()->scale(), "AdNetworks: the view of a creative");
+    size_t others = AdNetworks::imageMemoryInUse() - std::min(AdNetworks::imageMemoryInUse(), imageBytes_);
+    size_t left = AdNetworks::imageMemoryBudget() - std::min(AdNetworks::imageMemoryBudget(), others);
+    Ref<UIImage> image = pixels ? UIImage::imageWithDataToFill(request->responseData(), {*pixels, left / 4}) : nullptr;
+    if (!image) {
+        return fail(adNetworkError(AdNetworkErrorBadCreative,
+                                   ns("The creative's image is not a PNG or JPEG image, or is past the adverts' image budget")));
+    }
     loading_ = false;
     request_ = nullptr;
     image_ = image;
+    size_t bytes = CGImageGetWidth(image->CGImage()) * CGImageGetHeight(image->CGImage()) * 4;
+    adNetworkChangeImageMemory(std::exchange(imageBytes_, bytes), bytes);
     clickURL_ = std::exchange(pendingClickURL_, nullptr);
     creativeDidLoad();
     report(AdNetworkEvent::DidLoad);

@@ -12,3 +12,5 @@ Ref<AdNetworkBanner> AdNetworkBanner::bannerWithKind(AdNetworkKind kind, CGRect 
 }
 
 void AdNetworkBanner::creativeDidLoad() { view_->setImage(image()); }
+
+CGSize AdNetworkBanner::creativeViewSize() const { return view_->bounds().size; }

@@ -1,4 +1,5 @@
 // The process-wide state of the networks: their set-ups, sessions and client-wide targeting.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +27,14 @@ struct NetworkState {
 struct SharedState {
     std::map<AdNetworkKind, NetworkState> networks;
     std::set<std::string> guards;
+    size_t imageMemoryBudget = kAdNetworkImageMemoryBudget;
 };
+
+// Outside the state that reset forgets: the adverts that live keep their images.
+size_t& imageMemoryInUse() {
+    static size_t bytes = 0;
+    return bytes;
+}
 
 SharedState& shared() {
     static SharedState state;
@@ -98,3 +106,16 @@ void AdNetworks::startSession(AdNetworkKind kind, const Ref<NSString>& applicati
 bool AdNetworks::hasSession(AdNetworkKind kind) { return shared().networks[kind].session; }
 
 void AdNetworks::reset() { shared() = SharedState{}; }
+
+void AdNetworks::setImageMemoryBudget(size_t bytes) {
+    shared().imageMemoryBudget = bytes > 0 ? bytes : kAdNetworkImageMemoryBudget;
+}
+
+size_t AdNetworks::imageMemoryBudget() { return shared().imageMemoryBudget; }
+
+size_t AdNetworks::imageMemoryInUse() { return ::imageMemoryInUse(); }
+
+void adNetworkChangeImageMemory(size_t released, size_t taken) {
+    size_t& inUse = ::imageMemoryInUse();
+    inUse = inUse - std::min(inUse, released) + taken;
+}

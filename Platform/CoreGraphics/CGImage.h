@@ -49,6 +49,22 @@ struct CGBitmapPixels {
 // place where a bitmap's size in points becomes whole pixels.
 std::optional<CGBitmapPixels> CGBitmapPixelSize(CGSize size, CGFloat scale, const char* what);
 
+// What a picture from outside is decoded for: a view that shows it scaled to fill `fit` pixels. A picture
+// wider or taller than that is shrunk, each direction on its own (the view stretches it so anyway), to at
+// most the fit while it is decoded: JPEG data through libjpeg's scaled decoding, any data by averaging
+// the pixels that each kept pixel covers as the rows come, so that the whole picture is never held in
+// memory. A picture that would keep more than maximumPixels is refused, with a log line, before anything
+// is decoded.
+struct CGImageDecodeTarget {
+    CGBitmapPixels fit;
+    uint64_t maximumPixels = kCGBitmapMaximumPixels;
+};
+
+// The working memory libjpeg may take for one picture beside the decoded pixels: a progressive JPEG keeps
+// every coefficient of the picture until its last scan (about 3 bytes a pixel). More is refused with a
+// log line; 64 MiB takes a progressive photograph of 20 megapixels.
+inline constexpr long kCGImageJPEGWorkingMemory = 64L << 20;
+
 class CGImage : public NSObject {
     K_CLASS(CGImage, NSObject)
     ~CGImage() override;
@@ -61,8 +77,11 @@ class CGImage : public NSObject {
     // a reference of its own); nil when the surface is null or failed.
     static Ref<CGImage> imageSharingFinishedSurface(cairo_surface_t* surface);
     // Decodes PNG or JPEG data; nil when the data holds neither. The picture's size is read from its header
-    // first: past the bitmap bounds it is refused, with a log line, before anything is decoded.
+    // first: past the bitmap bounds it is refused, with a log line, before anything is decoded; so is a
+    // JPEG picture that needs more than kCGImageJPEGWorkingMemory.
     static Ref<CGImage> imageWithData(const Ref<NSData>& data);
+    // The same, decoded for the target (see CGImageDecodeTarget).
+    static Ref<CGImage> imageWithData(const Ref<NSData>& data, const CGImageDecodeTarget& target);
 
     size_t width() const;
     size_t height() const;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
@@ -101,12 +102,32 @@ Ref<NSData> withExifOrientation(const Ref<NSData>& jpeg, UIImageOrientation orie
 }
 }  // namespace
 
+namespace {
+// The orientation that image data says: a JPEG picture's Exif orientation, up for anything else.
+UIImageOrientation orientationOfData(const Ref<NSData>& data) {
+    if (!data || data->length() < 2) return UIImageOrientationUp;
+    const auto* bytes = static_cast<const uint8_t*>(data->bytes());
+    bool jpeg = bytes[0] == 0xFF && bytes[1] == 0xD8;
+    return jpeg ? exifOrientation(bytes, data->length()) : UIImageOrientationUp;
+}
+
+bool isTurned(UIImageOrientation orientation) {
+    return orientation == UIImageOrientationLeft || orientation == UIImageOrientationRight ||
+           orientation == UIImageOrientationLeftMirrored || orientation == UIImageOrientationRightMirrored;
+}
+}  // namespace
+
 Ref<UIImage> UIImage::imageWithData(const Ref<NSData>& data, CGFloat scale) {
     CGImageRef bitmap = CGImage::imageWithData(data);
-    if (!bitmap) return nullptr;
-    const auto* bytes = static_cast<const uint8_t*>(data->bytes());
-    bool jpeg = data->length() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-    return imageWithCGImage(bitmap, scale, jpeg ? exifOrientation(bytes, data->length()) : UIImageOrientationUp);
+    return bitmap ? imageWithCGImage(bitmap, scale, orientationOfData(data)) : nullptr;
+}
+
+Ref<UIImage> UIImage::imageWithDataToFill(const Ref<NSData>& data, const CGImageDecodeTarget& target, CGFloat scale) {
+    UIImageOrientation orientation = orientationOfData(data);
+    CGImageDecodeTarget upright = target;
+    if (isTurned(orientation)) upright.fit = {target.fit.height, target.fit.width};
+    CGImageRef bitmap = CGImage::imageWithData(data, upright);
+    return bitmap ? imageWithCGImage(bitmap, scale, orientation) : nullptr;
 }
 
 Ref<UIImage> UIImage::imageWithContentsOfFile(const Ref<NSString>& path) {
@@ -184,9 +205,7 @@ void UIImage::initWithCGImage(const CGImageRef& image, CGFloat scale, UIImageOri
 CGSize UIImage::size() const {
     if (!image_) return CGSizeZero;
     CGFloat w = CGFloat(image_->width()) / scale_, h = CGFloat(image_->height()) / scale_;
-    bool turned = orientation_ == UIImageOrientationLeft || orientation_ == UIImageOrientationRight ||
-                  orientation_ == UIImageOrientationLeftMirrored || orientation_ == UIImageOrientationRightMirrored;
-    return turned ? CGSizeMake(h, w) : CGSizeMake(w, h);
+    return isTurned(orientation_) ? CGSizeMake(h, w) : CGSizeMake(w, h);
 }
 
 Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth(NSInteger leftCapWidth, NSInteger topCapHeight) const {

@@ -1,12 +1,15 @@
 #pragma once
 // Images: a bitmap (CGImage) with a scale (pixels per point) and an orientation, or a sequence of images
-// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg. Images of the main
-// bundle come through a shared cache (imageNamed); a stretchable image keeps caps that stay unscaled
-// when it is drawn larger or smaller.
+// played over a duration. Data is decoded with Cairo's PNG reader and libjpeg, or for a view with libpng
+// and libjpeg, shrunk as it is decoded (CGImageDecodeTarget). Images of the main bundle come through a
+// shared cache (imageNamed); a stretchable image keeps caps that stay unscaled when it is drawn larger or
+// smaller.
 
 #include "Platform/CoreGraphics/CoreGraphicsFwd.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/UIKit/UIGeometry.h"
+
+struct CGImageDecodeTarget;
 
 enum UIImageOrientation : NSInteger {
     UIImageOrientationUp = 0,
@@ -25,6 +28,10 @@ class UIImage : public NSObject {
     // nil when the data is no PNG or JPEG image. A JPEG image takes its orientation from the Exif
     // orientation tag when it has one.
     static Ref<UIImage> imageWithData(const Ref<NSData>& data, CGFloat scale = 1);
+    // The same, decoded for a view that scales the image to fill target.fit pixels (CGImageDecodeTarget): no
+    // more pixels are kept than the view shows. A JPEG picture that its orientation turns a quarter is
+    // fitted turned.
+    static Ref<UIImage> imageWithDataToFill(const Ref<NSData>& data, const CGImageDecodeTarget& target, CGFloat scale = 1);
     // The scale comes from a "@2x" or "@3x" before the extension.
     static Ref<UIImage> imageWithContentsOfFile(const Ref<NSString>& path);
     static Ref<UIImage> imageWithCGImage(const CGImageRef& image, CGFloat scale = 1,

@@ -1,6 +1,9 @@
 // Image data from outside (files, server answers, picked photographs): PNG or JPEG with its Exif
 // orientation decoded into an image, never past the bitmap bounds that the header's size is checked
-// against, and what decodes written out again as PNG and JPEG.
+// against, and what decodes written out again as PNG and JPEG; and the same data decoded for a small view,
+// shrunk as it is decoded to no more than the view's pixels.
+#include <algorithm>
+
 #include "fuzz/FuzzHarnesses.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSData.h"
@@ -11,6 +14,13 @@ constexpr const char* kName = "image_data";
 }
 
 int fuzzImageData(const uint8_t* data, size_t size) {
+    Ref<UIImage> fitted = UIImage::imageWithDataToFill(NSData::dataWithBytes(data, size), {{17, 9}});
+    if (fitted) {
+        size_t width = fitted->CGImage()->width(), height = fitted->CGImage()->height();
+        // Turned a quarter by its orientation, the picture fills the view turned.
+        FUZZ_CHECK(width > 0 && height > 0 && std::max(width, height) <= 17 && std::min(width, height) <= 9, kName,
+                   "an image decoded for a view keeps more than the view's pixels");
+    }
     Ref<UIImage> image = UIImage::imageWithData(NSData::dataWithBytes(data, size));
     if (!image) return 0;
     const CGImageRef& bitmap = image->CGImage();

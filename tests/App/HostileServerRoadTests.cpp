@@ -20,6 +20,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -41,8 +42,9 @@ namespace {
 // What every row's local file holds: a secret that must never reach the server.
 constexpr const char* kSecret = "local-secret-5d1e0c";
 
-// A PNG whose header declares width x height pixels; its one row of image data is all there is.
-std::string pngDeclaring(uint32_t width, uint32_t height) {
+// A PNG file of 8-bit pixels of the colour type (2 RGB, 6 RGBA) whose header declares width x height
+// pixels, over the deflated image data.
+std::string pngFile(uint32_t width, uint32_t height, char colourType, const std::string& compressed) {
     auto big = [](uint32_t v) {
         return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     };
@@ -51,14 +53,45 @@ std::string pngDeclaring(uint32_t width, uint32_t height) {
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
         return big(static_cast<uint32_t>(data.size())) + body + big(static_cast<uint32_t>(crc));
     };
-    std::string header = big(width) + big(height) + std::string{8, 6, 0, 0, 0};
+    std::string header = big(width) + big(height) + std::string{8, colourType, 0, 0, 0};
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+}
+
+// A PNG whose header declares width x height pixels; its one row of image data is all there is.
+std::string pngDeclaring(uint32_t width, uint32_t height) {
     std::string rows(64, '\0');
     uLongf length = compressBound(rows.size());
     std::string compressed(length, '\0');
     compress(reinterpret_cast<Bytef*>(compressed.data()), &length, reinterpret_cast<const Bytef*>(rows.data()),
              rows.size());
     compressed.resize(length);
-    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
+    return pngFile(width, height, 6, compressed);
+}
+
+// A valid PNG of width x height pixels of one colour, deflated a row at a time so that the picture is never
+// held whole: each row after the first repeats the one above it (the "up" filter), so it packs to about a
+// thousandth of its pixels.
+std::string plainPNG(uint32_t width, uint32_t height) {
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    std::string first(1, '\0'), up(1 + size_t(width) * 3, '\0'), compressed;
+    for (uint32_t x = 0; x < width; ++x) first += "\x33\x66\x99";
+    up[0] = 2;
+    std::vector<Bytef> out(1 << 16);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::string& row = y == 0 ? first : up;
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
+    }
+    deflateEnd(&stream);
+    return pngFile(width, height, 2, compressed);
 }
 
 // The check-in answer of the release answers with this configuration merged.
@@ -80,6 +113,9 @@ struct Row {
     const char* checkIn = nullptr;
     const char* logged = nullptr;
     const char* launchAlertButton = nullptr;
+    // The most that the adverts' images may take after the road, beyond what they took before it, and
+    // that they take some (0: not checked).
+    size_t advertImageBytes = 0;
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -119,6 +155,7 @@ protected:
 
 TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     const Row& row = GetParam();
+    const size_t advertImagesBefore = AdNetworks::imageMemoryInUse();
     for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
 
@@ -137,6 +174,11 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
                                  [&](const std::string& line) { return line.find(row.logged) != std::string::npos; });
         EXPECT_TRUE(shown) << "the console shows no \"" << row.logged << "\"";
+    }
+    if (row.advertImageBytes > 0) {
+        auto grown = static_cast<long long>(AdNetworks::imageMemoryInUse()) - static_cast<long long>(advertImagesBefore);
+        EXPECT_GT(grown, 0);
+        EXPECT_LE(grown, static_cast<long long>(row.advertImageBytes));
     }
     EXPECT_EQ(outsideFiles(), (std::vector<std::string>{"pipe", "secret.txt"}));
     std::vector<std::string> paths;
@@ -270,6 +312,14 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .launchAlertButton = "OK"},
+    // Images for a view are decoded for that view: a valid creative of 8000 x 8000 pixels (within the
+    // bitmap bounds) fills the six banners of 320 x 50 points, each keeping its view's pixels at the
+    // screen's scale of 2 and no more.
+    {.name = "ACreativeOf8000By8000Pixels",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"adnetwork/creative/banner.png", plainPNG(8000, 8000)}};
+     },
+     .advertImageBytes = 6 * 640 * 100 * 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -2,6 +2,8 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "Platform/AVFoundation/AVAudioPlayer.h"
@@ -9,6 +11,9 @@
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/AVFoundation/AVAudioSettings.h"
 #include "Platform/AVFoundation/AudioSamples.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSString.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
@@ -108,6 +113,46 @@ TEST_F(AudioTest, PlayersThatCannotBeMadeSayWhy) {
     EXPECT_FALSE(AVAudioPlayer::playerWithData(ns("not a sound")->dataUsingEncoding(NSUTF8StringEncoding), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), kAudioFileUnsupportedFileTypeError);
+}
+
+TEST_F(AudioTest, DecodedSoundsHaveABudgetForOneSoundAndForAllThatLive) {
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    struct Restore {
+        ~Restore() {
+            setAudioSamplesMaximumBytes(0);
+            setAudioSamplesMemoryBudget(0);
+        }
+    } restore;
+    auto refusal = [](const Ref<NSError>& error) {
+        return error && error->code() == kAudioFileUnsupportedFileTypeError ? error->localizedDescription()->utf8() : "";
+    };
+
+    // A minute of silence in FLAC is a few hundred bytes that decode to 480000 samples.
+    ASSERT_TRUE(writeSineFile(file("silence.flac"), 60, 0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    EXPECT_LT(std::filesystem::file_size(file("silence.flac")), 20000u);
+    setAudioSamplesMaximumBytes(size_t{1} << 20);
+    Ref<NSError> error;
+    EXPECT_FALSE(AVAudioPlayer::playerWithContentsOfURL(url("silence.flac"), &error));
+    EXPECT_NE(refusal(error).find("passes the limit of 1048576 bytes for one sound"), std::string::npos) << refusal(error);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("AudioSamples: a sound refused"), std::string::npos) << logged[0];
+    setAudioSamplesMaximumBytes(0);
+    EXPECT_TRUE(AVAudioPlayer::playerWithContentsOfURL(url("silence.flac"), nullptr));
+
+    // Twenty seconds of 8 kHz take 640000 bytes: two do not fit a budget of one MiB at once.
+    ASSERT_TRUE(writeSineFile(file("tone.wav"), 20));
+    const size_t before = audioSamplesMemoryInUse();
+    setAudioSamplesMemoryBudget(before + (size_t{1} << 20));
+    auto first = AVAudioPlayer::playerWithContentsOfURL(url("tone.wav"), nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(audioSamplesMemoryInUse(), before + 640000);
+    error = nullptr;
+    EXPECT_FALSE(AVAudioPlayer::playerWithContentsOfURL(url("tone.wav"), &error));
+    EXPECT_NE(refusal(error).find("bytes left of the budget of"), std::string::npos) << refusal(error);
+    first = nullptr;
+    EXPECT_EQ(audioSamplesMemoryInUse(), before);
+    EXPECT_TRUE(AVAudioPlayer::playerWithContentsOfURL(url("tone.wav"), nullptr));
 }
 
 TEST_F(AudioTest, MetersReadThePowerOfTheSamplesInDBFS) {

@@ -3,6 +3,7 @@
 // presented and closed, and each network reports only the callbacks of its row of the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -22,6 +25,7 @@
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIImageView.h"
+#include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/VirtualTime.h"
@@ -44,10 +48,10 @@ public:
     bool allowActions = true;
 };
 
-std::string redPNG() {
-    UIGraphicsBeginImageContextWithOptions(CGSizeMake(32, 5), true, 1);
+std::string redPNG(int width = 32, int height = 5) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(width, height), true, 1);
     UIColor::redColor()->setFill();
-    UIRectFill(CGRectMake(0, 0, 32, 5));
+    UIRectFill(CGRectMake(0, 0, width, height));
     Ref<NSData> data = UIImagePNGRepresentation(UIGraphicsGetImageFromCurrentImageContext());
     UIGraphicsEndImageContext();
     return std::string(reinterpret_cast<const char*>(data->bytes()), data->length());
@@ -193,6 +197,55 @@ TEST_F(AdNetworkTest, LinksOutsideTheWebAndRefusedActionsOpenNothing) {
     interstitial->unload();
     EXPECT_FALSE(interstitial->presentFromViewController(UIViewController::controller()));
     EXPECT_EQ(watcher->events, (std::vector<E>{E::DidLoad, E::DidUnload}));
+}
+
+TEST_F(AdNetworkTest, CreativesAreDecodedForTheirViewWithinTheAdvertsImageBudget) {
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    server.writeFile("creative/ad.png", redPNG(320, 50));
+    serveCreative(AdNetworkKind::AdMob, AdNetworkFamily::Banner);
+    serveCreative(AdNetworkKind::AdMob, AdNetworkFamily::Interstitial);
+    const size_t before = AdNetworks::imageMemoryInUse();
+    auto pixelSize = [](const Ref<AdNetworkAd>& ad) {
+        return std::pair{CGImageGetWidth(ad->image()->CGImage()), CGImageGetHeight(ad->image()->CGImage())};
+    };
+
+    // A banner of 32 x 5 points at the screen's scale of 2 keeps 64 x 10 pixels of a 320 x 50 creative;
+    // an interstitial keeps the screen's pixels.
+    auto recorder = make<AdNetworkAdRecorder>();
+    auto banner = AdNetworkBanner::bannerWithKind(AdNetworkKind::AdMob, CGRectMake(0, 0, 32, 5));
+    load(banner, recorder);
+    ASSERT_TRUE(banner->isLoaded());
+    EXPECT_EQ(pixelSize(banner), (std::pair<size_t, size_t>{64, 10}));
+    EXPECT_EQ(AdNetworks::imageMemoryInUse(), before + 64 * 10 * 4);
+    UIScreen::configureMainScreen(CGSizeMake(40, 30), 1);
+    auto interstitial = AdNetworkInterstitial::interstitialWithKind(AdNetworkKind::AdMob);
+    load(interstitial, recorder);
+    ASSERT_TRUE(interstitial->isLoaded());
+    EXPECT_EQ(pixelSize(interstitial), (std::pair<size_t, size_t>{40, 30}));
+    interstitial = nullptr;
+    UIScreen::resetMainScreen();
+    EXPECT_EQ(AdNetworks::imageMemoryInUse(), before + 64 * 10 * 4);
+
+    // Within a budget of a little more than one banner, a second one fails, with a log line, until the
+    // first has gone.
+    AdNetworks::setImageMemoryBudget(before + 64 * 10 * 4 + 100);
+    auto second = AdNetworkBanner::bannerWithKind(AdNetworkKind::AdMob, CGRectMake(0, 0, 32, 5));
+    load(second, recorder);
+    EXPECT_FALSE(second->isLoaded());
+    EXPECT_EQ(recorder->lastError->code(), AdNetworkErrorBadCreative);
+    bool refused = std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("kept at 64 x 10, refused: more than the 25 pixels it may take") != std::string::npos;
+    });
+    EXPECT_TRUE(refused);
+    banner = nullptr;
+    EXPECT_EQ(AdNetworks::imageMemoryInUse(), before);
+    load(second, recorder);
+    EXPECT_TRUE(second->isLoaded());
+    // A new creative of the same advert takes the place of its old one in the budget.
+    load(second, recorder);
+    EXPECT_TRUE(second->isLoaded());
+    EXPECT_EQ(AdNetworks::imageMemoryInUse(), before + 64 * 10 * 4);
 }
 
 TEST_F(AdNetworkTest, TheAdvertisingIdentifierIsKeptInTheLibrary) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGImage.h"
@@ -105,4 +109,140 @@ TEST_F(ImageData, PNGHeadersDeclaringSizesPastTheBoundsAreRefusedBeforeDecoding)
                                       std::to_string(c.height) + " pixels refused") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << (logged.empty() ? "" : logged[0]);
     }
+}
+
+namespace {
+// PNG data of width x height pixels of the colours 0xRRGGBBAA that the function gives, of the colour type
+// (PNG_COLOR_TYPE_RGB, _RGBA or _GRAY: the red byte) and Adam7-interlaced when asked.
+std::vector<uint8_t> pngOf(int width, int height, int colorType, bool interlaced,
+                           const std::function<uint32_t(int x, int y)>& colour) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    size_t channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : colorType == PNG_COLOR_TYPE_RGBA ? 4 : 1;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * channels);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[size_t(y)] = pixels.data() + size_t(y) * size_t(width) * channels;
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = colour(x, y);
+            for (size_t k = 0; k < channels; ++k) rows[size_t(y)][size_t(x) * channels + k] = uint8_t(c >> (24 - 8 * k));
+        }
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Four quadrants: red, green / blue, half-transparent white.
+uint32_t quadrants(int x, int y, int width, int height) {
+    bool left = x < width / 2, top = y < height / 2;
+    return top ? (left ? 0xFF0000FFu : 0x00FF00FFu) : (left ? 0x0000FFFFu : 0xFFFFFF80u);
+}
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {24, 16, 8, 0}) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    }
+    return true;
+}
+}  // namespace
+
+TEST_F(ImageData, PicturesLargerThanTheirViewAreShrunkToItAsTheyAreDecoded) {
+    auto data = [](std::vector<uint8_t> bytes) { return NSData::dataWithVector(std::move(bytes)); };
+    auto colour = [](int w, int h) { return [w, h](int x, int y) { return quadrants(x, y, w, h); }; };
+    // A JPEG picture of the quadrants, through a PNG one (JPEG has no alpha: the fourth is white).
+    Ref<CGImage> source = CGImage::imageWithData(data(pngOf(200, 100, PNG_COLOR_TYPE_RGB, false, colour(200, 100))));
+    ASSERT_TRUE(source);
+    Ref<NSData> jpeg = UIImageJPEGRepresentation(UIImage::imageWithCGImage(source), 0.95f);
+    struct Case {
+        const char* what;
+        Ref<NSData> data;
+        int fitWidth, fitHeight;
+        int keptWidth, keptHeight;
+        int tolerance;    // of each channel at the quadrants' centres
+        bool alpha;
+        bool grey = false;
+    } cases[] = {
+        {"PNG, RGB, by ten each way", data(pngOf(200, 100, PNG_COLOR_TYPE_RGB, false, colour(200, 100))), 20, 10, 20, 10, 0, false},
+        {"PNG, RGBA, across only", data(pngOf(200, 100, PNG_COLOR_TYPE_RGBA, false, colour(200, 100))), 50, 400, 50, 100, 1, true},
+        {"PNG, grey, uneven boxes", data(pngOf(200, 100, PNG_COLOR_TYPE_GRAY, false, colour(200, 100))), 30, 7, 30, 7, 0, false, true},
+        {"PNG, interlaced", data(pngOf(200, 100, PNG_COLOR_TYPE_RGBA, true, colour(200, 100))), 20, 10, 20, 10, 1, true},
+        // Kept rows of more than one band: the passes are decoded once per band.
+        {"PNG, interlaced, two bands", data(pngOf(2100, 700, PNG_COLOR_TYPE_RGBA, true, colour(2100, 700))), 1050, 350, 1050, 350, 1, true},
+        {"JPEG, at an eighth then averaged", jpeg, 20, 10, 20, 10, 24, false},
+        {"JPEG, at half", jpeg, 100, 50, 100, 50, 24, false},
+        {"PNG, smaller than its view: whole", data(pngOf(200, 100, PNG_COLOR_TYPE_RGBA, false, colour(200, 100))), 640, 100, 200, 100, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<UIImage> image = UIImage::imageWithDataToFill(c.data, {{c.fitWidth, c.fitHeight}});
+        ASSERT_TRUE(image);
+        const CGImageRef& bitmap = image->CGImage();
+        ASSERT_EQ(bitmap->width(), size_t(c.keptWidth));
+        ASSERT_EQ(bitmap->height(), size_t(c.keptHeight));
+        EXPECT_EQ(bitmap->alphaInfo(), c.alpha ? kCGImageAlphaPremultipliedFirst : kCGImageAlphaNoneSkipFirst);
+        for (auto [fx, fy] : {std::pair{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}}) {
+            auto x = size_t(fx * c.keptWidth), y = size_t(fy * c.keptHeight);
+            uint32_t expected = quadrants(int(fx * 4), int(fy * 4), 4, 4);
+            if (c.grey) expected = (expected >> 24) * 0x01010100u;  // the red byte as grey
+            if (!c.alpha) expected |= 0xFF;
+            EXPECT_PRED3(near, bitmap->pixelAt(x, y), expected, c.tolerance) << x << ", " << y;
+        }
+    }
+    // Whole when the picture fits: the same pixels as without a view.
+    Ref<NSData> small = data(pngOf(20, 10, PNG_COLOR_TYPE_RGBA, false, colour(20, 10)));
+    Ref<CGImage> whole = UIImage::imageWithData(small)->CGImage(), fitted = UIImage::imageWithDataToFill(small, {{20, 10}})->CGImage();
+    for (size_t y = 0; y < 10; ++y) {
+        for (size_t x = 0; x < 20; ++x) EXPECT_EQ(fitted->pixelAt(x, y), whole->pixelAt(x, y));
+    }
+}
+
+TEST_F(ImageData, AFittedPictureKeepsNoMorePixelsThanItMayAndTurnedOnesFitTurned) {
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    Ref<NSData> png = NSData::dataWithVector(pngOf(200, 100, PNG_COLOR_TYPE_RGB, false, [](int x, int y) { return quadrants(x, y, 200, 100); }));
+    EXPECT_TRUE(UIImage::imageWithDataToFill(png, {{20, 10}, 200}));
+    EXPECT_FALSE(UIImage::imageWithDataToFill(png, {{20, 10}, 199}));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("CGImage: a PNG picture of 200 x 100 pixels, kept at 20 x 10, refused: more than the 199 pixels"),
+              std::string::npos) << logged[0];
+
+    // A JPEG picture shown turned a quarter fills a tall view with its width.
+    Ref<UIImage> turned = UIImage::imageWithCGImage(CGImage::imageWithData(png), 1, UIImageOrientationRight);
+    Ref<UIImage> image = UIImage::imageWithDataToFill(UIImageJPEGRepresentation(turned, 0.9f), {{10, 20}});
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageOrientation(), UIImageOrientationRight);
+    EXPECT_EQ(image->size(), CGSizeMake(10, 20));
+
+    // A progressive JPEG picture holds every coefficient until its last scan: one that would need more
+    // than libjpeg's working memory is refused, however small its view.
+    Ref<NSData> jpegData = UIImageJPEGRepresentation(UIImage::imageWithCGImage(CGImage::imageWithData(png)), 0.9f);
+    const auto* start = static_cast<const uint8_t*>(jpegData->bytes());
+    std::vector<uint8_t> jpeg(start, start + jpegData->length());
+    size_t frame = 2;
+    while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) ++frame;
+    ASSERT_LT(frame + 9, jpeg.size());
+    jpeg[frame + 1] = 0xC2;  // progressive
+    for (size_t field : {frame + 5, frame + 7}) {
+        jpeg[field] = 8000 >> 8;
+        jpeg[field + 1] = 8000 & 0xFF;
+    }
+    logged.clear();
+    EXPECT_FALSE(UIImage::imageWithDataToFill(NSData::dataWithVector(jpeg), {{20, 10}}));
+    EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithVector(jpeg)));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("CGImage: a JPEG picture refused: it needs more than 64 MiB to decode"), std::string::npos) << logged[0];
 }
