@@ -83,7 +83,9 @@ std::string truncateTail(const UIFont& font, const std::string& line, CGFloat ma
 }  // namespace
 
 CGFloat UITextWidth(const std::string& text, const Ref<UIFont>& font) {
-    return font ? UITextEngineWidth(*font, text) : 0;
+    if (!font) return 0;
+    if (text.size() <= UITextLayoutMaximumLineLength) return UITextEngineWidth(*font, text);
+    return UITextEngineWidth(*font, std::string(startOf(text, UITextLayoutMaximumLineLength)));
 }
 
 UITextLayout UITextLayoutMake(const Ref<NSString>& text, const Ref<UIFont>& font, CGFloat maxWidth,

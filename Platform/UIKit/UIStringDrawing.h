@@ -51,7 +51,8 @@ inline constexpr size_t UITextLayoutMaximumLineLength = 4096;
 // the lines, not by the text: a paragraph is cut to what its lines can hold before it is broken.
 UITextLayout UITextLayoutMake(const Ref<NSString>& text, const Ref<UIFont>& font, CGFloat maxWidth,
                               NSInteger numberOfLines, NSLineBreakMode mode);
-// The width of one line of text.
+// The width of one line of text, as far as a line shows it: of its first UITextLayoutMaximumLineLength
+// bytes.
 CGFloat UITextWidth(const std::string& text, const Ref<UIFont>& font);
 // Draws a layout into the rectangle, its lines aligned horizontally and the block centred vertically
 // when centreVertically, else from the top.

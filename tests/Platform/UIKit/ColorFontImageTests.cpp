@@ -166,7 +166,8 @@ TEST(UIStringDrawing, LongTextsAreLaidOutOnlyAsFarAsTheLinesGo) {
     auto one = UITextLayoutMake(ns(title), font, width, 1, NSLineBreakByTruncatingTail);
     std::string kept = one.lines[0].substr(0, one.lines[0].size() - 3);
     EXPECT_GT(UITextWidth(title.substr(0, kept.size() + 1) + "...", font), width);
-    // Without a width, a line is cut to the bound of a line.
+    // Without a width, a line is cut to the bound of a line, and measured so.
+    EXPECT_EQ(UITextWidth(title, font), UITextWidth(title.substr(0, UITextLayoutMaximumLineLength), font));
     auto unbounded = UITextLayoutMake(ns(title), font, 0, 1, NSLineBreakByClipping);
     ASSERT_EQ(unbounded.lines.size(), 1u);
     EXPECT_LE(unbounded.lines[0].size(), UITextLayoutMaximumLineLength + 3);
