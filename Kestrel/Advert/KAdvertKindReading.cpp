@@ -4,6 +4,7 @@
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
@@ -23,7 +24,7 @@ void logRefusedLink(const KAdvert& advert, const Id& link) {
     if (!link || link->isKindOf<NSNull>() || (text && text->length() == 0)) return;
     Ref<NSURL> url = text ? NSURL::URLWithString(text) : as<NSURL>(link);
     NSLog("%@: refused to open a link of the scheme \"%@\" (only http, https and the application's own links open)",
-          advert.className(), url ? url->scheme() : nullptr);
+          advert.className(), NSLogDescription(url ? url->scheme() : nullptr));
 }
 }  // namespace
 

@@ -3,13 +3,14 @@
 #include "Kestrel/Advert/KAdvert.h"
 #include "Kestrel/Advert/KAdvertKindReading.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 
 void KAlertAdvertButtons::readFromDictionary(const Ref<NSDictionary>& dictionary, const KAdvert& advert) {
-    title = dictionary ? as<NSString>(dictionary->objectForKey("title")) : nullptr;
-    cancelButtonTitle = dictionary ? as<NSString>(dictionary->objectForKey("cancelButtonTitle")) : nullptr;
+    title = KCappedOutsideText(dictionary ? as<NSString>(dictionary->objectForKey("title")) : nullptr);
+    cancelButtonTitle = KCappedOutsideText(dictionary ? as<NSString>(dictionary->objectForKey("cancelButtonTitle")) : nullptr);
     otherButtonTitles = KAdvertKindValue<NSArray>(dictionary, "otherButtonTitles", KDictionaryValueTypeNSArray);
     if (otherButtonTitles && otherButtonTitles->count() > KOutsideAlertMaximumButtons) {
         NSLog("%@: %lu further buttons, only the first %u are kept", advert.className(),
@@ -25,7 +26,8 @@ std::vector<Ref<NSString>> KAlertAdvertButtons::otherTitles() const {
     if (!otherButtonTitles) return titles;
     for (const Id& entry : *otherButtonTitles) {
         auto text = as<NSString>(entry);
-        titles.push_back(text ? text : entry->description());
+        // A description of any size or depth is written only as far as a title may go.
+        titles.push_back(KCappedOutsideText(text ? text : NSLogDescription(entry)));
     }
     return titles;
 }

@@ -3,7 +3,8 @@
 // and the links that the buttons open, read from the kind's settings ("title", "cancelButtonTitle",
 // "otherButtonTitles", "buttonActions"; the arrays as KDictionaryValueTypeNSArray reads them). The plan
 // chooses them: at most KOutsideAlertMaximumButtons further buttons are kept, and each link is kept only
-// when outside input may open it (KAdvertButtonLinks), as the kind reads it.
+// when outside input may open it (KAdvertButtonLinks), as the kind reads it; the texts are cut as an alert's
+// from outside are (KCappedOutsideText).
 
 #include <vector>
 

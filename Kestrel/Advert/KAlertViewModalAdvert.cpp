@@ -1,6 +1,7 @@
 #include "Kestrel/Advert/KAlertViewModalAdvert.h"
 
 #include "Kestrel/Advert/KAdvertKindReading.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSString.h"
 
@@ -14,7 +15,7 @@ void KAlertViewModalAdvert::initWithDictionary(const Ref<NSDictionary>& dictiona
     KModalAdvert::initWithDictionary(dictionary);
     Ref<NSDictionary> own = KAdvertKindDictionary(dictionary, type());
     buttons_.readFromDictionary(own, *this);
-    message_ = own ? as<NSString>(own->objectForKey("message")) : nullptr;
+    message_ = KCappedOutsideText(own ? as<NSString>(own->objectForKey("message")) : nullptr);
 }
 
 KAlertViewModalAdvert::~KAlertViewModalAdvert() {

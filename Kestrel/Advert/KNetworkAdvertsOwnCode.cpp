@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLog.h"
@@ -18,7 +19,7 @@ void KAdMobViewAdvert::initWithDictionary(const Ref<NSDictionary>& dictionary) {
     KNetworkViewAdvert::initWithDictionary(dictionary);
     adSizeName_ = as<NSString>(ownSetting(dictionary, "adSize"));
     K_ASSERT(adSizeName_, "adSize must not be nil");
-    if (!AdNetworkStandardBannerSize(adSizeName_, nullptr)) NSLog("KAdMobViewAdvert: no banner size named %@", adSizeName_);
+    if (!AdNetworkStandardBannerSize(adSizeName_, nullptr)) NSLog("KAdMobViewAdvert: no banner size named %@", NSLogDescription(adSizeName_));
 }
 
 bool KAdMobViewAdvert::bannerSize(CGSize* size) const {

@@ -5,6 +5,7 @@
 #include "Kestrel/Advert/KAdvert.h"
 #include "Kestrel/Advert/KAdvertKindReading.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -47,7 +48,7 @@ void KWebViewAdvertPage::loadInWebView(const Ref<UIWebView>& webView, const Ref<
         }
     } else {
         NSLog("%@: refused to load a page of the scheme \"%@\" (only http and https pages load)", advert->className(),
-              page ? page->scheme() : nullptr);
+              NSLogDescription(page ? page->scheme() : nullptr));
         Weak<KAdvert> weak = advert;
         Ref<NSError> error = NSError::errorWithDomain(
             NSURLErrorDomain, NSURLErrorUnsupportedURL,
@@ -78,7 +79,7 @@ bool KWebViewAdvertPage::shouldStartLoad(KAdvert& advert, const Ref<NSURLRequest
     if (type != UIWebViewNavigationTypeLinkClicked || (!shouldOpenClickedURLsInExternalBrowser && clickedLinksLoadInside)) {
         if (KAdvertIsAllowedLink(url)) return true;
         NSLog("%@: refused to load a page of the scheme \"%@\" (only http and https pages load)", advert.className(),
-              url->scheme());
+              NSLogDescription(url->scheme()));
         return false;
     }
     if (shouldOpenClickedURLsInExternalBrowser) KAdvertOpenLinkOutside(advert, url);

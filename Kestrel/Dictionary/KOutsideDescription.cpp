@@ -62,8 +62,10 @@ class Cleaner {
         return copied;
     }
 
-    // Cleans the buttons of an alert already copied: their links, their number and their further alerts.
+    // Cleans an alert already copied: its texts, and its buttons' links, number, titles and further alerts.
     void cleanAlert(const Ref<NSMutableDictionary>& alert, int nesting) {
+        capText(alert, "title");
+        capText(alert, "message");
         auto buttons = as<NSMutableArray>(alert->objectForKey("buttons"));
         if (!buttons) return;
         if (buttons->count() > KOutsideAlertMaximumButtons) {
@@ -73,6 +75,7 @@ class Cleaner {
         }
         for (const Id& element : *buttons) {
             auto button = as<NSMutableDictionary>(element);
+            if (button) capText(button, "title");
             auto info = button ? as<NSMutableDictionary>(button->objectForKey("info")) : nullptr;
             if (!info) continue;
             if (Id link = info->objectForKey("URL")) {
@@ -97,27 +100,58 @@ class Cleaner {
     }
 
     void log() const {
-        if (!failures_ && !refusedLinks_ && !tooDeepAlerts_ && !extraButtons_ && !tooDeepValues_) return;
+        if (!failures_ && !refusedLinks_ && !tooDeepAlerts_ && !extraButtons_ && !tooDeepValues_ && !longTexts_) return;
         NSLog(
             "An alert description from outside was cleaned: %lu \"failWithException\" entries, %lu links "
-            "that it "
-            "may not open, %lu further alerts past %d levels, %lu buttons past %u and %lu values nested past "
-            "%d "
-            "levels were taken out",
+            "that it may not open, %lu further alerts past %d levels, %lu buttons past %u and %lu values nested "
+            "past %d levels were taken out, and %lu texts were cut to %u bytes",
             failures_, refusedLinks_, tooDeepAlerts_, KOutsideAlertMaximumNesting, extraButtons_,
-            KOutsideAlertMaximumButtons, tooDeepValues_, KOutsideDescriptionMaximumDepth);
+            KOutsideAlertMaximumButtons, tooDeepValues_, KOutsideDescriptionMaximumDepth, longTexts_,
+            KOutsideAlertMaximumTextLength);
     }
 
   private:
+    void capText(const Ref<NSMutableDictionary>& dictionary, const char* key) {
+        auto text = as<NSString>(dictionary->objectForKey(key));
+        Ref<NSString> capped = KCappedOutsideText(text);
+        if (capped == text) return;
+        dictionary->setObjectForKey(capped, key);
+        ++longTexts_;
+    }
+
     Ref<NSBundle> bundle_;
     unsigned long failures_ = 0;
     unsigned long refusedLinks_ = 0;
     unsigned long tooDeepAlerts_ = 0;
     unsigned long extraButtons_ = 0;
     unsigned long tooDeepValues_ = 0;
+    unsigned long longTexts_ = 0;
 };
 
 }  // namespace
+
+Ref<NSString> KCappedOutsideText(const Ref<NSString>& text) {
+    if (!text || text->utf8().size() <= KOutsideAlertMaximumTextLength) return text;
+    const std::string& whole = text->utf8();
+    size_t length = KOutsideAlertMaximumTextLength;
+    while (length > 0 && (static_cast<unsigned char>(whole[length]) & 0xC0) == 0x80) --length;
+    return NSString::fromUTF8(whole.substr(0, length));
+}
+
+Ref<NSArray> KOutsideTextComponents(const Ref<NSString>& text, std::string_view separator, NSUInteger maximumCount) {
+    auto components = NSMutableArray::array();
+    if (!text) return components;
+    std::string_view rest = text->utf8();
+    while (components->count() < maximumCount) {
+        size_t at = separator.empty() ? std::string_view::npos : rest.find(separator);
+        components->addObject(ns(rest.substr(0, at)));
+        if (at == std::string_view::npos) return components;
+        rest.remove_prefix(at + separator.size());
+    }
+    NSLog("A text from outside of %lu bytes is split only into its first %lu components",
+          static_cast<unsigned long>(text->utf8().size()), static_cast<unsigned long>(maximumCount));
+    return components;
+}
 
 bool KOutsideInputMayOpenURL(const Ref<NSURL>& url, const Ref<NSBundle>& bundle) {
     Ref<NSString> scheme = url ? url->scheme() : nullptr;

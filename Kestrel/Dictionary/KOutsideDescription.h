@@ -9,9 +9,12 @@
 //   a cleaned copy: no dictionary anywhere in it keeps a "failWithException" entry, so that no button
 //   raises when it is tapped; an "openURL" button keeps its "URL" only when it is such a link (the URL
 //   itself then, so that the tap opens exactly the link that was judged); the further alerts that buttons
-//   show are cleaned the same way, down to a bounded depth; and an alert keeps a bounded number of buttons.
+//   show are cleaned the same way, down to a bounded depth; an alert keeps a bounded number of buttons; and
+//   its title, its message and its buttons' titles are cut to a bounded length (KCappedOutsideText).
 //
 // Whatever the cleaning takes out is named in a log line.
+
+#include <string_view>
 
 #include "Platform/Foundation/FoundationFwd.h"
 
@@ -21,6 +24,22 @@ inline constexpr int KOutsideAlertMaximumNesting = 8;
 inline constexpr unsigned KOutsideAlertMaximumButtons = 32;
 // How deep dictionaries and arrays may nest in a description from outside: deeper values are taken out.
 inline constexpr int KOutsideDescriptionMaximumDepth = 64;
+// The longest text from outside that an alert shows (a title, a message, a button's title), in bytes of
+// UTF-8: longer ones are cut at the start of a character. An alert has no room for more.
+inline constexpr unsigned KOutsideAlertMaximumTextLength = 4096;
+
+// The text cut to KOutsideAlertMaximumTextLength bytes, whole characters only; the text itself when it is
+// no longer, nil for nil.
+Ref<NSString> KCappedOutsideText(const Ref<NSString>& text);
+
+// The most components that a text from outside is split into (a list written "a,b,c", a colour's
+// "{r, g, b, a}", a path): each costs an object, far more than its bytes of text.
+inline constexpr NSUInteger KOutsideTextMaximumComponents = 1024;
+
+// The text's components between the separators, as componentsSeparatedByString makes them, but no more
+// than maximumCount: the text past them is not split (a log line says so). Empty for nil.
+Ref<NSArray> KOutsideTextComponents(const Ref<NSString>& text, std::string_view separator,
+                                    NSUInteger maximumCount = KOutsideTextMaximumComponents);
 
 // Whether outside input may open the URL: its scheme is http, https or one of the bundle's own URL
 // schemes (the main bundle when none is given), compared without regard to case.

@@ -1,5 +1,6 @@
 #include "Kestrel/Misc/KException.h"
 
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSObject.h"
@@ -19,7 +20,7 @@ KInvalidArgumentException KInvalidArgumentException::exceptionWithArgumentName(s
                                                                                const SEL& method,
                                                                                const Ref<NSDictionary>& userInfo) {
     return exceptionWithReason(NSString::stringWithFormat("The argument %@, to [%@-%@] is invalid (%@ given)",
-                                                          argumentName, targetClassName(target), method.name(), value),
+                                                          argumentName, targetClassName(target), method.name(), NSLogDescription(value)),
                                userInfo);
 }
 
@@ -27,7 +28,7 @@ KInvalidArgumentException KInvalidArgumentException::exceptionWithArgumentName(s
                                                                                const Id& value, const char* function,
                                                                                const Ref<NSDictionary>& userInfo) {
     return exceptionWithReason(NSString::stringWithFormat("The argument %@, to %@() is invalid (%@ given)",
-                                                          argumentName, function, value),
+                                                          argumentName, function, NSLogDescription(value)),
                                userInfo);
 }
 

@@ -7,6 +7,10 @@
 
 #include "Platform/Foundation/NSObject.h"
 
+namespace NSDescription {
+class Text;  // Platform/Foundation/NSDescription.h
+}
+
 using NSComparator = std::function<NSComparisonResult(const Id&, const Id&)>;
 
 class NSArray : public NSObject {
@@ -49,7 +53,7 @@ class NSArray : public NSObject {
 
     // The old-style property-list text: "(\n    1,\n    2\n)".
     Ref<NSString> description() const override;
-    virtual void appendDescription(std::string& out, int level) const;
+    virtual void appendDescription(NSDescription::Text& out, int level) const;
     NSUInteger hash() const override { return objects_.size(); }
     Id copy() const override;
     Id mutableCopy() const override;
@@ -94,10 +98,3 @@ protected:
 // Sends compare: to the first object: strings, numbers and dates compare; other objects raise.
 NSComparisonResult NSCompareObjects(const Id& first, const Id& second);
 
-namespace NSDescription {
-// Appends the description of an element of a collection at the given nesting level: collections
-// indent themselves, other objects are quoted where the old-style property-list text needs it.
-void appendElement(std::string& out, const Id& element, int level, bool indentFirstLine);
-void appendIndent(std::string& out, int level);
-void appendQuotedIfNeeded(std::string& out, const std::string& text);
-}  // namespace NSDescription

@@ -10,6 +10,10 @@
 
 #include "Platform/Foundation/NSString.h"
 
+namespace NSDescription {
+class Text;  // Platform/Foundation/NSDescription.h
+}
+
 namespace NSHashing {
 // Hashing and equality of keys through the objects' own hash and isEqual, with lookups by plain text
 // that match string keys without making a string object.
@@ -62,7 +66,7 @@ class NSDictionary : public NSObject {
 
     // The old-style property-list text: "{\n    key = value;\n}", string keys sorted.
     Ref<NSString> description() const override;
-    virtual void appendDescription(std::string& out, int level) const;
+    virtual void appendDescription(NSDescription::Text& out, int level) const;
     NSUInteger hash() const override { return entries_.size(); }
     Id copy() const override;
     Id mutableCopy() const override;

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NSSet.h"
 
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSException.h"
 
 K_DEFINE_CLASS(NSSet)
@@ -70,21 +71,21 @@ bool NSSet::isEqualToObject(const NSObject& other) const {
     return true;
 }
 
-void NSSet::appendDescription(std::string& out, int level) const {
-    out += "{(\n";
-    for (size_t i = 0; i < objects_.size(); ++i) {
+void NSSet::appendDescription(NSDescription::Text& out, int level) const {
+    out.append("{(\n");
+    for (size_t i = 0; i < objects_.size() && !out.isFull(); ++i) {
         NSDescription::appendElement(out, objects_[i], level + 1, true);
-        if (i + 1 < objects_.size()) out += ',';
-        out += '\n';
+        if (i + 1 < objects_.size()) out.append(',');
+        out.append('\n');
     }
-    NSDescription::appendIndent(out, level);
-    out += ")}";
+    out.appendIndent(level);
+    out.append(")}");
 }
 
 Ref<NSString> NSSet::description() const {
-    std::string out;
+    NSDescription::Text out;
     appendDescription(out, 0);
-    return NSString::fromUTF8(std::move(out));
+    return NSString::fromUTF8(out.take());
 }
 
 Id NSSet::copy() const { return self(); }

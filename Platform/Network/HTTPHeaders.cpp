@@ -86,7 +86,7 @@ bool HTTPHeaders::isSecretField(std::string_view name) {
     return false;
 }
 
-void HTTPHeaders::appendDescription(std::string& out, int level) const {
+void HTTPHeaders::appendDescription(NSDescription::Text& out, int level) const {
     auto masked = NSMutableDictionary::dictionary();
     for (const Entry& entry : entries_) {
         bool secret = isSecretField(*entry.first->stringStorage());

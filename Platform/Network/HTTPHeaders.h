@@ -31,7 +31,7 @@ class HTTPHeaders : public NSDictionary {
     // Whether the field's value is a secret that descriptions mask as "***": Authorization,
     // Proxy-Authorization, Cookie and Set-Cookie.
     static bool isSecretField(std::string_view name);
-    void appendDescription(std::string& out, int level) const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
 
 protected:
     HTTPHeaders() = default;

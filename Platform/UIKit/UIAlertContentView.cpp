@@ -1,5 +1,8 @@
 #include "Platform/UIKit/UIAlertContentView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSSet.h"
@@ -7,7 +10,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
-#include "Platform/UIKit/UIStringDrawing.h"
+#include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
 
 K_DEFINE_CLASS(UIAlertContentView)
@@ -17,6 +20,8 @@ constexpr CGFloat kAlertWidth = 270;
 constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kPadding = 16;
 constexpr CGFloat kSheetMargin = 8;
+// The room kept between the box and the view's top and bottom edges.
+constexpr CGFloat kScreenMargin = 20;
 
 Ref<UIFont> titleFont() { return UIFont::boldSystemFontOfSize(17); }
 Ref<UIFont> messageFont() { return UIFont::systemFontOfSize(13); }
@@ -31,20 +36,20 @@ Ref<UIAlertContentView> UIAlertContentView::viewWithStyle(Style style) {
 
 void UIAlertContentView::setStyle(Style style) {
     style_ = style;
-    setNeedsDisplay();
+    textsChanged();
 }
 void UIAlertContentView::setTitle(const Ref<NSString>& title) {
     title_ = title;
-    setNeedsDisplay();
+    textsChanged();
 }
 void UIAlertContentView::setMessage(const Ref<NSString>& message) {
     message_ = message;
-    setNeedsDisplay();
+    textsChanged();
 }
 
 NSInteger UIAlertContentView::addButtonWithTitle(const Ref<NSString>& title) {
     buttons_.push_back(title ? title : ns(""));
-    setNeedsDisplay();
+    textsChanged();
     return NSInteger(buttons_.size()) - 1;
 }
 
@@ -127,11 +132,43 @@ void UIAlertContentView::hide() {
     removeFromSuperview();
 }
 
-CGFloat UIAlertContentView::textHeight() const {
+void UIAlertContentView::textsChanged() {
+    textLayouts_.valid = false;
+    setNeedsDisplay();
+}
+
+const UIAlertContentView::TextLayouts& UIAlertContentView::textLayouts() const {
+    CGFloat height = bounds().size.height;
+    if (height <= 0) height = UIScreen::mainScreen()->bounds().size.height;
+    if (textLayouts_.valid && textLayouts_.height == height) return textLayouts_;
+    TextLayouts layouts;
+    layouts.valid = true;
+    layouts.height = height;
     CGFloat width = kAlertWidth - 2 * kPadding;
+    CGFloat rows = style_ == Style::Alert && buttons_.size() == 2 ? 1 : CGFloat(buttons_.size());
+    CGFloat room = height - 2 * kScreenMargin - kButtonHeight * rows - 2 * kPadding;
+    // The lines of the font's layouts that the space holds, at least one.
+    auto linesIn = [](CGFloat space, const Ref<UIFont>& font) {
+        CGFloat lineHeight = UITextLayoutMake(nullptr, font, 0, 0, NSLineBreakByClipping).lineHeight;
+        return NSInteger(std::max<CGFloat>(1, lineHeight > 0 ? std::floor(space / lineHeight) : 1));
+    };
+    if (title_) {
+        CGFloat titleRoom = message_ ? room / 2 : room;
+        layouts.title = UITextLayoutMake(title_, titleFont(), width, linesIn(titleRoom, titleFont()), NSLineBreakByTruncatingTail);
+        room -= layouts.title.size.height + 4;
+    }
+    if (message_) {
+        layouts.message = UITextLayoutMake(message_, messageFont(), width, linesIn(room, messageFont()), NSLineBreakByTruncatingTail);
+    }
+    textLayouts_ = std::move(layouts);
+    return textLayouts_;
+}
+
+CGFloat UIAlertContentView::textHeight() const {
+    const TextLayouts& layouts = textLayouts();
     CGFloat height = 0;
-    if (title_) height += UITextLayoutMake(title_, titleFont(), width, 0, NSLineBreakByWordWrapping).size.height;
-    if (message_) height += 4 + UITextLayoutMake(message_, messageFont(), width, 0, NSLineBreakByWordWrapping).size.height;
+    if (title_) height += layouts.title.size.height;
+    if (message_) height += 4 + layouts.message.size.height;
     return height > 0 ? height + 2 * kPadding : 0;
 }
 
@@ -173,16 +210,14 @@ void UIAlertContentView::drawRect(CGRect) {
     CGContextSaveGState(context);
     CGContextAddPath(context, path);
     CGContextClip(context);
-    CGFloat width = kAlertWidth - 2 * kPadding;
+    const TextLayouts& layouts = textLayouts();
     CGRect text = CGRectMake(box.origin.x + kPadding, box.origin.y + kPadding, box.size.width - 2 * kPadding, 0);
     if (title_) {
-        auto layout = UITextLayoutMake(title_, titleFont(), width, 0, NSLineBreakByWordWrapping);
-        UITextLayoutDraw(context, layout, titleFont(), UIColor::blackColor(), text, NSTextAlignmentCenter, false);
-        text.origin.y += layout.size.height + 4;
+        UITextLayoutDraw(context, layouts.title, titleFont(), UIColor::blackColor(), text, NSTextAlignmentCenter, false);
+        text.origin.y += layouts.title.size.height + 4;
     }
     if (message_) {
-        auto layout = UITextLayoutMake(message_, messageFont(), width, 0, NSLineBreakByWordWrapping);
-        UITextLayoutDraw(context, layout, messageFont(), UIColor::blackColor(), text, NSTextAlignmentCenter, false);
+        UITextLayoutDraw(context, layouts.message, messageFont(), UIColor::blackColor(), text, NSTextAlignmentCenter, false);
     }
     auto tint = tintColor();
     for (size_t i = 0; i < buttons_.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "Platform/UIKit/UIStringDrawing.h"
 #include "Platform/UIKit/UIView.h"
 
 class UIAlertContentView : public UIView {
@@ -70,6 +71,19 @@ protected:
     bool usesAlertLife_ = false;
 
 private:
+    // The title's and the message's layouts for the view's height, made once until the texts, the
+    // buttons, the style or the height change. The box is no taller than the view (the screen before the
+    // view is shown), so the texts get the lines left beside the buttons: the title up to half of them
+    // when there is a message, the message the rest, each cut short with "..." past its lines. Only
+    // those lines are laid out, however long the texts.
+    struct TextLayouts {
+        bool valid = false;
+        CGFloat height = 0;
+        UITextLayout title;
+        UITextLayout message;
+    };
+    const TextLayouts& textLayouts() const;
+    void textsChanged();
     CGFloat textHeight() const;
 
     Style style_ = Style::Alert;
@@ -81,4 +95,5 @@ private:
     bool visible_ = false;
     std::function<void(NSInteger)> tapHandler_;
     Ref<UIAlertContentView> presentedSelf_;
+    mutable TextLayouts textLayouts_;
 };

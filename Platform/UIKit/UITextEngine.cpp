@@ -157,9 +157,10 @@ CGFloat UITextEngineWidth(const UIFont& font, const std::string& text) {
     return CGFloat(pango_units_to_double(logical.width));
 }
 
-std::vector<std::string> UITextEngineWrap(const UIFont& font, const std::string& paragraph, CGFloat maxWidth,
-                                          bool byWord) {
+std::vector<std::string> UITextEngineWrap(const UIFont& font, std::string_view paragraph, CGFloat maxWidth,
+                                          bool byWord, std::vector<size_t>* lineStarts) {
     std::vector<std::string> lines;
+    if (lineStarts) lineStarts->clear();
     if (!paragraph.empty()) {
         std::lock_guard lock(engineMutex());
         Layout layout(measuringContext(), font, paragraph);
@@ -172,12 +173,16 @@ std::vector<std::string> UITextEngineWrap(const UIFont& font, const std::string&
         pango_attr_list_unref(attributes);
         for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next) {
             auto* line = static_cast<PangoLayoutLine*>(item->data);
-            std::string text = paragraph.substr(size_t(line->start_index), size_t(line->length));
+            std::string text(paragraph.substr(size_t(line->start_index), size_t(line->length)));
             while (!text.empty() && isTrailingSpace(text.back())) text.pop_back();
             lines.push_back(std::move(text));
+            if (lineStarts) lineStarts->push_back(size_t(line->start_index));
         }
     }
-    if (lines.empty()) lines.emplace_back();
+    if (lines.empty()) {
+        lines.emplace_back();
+        if (lineStarts) lineStarts->push_back(0);
+    }
     return lines;
 }
 

@@ -23,9 +23,10 @@ UITextFontMetrics UITextEngineFontMetrics(const UIFont& font);
 CGFloat UITextEngineWidth(const UIFont& font, const std::string& text);
 // Breaks one paragraph (no line feeds) into lines no wider than maxWidth, at word boundaries (falling
 // back to characters for a word wider than a line) or, when !byWord, at any character. Spaces at the
-// end of a line are left out. At least one line, empty for an empty paragraph.
-std::vector<std::string> UITextEngineWrap(const UIFont& font, const std::string& paragraph, CGFloat maxWidth,
-                                          bool byWord);
+// end of a line are left out. At least one line, empty for an empty paragraph. When lineStarts is given,
+// it receives the byte offset in the paragraph at which each line starts.
+std::vector<std::string> UITextEngineWrap(const UIFont& font, std::string_view paragraph, CGFloat maxWidth,
+                                          bool byWord, std::vector<size_t>* lineStarts = nullptr);
 // Draws one line with its baseline's left end at (x, baseline) in the context's user space, in the
 // context's current source.
 void UITextEngineDrawLine(cairo_t* cr, const UIFont& font, const std::string& line, CGFloat x, CGFloat baseline);

@@ -4,7 +4,10 @@
 #include "Kestrel/View/AlertController/KAlertAction.h"
 #include "Kestrel/View/AlertController/KAlertController.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/UIKit/UIAlertView.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIWindow.h"
 
 namespace {
 
@@ -47,6 +50,10 @@ bool fuzzIsCleanAlertDescription(const Id& description, const Ref<NSBundle>& bun
 void fuzzTapEveryButton(const Ref<KAlertController>& alert) {
     Ref<NSArray> actions = alert ? alert->actions() : nullptr;
     if (!actions) return;
+    // Drawn first, as the screen would show it: its texts are laid out in the box.
+    Ref<UIAlertView> view = alert->alertView();
+    view->setFrame(UIScreen::mainScreen()->bounds());
+    UIViewRenderImage(view, 1);
     Ref<UIApplication> application = UIApplication::sharedApplication();
     application->setExitHook([](int) {});
     for (const Id& element : *actions) {

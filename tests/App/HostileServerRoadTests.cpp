@@ -21,8 +21,10 @@
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/AdNetworks/AdNetwork.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
@@ -116,6 +118,11 @@ struct Row {
     // The most that the adverts' images may take after the road, beyond what they took before it, and
     // that they take some (0: not checked).
     size_t advertImageBytes = 0;
+    // When not 0: the launch's alert is drawn, and its title, message and buttons' titles are at most this
+    // many bytes.
+    size_t longestAlertText = 0;
+    // When not 0: no line of the console is longer than this many bytes.
+    size_t longestConsoleLine = 0;
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -159,11 +166,22 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
 
+    bool alertSeen = false;
     Ref<UIWindow> window = AppRoad::launch([&](const Ref<UIWindow>& key) {
         if (!row.launchAlertButton || key->visibleAlerts().empty()) return;
-        key->visibleAlerts().back()->tapButtonWithTitle(ns(row.launchAlertButton));
+        Ref<UIAlertContentView> alert = key->visibleAlerts().back();
+        if (row.longestAlertText) {
+            alertSeen = true;
+            EXPECT_TRUE(UIViewRenderImage(key, 1));
+            std::vector<Ref<NSString>> texts = alert->buttonTitles();
+            texts.push_back(alert->title());
+            texts.push_back(alert->message());
+            for (const Ref<NSString>& text : texts) EXPECT_LE(text ? text->utf8().size() : 0, row.longestAlertText);
+        }
+        alert->tapButtonWithTitle(ns(row.launchAlertButton));
     });
     ASSERT_TRUE(window) << "the main interface did not show";
+    if (row.longestAlertText) EXPECT_TRUE(alertSeen) << "the launch showed no alert";
     EXPECT_EQ(AppRoad::run(window), "");
     EXPECT_EQ(AppRoad::run(window), "");  // and again, from the same scan screen
 
@@ -179,6 +197,9 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         auto grown = static_cast<long long>(AdNetworks::imageMemoryInUse()) - static_cast<long long>(advertImagesBefore);
         EXPECT_GT(grown, 0);
         EXPECT_LE(grown, static_cast<long long>(row.advertImageBytes));
+    }
+    if (row.longestConsoleLine) {
+        for (const std::string& line : *consoleLines) EXPECT_LE(line.size(), row.longestConsoleLine) << line.substr(0, 200);
     }
     EXPECT_EQ(outsideFiles(), (std::vector<std::string>{"pipe", "secret.txt"}));
     std::vector<std::string> paths;
@@ -320,6 +341,53 @@ const Row kRows[] = {
          return Files{{"adnetwork/creative/banner.png", plainPNG(8000, 8000)}};
      },
      .advertImageBytes = 6 * 640 * 100 * 4},
+
+    // Texts from outside: an alert's texts are cut to their bound before they are laid out, and a version
+    // text is read only to its bound before it is split.
+    {.name = "AHugeStatusMessageAndButtonTitle",
+     .files = [](const std::string&, const AppServer&) {
+         auto repeated = [](const std::string& piece, size_t size) {
+             std::string text;
+             while (text.size() < size) text += piece;
+             return text;
+         };
+         const std::string sentence = "Read this, and read it again.\\n";
+         std::string message = repeated(sentence, 3'000'000);
+         // The text that the voice-record screen shows to be read, merged, is long too.
+         std::string read = repeated(sentence, 1'000'000);
+         std::string title(100'000, 'T');
+         std::string button = repeated("Tap me ", 48'000);
+         return Files{{"device/login.json",
+                       R"({"application": {"config": {"App": {"model": {"voiceRecord": {"read": {"text": [")" + read +
+                           R"("]}}}}}, "status": {"message": {"short": ")" + title + R"(", "long": ")" + message +
+                           R"(", "options": [{"title": ")" + button + R"(", "action": "none", "style": 0},
+                             {"title": "OK", "action": "none"}]}}}})"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .launchAlertButton = "OK",
+     .longestAlertText = KOutsideAlertMaximumTextLength},
+    {.name = "AHugeVersionText",
+     .files = [](const std::string&, const AppServer&) {
+         std::string minimum = "1";
+         for (int i = 0; i < 1'000'000; ++i) minimum += ".0";
+         return Files{{"device/login.json",
+                       R"({"application": {"version": {"minimum": ")" + minimum + R"(", "maximum": "99.0"}}})"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "is read only to its first"},
+
+    // Logs of outside input: the answer's description in the check-in's log line is bounded in length and
+    // depth while it is built.
+    {.name = "ADeepWideCheckInAnswer",
+     .files = [](const std::string&, const AppServer&) {
+         std::string wide;
+         for (int i = 0; i < 130'000; ++i) wide += "1,";
+         std::string deep = std::string(498, '[') + wide + "1" + std::string(498, ']');
+         return Files{{"device/login.json", R"({"application": {}, "deep": )" + deep + "}"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "(...)",
+     .longestConsoleLine = NSLogDescriptionMaximumLength + 512},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

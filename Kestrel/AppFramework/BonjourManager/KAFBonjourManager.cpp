@@ -4,6 +4,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -85,8 +86,8 @@ Ref<NSNetServiceBrowser> KAFBonjourManager::browserForSearch(const Ref<NSArray>&
 void KAFBonjourManager::searchForServicesOfTypeInDomain(const Ref<NSString>& type,
                                                         const Ref<NSString>& domain) {
     KAFLogMethodCall(this, "searchForServicesOfType:inDomain:");
-    KAFLogMessage(this, NSString::stringWithFormat("%@", type), NSArray::array(), ns(6));
-    KAFLogMessage(this, NSString::stringWithFormat("%@", domain), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSLogDescription(type), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSLogDescription(domain), NSArray::array(), ns(6));
     Ref<NSArray> search = nsarray({type ? type : ns(""), domain ? domain : ns("")});
     if (currentServiceSearches_->containsObject(search)) return;
     currentServiceSearches_->addObject(search);
@@ -158,7 +159,7 @@ void KAFBonjourManager::deviceLoginDidEnd(const Ref<NSNotification>&) {
 
 void KAFBonjourManager::logService(const char* selector, const Ref<NSNetService>& service) {
     KAFLogMethodCall(this, selector);
-    KAFLogMessage(this, NSString::stringWithFormat("%@", service), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSLogDescription(service), NSArray::array(), ns(6));
 }
 
 void KAFBonjourManager::postService(const Ref<NSString>& name, const Ref<NSNetService>& service,
@@ -174,7 +175,7 @@ void KAFBonjourManager::netServiceBrowserDidNotSearch(const Ref<NSNetServiceBrow
     // The search stays recorded and is asked for again at the next return to the foreground.
     for (const auto& [search, searching] : searchBrowsers_) {
         if (searching != browser) continue;
-        KAFLogMessage(this, NSString::stringWithFormat("The search for %@ failed: %@", search, errorDict),
+        KAFLogMessage(this, NSString::stringWithFormat("The search for %@ failed: %@", NSLogDescription(search), NSLogDescription(errorDict)),
                       nsarray({"search"}), ns(4));
     }
 }

@@ -11,6 +11,7 @@
 #include "Kestrel/Misc/KSoftwareVersionString.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
@@ -142,7 +143,7 @@ void KAFDeviceLogin::loginDevice() {
     request->setDelegate(self());
     request->setDidFinishSelector(SEL("requestFinished:"));
     request->setDidFailSelector(SEL("requestFailed:"));
-    KAFLogMessage(this, NSString::stringWithFormat("%p: %@", request.get(), request->url()), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSString::stringWithFormat("%p: %@", request.get(), NSLogDescription(request->url())), NSArray::array(), ns(6));
     Ref<HTTPRequestQueue> queue = networkManager->HTTPRequestQueue();
     queue->addOperation(request);
     // A queue runs its requests once it has been started; the check-in must not wait for anyone else.
@@ -178,7 +179,7 @@ void KAFDeviceLogin::requestFailed(const Ref<HTTPRequest>& request) {
 
 void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
     KAFLogMethodCall(this, "handleDeviceLoginRequestResponse:");
-    KAFLogMessage(this, NSString::stringWithFormat("%@", answerForLog(response)), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSLogDescription(answerForLog(response)), NSArray::array(), ns(6));
     requestResponse_ = nullptr;
     // Nothing, JSON null, or any root that is not an object: the answer cannot be read.
     auto answer = as<NSDictionary>(response);

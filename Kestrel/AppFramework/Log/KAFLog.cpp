@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
@@ -16,6 +17,7 @@
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -194,7 +196,8 @@ void KAFLog::logMessageFromObjectTagsLevel(const Ref<NSString>& message, const N
         for (const Id& tag : *tags) line += NSString::stringWithFormat("#%@ ", tag)->utf8();
     }
     line += "#" + object->getClass()->name() + " #";
-    line += NSString::stringWithFormat("%@", context()->config()->objectForKeyPath(kApplicationIdentifier))->utf8();
+    // The identifier is a setting that the check-in may have merged: bounded as any outside value is.
+    line += NSLogDescription(context()->config()->objectForKeyPath(kApplicationIdentifier))->utf8();
     sendLogMessageLevel(ns(line), lineLevel);
 }
 
@@ -212,14 +215,31 @@ void KAFLog::sendLogMessageLevel(const Ref<NSString>& line, const Ref<NSNumber>&
 }
 
 std::string KAFLog::maskSecrets(std::string text) {
+    // One pass for each kind of secret, copying the text around the masked parts once: a long line with
+    // many candidates costs its length, not its length for each candidate.
+    std::string masked;
+    masked.reserve(text.size());
+    size_t copied = 0;
+    auto mask = [&](size_t from, size_t to) {
+        masked.append(text, copied, from - copied);
+        masked += "***";
+        copied = to;
+    };
+    auto finish = [&] {
+        masked.append(text, copied, std::string::npos);
+        text.swap(masked);
+        masked.clear();
+        copied = 0;
+    };
     // User names and passwords in URLs: "scheme://user:password@host" becomes "scheme://***@host".
     for (size_t scheme = text.find("://"); scheme != std::string::npos; scheme = text.find("://", scheme + 3)) {
         size_t start = scheme + 3;
         size_t end = text.find_first_of("/?# \t\r\n\"'<>", start);
         if (end == std::string::npos) end = text.size();
-        size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
-        if (at != std::string::npos && at >= start && at < end) text.replace(start, at - start, "***");
+        size_t at = std::string_view(text).substr(start, end - start).rfind('@');
+        if (at != std::string_view::npos) mask(start, start + at);
     }
+    finish();
     // Authorization header values ("Authorization: Basic ...", "Authorization = \"Bearer ...\";").
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -235,11 +255,13 @@ std::string KAFLog::maskSecrets(std::string text) {
         size_t end = text.find_first_of("\"';,}\r\n", value);
         if (end == std::string::npos) end = text.size();
         if (assigned && end > value) {
-            text.replace(value, end - value, "***");
-            lower.replace(value, end - value, "***");
+            mask(value, end);
+            position = end;
+        } else {
+            position = value;
         }
-        position = value;
     }
+    finish();
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/Reachability/KReachability.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSURL.h"
@@ -104,7 +105,7 @@ void KAFNetworkManager::hideNetworkActivityIndicator() {
 
 void KAFNetworkManager::logRequest(const SEL& selector, const Ref<HTTPRequest>& request) {
     KAFLogMethodCall(this, selector);
-    KAFLogMessage(this, NSString::stringWithFormat("%p: %@", request.get(), request ? request->url() : nullptr),
+    KAFLogMessage(this, NSString::stringWithFormat("%p: %@", request.get(), NSLogDescription(request ? request->url() : nullptr)),
                   NSArray::array(), ns(6));
 }
 
@@ -129,13 +130,14 @@ void KAFNetworkManager::HTTPRequestQueueQueueDidFinishSelector(const Ref<::HTTPR
 Ref<NSString> KAFHTTPRequestFinishedLogText(const Ref<HTTPRequest>& request) {
     return NSString::stringWithFormat("%p: Finished\n\t-URL: %@\n\t-Status: %d\n\t-Compressed: %d\n\t-Cached: "
                                       "%d\n\t-Headers:\n\t\t-Request: %@\n\t\t-Response: %@\n",
-                                      request.get(), request->url(), request->responseStatusCode(),
+                                      request.get(), NSLogDescription(request->url()), request->responseStatusCode(),
                                       static_cast<int>(request->isResponseCompressed()),
-                                      static_cast<int>(request->didUseCachedResponse()), request->requestHeaders(),
-                                      request->responseHeaders());
+                                      static_cast<int>(request->didUseCachedResponse()),
+                                      NSLogDescription(request->requestHeaders()), NSLogDescription(request->responseHeaders()));
 }
 
 Ref<NSString> KAFHTTPRequestFailedLogText(const Ref<HTTPRequest>& request) {
     return NSString::stringWithFormat("%p: Failed\n\t-URL: %@\n\t-Status: %d\n\t-Error: %@\n", request.get(),
-                                      request->url(), request->responseStatusCode(), request->error());
+                                      NSLogDescription(request->url()), request->responseStatusCode(),
+                                      NSLogDescription(request->error()));
 }

@@ -13,6 +13,7 @@
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -32,7 +33,7 @@ constexpr std::string_view kAppPath = "/app/id";
 bool loadsInPage(const NSObject* page, const Ref<NSURL>& url) {
     Ref<NSString> scheme = url && url->scheme() ? url->scheme()->lowercaseString() : nullptr;
     if (scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https"))) return true;
-    KAFLogMessage(page, NSString::stringWithFormat("The page's link %@ is not loaded: only http and https pages load", url),
+    KAFLogMessage(page, NSString::stringWithFormat("The page's link %@ is not loaded: only http and https pages load", NSLogDescription(url)),
                   NSArray::array(), ns(3));
     return false;
 }
@@ -114,7 +115,7 @@ void KAFOtherApplicationsViewController::openOutside(const Ref<NSURL>& url) {
         KAFLogMessage(this,
                       NSString::stringWithFormat("The page's link %@ is not opened: only http, https and the application's "
                                                  "own links leave the application",
-                                                 url),
+                                                 NSLogDescription(url)),
                       NSArray::array(), ns(3));
         return;
     }

@@ -11,6 +11,7 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -132,6 +133,6 @@ void KAFPushNotificationsManager::checkAutoScheduleLocalNotifications() {
 void KAFPushNotificationsManager::applicationDidReceiveLocalNotification(const Ref<NSNotification>& notification) {
     KAFLogMethodCall(this, "applicationDidReceiveLocalNotification:");
     Id local = notification && notification->userInfo() ? notification->userInfo()->objectForKey("notification") : nullptr;
-    KAFLogMessage(this, NSString::stringWithFormat("%@", local), NSArray::array(), ns(6));
+    KAFLogMessage(this, NSLogDescription(local), NSArray::array(), ns(6));
 }
 

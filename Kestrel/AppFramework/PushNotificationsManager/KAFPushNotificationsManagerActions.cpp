@@ -16,6 +16,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
@@ -56,7 +57,7 @@ void KAFPushNotificationsManager::takeActionForPushNotification(const Ref<NSDict
             if (KOutsideInputMayOpenURL(url, ctx->mainBundle()) && ctx->sharedApplication()->canOpenURL(url)) {
                 openURLQuitApplication(ctx->sharedApplication(), url, true);
             } else {
-                KAFLogMessage(this, NSString::stringWithFormat("The notification's URL is not opened: %@", data),
+                KAFLogMessage(this, NSString::stringWithFormat("The notification's URL is not opened: %@", NSLogDescription(data)),
                               NSArray::array(), ns(4));
             }
             break;
@@ -92,7 +93,7 @@ void KAFPushNotificationsManager::showActionAlert(const Id& data) {
     Ref<NSString> scheme = url && url->scheme() ? url->scheme()->lowercaseString() : nullptr;
     // Only the web is read for an alert: never a file of the device.
     if (!scheme || !(scheme->isEqualToString("http") || scheme->isEqualToString("https"))) {
-        if (data) KAFLogMessage(this, NSString::stringWithFormat("The notification's alert is not read: %@", data), NSArray::array(), ns(4));
+        if (data) KAFLogMessage(this, NSString::stringWithFormat("The notification's alert is not read: %@", NSLogDescription(data)), NSArray::array(), ns(4));
         return;
     }
     Ref<KAFContext> ctx = context();

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/DispatchQueue.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
@@ -48,7 +49,7 @@ const Ref<NSString> kApplicationVersion = ns("KAF.application.version");
 Ref<NSString> completionText(const Ref<HTTPRequest>& request) {
     return NSString::stringWithFormat(
         "%@\tResponse: %@", KAFHTTPRequestFinishedLogText(request),
-        request->error() ? request->error()->localizedDescription() : request->responseString());
+        NSLogDescription(request->error() ? request->error()->localizedDescription() : request->responseString()));
 }
 
 // Whether the key and secret may go to the URL: over https, or to this machine (a loopback address or

@@ -1,5 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryHTTPDownloadCacheValueConverter.h"
 
+#include <string_view>
+
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -24,8 +26,14 @@ void KDictionaryHTTPDownloadCacheValueConverter::convertValue() {
     if (auto path = as<NSString>(description->objectForKey("storagePath"))) {
         if (!path->isAbsolutePath() && !path->hasPrefix("~")) {
             // A relative path stays inside the temporary directory.
-            Ref<NSArray> components = path->componentsSeparatedByString("/");
-            if (components->containsObject(ns(".."))) return;
+            // Looked at in place, not split: a path may be as long as the outside makes it.
+            std::string_view rest = path->utf8();
+            for (;;) {
+                size_t slash = rest.find('/');
+                if (rest.substr(0, slash) == "..") return;
+                if (slash == std::string_view::npos) break;
+                rest.remove_prefix(slash + 1);
+            }
             path = NSTemporaryDirectory()->stringByAppendingPathComponent(path);
         }
         // The cache writes and clears its folder: it is taken only inside the application's home.

@@ -1,5 +1,6 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSArrayValueConverter.h"
 
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSObject.h"
@@ -16,5 +17,5 @@ void KDictionaryNSArrayValueConverter::convertValue() {
     auto text = as<NSString>(value);
     if (!text) return;
     if (isJSONArrayText(text)) return setConvertedValue(as<NSArray>(JSONObjectWithText(text)));
-    if (text->containsString(",")) setConvertedValue(text->componentsSeparatedByString(","));
+    if (text->containsString(",")) setConvertedValue(KOutsideTextComponents(text, ","));
 }

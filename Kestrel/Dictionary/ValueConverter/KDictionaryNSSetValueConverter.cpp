@@ -1,5 +1,6 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryNSSetValueConverter.h"
 
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSObject.h"
@@ -20,7 +21,7 @@ void KDictionaryNSSetValueConverter::convertValue() {
         if (isJSONArrayText(text)) {
             elements = as<NSArray>(JSONObjectWithText(text));
         } else if (text->containsString(",")) {
-            elements = text->componentsSeparatedByString(",");
+            elements = KOutsideTextComponents(text, ",");
         }
     }
     if (elements) setConvertedValue(NSSet::setWithArray(elements));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSObject.h"
@@ -19,7 +20,7 @@ namespace {
 bool braceComponents(const Ref<NSString>& text, const char* suffix, CGFloat out[4]) {
     Ref<NSString> inner = text->stringByReplacingOccurrencesOfString(ns("{"), ns(""))
                               ->stringByReplacingOccurrencesOfString(ns(suffix), ns(""));
-    Ref<NSArray> pieces = inner->componentsSeparatedByString(",");
+    Ref<NSArray> pieces = KOutsideTextComponents(inner, ",", 4);
     if (pieces->count() < 4) return false;
     for (NSUInteger i = 0; i < 4; ++i) {
         out[i] = as<NSString>(pieces->objectAtIndex(i))->floatValue();

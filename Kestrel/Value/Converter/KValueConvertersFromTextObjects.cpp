@@ -2,6 +2,7 @@
 #include "Kestrel/Value/Converter/KValueConvertersFromTextPrivate.h"
 
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
@@ -48,7 +49,7 @@ Id KValueConverterNSStringToNSArray::convertValue(const Id& input) {
         return as<NSArray>(JSONObjectFromText(text, "KValueConverterNSStringToNSArray"));
     }
     if (text->rangeOfString(",").location == NSUInteger(NSNotFound)) return nullptr;
-    return text->componentsSeparatedByString(",");
+    return KOutsideTextComponents(text, ",");
 }
 
 Id KValueConverterNSStringToNSDictionary::convertValue(const Id& input) {

@@ -127,6 +127,8 @@ TEST_F(KAFLogTest, SecretsAreMaskedBeforeAnyOutput) {
     EXPECT_NE(console[1].find("Host = example.com"), std::string::npos) << console[1];
     EXPECT_EQ(systemLog->records[0].message, console[0]);
     EXPECT_EQ(KAFLog::maskSecrets("no authorization here"), "no authorization here");
+    EXPECT_EQ(KAFLog::maskSecrets("a://u@b c://d e://f:g@h/i@j Authorization: x; authorization=y"),
+              "a://***@b c://d e://***@h/i@j Authorization: ***; authorization=***");
 }
 
 TEST_F(KAFLogTest, SystemLogClientSettingsAndFilters) {

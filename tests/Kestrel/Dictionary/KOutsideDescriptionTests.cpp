@@ -198,6 +198,59 @@ TEST_F(OutsideDescriptionTest, NestingAndButtonsAreBounded) {
               std::to_string(KOutsideAlertMaximumButtons - 1));
 }
 
+// The texts an alert shows (its title, its message, its buttons' and its further alerts' titles) are cut
+// to the bound, at the start of a character; shorter ones are kept as they are.
+TEST_F(OutsideDescriptionTest, TextsAreCutToTheBound) {
+    std::string longText;
+    while (longText.size() <= KOutsideAlertMaximumTextLength) longText += "\u00e9t\u00e9 ";
+    Ref<NSString> huge = ns(longText);
+    auto further = nsdict({{"title", huge}, {"message", huge}, {"buttons", nsarray({nsdict({{"title", huge}})})}});
+    Ref<NSDictionary> description = nsdict(
+        {{"title", huge},
+         {"message", huge},
+         {"buttons", nsarray({nsdict({{"title", huge}, {"info", nsdict({{"alertView", further}})}}),
+                              nsdict({{"title", "Short"}})})}});
+    Ref<NSDictionary> cleaned = KCleanedOutsideAlertDescription(description, bundle);
+    ASSERT_TRUE(cleaned);
+    auto cleanedFurther = as<NSDictionary>(infoOf(cleaned, 0)->objectForKey("alertView"));
+    ASSERT_TRUE(cleanedFurther);
+    auto buttonTitle = [](const Ref<NSDictionary>& alert, NSUInteger i) {
+        return as<NSString>(as<NSDictionary>(as<NSArray>(alert->objectForKey("buttons"))->objectAtIndex(i))->objectForKey("title"));
+    };
+    for (Ref<NSString> text : {as<NSString>(cleaned->objectForKey("title")), as<NSString>(cleaned->objectForKey("message")),
+                               buttonTitle(cleaned, 0), as<NSString>(cleanedFurther->objectForKey("title")),
+                               as<NSString>(cleanedFurther->objectForKey("message")), buttonTitle(cleanedFurther, 0)}) {
+        ASSERT_TRUE(text);
+        EXPECT_LE(text->utf8().size(), KOutsideAlertMaximumTextLength);
+        EXPECT_GE(text->utf8().size(), KOutsideAlertMaximumTextLength - 3);
+        EXPECT_TRUE(longText.starts_with(text->utf8()));
+        EXPECT_TRUE(NSString::stringWithUTF8String(text->utf8()));  // no character cut in two
+    }
+    EXPECT_EQ(buttonTitle(cleaned, 1)->utf8(), "Short");
+    bool told = false;
+    for (const std::string& line : *lines) told |= line.find("6 texts were cut") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(KCappedOutsideText(ns("Short"))->utf8(), "Short");
+    EXPECT_FALSE(KCappedOutsideText(nullptr));
+}
+
+// A text is split as componentsSeparatedByString splits it, up to the bound of components: a list of a
+// million commas, read as an array, a set or a colour, makes no more objects than the bound.
+TEST_F(OutsideDescriptionTest, TextsAreSplitIntoBoundedComponents) {
+    for (const char* text : {"a,b,,c", "", ",", "plain"}) {
+        EXPECT_TRUE(KOutsideTextComponents(ns(text), ",")->isEqual(ns(text)->componentsSeparatedByString(","))) << text;
+    }
+    Ref<NSString> commas = ns(std::string(1'000'000, ','));
+    auto array = KDictionaryValueConverter::convertValueToValueOfType<NSArray>(commas, KDictionaryValueTypeNSArray);
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->count(), KOutsideTextMaximumComponents);
+    bool told = false;
+    for (const std::string& line : *lines) told |= line.find("is split only into its first 1024 components") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_EQ(KOutsideTextComponents(ns("{1, 2, 3, 4, 5, 6}"), ",", 4)->count(), 4u);
+    EXPECT_EQ(KOutsideTextComponents(nullptr, ",")->count(), 0u);
+}
+
 // The alert of a cleaned description, tapped: a button that asked to raise, or to open a file or a script,
 // does nothing; the web's and the application's own links open; a further alert's buttons are as safe.
 TEST_F(OutsideDescriptionTest, TappedButtonsOfACleanedAlertNeitherRaiseNorOpenFiles) {

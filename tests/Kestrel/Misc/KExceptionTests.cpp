@@ -28,6 +28,12 @@ TEST(KException, NamesAndReasonTexts) {
     auto inFunction = KInvalidArgumentException::exceptionWithArgumentName("earlierDate & laterDate", ns(3),
                                                                            "KRelativeDifference", nullptr);
     EXPECT_EQ(inFunction.reasonText(), "The argument earlierDate & laterDate, to KRelativeDifference() is invalid (3 given)");
+    // A value from outside, however large or deep, is described within the bound of a log line's description.
+    Id deep = ns(std::string(1 << 20, 'x'));
+    for (int i = 0; i < 10; ++i) deep = nsarray({deep});
+    auto forDeep = KInvalidArgumentException::exceptionWithArgumentName("value", deep, "KConvert", nullptr);
+    EXPECT_LE(forDeep.reasonText().size(), NSLogDescriptionMaximumLength + 100);
+    EXPECT_TRUE(forDeep.reasonText().ends_with("... given)"));
 
     auto error = NSError::errorWithDomain(ns("KTestDomain"), 42, NSError::userInfoWithDescription(ns("It broke")));
     auto fromError = KErrorException::exceptionWithError(error, nullptr);

@@ -34,6 +34,24 @@ TEST(SoftwareVersionString, ComparesComponentsAsIntegers) {
     EXPECT_NE(a->description()->utf8().find("[1.2]"), std::string::npos);
 }
 
+// A version text from outside is read only within its bounds: what lies past them does not count.
+TEST(SoftwareVersionString, ReadsOnlyTheBoundedStartOfALongText) {
+    std::string huge = "1";
+    for (int i = 0; i < 1'000'000; ++i) huge += ".0";
+    huge += ".1";
+    auto big = KSoftwareVersionString::versionStringWithString(ns(huge));
+    EXPECT_EQ(big->compare(version("1")), 0);
+    EXPECT_EQ(big->hash(), version("1")->hash());
+    EXPECT_EQ(big->string()->utf8().size(), huge.size());  // the text is kept as given
+
+    std::string parts = "1";
+    for (size_t i = 1; i < KSoftwareVersionStringMaximumComponents; ++i) parts += ".0";
+    EXPECT_EQ(version((parts + ".5").c_str())->compare(version("1")), 0);
+    EXPECT_EQ(version((parts.substr(0, parts.size() - 2) + ".5").c_str())->compare(version("1")), 1);
+    std::string padded = "2." + std::string(KSoftwareVersionStringMaximumLength, '0');
+    EXPECT_EQ(version((padded + "7").c_str())->compare(version("2")), 0);
+}
+
 class RelativeDates : public VirtualTimeTest {
 protected:
     void SetUp() override {

@@ -19,6 +19,35 @@ TEST(Collections, DescriptionsAreOldStylePropertyListText) {
     EXPECT_EQ(nsarray({NSNull::null(), "quote\"d"})->description()->utf8(), "(\n    \"<null>\",\n    \"quote\\\"d\"\n)");
 }
 
+// A value nested far deeper than the bound, and long: the text stops at the bound, whole characters kept.
+TEST(Collections, LogDescriptionsAreBoundedInLengthAndDepthWhileBuilt) {
+    Id deep = ns("\u00e9t\u00e9");
+    for (int i = 0; i < 600; ++i) deep = nsarray({deep});
+    std::string text = NSLogDescription(deep)->utf8();
+    EXPECT_LE(text.size(), NSLogDescriptionMaximumLength + 3);
+    EXPECT_NE(text.find("(...)"), std::string::npos);
+    EXPECT_EQ(text.find(std::string(size_t(NSLogDescriptionMaximumDepth + 2) * 4, ' ')), std::string::npos);
+
+    auto wide = NSMutableArray::array();
+    for (int i = 0; i < 100000; ++i) wide->addObject(ns("\u00e9\u00e9\u00e9 \u00e9"));
+    text = NSLogDescription(wide)->utf8();
+    EXPECT_LE(text.size(), NSLogDescriptionMaximumLength + 3);
+    EXPECT_GE(text.size(), NSLogDescriptionMaximumLength);
+    EXPECT_TRUE(text.ends_with("..."));
+    EXPECT_NE(NSString::stringWithUTF8String(text), nullptr);  // valid UTF-8: no character cut in two
+
+    // Within the bounds, the plain description; text is itself, as "%@" writes it; data shows its start.
+    auto nested = nsdict({{"a", nsarray({1, "two words"})}});
+    EXPECT_EQ(NSLogDescription(nested)->utf8(), nested->description()->utf8());
+    EXPECT_EQ(NSLogDescription(ns("two words"))->utf8(), "two words");
+    EXPECT_EQ(NSLogDescription(nullptr)->utf8(), "(null)");
+    std::string bytes(1 << 20, '\x01');
+    text = NSLogDescription(NSData::dataWithBytes(bytes.data(), bytes.size()))->utf8();
+    EXPECT_EQ(text.size(), NSLogDescriptionMaximumLength + 3);
+    EXPECT_TRUE(text.starts_with("<01010101 0101"));
+    EXPECT_EQ(NSBoundedDescription(nsarray({nsarray({nsarray({1})})}), 100, 1)->utf8(), "(\n    (\n        (...)\n    )\n)");
+}
+
 TEST(Collections, DictionariesKeepInsertionOrderAndFindKeysByText) {
     auto d = NSMutableDictionary::dictionary();
     d->setObjectForKey(ns(1), "zeta");

@@ -89,6 +89,28 @@ TEST_F(Alerts, ActionSheetOrdersItsButtons) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
+// An alert with texts far longer than it can show: the box stays within the window, the texts keep the
+// lines the box leaves them, the buttons stay where they can be tapped, and the alert draws.
+TEST_F(Alerts, LongTextsKeepTheBoxWithinTheWindow) {
+    std::string message;
+    while (message.size() < 2'000'000) message += "Read this, and read it again.\n";
+    std::string button;
+    while (button.size() < 48'000) button += "Tap me ";
+    auto delegate = make<AlertDelegate>();
+    auto alert = UIAlertView::alertViewWithTitle(ns(std::string(100'000, 'T')), ns(message), delegate, ns("Cancel"),
+                                                 {ns(button)});
+    alert->show();
+    CGRect bounds = window->bounds();
+    CGRect box = alert->boxRect();
+    EXPECT_GE(box.origin.y, bounds.origin.y);
+    EXPECT_LE(CGRectGetMaxY(box), CGRectGetMaxY(bounds));
+    EXPECT_TRUE(UIViewRenderImage(window, 1));
+    CGRect cancel = alert->buttonRect(0);
+    EXPECT_TRUE(window->tap(CGPointMake(CGRectGetMidX(cancel), CGRectGetMidY(cancel))));
+    advance(0);
+    EXPECT_EQ(delegate->calls.back(), "didDismiss 0");
+}
+
 // As the platform's, a shown alert or sheet lives until it has gone, without a window or a maker holding it.
 using AlertsWithoutAWindow = UITestCase;
 

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Platform/UIKit/UITextEngine.h"
 
 TEST(UIColor, ModelsGettersAndNamedColours) {
     CGFloat r, g, b, a, w;
@@ -124,4 +125,50 @@ TEST(UIStringDrawing, LinesBreakAtSpacesAndTheLastOneIsCutShort) {
     EXPECT_TRUE(one.lines[0].ends_with("..."));
     EXPECT_EQ(UITextLayoutMake(ns("a\nb"), font, 0, 0, NSLineBreakByWordWrapping).lines,
               (std::vector<std::string>{"a", "b"}));
+}
+
+// Only what the lines can show is laid out: a long text gives the lines it fills and no more, its last one
+// cut short; a line far wider than the width is cut to it (by bisection) like a short one.
+TEST(UIStringDrawing, LongTextsAreLaidOutOnlyAsFarAsTheLinesGo) {
+    auto font = UIFont::systemFontOfSize(17);
+    CGFloat width = 200;
+    std::string words;
+    while (words.size() < 4'000'000) words += "Hold your finger on the button. ";
+    std::string paragraphs;
+    while (paragraphs.size() < 1'000'000) paragraphs += "One line.\n";
+    std::string title;
+    while (title.size() < 48'000) title += "Tap me ";
+    struct Case {
+        const std::string* text;
+        NSInteger lines;
+        NSLineBreakMode mode;
+        size_t expectedLines;
+    };
+    const Case cases[] = {
+        {&words, 3, NSLineBreakByTruncatingTail, 3},
+        {&words, 0, NSLineBreakByWordWrapping, UITextLayoutMaximumLines},
+        {&paragraphs, 0, NSLineBreakByTruncatingTail, UITextLayoutMaximumLines},
+        {&title, 1, NSLineBreakByTruncatingTail, 1},
+    };
+    for (const Case& c : cases) {
+        auto layout = UITextLayoutMake(ns(*c.text), font, width, c.lines, c.mode);
+        SCOPED_TRACE(c.text->substr(0, 12) + " " + std::to_string(c.lines));
+        ASSERT_EQ(layout.lines.size(), c.expectedLines);
+        EXPECT_TRUE(layout.lines.back().ends_with("..."));
+        for (CGFloat w : layout.widths) EXPECT_LE(w, width);
+        if (c.expectedLines > 1) EXPECT_TRUE(c.text->starts_with(layout.lines.front()));
+    }
+    // A paragraph longer than the engine is handed at once breaks as it would whole.
+    std::string twenty = words.substr(0, 20'000);
+    EXPECT_EQ(UITextLayoutMake(ns(twenty), font, width, 0, NSLineBreakByWordWrapping).lines,
+              UITextEngineWrap(*font, twenty, width, true));
+    // The cut keeps as much of the line as fits beside the ellipsis.
+    auto one = UITextLayoutMake(ns(title), font, width, 1, NSLineBreakByTruncatingTail);
+    std::string kept = one.lines[0].substr(0, one.lines[0].size() - 3);
+    EXPECT_GT(UITextWidth(title.substr(0, kept.size() + 1) + "...", font), width);
+    // Without a width, a line is cut to the bound of a line, and measured so.
+    EXPECT_EQ(UITextWidth(title, font), UITextWidth(title.substr(0, UITextLayoutMaximumLineLength), font));
+    auto unbounded = UITextLayoutMake(ns(title), font, 0, 1, NSLineBreakByClipping);
+    ASSERT_EQ(unbounded.lines.size(), 1u);
+    EXPECT_LE(unbounded.lines[0].size(), UITextLayoutMaximumLineLength + 3);
 }
