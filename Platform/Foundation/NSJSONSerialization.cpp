@@ -76,6 +76,7 @@ public:
 private:
     bool add(const Id& value) {
         if (!value) return fail("a string is not valid UTF-8");
+        if (++values_ > kNSJSONMaximumValues) return fail("JSON holds more than 1048576 values");
         if (stack_.empty()) {
             result = value;
             return true;
@@ -104,6 +105,7 @@ private:
     bool mutableLeaves_;
     std::vector<Id> stack_;
     std::vector<Ref<NSString>> keys_;
+    size_t values_ = 0;
 };
 
 // A strict reader of RFC 8259 text (already valid UTF-8) that hands each value to the builder: no

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSJSONSerializationPrivate.h"
 #include "Platform/Foundation/XMLPropertyListReader.h"
 
 namespace {
@@ -360,6 +361,22 @@ TEST(JSON, ReadingOptionsAndErrors) {
     Ref<NSError> error;
     EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(deep), NSJSONReadingOptions(0), &error), nullptr);
     EXPECT_TRUE(error);
+
+    // A document of more values than the reader builds is refused, one of as many is read.
+    auto emptyArrays = [](size_t count) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) text += i ? ",[]" : "[]";
+        return text + "]";
+    };
+    auto many = NSJSONSerialization::JSONObjectWithData(bytes(emptyArrays(kNSJSONMaximumValues - 1)));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(as<NSArray>(many)->count(), kNSJSONMaximumValues - 1);
+    error = nullptr;
+    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(emptyArrays(kNSJSONMaximumValues)), NSJSONReadingOptions(0), &error),
+              nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_NE(as<NSString>(error->userInfo()->objectForKey(NSDebugDescriptionErrorKey))->utf8().find("more than 1048576 values"),
+              std::string::npos);
 }
 
 TEST(JSON, WritingKeepsOrderEscapesAndRefusesWhatIsNotJSON) {
