@@ -15,7 +15,7 @@ Ref<KRelativeDateFormatter> KRelativeDateFormatter::formatter() { return make<KR
 
 namespace {
 // The first value above the range of a long (2^63), which a double holds exactly.
-constexpr double kLongLimit = -static_cast<double>(std::numeric_limits<long>::min());
+const double kLongLimit = std::ldexp(1.0, std::numeric_limits<long>::digits);
 
 Ref<NSString> formatted(const Ref<NSDate>& date, const char* format) {
     auto formatter = NSDateFormatter::formatter();
