@@ -118,7 +118,17 @@ void KAFUpgradeManager::upgradeActionShowStoreProduct() {
     }
     auto parameters = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
     Id item = parameters ? parameters->objectForKey("itunesItemIdentifier") : nullptr;
-    openLink(NSURL::URLWithString(NSString::stringWithFormat("https://%@/app/id%@", KAFStoreWebHost, item)));
+    // The item's integer value, as the sheet loads it: the page's address never carries the text of another
+    // value that the configuration holds there.
+    auto number = as<NSNumber>(item);
+    auto text = as<NSString>(item);
+    long long identifier = number ? number->longLongValue() : text ? text->longLongValue() : 0;
+    if (identifier <= 0) {
+        KAFLogMessage(this, ns("The store's page is not opened: the item identifier is no positive number"),
+                      NSArray::array(), ns(3));
+        return;
+    }
+    openLink(NSURL::URLWithString(NSString::stringWithFormat("https://%@/app/id%lld", KAFStoreWebHost, identifier)));
 }
 
 void KAFUpgradeManager::loadStoreProductViewController() {

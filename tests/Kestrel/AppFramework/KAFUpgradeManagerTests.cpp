@@ -155,6 +155,13 @@ TEST_F(KAFUpgradeManagerTest, OnlyWebLinksLeaveTheApplication) {
         EXPECT_TRUE(opened.empty()) << link;
     }
     EXPECT_FALSE(std::filesystem::exists(ApplicationHome::libraryPath() + "/upgrade")) << "the link made a folder";
+    // The store's page is addressed by the item's number, never by the text of another value.
+    context->config()->setObjectForKeyPath(ns("showStoreProduct"), ns("KAF.context.components.upgradeManager.upgrade.action"));
+    context->config()->setObjectForKeyPath(nsdict({{"itunesItemIdentifier", nsdict({{"x", "@evil.example/"}})}}),
+                                           ns("KAF.context.components.upgradeManager.upgrade.info.storeProductParameters"));
+    manager->upgradeAction();
+    EXPECT_TRUE(opened.empty());
+    context->config()->setObjectForKeyPath(ns("openURL"), ns("KAF.context.components.upgradeManager.upgrade.action"));
     context->config()->setObjectForKeyPath(ns("HTTPS://kestrel.example/upgrade"),
                                            ns("KAF.context.components.upgradeManager.upgrade.info.URL"));
     manager->upgradeAction();
