@@ -9,6 +9,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
 #include "Platform/System/PlatformRandom.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIFont.h"
@@ -80,6 +81,20 @@ Ref<NSArray> AppToolbarItems(const Ref<NSString>& title, std::function<void()> a
     auto button = UIBarButtonItem::itemWithTitle(title, UIBarButtonItemStyleBordered, nullptr, SEL());
     button->setHandler([action = std::move(action)](const Ref<UIBarButtonItem>&) { action(); });
     return nsarray({space, button});
+}
+
+double AppConfiguredSeconds(const NSObject* screen, const char* keyPath, double maximum, double shipped) {
+    Ref<KAFConfig> config = AppConfig();
+    Ref<NSString> path = ns(keyPath);
+    Id value = config && config->hasObjectForKeyPath(path) ? config->objectForKeyPath(path) : nullptr;
+    auto number = as<NSNumber>(value);
+    double seconds = number ? number->doubleValue() : NAN;
+    if (seconds >= 0 && seconds <= maximum) return seconds;
+    KAFLogMessage(screen,
+                  NSString::stringWithFormat("%s is not a number of seconds from 0 to %g: the shipped %g is taken",
+                                             keyPath, maximum, shipped),
+                  NSArray::array(), ns(3));
+    return shipped;
 }
 
 void AppLogCaughtException(const NSObject* object, const char* what, const std::exception& exception) {

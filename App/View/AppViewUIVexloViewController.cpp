@@ -26,6 +26,10 @@ namespace {
 const char* const kScanSoundKeyPath = "App.view.mainUI.vexlo.scanSound";
 const char* const kDurationKeyPath = "App.view.mainUI.vexlo.scanAnimation.options.KAnimationDurationOption";
 const char* const kDelayKeyPath = "App.view.mainUI.vexlo.scanAnimation.options.KAnimationDelayOption";
+// The sweep's duration and delay as the application ships them (App/Resources/configuration.plist), taken
+// in place of a configured value that is no number of seconds within the bound of configured animations.
+constexpr double kShippedDuration = 3;
+constexpr double kShippedDelay = 0.5;
 constexpr CGFloat kFingerButtonSide = 200;
 }  // namespace
 
@@ -120,9 +124,9 @@ void AppViewUIVexloViewController::fingerButtonTouchUp() {
 
 const Ref<KSingleLayerSequentialMultipleAnimation>& AppViewUIVexloViewController::scanAnimation() {
     if (scanAnimation_) return scanAnimation_;
-    Ref<KAFConfig> config = AppConfig();
-    double duration = config ? config->doubleForKeyPath(ns(kDurationKeyPath)) : 0;
-    double delay = config ? config->doubleForKeyPath(ns(kDelayKeyPath)) : 0;
+    double duration =
+        AppConfiguredSeconds(this, kDurationKeyPath, KAFMaximumConfiguredAnimationSeconds, kShippedDuration);
+    double delay = AppConfiguredSeconds(this, kDelayKeyPath, KAFMaximumConfiguredAnimationSeconds, kShippedDelay);
     view();
     Ref<CALayer> layer = scanView_->layer();
     CGPoint top = layer->position();

@@ -6,7 +6,8 @@
 //
 // Configuration: "App.view.mainUI.vexlo.scanSound" (the player, its "URL" a file of the bundle) and
 // "App.view.mainUI.vexlo.scanAnimation.options" ("KAnimationDurationOption" for the whole sweep,
-// "KAnimationDelayOption" before it).
+// "KAnimationDelayOption" before it), each a number of seconds up to KAFMaximumConfiguredAnimationSeconds:
+// another value (the configuration may come from the server) gives way to the shipped 3 and 0.5 seconds.
 
 #include "Kestrel/AppFramework/AdvertManager/KAFViewTopAndBottomAdvertsViewController.h"
 #include "Platform/AVFoundation/AVFoundationFwd.h"

@@ -1,6 +1,8 @@
 #include "Kestrel/Misc/KRelativeDateFormatter.h"
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSDate.h"
@@ -12,6 +14,9 @@ K_DEFINE_CLASS(KRelativeDateFormatter)
 Ref<KRelativeDateFormatter> KRelativeDateFormatter::formatter() { return make<KRelativeDateFormatter>(); }
 
 namespace {
+// The first value above the range of a long (2^63), which a double holds exactly.
+const double kLongLimit = std::ldexp(1.0, std::numeric_limits<long>::digits);
+
 Ref<NSString> formatted(const Ref<NSDate>& date, const char* format) {
     auto formatter = NSDateFormatter::formatter();
     formatter->setDateFormat(ns(format));
@@ -59,11 +64,13 @@ Ref<NSString> KRelativeDateFormatter::relativeDifferenceStringBetweenDateAndDate
         {2419200, 604800, "%@ week%@", "a"},       {31449600, 2419200, "%@ month%@", "a"},
         {INFINITY, 31449600, "%@ year%@", "a"},
     };
-    for (const Unit& unit : units) {
-        if (seconds >= unit.below) continue;
-        long count = static_cast<long>(seconds / unit.length);
-        Ref<NSString> word = count == 1 ? ns(unit.single) : NSString::stringWithFormat("%ld", count);
-        return NSString::stringWithFormat(unit.format, word, seconds >= 2 * unit.length ? ns("s") : ns(""));
-    }
-    return nullptr;
+    // The first unit whose range holds the distance; years for every longer one, an infinite one too.
+    const Unit* unit = std::begin(units);
+    while (unit + 1 != std::end(units) && seconds >= unit->below) ++unit;
+    // The count is made an integer only within the range of one: a distance too long for a count of
+    // years (the dates come from outside, and one may be 1e308 s ahead) reads as the largest count.
+    double whole = std::floor(seconds / unit->length);
+    long count = whole < kLongLimit ? static_cast<long>(whole) : std::numeric_limits<long>::max();
+    Ref<NSString> word = count == 1 ? ns(unit->single) : NSString::stringWithFormat("%ld", count);
+    return NSString::stringWithFormat(unit->format, word, seconds >= 2 * unit->length ? ns("s") : ns(""));
 }

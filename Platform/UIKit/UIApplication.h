@@ -206,10 +206,13 @@ class UIApplication : public UIResponder {
 
     // Local notifications. A scheduled notification (a copy of the one given) fires on the run loop's
     // clock at its fire date (at once without one) and reaches the delegate; a repeating one is scheduled
-    // again one repeat interval later. The schedule is kept in the home's Library (LocalNotifications.plist),
+    // again at its first date to come (one repeat interval later, or more when its dates have passed:
+    // it fires once for all of them). The schedule is kept in the home's Library (LocalNotifications.plist),
     // so that a later launch schedules what is still to come and hands the latest notification that fired
     // while the application did not run to the delegate in its launch options.
     void scheduleLocalNotification(const Ref<UILocalNotification>& notification);
+    // Schedules each notification of the array (other elements are skipped) and writes the schedule once.
+    void scheduleLocalNotifications(const Ref<NSArray>& notifications);
     void cancelAllLocalNotifications();
     Ref<NSArray> scheduledLocalNotifications();
     // Reads the kept schedule, once per application (its first use of local notifications or its launch
@@ -257,6 +260,8 @@ private:
         Ref<NSDate> fireDate;  // the next one
         Ref<NSTimer> timer;
     };
+    // Adds a copy of the notification to the schedule with its timer; the schedule is not written.
+    void addLocalNotification(const Ref<UILocalNotification>& notification);
     void scheduleTimer(ScheduledNotification& scheduled);
     void fireLocalNotification(uint64_t identity);
     // Writes the schedule into the Library.

@@ -53,19 +53,15 @@ Ref<UILocalNotification> UIApplication::restoreLocalNotifications() {
                                        : nullptr;
         auto fireDate = dictionary ? as<NSDate>(dictionary->objectForKey("nextFireDate")) : nullptr;
         if (!notification || !fireDate) continue;
-        // What fired while the application did not run; a repeat moves on to its first date to come.
-        for (int step = 0; fireDate->timeIntervalSinceDate(now) <= 0; ++step) {
-            if (!latestDate || fireDate->timeIntervalSinceDate(latestDate) > 0) {
+        // What fired while the application did not run; a repeat moves on to its first date to come, in one
+        // step however many of its dates have passed.
+        if (fireDate->timeIntervalSinceDate(now) <= 0) {
+            Ref<NSDate> missed;
+            fireDate = notification->firstFireDateAfterDate(fireDate, now, &missed);
+            if (missed && (!latestDate || missed->timeIntervalSinceDate(latestDate) > 0)) {
                 latest = notification;
-                latestDate = fireDate;
+                latestDate = missed;
             }
-            Ref<NSDate> next = notification->nextFireDateAfterDate(fireDate);
-            // A repeat too fine to catch up with stops repeating.
-            if (!next || next->timeIntervalSinceDate(fireDate) <= 0 || step >= 10000) {
-                fireDate = nullptr;
-                break;
-            }
-            fireDate = next;
         }
         if (!fireDate) continue;
         localNotifications_.push_back({nextLocalNotificationIdentity_++, notification, fireDate, nullptr});

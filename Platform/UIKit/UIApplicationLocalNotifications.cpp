@@ -13,11 +13,25 @@
 void UIApplication::scheduleLocalNotification(const Ref<UILocalNotification>& notification) {
     restoreLocalNotifications();
     if (!notification) return;
+    addLocalNotification(notification);
+    keepLocalNotifications();
+}
+
+void UIApplication::scheduleLocalNotifications(const Ref<NSArray>& notifications) {
+    restoreLocalNotifications();
+    if (!notifications) return;
+    for (const Id& element : *notifications) {
+        if (auto notification = as<UILocalNotification>(element)) addLocalNotification(notification);
+    }
+    // The schedule is written once for the whole batch, not once per notification.
+    keepLocalNotifications();
+}
+
+void UIApplication::addLocalNotification(const Ref<UILocalNotification>& notification) {
     auto copy = as<UILocalNotification>(notification->copy());
     Ref<NSDate> fireDate = copy->effectiveFireDate();
     localNotifications_.push_back({nextLocalNotificationIdentity_++, copy, fireDate ? fireDate : NSDate::date(), nullptr});
     scheduleTimer(localNotifications_.back());
-    keepLocalNotifications();
 }
 
 void UIApplication::scheduleTimer(ScheduledNotification& scheduled) {
@@ -34,7 +48,11 @@ void UIApplication::fireLocalNotification(uint64_t identity) {
                            [identity](const ScheduledNotification& s) { return s.identity == identity; });
     if (it == localNotifications_.end()) return;
     Ref<UILocalNotification> notification = it->notification;
-    Ref<NSDate> next = notification->nextFireDateAfterDate(it->fireDate);
+    // It fires once, however many of its dates have passed (a repeat every minute from years back), and a
+    // repeat moves on to its first date to come in one step.
+    Ref<NSDate> now = NSDate::date();
+    Ref<NSDate> next = notification->firstFireDateAfterDate(
+        it->fireDate, now->timeIntervalSinceDate(it->fireDate) > 0 ? now : it->fireDate);
     if (next && next->timeIntervalSinceDate(it->fireDate) > 0) {
         it->fireDate = next;
         scheduleTimer(*it);

@@ -2,6 +2,7 @@
 
 #include <unicode/ucal.h>
 
+#include <cstdint>
 #include <string>
 
 #include "Platform/Foundation/NSData.h"
@@ -24,32 +25,87 @@ Ref<NSDate> UILocalNotification::effectiveFireDate() const {
         static_cast<NSTimeInterval>(timeZone_->secondsFromGMTForDate(fireDate_) - device->secondsFromGMTForDate(fireDate_)));
 }
 
+namespace {
+// The calendar field that a repeat interval steps; false for an interval that is no calendar unit.
+bool repeatField(NSCalendarUnit interval, UCalendarDateFields* field) {
+    switch (interval) {
+        case NSCalendarUnitYear: *field = UCAL_YEAR; return true;
+        case NSCalendarUnitMonth: *field = UCAL_MONTH; return true;
+        case NSCalendarUnitWeekOfYear: *field = UCAL_WEEK_OF_YEAR; return true;
+        case NSCalendarUnitDay: *field = UCAL_DATE; return true;
+        case NSCalendarUnitHour: *field = UCAL_HOUR_OF_DAY; return true;
+        case NSCalendarUnitMinute: *field = UCAL_MINUTE; return true;
+        case NSCalendarUnitSecond: *field = UCAL_SECOND; return true;
+        default: return false;
+    }
+}
+
+// The Gregorian calendar of the device's zone, so that a daily repeat keeps its hour across a change of
+// daylight saving time; closed with the object.
+class DeviceCalendar {
+  public:
+    DeviceCalendar() {
+        std::u16string zone;
+        for (char c : NSTimeZone::defaultTimeZone()->name()->utf8()) zone.push_back(static_cast<char16_t>(c));
+        calendar_ = ucal_open(zone.data(), static_cast<int32_t>(zone.size()), "en_US", UCAL_GREGORIAN, &status_);
+    }
+    ~DeviceCalendar() {
+        if (calendar_) ucal_close(calendar_);
+    }
+    DeviceCalendar(const DeviceCalendar&) = delete;
+    DeviceCalendar& operator=(const DeviceCalendar&) = delete;
+
+    // The date that many steps of the field after the start; nil when the calendar cannot tell.
+    Ref<NSDate> dateAfterSteps(const Ref<NSDate>& start, UCalendarDateFields field, int32_t steps) {
+        if (U_FAILURE(status_)) return nullptr;
+        ucal_setMillis(calendar_, start->timeIntervalSince1970() * 1000.0, &status_);
+        ucal_add(calendar_, field, steps, &status_);
+        return current();
+    }
+    // How many whole steps of the field from the start stay at or before the date, counted by the calendar
+    // at once however many there are; -1 when the calendar cannot count them (more than an int holds).
+    int32_t stepsUntil(const Ref<NSDate>& start, const Ref<NSDate>& date, UCalendarDateFields field) {
+        if (U_FAILURE(status_)) return -1;
+        ucal_setMillis(calendar_, start->timeIntervalSince1970() * 1000.0, &status_);
+        int32_t steps = ucal_getFieldDifference(calendar_, date->timeIntervalSince1970() * 1000.0, field, &status_);
+        return U_FAILURE(status_) || steps < 0 ? -1 : steps;
+    }
+
+  private:
+    Ref<NSDate> current() {
+        UDate millis = ucal_getMillis(calendar_, &status_);
+        return U_FAILURE(status_) ? nullptr : NSDate::dateWithTimeIntervalSince1970(millis / 1000.0);
+    }
+
+    UErrorCode status_ = U_ZERO_ERROR;
+    UCalendar* calendar_ = nullptr;
+};
+}  // namespace
+
 Ref<NSDate> UILocalNotification::nextFireDateAfterDate(const Ref<NSDate>& date) const {
     UCalendarDateFields field;
-    switch (repeatInterval_) {
-        case NSCalendarUnitYear: field = UCAL_YEAR; break;
-        case NSCalendarUnitMonth: field = UCAL_MONTH; break;
-        case NSCalendarUnitWeekOfYear: field = UCAL_WEEK_OF_YEAR; break;
-        case NSCalendarUnitDay: field = UCAL_DATE; break;
-        case NSCalendarUnitHour: field = UCAL_HOUR_OF_DAY; break;
-        case NSCalendarUnitMinute: field = UCAL_MINUTE; break;
-        case NSCalendarUnitSecond: field = UCAL_SECOND; break;
-        default: return nullptr;
+    if (!date || !repeatField(repeatInterval_, &field)) return nullptr;
+    return DeviceCalendar().dateAfterSteps(date, field, 1);
+}
+
+Ref<NSDate> UILocalNotification::firstFireDateAfterDate(const Ref<NSDate>& start, const Ref<NSDate>& date,
+                                                        Ref<NSDate>* missed) const {
+    if (missed) *missed = nullptr;
+    if (!start || !date) return nullptr;
+    if (start->timeIntervalSinceDate(date) > 0) return start;
+    UCalendarDateFields field;
+    if (!repeatField(repeatInterval_, &field)) {
+        if (missed) *missed = start;
+        return nullptr;
     }
-    if (!date) return nullptr;
-    // On the calendar of the device's zone, so that a daily repeat keeps its hour across a change of
-    // daylight saving time.
-    std::u16string zone;
-    for (char c : NSTimeZone::defaultTimeZone()->name()->utf8()) zone.push_back(static_cast<char16_t>(c));
-    UErrorCode status = U_ZERO_ERROR;
-    UCalendar* calendar = ucal_open(zone.data(), static_cast<int32_t>(zone.size()), "en_US", UCAL_GREGORIAN, &status);
-    if (U_FAILURE(status)) return nullptr;
-    ucal_setMillis(calendar, date->timeIntervalSince1970() * 1000.0, &status);
-    ucal_add(calendar, field, 1, &status);
-    UDate next = ucal_getMillis(calendar, &status);
-    ucal_close(calendar);
-    if (U_FAILURE(status)) return nullptr;
-    return NSDate::dateWithTimeIntervalSince1970(next / 1000.0);
+    DeviceCalendar calendar;
+    int32_t steps = calendar.stepsUntil(start, date, field);
+    Ref<NSDate> last = steps >= 0 ? calendar.dateAfterSteps(start, field, steps) : nullptr;
+    Ref<NSDate> next = last && steps < INT32_MAX ? calendar.dateAfterSteps(start, field, steps + 1) : nullptr;
+    if (missed) *missed = last ? last : start;
+    // The calendar places the step after the last one past the date; anything else is a repeat it cannot
+    // follow, which stops.
+    return next && next->timeIntervalSinceDate(date) > 0 ? next : nullptr;
 }
 
 Ref<NSDictionary> UILocalNotification::dictionaryRepresentation() const {

@@ -56,6 +56,12 @@ class UILocalNotification : public NSObject {
     // The repeat's next fire date after the given one, one repeat interval later on the device's
     // calendar; nil when the notification does not repeat (or its interval is no calendar unit).
     Ref<NSDate> nextFireDateAfterDate(const Ref<NSDate>& date) const;
+    // The first date of the repeat from start that is later than date, found in one step however many
+    // repeats lie between (start itself when it is later); missed, when given, gets the last date of the
+    // repeat not later than date (nil when start is later). Nil when the notification does not repeat or
+    // the calendar cannot follow the repeat that far (more steps than an int counts): it then stops.
+    Ref<NSDate> firstFireDateAfterDate(const Ref<NSDate>& start, const Ref<NSDate>& date,
+                                       Ref<NSDate>* missed = nullptr) const;
 
     // A property list of the notification, for keeping it in the application's Library. A userInfo that
     // is not a property list is left out.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "App/Kit/AppClasses.h"
+#include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -31,8 +32,12 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/Network/ServiceServer.h"
+#include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UINavigationController.h"
+#include "Platform/UIKit/UINavigationItem.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
@@ -123,6 +128,12 @@ struct Row {
     size_t longestAlertText = 0;
     // When not 0: no line of the console is longer than this many bytes.
     size_t longestConsoleLine = 0;
+    // The longest the launch may take on the virtual clock (0: no bound of the row's own), the titles of
+    // the scan screen's bar buttons tapped once the main interface shows, and the most local notifications
+    // that may stay scheduled (-1: no bound of the row's own).
+    double launchWithin = 0;
+    std::vector<const char*> barButtons = {};
+    int scheduledAtMost = -1;
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -167,6 +178,7 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
 
     bool alertSeen = false;
+    double launchStart = PlatformClock::monotonicNow();
     Ref<UIWindow> window = AppRoad::launch([&](const Ref<UIWindow>& key) {
         if (!row.launchAlertButton || key->visibleAlerts().empty()) return;
         Ref<UIAlertContentView> alert = key->visibleAlerts().back();
@@ -182,6 +194,13 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     });
     ASSERT_TRUE(window) << "the main interface did not show";
     if (row.longestAlertText) EXPECT_TRUE(alertSeen) << "the launch showed no alert";
+    if (row.launchWithin > 0) EXPECT_LE(PlatformClock::monotonicNow() - launchStart, row.launchWithin);
+    for (const char* title : row.barButtons) {
+        Ref<UINavigationItem> item = AppRoad::navigation(window)->topViewController()->navigationItem();
+        for (const Ref<UIBarButtonItem>& button : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
+            if (button && button->title() && button->title()->isEqualToString(title)) button->performAction();
+        }
+    }
     EXPECT_EQ(AppRoad::run(window), "");
     EXPECT_EQ(AppRoad::run(window), "");  // and again, from the same scan screen
 
@@ -213,6 +232,10 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     }
     for (const std::string& url : opened) {
         EXPECT_TRUE(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) << url;
+    }
+    if (row.scheduledAtMost >= 0) {
+        EXPECT_LE(UIApplication::sharedApplication()->scheduledLocalNotifications()->count(),
+                  NSUInteger(row.scheduledAtMost));
     }
 }
 
@@ -388,6 +411,63 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "(...)",
      .longestConsoleLine = NSLogDescriptionMaximumLength + 512},
+
+    // Times, counts and links that the server names: the screens take their shipped times or go on without
+    // their animations, the launch waits for the check-in no longer than its time-out, a schedule from
+    // years back fires once, the scheduled count is capped, and the upgrade button opens no file.
+    {.name = "ScreenTimesPastTheirBounds",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"App": {"view": {"mainUI": {
+                            "vexlo": {"scanAnimation": {"options": {"KAnimationDurationOption": 1e308,
+                                                                    "KAnimationDelayOption": 1e308}},
+                                      "scanSound": {"numberOfLoops": 1e308, "volume": 1e308}},
+                            "voiceRecord": {"readViewAnimation": {"options": {"KAnimationDelayOption": 1e308}}},
+                            "result": {"showMoodAnimation": {"animations": [
+                              {"class": "KGrowWithDoubleBounceAnimation", "options": {"KAnimationDurationOption": 1e308}},
+                              {"class": "KSingleLayerOpacityAnimation"}]}}}}}})")}};
+     },
+     .logged = "the shipped 3 is taken"},
+    {.name = "ATricklingCheckInHeldToItsTimeOut",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.settings", R"({"trickle": 0.5})"}};
+     },
+     .launchValues = {{"KAF.context.components.deviceLogin.HTTPRequest.timeOutSeconds", ns(1.0)}},
+     .checkIn = "KAFDeviceLoginFailedState",
+     .logged = "took longer than its 1 second in all",
+     // The time-out, then the launch interface's own show and hide.
+     .launchWithin = 3},
+    {.name = "AnUpgradeLinkToAFile",
+     .files = [](const std::string& outside, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"upgradeManager": {"upgrade": {
+                            "action": "openURL", "info": {"URL": "file://)" + outside + R"(/secret.txt"}}}}}}})")}};
+     },
+     .logged = "The upgrade link is not opened",
+     .barButtons = {"Upgrade"}},
+    {.name = "ManyLocalNotificationsFromYearsBack",
+     .files = [](const std::string&, const AppServer&) {
+         // A notification every minute since 2004, and 5000 more.
+         std::string notifications = R"({"alertBody": "Every minute", "fireDate": 1072915200, "repeatInterval": 64})";
+         for (int i = 0; i < 5000; ++i) notifications += R"(, {"alertBody": "Later", "fireDate": "NOW+86400"})";
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"pushNotificationsManager": {
+                            "localNotifications": {"autoSchedule": {"notifications": [)" + notifications + "]}}}}}}}")}};
+     },
+     .launchValues = {{"KAF.context.preloadComponents.components.pushNotificationsManager", ns(true)},
+                      {"KAF.context.components.pushNotificationsManager",
+                       nsdict({{"enabled", true},
+                               {"dependencies", nsarray({})},
+                               {"register", nsdict({{"enabled", true},
+                                                    {"transmitToken", false},
+                                                    {"cacheToken", nsdict({{"enabled", false}, {"key", "pushToken"}})}})},
+                               {"receive", nsdict({{"whenRunning", nsdict({{"enabled", false}})},
+                                                   {"whenNotRunning", nsdict({{"enabled", false}})}})},
+                               {"localNotifications",
+                                nsdict({{"cancelAllOnLaunch", true},
+                                        {"autoSchedule", nsdict({{"enabled", true}, {"notifications", nsarray({})}})}})}})}},
+     .logged = "5001 local notifications are configured: the first 64 are scheduled",
+     .scheduledAtMost = 64},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

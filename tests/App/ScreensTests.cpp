@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -301,21 +302,37 @@ TEST_F(ScreensTest, AnUnfinishedSweepLeavesTheScanScreenReadyForTheNextHold) {
     EXPECT_TRUE(top<AppViewUIVoiceRecordViewController>());
 }
 
-// Settings that a merged configuration can get wrong: each screen goes on as it does without its animation.
-TEST_F(ScreensTest, AnimationsThatCannotStartLetEachScreenGoOnWithoutThem) {
-    set("App.view.mainUI.vexlo.scanAnimation.options.KAnimationDurationOption", ns(-3.0));
+// Settings that a merged configuration can get wrong (a negative time, one longer than any screen waits):
+// the sweep takes the shipped duration and delay, and the other screens go on as they do without their
+// animations.
+struct WrongTimes {
+    const char* name;
+    Id scanDuration;
+    Id scanDelay;
+    Id readViewOption;
+    Id moodOption;
+};
+
+class ScreensWrongTimesTest : public ScreensTest, public ::testing::WithParamInterface<WrongTimes> {};
+
+TEST_P(ScreensWrongTimesTest, TheSweepTakesTheShippedTimesAndTheOtherScreensGoOnWithoutTheirAnimations) {
+    const WrongTimes& times = GetParam();
+    set("App.view.mainUI.vexlo.scanAnimation.options.KAnimationDurationOption", times.scanDuration);
+    set("App.view.mainUI.vexlo.scanAnimation.options.KAnimationDelayOption", times.scanDelay);
     set("App.view.mainUI.voiceRecord.readViewAnimation",
         nsdict({{"class", "KSingleLayerOpacityAnimation"},
-                {"options", nsdict({{"KAnimationDelayOption", -1}})}}));
+                {"options", nsdict({{"KAnimationDelayOption", times.readViewOption}})}}));
     set("App.view.mainUI.result.showMoodAnimation",
         nsdict({{"class", "KSequentialMultipleAnimation"},
                 {"animations",
                  nsarray({nsdict({{"class", "KGrowWithDoubleBounceAnimation"}}),
                           nsdict({{"class", "KSingleLayerOpacityAnimation"},
-                                  {"options", nsdict({{"KAnimationDurationOption", -0.8}})}})})}}));
+                                  {"options", nsdict({{"KAnimationDurationOption", times.moodOption}})}})})}}));
     launch();
-    // The sweep is over as the finger goes down.
-    Ref<UITouch> touch = hold(0.01);
+    // The shipped sweep: not over before its 3.5 s, over after them.
+    Ref<UITouch> touch = hold(kSweepDelay + kSweep - 0.1);
+    EXPECT_TRUE(top<AppViewUIVexloViewController>());
+    advance(0.11);
     window->endTouch(touch, touch->locationInView(window));
     advance(kUITransitionDuration + 0.01);
     auto voice = top<AppViewUIVoiceRecordViewController>();
@@ -330,6 +347,13 @@ TEST_F(ScreensTest, AnimationsThatCannotStartLetEachScreenGoOnWithoutThem) {
     advance(kUITransitionDuration);
     EXPECT_TRUE(top<AppViewUIVexloViewController>());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, ScreensWrongTimesTest,
+    ::testing::Values(WrongTimes{"Negative", ns(-3.0), ns(-1.0), ns(-1.0), ns(-0.8)},
+                      WrongTimes{"FarTooLong", ns(1e308), ns(1e308), ns(1e308), ns(61.0)},
+                      WrongTimes{"NoNumbers", ns("forever"), nsdict({{"a", 1}}), ns(std::nan("")), ns(std::nan(""))}),
+    [](const ::testing::TestParamInfo<WrongTimes>& info) { return std::string(info.param.name); });
 
 struct NextScreenCase {
     const char* what;

@@ -140,6 +140,11 @@ void KAFDeviceLogin::loginDevice() {
     }
     Ref<NSMutableDictionary> parameters = networkManager->newHTTPRequestDefaultContextParameters();
     request->setURL(URLByAppendingQuery(request->url(), HTTPQueryString(parameters)));
+    // The launch waits for the check-in no longer than the check-in's own time-out, in all: an answer that
+    // trickles in never lets the idle time-out pass, so the whole request, retries included, is held to it.
+    NSTimeInterval timeOut = request->timeOutSeconds();
+    NSTimeInterval deadline = request->maximumDurationSeconds();
+    if (timeOut > 0 && !(deadline > 0 && deadline <= timeOut)) request->setMaximumDurationSeconds(timeOut);
     request->setDelegate(self());
     request->setDidFinishSelector(SEL("requestFinished:"));
     request->setDidFailSelector(SEL("requestFailed:"));

@@ -2,7 +2,6 @@
 // what their dismissal does.
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLoginPrivate.h"
 
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -44,17 +43,10 @@ Ref<KAlertController> alertFromDescription(const Id& description, const Ref<KAFC
     return alert;
 }
 
-// The message with the placeholder's range replaced by the phrase; without a phrase the placeholder goes,
-// with the space before it when a space or a punctuation mark (or the end) follows.
+// The message with the placeholder's range replaced, literally, by the phrase.
 Ref<NSString> messageWithPhrase(const Ref<NSString>& message, NSRange placeholder, const Ref<NSString>& phrase) {
-    std::string before = message->substringToIndex(placeholder.location)->utf8();
-    std::string after = message->substringFromIndex(placeholder.location + placeholder.length)->utf8();
-    if (phrase) return ns(before + phrase->utf8() + after);
-    if (!before.empty() && before.back() == ' ' &&
-        (after.empty() || after.front() == ' ' || std::ispunct(static_cast<unsigned char>(after.front())))) {
-        before.pop_back();
-    }
-    return ns(before + after);
+    return ns(message->substringToIndex(placeholder.location)->utf8() + phrase->utf8() +
+              message->substringFromIndex(placeholder.location + placeholder.length)->utf8());
 }
 }  // namespace
 
@@ -104,9 +96,12 @@ Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() 
                 info = NSMutableDictionary::dictionary();
                 button->setObjectForKey(info, "info");
             }
-            // The server's link when it is one that may open; else the store's.
+            // The server's link when it is one that may open; else the store's, which the server may have
+            // merged too.
             Ref<NSURL> link = KOutsideLinkURL(version ? version->objectForKey("clientUpdateURL") : nullptr, ctx->mainBundle());
-            if (!link && config->hasObjectForKeyPath(kStoreURLKeyPath)) link = config->NSURLForKeyPath(kStoreURLKeyPath);
+            if (!link && config->hasObjectForKeyPath(kStoreURLKeyPath)) {
+                link = KOutsideLinkURL(config->objectForKeyPath(kStoreURLKeyPath), ctx->mainBundle());
+            }
             if (link) info->setObjectForKey(link, "URL");
         }
     } else if (status == KAFDeviceLoginApplicationVersionStatusTooHigh) {
@@ -118,11 +113,12 @@ Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() 
             Ref<NSDate> expected = KDictionaryValueConverter::convertValueToValueOfType<NSDate>(
                 version ? version->objectForKey("expectedNewMaximumVersionDatetime") : nullptr, KDictionaryValueTypeNSDate);
             Ref<NSDate> now = NSDate::date();
-            // Only a date still ahead makes a phrase ("3 days"). Without one (no date, or one that has
-            // passed) the message goes without it, rather than with "(null)" or a wait that is over.
-            Ref<NSString> phrase = expected && expected->timeIntervalSinceDate(now) >= 0
-                                       ? KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(now, expected)
-                                       : nullptr;
+            // A date still ahead makes the phrase of the wait ("3 days"). Without one (no date, or one that
+            // has passed) the wait is over: the phrase is that of no distance ("less than a minute"), so the
+            // message never reads "(null)" nor loses its phrase.
+            Ref<NSDate> until = expected && expected->timeIntervalSinceDate(now) > 0 ? expected : now;
+            Ref<NSString> phrase =
+                KRelativeDateFormatter::formatter()->relativeDifferenceStringBetweenDateAndDate(now, until);
             description->setObjectForKey(messageWithPhrase(message, placeholder, phrase), "message");
         }
     } else {

@@ -10,6 +10,7 @@
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
 #include "Kestrel/AppFramework/OtherApplicationsManager/KAFOtherApplicationsManager.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
@@ -165,9 +166,20 @@ void KAFOtherApplicationsViewController::beginWebViewInitialLoad() {
 void KAFOtherApplicationsViewController::allAppsLinkBarButtonItemAction() {
     KAFLogMethodCall(this, "allAppsLinkBarButtonItemAction");
     Ref<KAFConfig> settings = config();
-    Ref<NSURL> url = settings ? settings->NSURLForKeyPath(setting("allAppsLink.URL")) : nullptr;
-    // The configuration may come from the server: the link leaves only as the page's own links do.
-    if (url) openOutside(url);
+    Ref<NSString> keyPath = setting("allAppsLink.URL");
+    // The configuration may come from the server: the link leaves only as the page's own links do, and text
+    // that names a place in the home is refused before it is made a URL (making one makes its folder).
+    Id link = settings && settings->hasObjectForKeyPath(keyPath) ? settings->objectForKeyPath(keyPath) : nullptr;
+    Ref<KAFOtherApplicationsManager> owner = manager();
+    Ref<KAFContext> context = owner ? owner->context() : nullptr;
+    Ref<NSURL> url = KOutsideLinkURL(link, context ? context->mainBundle() : nullptr);
+    if (url) {
+        openOutside(url);
+    } else if (link) {
+        KAFLogMessage(this, ns("The link to all applications is not opened: only http, https and the application's "
+                               "own links leave the application"),
+                      NSArray::array(), ns(3));
+    }
 }
 
 void KAFOtherApplicationsViewController::webViewDidStartLoad(const Ref<UIWebView>&) {}

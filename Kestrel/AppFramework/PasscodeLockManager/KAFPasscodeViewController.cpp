@@ -1,6 +1,7 @@
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSDate.h"
@@ -201,7 +202,12 @@ bool KAFPasscodeViewController::showLock() {
         if (message_ && message_->hasPrefix(ns("Try again in "))) message_ = nullptr;
         return false;
     }
-    auto seconds = static_cast<unsigned long>(std::ceil(wait));
+    // The lock's date comes from the configured interval, which the server may have merged: the wait is
+    // made an integer only within the range of one.
+    double whole = std::ceil(wait);
+    const double beyondRange = std::ldexp(1.0, std::numeric_limits<unsigned long>::digits);
+    unsigned long seconds =
+        whole < beyondRange ? static_cast<unsigned long>(whole) : std::numeric_limits<unsigned long>::max();
     message_ = NSString::stringWithFormat(seconds == 1 ? "Try again in %lu second" : "Try again in %lu seconds", seconds);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UILocalNotification.h"
 
 K_DEFINE_CLASS(KAFPushNotificationsManager)
@@ -117,17 +118,29 @@ void KAFPushNotificationsManager::checkAutoScheduleLocalNotifications() {
     Ref<KAFContext> ctx = context();
     if (!ctx || !ctx->config()->BOOLForKeyPath(kAutoScheduleEnabled)) return;
     Ref<NSArray> descriptions = ctx->config()->NSArrayForKeyPath(kAutoScheduleNotifications);
-    for (NSUInteger i = 0; descriptions && i < descriptions->count(); ++i) {
+    NSUInteger count = descriptions ? descriptions->count() : 0;
+    if (count > KAFPushNotificationsMaximumLocalNotifications) {
+        KAFLogMessage(this,
+                      NSString::stringWithFormat("%lu local notifications are configured: the first %u are scheduled",
+                                                 static_cast<unsigned long>(count),
+                                                 KAFPushNotificationsMaximumLocalNotifications),
+                      NSArray::array(), ns(3));
+        count = KAFPushNotificationsMaximumLocalNotifications;
+    }
+    auto notifications = NSMutableArray::arrayWithCapacity(count);
+    for (NSUInteger i = 0; i < count; ++i) {
         Ref<UILocalNotification> notification = KDictionaryValueConverter::convertValueToValueOfType<UILocalNotification>(
             descriptions->objectAtIndex(i), KDictionaryValueTypeUILocalNotification);
         if (notification) {
-            ctx->sharedApplication()->scheduleLocalNotification(notification);
+            notifications->addObject(notification);
         } else {
             KAFLogMessage(this, NSString::stringWithFormat("Local notification %lu is not a description of one",
                                                            static_cast<unsigned long>(i)),
                           NSArray::array(), ns(3));
         }
     }
+    // One batch: the schedule is written once.
+    if (notifications->count() > 0) ctx->sharedApplication()->scheduleLocalNotifications(notifications);
 }
 
 void KAFPushNotificationsManager::applicationDidReceiveLocalNotification(const Ref<NSNotification>& notification) {

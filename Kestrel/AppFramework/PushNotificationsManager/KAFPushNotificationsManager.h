@@ -29,13 +29,19 @@
 // "https://host[:port]"), ".applicationKey", ".applicationSecret",
 // "register.transmitRegisterErrorToServer.enabled", ".host", ".path", "receive.whenRunning.enabled",
 // "receive.whenNotRunning.enabled", "localNotifications.cancelAllOnLaunch",
-// "localNotifications.autoSchedule.enabled" and ".notifications" (local-notification descriptions).
+// "localNotifications.autoSchedule.enabled" and ".notifications" (local-notification descriptions; the
+// first KAFPushNotificationsMaximumLocalNotifications of them are scheduled, as one batch, and the rest
+// are left with a log line).
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/AVFoundation/AVFoundationFwd.h"
 #include "Platform/Foundation/NSString.h"
 
 class KAlertController;
+
+// How many of the configured local notifications are scheduled at most: the configuration may come from
+// the server, and a device keeps no more than this many scheduled for an application.
+inline constexpr unsigned KAFPushNotificationsMaximumLocalNotifications = 64;
 
 class KAFPushNotificationsManager : public KAFContextComponent {
     K_CLASS(KAFPushNotificationsManager, KAFContextComponent)

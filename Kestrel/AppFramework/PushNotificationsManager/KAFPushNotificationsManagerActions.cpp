@@ -52,9 +52,9 @@ void KAFPushNotificationsManager::takeActionForPushNotification(const Ref<NSDict
             showActionAlert(data);
             break;
         case 1: {
-            auto text = as<NSString>(data);
-            Ref<NSURL> url = text ? NSURL::URLWithString(text) : nullptr;
-            if (KOutsideInputMayOpenURL(url, ctx->mainBundle()) && ctx->sharedApplication()->canOpenURL(url)) {
+            // A link of the payload leaves the application only when outside input may open it.
+            Ref<NSURL> url = as<NSString>(data) ? KOutsideLinkURL(data, ctx->mainBundle()) : nullptr;
+            if (url && ctx->sharedApplication()->canOpenURL(url)) {
                 openURLQuitApplication(ctx->sharedApplication(), url, true);
             } else {
                 KAFLogMessage(this, NSString::stringWithFormat("The notification's URL is not opened: %@", NSLogDescription(data)),

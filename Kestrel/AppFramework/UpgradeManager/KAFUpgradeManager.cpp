@@ -5,7 +5,9 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/UIApplication+UIApplicationEnhancements.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -78,11 +80,26 @@ void KAFUpgradeManager::upgradeAction() {
     if (name->isEqualToString("showStoreProduct")) upgradeActionShowStoreProduct();
 }
 
+// The configuration that names the link may have been merged from the server's: the link leaves the
+// application only when outside input may open it (http, https or the application's own schemes).
+void KAFUpgradeManager::openLink(const Id& link) {
+    Ref<KAFContext> ctx = context();
+    if (!ctx) return;
+    Ref<NSURL> url = KOutsideLinkURL(link, ctx->mainBundle());
+    if (!url) {
+        KAFLogMessage(this,
+                      ns("The upgrade link is not opened: only http, https and the application's own links leave "
+                         "the application"),
+                      NSArray::array(), ns(3));
+        return;
+    }
+    if (ctx->sharedApplication()->canOpenURL(url)) openURLQuitApplication(ctx->sharedApplication(), url, false);
+}
+
 void KAFUpgradeManager::upgradeActionOpenURL() {
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
-    Ref<NSURL> url = ctx->config()->NSURLForKeyPath(kURLKeyPath);
-    if (url && ctx->sharedApplication()->canOpenURL(url)) openURLQuitApplication(ctx->sharedApplication(), url, false);
+    openLink(ctx->config()->hasObjectForKeyPath(kURLKeyPath) ? ctx->config()->objectForKeyPath(kURLKeyPath) : nullptr);
 }
 
 Ref<UIViewController> KAFUpgradeManager::keyWindowRootViewController() const {
@@ -101,8 +118,17 @@ void KAFUpgradeManager::upgradeActionShowStoreProduct() {
     }
     auto parameters = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
     Id item = parameters ? parameters->objectForKey("itunesItemIdentifier") : nullptr;
-    Ref<NSURL> page = NSURL::URLWithString(NSString::stringWithFormat("https://%@/app/id%@", KAFStoreWebHost, item));
-    if (page && ctx->sharedApplication()->canOpenURL(page)) openURLQuitApplication(ctx->sharedApplication(), page, false);
+    // The item's integer value, as the sheet loads it: the page's address never carries the text of another
+    // value that the configuration holds there.
+    auto number = as<NSNumber>(item);
+    auto text = as<NSString>(item);
+    long long identifier = number ? number->longLongValue() : text ? text->longLongValue() : 0;
+    if (identifier <= 0) {
+        KAFLogMessage(this, ns("The store's page is not opened: the item identifier is no positive number"),
+                      NSArray::array(), ns(3));
+        return;
+    }
+    openLink(NSURL::URLWithString(NSString::stringWithFormat("https://%@/app/id%lld", KAFStoreWebHost, identifier)));
 }
 
 void KAFUpgradeManager::loadStoreProductViewController() {

@@ -4,7 +4,8 @@
 // action, "KAF.context.components.upgradeManager.upgrade.action": "openURL" opens the configured URL,
 // "showStoreProduct" shows the store's product sheet of the configured item (loaded when the component
 // is made, and again after each close), or, while no sheet has loaded, opens the item's store web page.
-// Any other action does nothing.
+// Any other action does nothing. The configuration may have been merged from the server's, so either
+// link opens only when outside input may open it (KOutsideLinkURL); another is logged and left.
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/Foundation/NSString.h"
@@ -44,6 +45,9 @@ protected:
 
 private:
     Ref<UIViewController> keyWindowRootViewController() const;
+    // Opens the link (a URL, or text as a URL setting reads it) when outside input may open it and the
+    // application can.
+    void openLink(const Id& link);
 
     Ref<UIBarButtonItem> barButtonItem_;
     Ref<KSegmentedControlButton> segmentedControlButton_;

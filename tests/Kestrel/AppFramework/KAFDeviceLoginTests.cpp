@@ -2,16 +2,20 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
+#include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
 #include "Kestrel/AppFramework/View/KAFView.h"
 #include "Kestrel/AppFramework/View/KAFViewBasicViewController.h"
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUIMainBasicViewController.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPRequest.h"
+#include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -204,6 +208,29 @@ TEST_F(KAFDeviceLoginTest, AFailureWithoutContinuingEndsWhenItsAlertIsDismissed)
     EXPECT_EQ(posted, (Names{"DidBeginNotification", "DidFailNotification", "DidEndNotification"}));
 }
 
+// The launch waits for the check-in no longer than its time-out in all: a server that trickles its answer
+// keeps the idle time-out from passing, so the request's overall deadline (configured, then held) is held
+// to the time-out, unless the configuration already sets a shorter one.
+class KAFDeviceLoginDeadlineTest : public KAFDeviceLoginTest,
+                                   public ::testing::WithParamInterface<std::pair<double, double>> {};
+
+TEST_P(KAFDeviceLoginDeadlineTest, TheCheckInIsHeldToItsTimeOutInAll) {
+    const auto& [configured, held] = GetParam();
+    answer("{}", R"({"answer": "none"})");
+    set("KAF.context.components.deviceLogin.HTTPRequest.timeOutSeconds", ns(1));
+    set("KAF.context.components.deviceLogin.HTTPRequest.maximumDurationSeconds", ns(configured));
+    launch();
+    Ref<NSArray> queued = context->networkManager()->HTTPRequestQueue()->operations();
+    ASSERT_EQ(queued->count(), 1u);
+    EXPECT_EQ(as<HTTPRequest>(queued->objectAtIndex(0))->maximumDurationSeconds(), held);
+    advance(2);
+    runCheckIn();
+    EXPECT_EQ(login->state(), KAFDeviceLoginFailedState);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deadlines, KAFDeviceLoginDeadlineTest,
+                         ::testing::Values(std::pair{60.0, 1.0}, std::pair{0.0, 1.0}, std::pair{0.5, 0.5}));
+
 TEST_F(KAFDeviceLoginTest, AVersionBelowTheRangeOffersTheUpdateLink) {
     answer(R"({"application": {"version": {"minimum": "1.3", "maximum": "2.0",
                "clientUpdateURL": "https://store.example/update"}}})");
@@ -272,16 +299,27 @@ TEST_F(KAFDeviceLoginTest, AVersionAboveTheRangeSaysWhenInTheServersTextTakenLit
     advance(1);
 }
 
+TEST_F(KAFDeviceLoginTest, AVersionExpectedFarAheadIsCountedWithinTheRangeOfACount) {
+    answer(R"({"application": {"version": {"minimum": "1.0", "maximum": "1.1",
+               "expectedNewMaximumVersionDatetime": 1e308}}})");
+    launch();
+    runCheckIn();
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->message()->utf8(), "Come back in 9223372036854775807 years (%@, %s %n).");
+    login->applicationVersionStatusAlertController()->dismiss(false);
+    advance(1);
+}
+
 // The expected date of the answer: none, one that is no date, one that has passed (the clock reads
 // 2014-05-13 16:53:20).
 class KAFDeviceLoginExpectedDateTest : public KAFDeviceLoginTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(KAFDeviceLoginExpectedDateTest, AVersionAboveTheRangeWithoutADateAheadLeavesThePhraseOut) {
+TEST_P(KAFDeviceLoginExpectedDateTest, AVersionAboveTheRangeWithoutADateAheadSaysTheWaitIsOver) {
     answer(std::string(R"({"application": {"version": {"minimum": "1.0", "maximum": "1.1")") + GetParam() + "}}}");
     launch();
     runCheckIn();
     ASSERT_TRUE(alert());
-    EXPECT_EQ(alert()->message()->utf8(), "Come back in (%@, %s %n).");
+    EXPECT_EQ(alert()->message()->utf8(), "Come back in less than a minute (%@, %s %n).");
     login->applicationVersionStatusAlertController()->dismiss(false);
     advance(1);
 }

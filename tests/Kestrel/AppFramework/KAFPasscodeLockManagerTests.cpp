@@ -241,6 +241,21 @@ TEST_F(PasscodeLockTest, APasscodeThatCannotBeStoredLeavesTheOldOneAndLogsAnErro
     EXPECT_FALSE(manager->passcodeMatches(ns("5678")));
 }
 
+// A lock interval that the server merged may be far longer than any count of seconds: the wait is told as
+// the largest count rather than made an integer out of range.
+TEST_F(PasscodeLockTest, AFarLockIsToldWithinTheRangeOfACount) {
+    set("KAF.context.components.passcodeLockManager.passcodeLock.checkPasscodeUI.failedAttempt.lockInterval",
+        ns(1e300));
+    launch();
+    setPasscode("1234");
+    manager->presentCheckPasscodeUIFromViewController(root, false);
+    Ref<KAFPasscodeViewController> screen = shownScreen();
+    ASSERT_TRUE(screen);
+    for (int i = 0; i < 3; ++i) type("0000");
+    EXPECT_TRUE(screen->messageText()->isEqualToString("Try again in 18446744073709551615 seconds"))
+        << screen->messageText()->utf8();
+}
+
 TEST_F(PasscodeLockTest, FailedChecksCountAcrossShowingsAndTheLockWaitsAtTheMaximum) {
     launch();
     setPasscode("1234");

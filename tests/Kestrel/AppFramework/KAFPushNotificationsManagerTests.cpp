@@ -382,6 +382,20 @@ TEST_F(KAFPushNotificationsManagerTest, LocalNotificationsAreCancelledAndSchedul
     EXPECT_FALSE(logged("Stale reminder"));
 }
 
+// The configured notifications may come from the server: no more than the bound are scheduled.
+TEST_F(KAFPushNotificationsManagerTest, TheConfiguredLocalNotificationsAreCapped) {
+    set("KAF.context.components.pushNotificationsManager.register.transmitToken", ns(false));
+    auto descriptions = NSMutableArray::array();
+    for (int i = 0; i < 5000; ++i) {
+        descriptions->addObject(nsdict({{"alertBody", "Reminder"}, {"fireDate", "NOW+3600"}}));
+    }
+    set("KAF.context.components.pushNotificationsManager.localNotifications.autoSchedule",
+        nsdict({{"enabled", true}, {"notifications", descriptions}}));
+    launch();
+    EXPECT_EQ(application->scheduledLocalNotifications()->count(), KAFPushNotificationsMaximumLocalNotifications);
+    EXPECT_TRUE(logged("5000 local notifications are configured: the first 64 are scheduled"));
+}
+
 TEST_F(KAFPushNotificationsManagerTest, WithoutRegistrationNothingIsRegisteredOrScheduled) {
     set("KAF.context.components.pushNotificationsManager.register.enabled", ns(false));
     set("KAF.context.components.pushNotificationsManager.localNotifications.autoSchedule",

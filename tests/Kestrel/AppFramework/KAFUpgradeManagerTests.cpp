@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/StoreKit/SKStoreProductViewController.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIControl.h"
@@ -137,6 +139,33 @@ TEST_F(KAFUpgradeManagerTest, OtherActionsOpenTheirURLOrDoNothing) {
     ASSERT_TRUE(sharing);
     EXPECT_TRUE(sharing->isEnabled());
     EXPECT_FALSE(sharing->shareApplicationActionSheet());
+}
+
+// The upgrade link may come from the server's merged configuration: only http, https and the application's
+// own links leave the application; a file of the device, a script or a place in the home never does.
+TEST_F(KAFUpgradeManagerTest, OnlyWebLinksLeaveTheApplication) {
+    set("KAF.context.components.upgradeManager.upgrade.action", ns("openURL"));
+    Ref<KAFContext> context = start();
+    Ref<KAFUpgradeManager> manager = context->upgradeManager();
+    const char* const refused[] = {"file:///etc/passwd", "javascript:alert(1)", "~/Library/upgrade", "/etc/passwd",
+                                   "nosuchscheme:x"};
+    for (const char* link : refused) {
+        context->config()->setObjectForKeyPath(ns(link), ns("KAF.context.components.upgradeManager.upgrade.info.URL"));
+        manager->upgradeAction();
+        EXPECT_TRUE(opened.empty()) << link;
+    }
+    EXPECT_FALSE(std::filesystem::exists(ApplicationHome::libraryPath() + "/upgrade")) << "the link made a folder";
+    // The store's page is addressed by the item's number, never by the text of another value.
+    context->config()->setObjectForKeyPath(ns("showStoreProduct"), ns("KAF.context.components.upgradeManager.upgrade.action"));
+    context->config()->setObjectForKeyPath(nsdict({{"itunesItemIdentifier", nsdict({{"x", "@evil.example/"}})}}),
+                                           ns("KAF.context.components.upgradeManager.upgrade.info.storeProductParameters"));
+    manager->upgradeAction();
+    EXPECT_TRUE(opened.empty());
+    context->config()->setObjectForKeyPath(ns("openURL"), ns("KAF.context.components.upgradeManager.upgrade.action"));
+    context->config()->setObjectForKeyPath(ns("HTTPS://kestrel.example/upgrade"),
+                                           ns("KAF.context.components.upgradeManager.upgrade.info.URL"));
+    manager->upgradeAction();
+    EXPECT_EQ(opened, std::vector<std::string>{"HTTPS://kestrel.example/upgrade"});
 }
 
 }  // namespace

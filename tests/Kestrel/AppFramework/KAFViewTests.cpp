@@ -273,6 +273,16 @@ TEST_F(KAFViewTest, AnimationsThatCannotBeMadeOrStartedAreTheDefaultOnes) {
              {{"class", "KSequentialMultipleAnimation"},
               {"animations", nsarray({waiting(0.1), nsdict({{"class", "KSingleLayerOpacityAnimation"}})})}}),
          "cannot start"},  // the second child has no layer
+        // Runs longer than any interface waits: a duration, a delay, a choreographed offset past the bound.
+        {nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", 1e308}})}}),
+         "would run longer than 60 seconds"},
+        {nsdict({{"class", "KSequentialMultipleAnimation"},
+                 {"animations", nsarray({waiting(40), waiting(40)})}}),
+         "would run longer than 60 seconds"},
+        {nsdict({{"class", "KChoreographedMultipleAnimation"},
+                 {"options", nsdict({{"KChoreographedMultipleAnimationAnimationStartOffsetsOption", nsarray({0, 1e9})}})},
+                 {"animations", nsarray({waiting(0.1), waiting(0.1)})}}),
+         "would run longer than 60 seconds"},
     };
     enable("log");
     for (const Case& c : cases) {

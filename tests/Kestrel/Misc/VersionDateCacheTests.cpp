@@ -81,12 +81,20 @@ TEST_F(RelativeDates, PhrasesForTheDistanceBetweenDates) {
         {3600, "an hour"},         {5 * 3600, "5 hours"},      {5 * 86400, "5 days"},
         {8 * 86400, "a week"},     {15 * 86400, "2 weeks"},    {29 * 86400, "a month"},
         {365 * 86400, "a year"},   {800 * 86400, "2 years"},
+        // Past the count a long holds, the count stops at the largest one.
+        {1e308, "9223372036854775807 years"},
     };
     auto earlier = NSDate::date();
     for (const auto& [distance, phrase] : cases) {
         auto later = earlier->dateByAddingTimeInterval(distance);
         EXPECT_EQ(formatter->relativeDifferenceStringBetweenDateAndDate(earlier, later)->utf8(), phrase) << distance;
     }
+    // Two dates so far apart that their distance is infinite read as years too.
+    EXPECT_EQ(formatter
+                  ->relativeDifferenceStringBetweenDateAndDate(NSDate::dateWithTimeIntervalSince1970(-1.7e308),
+                                                               NSDate::dateWithTimeIntervalSince1970(1.7e308))
+                  ->utf8(),
+              "9223372036854775807 years");
     try {
         formatter->relativeDifferenceStringBetweenDateAndDate(earlier->dateByAddingTimeInterval(1), earlier);
         FAIL() << "no exception";

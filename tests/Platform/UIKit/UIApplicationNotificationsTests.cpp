@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,64 @@ TEST_F(UIApplicationNotificationsTest, LocalNotificationsFireOnTheRunLoopsClockA
     EXPECT_EQ(application->scheduledLocalNotifications()->count(), 0u);
     advance(7200);
     EXPECT_EQ(delegate->fired.size(), 4u);
+}
+
+// A repeat whose dates have passed fires once for all of them and moves on to its first date to come in
+// one step: a notification every minute from five years back neither fires once per missed minute nor
+// holds the run loop, before or after a relaunch.
+TEST_F(UIApplicationNotificationsTest, ARepeatFromYearsBackFiresOnceAndMovesToItsFirstDateToCome) {
+    application->launchWithOptions(nullptr);
+    // On a grid of minutes that passes 17 s from now.
+    application->scheduleLocalNotifications(
+        nsarray({notification("minutely", -5 * 365 * 86400.0 - 43, NSCalendarUnitMinute), ns("not one")}));
+    EXPECT_EQ(application->scheduledLocalNotifications()->count(), 1u);
+    advance(0);
+    EXPECT_EQ(delegate->fired, std::vector<std::string>{"minutely"});
+    advance(17);
+    advance(60);
+    ASSERT_EQ(delegate->fired.size(), 3u);
+    EXPECT_DOUBLE_EQ(delegate->firedAt[1], TestEnvironment::kStartDate + 17);
+    EXPECT_DOUBLE_EQ(delegate->firedAt[2], TestEnvironment::kStartDate + 77);
+
+    // Three years later the next launch hands the latest missed minute over, and the grid goes on.
+    application = nullptr;
+    UIApplication::resetSharedApplication();
+    advance(3 * 365 * 86400.0);
+    relaunch();
+    ASSERT_TRUE(delegate->launchOptions && delegate->launchOptions->objectForKey(UIApplicationLaunchOptionsLocalNotificationKey));
+    advance(60);
+    ASSERT_EQ(delegate->fired.size(), 1u);
+    EXPECT_DOUBLE_EQ(std::fmod(delegate->firedAt[0] - TestEnvironment::kStartDate - 17, 60), 0);
+}
+
+TEST_F(UIApplicationNotificationsTest, TheFirstDateOfARepeatAfterADateIsFoundInOneStep) {
+    NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(ns("UTC")));
+    struct Case {
+        const char* name;
+        double start, date;
+        NSCalendarUnit repeat;
+        double next, missed;  // -1: none
+    };
+    const double now = TestEnvironment::kStartDate;
+    const Case cases[] = {
+        {"minutes from years back", now - 5 * 365 * 86400.0 - 43, now, NSCalendarUnitMinute, now + 17, now - 43},
+        // Months keep the start's day where the month has it: 31 January, 28 February, 31 March.
+        {"months from the 31st", 1391126400, 1396051200, NSCalendarUnitMonth, 1396224000, 1393545600},
+        {"no repeat", now - 10, now, 0, -1, now - 10},
+        {"a start still to come", now + 10, now, NSCalendarUnitMinute, now + 10, -1},
+        // More seconds than the calendar counts at once: the repeat stops.
+        {"seconds from a century back", now - 100 * 365 * 86400.0, now, NSCalendarUnitSecond, -1, now - 100 * 365 * 86400.0},
+    };
+    for (const Case& c : cases) {
+        auto n = UILocalNotification::notification();
+        n->setRepeatInterval(c.repeat);
+        Ref<NSDate> missed;
+        Ref<NSDate> next = n->firstFireDateAfterDate(NSDate::dateWithTimeIntervalSince1970(c.start),
+                                                     NSDate::dateWithTimeIntervalSince1970(c.date), &missed);
+        EXPECT_EQ(next ? next->timeIntervalSince1970() : -1, c.next) << c.name;
+        EXPECT_EQ(missed ? missed->timeIntervalSince1970() : -1, c.missed) << c.name;
+    }
+    NSTimeZone::setDefaultTimeZone(nullptr);
 }
 
 TEST_F(UIApplicationNotificationsTest, AWallClockTimeFollowsTheDevicesTimeZone) {

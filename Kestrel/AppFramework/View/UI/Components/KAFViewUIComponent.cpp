@@ -1,6 +1,12 @@
 #include "Kestrel/AppFramework/View/UI/Components/KAFViewUIComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Kestrel/Animation/KAnimation.h"
+#include "Kestrel/Animation/Multiple/KChoreographedMultipleAnimation.h"
+#include "Kestrel/Animation/Multiple/KMultipleAnimation.h"
+#include "Kestrel/Animation/Multiple/KSequentialMultipleAnimation.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerAnimationProtocol.h"
 #include "Kestrel/Animation/SingleLayer/KSingleLayerNoAnimation.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -13,6 +19,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/QuartzCore/CALayer.h"
 #include "Platform/UIKit/UIView.h"
@@ -25,9 +32,48 @@ const Ref<NSString> KAFViewUIComponentDidHideNotification = ns("KAFViewUICompone
 
 K_DEFINE_CLASS(KAFViewUIComponent)
 
+namespace {
+// A number of seconds as long as it keeps an animation running: infinity for one that is no number, and 0
+// for a negative one (which the animation refuses as it starts).
+double seconds(double value) { return std::isnan(value) ? INFINITY : std::max(value, 0.0); }
+}  // namespace
+
+double KAFAnimationRunSeconds(const Ref<KAnimation>& animation) {
+    if (!animation) return 0;
+    double delay = seconds(animation->delay());
+    auto group = as<KMultipleAnimation>(animation);
+    if (!group) return delay + seconds(animation->duration());
+    Ref<NSArray> children = group->animations();
+    bool sequential = group->isKindOf<KSequentialMultipleAnimation>();
+    bool choreographed = group->isKindOf<KChoreographedMultipleAnimation>();
+    auto offsets = choreographed
+                       ? as<NSArray>(group->valueForOption(KChoreographedMultipleAnimationAnimationStartOffsetsOption))
+                       : nullptr;
+    double body = 0;
+    for (NSUInteger i = 0; children && i < children->count(); ++i) {
+        double child = KAFAnimationRunSeconds(as<KAnimation>(children->objectAtIndex(i)));
+        if (sequential) {
+            body += child;
+        } else {
+            // A choreographed child starts after its offset (none, or one that is no number, reads as 0).
+            auto offset = offsets && i < offsets->count() ? as<NSNumber>(offsets->objectAtIndex(i)) : nullptr;
+            body = std::max(body, (offset ? seconds(offset->doubleValue()) : 0) + child);
+        }
+    }
+    return delay + body;
+}
+
 bool KAFStartConfiguredAnimation(const NSObject* owner, const Ref<KAnimation>& animation) {
     if (!animation) return false;
     try {
+        if (!(KAFAnimationRunSeconds(animation) <= KAFMaximumConfiguredAnimationSeconds)) {
+            KAFLogMessage(owner,
+                          NSString::stringWithFormat("The configured animation %@ is not started: it would run longer "
+                                                     "than %g seconds",
+                                                     animation->className(), KAFMaximumConfiguredAnimationSeconds),
+                          NSArray::array(), ns(3));
+            return false;
+        }
         animation->start();
         return true;
     } catch (const std::exception& exception) {

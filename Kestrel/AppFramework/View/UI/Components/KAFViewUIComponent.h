@@ -23,10 +23,20 @@ extern const Ref<NSString> KAFViewUIComponentDidShowNotification;
 extern const Ref<NSString> KAFViewUIComponentWillHideNotification;
 extern const Ref<NSString> KAFViewUIComponentDidHideNotification;
 
+// The longest that an animation described in the configuration may run, its delays included: the
+// configuration may come from the server, and a screen waits for its animations to end.
+inline constexpr double KAFMaximumConfiguredAnimationSeconds = 60;
+
+// How long the animation runs from its start until it stops, delays and the children of groups included
+// (one after another, together, or each after its offset); infinity when a duration, delay or offset is
+// infinite or no number. A negative one counts as 0 here: the animation refuses it as it starts.
+double KAFAnimationRunSeconds(const Ref<KAnimation>& animation);
+
 // Starts an animation that the configuration described, for the owner. When the run cannot start (an
 // option the configuration got wrong, a group without animations, a single-layer animation without its
-// layer), the reason is logged for the owner at level 3 and the answer is NO: nothing runs, and the owner
-// goes on as it does without that animation. YES when it started (or, locked while running, went on).
+// layer), or would run longer than KAFMaximumConfiguredAnimationSeconds, the reason is logged for the
+// owner at level 3 and the answer is NO: nothing runs, and the owner goes on as it does without that
+// animation. YES when it started (or, locked while running, went on).
 bool KAFStartConfiguredAnimation(const NSObject* owner, const Ref<KAnimation>& animation);
 
 class KAFViewUIComponent : public NSObject {
