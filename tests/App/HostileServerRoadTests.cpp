@@ -80,6 +80,8 @@ struct Row {
     const char* checkIn = nullptr;
     const char* logged = nullptr;
     const char* launchAlertButton = nullptr;
+    // Further texts that the console must show.
+    std::vector<const char*> alsoLogged = {};
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -133,10 +135,12 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     if (row.checkIn) {
         EXPECT_EQ(KAFContext::existingSharedContext()->deviceLogin()->state()->utf8(), row.checkIn);
     }
-    if (row.logged) {
+    std::vector<const char*> logged = row.alsoLogged;
+    if (row.logged) logged.push_back(row.logged);
+    for (const char* text : logged) {
         bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
-                                 [&](const std::string& line) { return line.find(row.logged) != std::string::npos; });
-        EXPECT_TRUE(shown) << "the console shows no \"" << row.logged << "\"";
+                                 [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        EXPECT_TRUE(shown) << "the console shows no \"" << text << "\"";
     }
     EXPECT_EQ(outsideFiles(), (std::vector<std::string>{"pipe", "secret.txt"}));
     std::vector<std::string> paths;
@@ -270,6 +274,58 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .launchAlertButton = "OK"},
+    // The server tightens bounds, never loosens them: no deadline and a petabyte for the advert plan are
+    // dropped, and the plan's 96 MiB of decompressed padding meets the request's 16 MiB.
+    {.name = "LoosenedBoundsForTheAdvertPlan",
+     .files = [](const std::string&, const AppServer&) {
+         std::string padding(1 << 20, ' ');
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"maximumDurationSeconds": 0, "maximumResponseDataSize": 1e15}}}}}}})")},
+                      {"adverts/plan.json", AppServer::gzip({{"{}", 1}, {padding, 96}})},
+                      {"adverts/plan.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
+     },
+     .asked = {"/adverts/plan"},
+     .alsoLogged = {"the remote value at KAF.context.components.advertManager.advertsRequest.HTTPRequest."
+                    "maximumDurationSeconds is no number within the bound",
+                    "the remote value at KAF.context.components.advertManager.advertsRequest.HTTPRequest."
+                    "maximumResponseDataSize is no number within the bound"}},
+    // References from outside that resolve to nothing read as the shipped value.
+    {.name = "AMergedReferenceToNothing",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"application": {"name": "${KAF.no.such.setting}"}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "the value at KAF.application.name refers to nothing; the shipped value is read"},
+    // Components the server switches on without their settings read those as off.
+    {.name = "AComponentSwitchedOnWithoutSettings",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {
+                            "preloadComponents": {"components": {"pushNotificationsManager": true}},
+                            "components": {"pushNotificationsManager": {"enabled": true}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "of a component that the merged configuration switched on is missing; it reads as off"},
+    // The merge as documented: a class the server names for a setting where nothing shipped is checked
+    // by its reader, the main controller may be named by device kind, and a section may be cleared.
+    {.name = "ClassesTheServerNames",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {
+                            "analyticsManager": {"providers": {"added": {"class": "NSObject", "enabled": true}}},
+                            "view": {"UI": {"main": {"viewController": {"class": {
+                              "0": "AppViewUIMainNavigationController", "1": "AppViewUIMainNavigationController"}}}}}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "The analytics provider added of the merged configuration cannot be made; it is left out"},
+    {.name = "AClearedSection",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"analyticsManager": {"providers": {}}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),
