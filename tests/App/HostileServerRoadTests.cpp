@@ -275,17 +275,18 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .launchAlertButton = "OK"},
     // The server tightens bounds, never loosens them: no deadline and a petabyte for the advert plan are
-    // dropped, and the plan's 96 MiB of decompressed padding meets the request's 16 MiB.
+    // dropped, and the plan's 24 MiB of decompressed padding meets the request's 16 MiB.
     {.name = "LoosenedBoundsForTheAdvertPlan",
      .files = [](const std::string&, const AppServer&) {
          std::string padding(1 << 20, ' ');
          return Files{{"device/login.json",
                        checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
                             "HTTPRequest": {"maximumDurationSeconds": 0, "maximumResponseDataSize": 1e15}}}}}}})")},
-                      {"adverts/plan.json", AppServer::gzip({{"{}", 1}, {padding, 96}})},
+                      {"adverts/plan.json", AppServer::gzip({{"{}", 1}, {padding, 24}})},
                       {"adverts/plan.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
      },
      .asked = {"/adverts/plan"},
+     .logged = "The response is too large",
      .alsoLogged = {"the remote value at KAF.context.components.advertManager.advertsRequest.HTTPRequest."
                     "maximumDurationSeconds is no number within the bound",
                     "the remote value at KAF.context.components.advertManager.advertsRequest.HTTPRequest."
@@ -323,9 +324,12 @@ const Row kRows[] = {
     {.name = "AClearedSection",
      .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.json",
-                       checkInMerging(R"({"KAF": {"context": {"components": {"analyticsManager": {"providers": {}}}}}})")}};
+                       checkInMerging(R"({"KAF": {"context": {"components": {"analyticsManager": {"providers": {}},
+                            "view": {"UI": {"main": {"viewController": {}}}}}}}})")}};
      },
-     .checkIn = "KAFDeviceLoginSucceededState"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "the merged configuration took away the setting at KAF.context.components.view.UI.main.viewController."
+               "class; the shipped value is read"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -2,7 +2,6 @@
 // configuration that shipped with the application before any of it is merged.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -141,22 +140,12 @@ const std::vector<Bound>& boundList() {
     return list;
 }
 
-// The value as a finite number: a number, or a text that is one whole; nothing for anything else (a
-// reference among them, which could resolve to any value).
+// The value as a finite number; nothing for anything else. Texts are refused too: the request's reader
+// and a parser here could read one text as two numbers (and a reference could resolve to any value).
 std::optional<double> finiteNumber(const Id& value) {
-    double number;
-    if (auto boxed = as<NSNumber>(value)) {
-        number = boxed->doubleValue();
-    } else if (auto text = as<NSString>(value)) {
-        const std::string& chars = text->utf8();
-        char* end = nullptr;
-        number = std::strtod(chars.c_str(), &end);
-        if (chars.empty() || end != chars.c_str() + chars.size()) return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!std::isfinite(number)) return std::nullopt;
-    return number;
+    auto boxed = as<NSNumber>(value);
+    if (!boxed || !std::isfinite(boxed->doubleValue())) return std::nullopt;
+    return boxed->doubleValue();
 }
 
 // How far the bound reaches: larger is looser.
