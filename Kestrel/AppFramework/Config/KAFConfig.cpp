@@ -70,15 +70,13 @@ Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
 Id KAFConfig::objectForKeyPathAfterMerge(const Ref<NSString>& keyPath) {
     if (!fileDictionaryAccessor_->objectForKeyPath(keyPath)) {
         if (shippedAccessor()->objectForKeyPath(keyPath)) {
-            logMergedRead(NSString::stringWithFormat(
-                "the merged configuration took away the setting at %@; the shipped value is read", keyPath));
+            logMergedRead(keyPath, "the merged configuration took away the setting at %@; the shipped value is read");
             return shippedObjectForKeyPath(keyPath);
         }
         if (isSettingOfComponentSwitchedOnByMerge(keyPath)) {
-            logMergedRead(NSString::stringWithFormat(
-                "the setting at %@ of a component that the merged configuration switched on is missing; it reads "
-                "as off",
-                keyPath));
+            logMergedRead(keyPath,
+                          "the setting at %@ of a component that the merged configuration switched on is missing; it "
+                          "reads as off");
             return nullptr;
         }
         return resolvedObjectForKeyPath(keyPath);  // missing everywhere: raises, or nil, as documented
@@ -90,11 +88,10 @@ Id KAFConfig::objectForKeyPathAfterMerge(const Ref<NSString>& keyPath) {
         // A reference to a setting that is not there: what the shipped configuration answers decides.
     }
     if (!shippedAccessor()->objectForKeyPath(keyPath)) {
-        logMergedRead(NSString::stringWithFormat(
-            "the merged value at %@ refers to nothing; it reads as nil, as nothing was shipped there", keyPath));
+        logMergedRead(keyPath, "the merged value at %@ refers to nothing; it reads as nil, as nothing was shipped there");
         return nullptr;
     }
-    logMergedRead(NSString::stringWithFormat("the value at %@ refers to nothing; the shipped value is read", keyPath));
+    logMergedRead(keyPath, "the value at %@ refers to nothing; the shipped value is read");
     return shippedObjectForKeyPath(keyPath);
 }
 
@@ -165,12 +162,20 @@ bool KAFConfig::isSettingOfComponentSwitchedOnByMerge(const Ref<NSString>& keyPa
 Ref<KDictionaryFastAccessor> KAFConfig::shippedAccessor() {
     if (!shippedAccessor_) {
         fileDictionaryAccessor();
-        shippedAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(copyDeepMutable(shippedConfiguration_));
+        // Only read through it: the very dictionary that the merge checks against serves.
+        auto shipped = as<NSMutableDictionary>(shippedConfiguration_);
+        shippedAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(shipped ? shipped : copyDeepMutable(shippedConfiguration_));
     }
     return shippedAccessor_;
 }
 
-void KAFConfig::logMergedRead(const Ref<NSString>& text) { NSLog("Configuration: %@", text); }
+void KAFConfig::logMergedRead(const Ref<NSString>& keyPath, const char* what) {
+    // Once per key path: settings are read again and again. The paths are the program's own reads, so
+    // their number is small; past the bound, nothing more is logged.
+    constexpr size_t kMaximumLoggedPaths = 256;
+    if (loggedMergedReads_.size() >= kMaximumLoggedPaths || !loggedMergedReads_.insert(keyPath->utf8()).second) return;
+    NSLog("Configuration: %s", NSString::stringWithFormat(what, keyPath)->utf8().c_str());
+}
 
 Id KAFConfig::resolvedObjectForKeyPath(const Ref<NSString>& keyPath) {
     Id value = fileDictionaryAccessor_->objectForKeyPath(keyPath);

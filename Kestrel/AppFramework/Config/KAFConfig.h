@@ -22,6 +22,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
@@ -218,7 +219,8 @@ private:
     // Whether the path names a setting of a component that a merge switched on.
     bool isSettingOfComponentSwitchedOnByMerge(const Ref<NSString>& keyPath);
     Ref<KDictionaryFastAccessor> shippedAccessor();
-    void logMergedRead(const Ref<NSString>& text);
+    // Logs what a read after a merge met, its format filled with the key path, once per path.
+    void logMergedRead(const Ref<NSString>& keyPath, const char* what);
     Ref<NSData> decipherConfiguration(const Ref<NSData>& data, Ref<NSError>* error);
     Ref<NSString> infoDictionaryText(const Ref<NSString>& key);
     // Reports a configuration error once per outermost read.
@@ -237,6 +239,7 @@ private:
     bool readingShipped_ = false;
     // Whether the last outermost read failed on a configuration error of its references.
     bool lastReadFailed_ = false;
+    std::unordered_set<std::string> loggedMergedReads_;
     bool useDefaultsReferences_ = false;
     bool useInternalReferences_ = false;
     bool returnNilObjects_ = false;
