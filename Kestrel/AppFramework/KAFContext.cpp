@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLocale.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSString.h"
@@ -198,11 +199,22 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
     if (index >= KAFComponentCount) return nullptr;
     if (index == KAFComponentConfig) return configComponent();
     Slot& slot = components_[index];
-    if (slot.component || slot.making) return slot.component;
+    if (slot.component || slot.making || slot.refused) return slot.component;
     slot.making = true;
     const bool launched = launchingHasFinished();
     try {
         slot.component = newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
+    } catch (const std::exception&) {
+        slot.making = false;
+        // A component that the server switched on, where the application ships it off, may lack what it
+        // needs (its settings, the components it depends on): it is not made, rather than end the program.
+        // One switched on in the shipped configuration raises as ever.
+        auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
+        if (!configuration || !configuration->isComponentSwitchedOnByMerge(table()[index].name)) throw;
+        slot.refused = true;
+        NSLog("The component %@ that the merged configuration switched on cannot be made; it is left off",
+              table()[index].name);
+        return nullptr;
     } catch (...) {
         slot.making = false;
         throw;

@@ -126,7 +126,9 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
 
     // The accessor of the component at the index: its field, made first when nil (the configuration
     // without the enabled and dependencies tests). While a component is being made, its own accessor
-    // answers nil to the code that the making runs.
+    // answers nil to the code that the making runs. A component that a merged configuration switched
+    // on (the shipped one has it off) and whose making raises is not made, with a log line, and answers
+    // nil from then on.
     Ref<KAFContextComponent> component(KAFComponentIndex index);
     // The component if it has been made; never makes one.
     Ref<KAFContextComponent> existingComponent(KAFComponentIndex index) const { return components_[index].component; }
@@ -175,6 +177,8 @@ private:
         Ref<KAFContextComponent> component;
         bool making = false;
         bool madeAfterLaunching = false;
+        // A component that the server switched on and that could not be made is not tried again.
+        bool refused = false;
         Ref<KAFContextComponent> beingMade;
     };
     Ref<KAFContextComponent> configComponent();

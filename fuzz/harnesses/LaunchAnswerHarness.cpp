@@ -4,7 +4,8 @@
 // made, the application is launched by its phone delegate and runs for a few seconds of virtual time, so
 // that every component reads the merged configuration as it does at launch and the launch and main
 // interfaces show from it. Whatever the answer holds, nothing raises out of the launch, nothing ends the
-// process and nothing hangs (libFuzzer's timeout).
+// process and nothing hangs (libFuzzer's timeout), and the application's requests keep bounds no looser
+// than the shipped ones.
 //
 // The launch does not check in itself and asks no server: its server address is a closed port of this
 // machine, whatever the answer merges, and the run loop never waits for sockets.
@@ -16,6 +17,7 @@
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPTransferEngine.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/QuartzCore/CAAnimationEngine.h"
@@ -55,6 +57,27 @@ void useApplicationPackage() {
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(package)));
 }
 
+// The server may tighten the bounds of the application's requests, never loosen them: each request that
+// the configuration describes keeps a deadline and body limits no looser than a request's defaults (the
+// shipped configuration sets none of its own).
+void checkRequestBounds(const Ref<KAFConfig>& config) {
+    Ref<HTTPRequest> defaults = HTTPRequest::requestWithURL(nullptr);
+    for (const char* keyPath : {"KAF.context.components.deviceLogin.HTTPRequest",
+                                "KAF.context.components.advertManager.advertsRequest.HTTPRequest"}) {
+        if (!config->hasObjectForKeyPath(ns(keyPath))) continue;
+        Ref<HTTPRequest> request = config->HTTPRequestForKeyPath(ns(keyPath));
+        if (!request) continue;
+        FUZZ_CHECK(request->maximumDurationSeconds() > 0 &&
+                       request->maximumDurationSeconds() <= defaults->maximumDurationSeconds(),
+                   kName, std::string(keyPath) + " has a looser deadline");
+        FUZZ_CHECK(request->timeOutSeconds() > 0 && request->timeOutSeconds() <= defaults->timeOutSeconds(), kName,
+                   std::string(keyPath) + " has a looser time-out");
+        FUZZ_CHECK(request->maximumResponseDataSize() <= defaults->maximumResponseDataSize() &&
+                       request->maximumDownloadFileSize() <= defaults->maximumDownloadFileSize(),
+                   kName, std::string(keyPath) + " has a looser body limit");
+    }
+}
+
 }  // namespace
 
 int fuzzLaunchAnswer(const uint8_t* data, size_t size) {
@@ -65,6 +88,7 @@ int fuzzLaunchAnswer(const uint8_t* data, size_t size) {
     if (!login) fuzzFailure(kName, "the application has no device login");
     Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size), NSJSONReadingOptions(0), nullptr);
     login->handleDeviceLoginRequestResponse(answer);
+    checkRequestBounds(context->config());
     for (size_t i = 0; i < KAFComponentCount; ++i) context->component(static_cast<KAFComponentIndex>(i));
 
     Ref<UIApplication> application = UIApplication::sharedApplication();

@@ -134,6 +134,8 @@ struct Row {
     double launchWithin = 0;
     std::vector<const char*> barButtons = {};
     int scheduledAtMost = -1;
+    // Further texts that the console must show.
+    std::vector<const char*> alsoLogged = {};
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -207,10 +209,12 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     if (row.checkIn) {
         EXPECT_EQ(KAFContext::existingSharedContext()->deviceLogin()->state()->utf8(), row.checkIn);
     }
-    if (row.logged) {
+    std::vector<const char*> logged = row.alsoLogged;
+    if (row.logged) logged.push_back(row.logged);
+    for (const char* text : logged) {
         bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
-                                 [&](const std::string& line) { return line.find(row.logged) != std::string::npos; });
-        EXPECT_TRUE(shown) << "the console shows no \"" << row.logged << "\"";
+                                 [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        EXPECT_TRUE(shown) << "the console shows no \"" << text << "\"";
     }
     if (row.advertImageBytes > 0) {
         auto grown = static_cast<long long>(AdNetworks::imageMemoryInUse()) - static_cast<long long>(advertImagesBefore);
@@ -468,6 +472,62 @@ const Row kRows[] = {
                                         {"autoSchedule", nsdict({{"enabled", true}, {"notifications", nsarray({})}})}})}})}},
      .logged = "5001 local notifications are configured: the first 64 are scheduled",
      .scheduledAtMost = 64},
+    // The server tightens bounds, never loosens them: no deadline and a petabyte for the advert plan are
+    // dropped, and the plan's 24 MiB of decompressed padding meets the request's 16 MiB.
+    {.name = "LoosenedBoundsForTheAdvertPlan",
+     .files = [](const std::string&, const AppServer&) {
+         std::string padding(1 << 20, ' ');
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"maximumDurationSeconds": 0, "maximumResponseDataSize": 1e15}}}}}}})")},
+                      {"adverts/plan.json", AppServer::gzip({{"{}", 1}, {padding, 24}})},
+                      {"adverts/plan.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
+     },
+     .asked = {"/adverts/plan"},
+     .logged = "The response is too large",
+     .alsoLogged = {"the remote value at KAF.context.components.advertManager.advertsRequest.HTTPRequest."
+                    "maximumDurationSeconds is no number within the bound",
+                    "the remote value at KAF.context.components.advertManager.advertsRequest.HTTPRequest."
+                    "maximumResponseDataSize is no number within the bound"}},
+    // References from outside that resolve to nothing read as the shipped value.
+    {.name = "AMergedReferenceToNothing",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"application": {"name": "${KAF.no.such.setting}"}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "the value at KAF.application.name refers to nothing; the shipped value is read"},
+    // Components the server switches on without their settings read those as off.
+    {.name = "AComponentSwitchedOnWithoutSettings",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {
+                            "preloadComponents": {"components": {"pushNotificationsManager": true}},
+                            "components": {"pushNotificationsManager": {"enabled": true}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "of a component that the merged configuration switched on is missing; it reads as off"},
+    // The merge as documented: a class the server names for a setting where nothing shipped is checked
+    // by its reader, the main controller may be named by device kind, and a section may be cleared.
+    {.name = "ClassesTheServerNames",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {
+                            "analyticsManager": {"providers": {"added": {"class": "NSObject", "enabled": true}}},
+                            "view": {"UI": {"main": {"viewController": {"class": {
+                              "0": "AppViewUIMainNavigationController", "1": "AppViewUIMainNavigationController"}}}}}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "The analytics provider added of the merged configuration cannot be made; it is left out"},
+    {.name = "AClearedSection",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"analyticsManager": {"providers": {}},
+                            "view": {"UI": {"main": {"viewController": {}}}}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "the merged configuration took away the setting at KAF.context.components.view.UI.main.viewController."
+               "class; the shipped value is read"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -1,5 +1,6 @@
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalyticsManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -93,19 +94,37 @@ Ref<NSArray> KAFAnalyticsManager::analyticsProviders() {
     auto providers = NSMutableArray::array();
     if (descriptions) {
         const Class& base = KAFAnalyticsProvider::classObject();
+        // A description that is not the shipped one came from the server: when it makes no provider, it is
+        // left out with a log line. A shipped one that makes none ends the launch as the program's mistake.
+        Ref<KAFConfig> config = ctx->config();
+        Ref<NSDictionary> shipped;
+        const bool changed = config->isChangedFromShippedAtKeyPath(kProvidersKeyPath);
+        if (changed) shipped = as<NSDictionary>(config->shippedObjectForKeyPath(kProvidersKeyPath));
         for (const auto& [name, value] : *descriptions) {
+            Id shippedDescription = shipped ? shipped->objectForKey(name) : nullptr;
+            const bool fromOutside = changed && !(shippedDescription && shippedDescription->isEqual(value));
             auto description = as<NSDictionary>(value);
-            auto className = description ? as<NSString>(description->objectForKey("class")) : nullptr;
-            Class cls = className ? NSClassFromString(className) : nullptr;
-            K_ASSERT(cls && cls->isSubclassOfClass(base),
-                     NSString::stringWithFormat("class must be a subclass of %@", base)->utf8());
-            auto provider = as<KAFAnalyticsProvider>(cls->alloc());
-            provider->initWithManager(self<KAFAnalyticsManager>());
-            auto enabled = as<NSNumber>(description->objectForKey("enabled"));
-            provider->setEnabled(enabled && enabled->boolValue());
-            auto options = as<NSDictionary>(description->objectForKey("options"));
-            provider->optionsStore()->setValuesForOptions(options ? options : NSDictionary::dictionary());
-            providers->addObject(provider);
+            try {
+                auto className = description ? as<NSString>(description->objectForKey("class")) : nullptr;
+                Class cls = className ? NSClassFromString(className) : nullptr;
+                K_ASSERT(cls && cls->isSubclassOfClass(base) && cls->canAlloc(),
+                         NSString::stringWithFormat("class must be a subclass of %@", base)->utf8());
+                auto provider = as<KAFAnalyticsProvider>(cls->alloc());
+                provider->initWithManager(self<KAFAnalyticsManager>());
+                auto enabled = as<NSNumber>(description->objectForKey("enabled"));
+                provider->setEnabled(enabled && enabled->boolValue());
+                auto options = as<NSDictionary>(description->objectForKey("options"));
+                provider->optionsStore()->setValuesForOptions(options ? options : NSDictionary::dictionary());
+                providers->addObject(provider);
+                if (fromOutside) providersFromOutside_.push_back(provider.get());
+            } catch (const std::exception&) {
+                if (!fromOutside) throw;
+                KAFLogMessage(this,
+                              NSString::stringWithFormat("The analytics provider %@ of the merged configuration "
+                                                         "cannot be made; it is left out",
+                                                         name),
+                              nsarray({"configuration"}), ns(3));
+            }
         }
     }
     analyticsProviders_ = NSArray::arrayWithArray(providers);
@@ -133,7 +152,21 @@ void KAFAnalyticsManager::beginSession() {
     }
     for (const Ref<KAFAnalyticsProvider>& provider : activeProviders()) {
         KAFLogMessage(this, NSString::stringWithFormat("%@", provider), nullptr, infoLevel());
-        provider->beginSession();
+        try {
+            provider->beginSession();
+        } catch (const std::exception&) {
+            // A provider that the server described and that cannot begin (a required option missing) is
+            // switched off; a shipped one ends the launch as the program's mistake.
+            if (std::find(providersFromOutside_.begin(), providersFromOutside_.end(), provider.get()) ==
+                providersFromOutside_.end()) {
+                throw;
+            }
+            KAFLogMessage(this,
+                          ns("An analytics provider of the merged configuration cannot begin its session; it is "
+                             "switched off"),
+                          nsarray({"configuration"}), ns(3));
+            provider->setEnabled(false);
+        }
     }
     if (config->BOOLForKeyPath(kLogUncaughtExceptionsKeyPath)) KAFAnalyticsInstallUncaughtExceptionHandler();
     if (auto names = as<NSArray>(config->objectForKeyPath(kLogNotificationsKeyPath))) {

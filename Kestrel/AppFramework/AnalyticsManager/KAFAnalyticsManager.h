@@ -59,6 +59,9 @@ private:
     std::vector<Ref<KAFAnalyticsProvider>> activeProviders();
 
     Ref<NSArray> analyticsProviders_;
+    // The providers whose descriptions a merged configuration brought: one that fails is left out (the
+    // shipped ones end the launch as the program's mistake).
+    std::vector<const KAFAnalyticsProvider*> providersFromOutside_;
     bool sessionBegun_ = false;
 };
 

@@ -6,12 +6,15 @@
 
 #include "Kestrel/AppFramework/Config/KAFConfigSyntax.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 
@@ -60,6 +63,121 @@ bool KAFConfig::hasObjectForKeyPath(const Ref<NSString>& keyPath) {
 Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
     // Every setting is read here, many times over: the accessor is used without copying its reference.
     if (!fileDictionaryAccessor_) fileDictionaryAccessor();
+    if (merged_ && referenceDepth_ == 0 && !readingShipped_) return objectForKeyPathAfterMerge(keyPath);
+    return resolvedObjectForKeyPath(keyPath);
+}
+
+Id KAFConfig::objectForKeyPathAfterMerge(const Ref<NSString>& keyPath) {
+    if (!fileDictionaryAccessor_->objectForKeyPath(keyPath)) {
+        if (shippedAccessor()->objectForKeyPath(keyPath)) {
+            logMergedRead(keyPath, "the merged configuration took away the setting at %@; the shipped value is read");
+            return shippedObjectForKeyPath(keyPath);
+        }
+        if (isSettingOfComponentSwitchedOnByMerge(keyPath)) {
+            logMergedRead(keyPath,
+                          "the setting at %@ of a component that the merged configuration switched on is missing; it "
+                          "reads as off");
+            return nullptr;
+        }
+        return resolvedObjectForKeyPath(keyPath);  // missing everywhere: raises, or nil, as documented
+    }
+    try {
+        Id value = resolvedObjectForKeyPath(keyPath);
+        if (value || !lastReadFailed_) return value;
+    } catch (const NSException&) {
+        // A reference to a setting that is not there: what the shipped configuration answers decides.
+    }
+    if (!shippedAccessor()->objectForKeyPath(keyPath)) {
+        logMergedRead(keyPath, "the merged value at %@ refers to nothing; it reads as nil, as nothing was shipped there");
+        return nullptr;
+    }
+    logMergedRead(keyPath, "the value at %@ refers to nothing; the shipped value is read");
+    return shippedObjectForKeyPath(keyPath);
+}
+
+Id KAFConfig::shippedObjectForKeyPath(const Ref<NSString>& keyPath) {
+    if (!shippedAccessor()->objectForKeyPath(keyPath)) return nullptr;
+    // The read runs over the shipped configuration as a read of its own, whatever read is under way.
+    struct ShippedRead {
+        KAFConfig& config;
+        Ref<KDictionaryFastAccessor> accessor;
+        bool readingShipped;
+        int depth;
+        bool failed;
+        NSUInteger expanded;
+        std::unordered_map<std::string, ResolvedRead> reads;
+        explicit ShippedRead(KAFConfig& c)
+            : config(c),
+              accessor(std::exchange(c.fileDictionaryAccessor_, c.shippedAccessor_)),
+              readingShipped(std::exchange(c.readingShipped_, true)),
+              depth(std::exchange(c.referenceDepth_, 0)),
+              failed(std::exchange(c.referenceFailed_, false)),
+              expanded(std::exchange(c.expandedLength_, 0)),
+              reads(std::exchange(c.resolvedReads_, {})) {}
+        ~ShippedRead() {
+            config.fileDictionaryAccessor_ = accessor;
+            config.readingShipped_ = readingShipped;
+            config.referenceDepth_ = depth;
+            config.referenceFailed_ = failed;
+            config.expandedLength_ = expanded;
+            config.resolvedReads_ = std::move(reads);
+        }
+        ShippedRead(const ShippedRead&) = delete;
+        ShippedRead& operator=(const ShippedRead&) = delete;
+    } scope(*this);
+    return resolvedObjectForKeyPath(keyPath);
+}
+
+bool KAFConfig::isChangedFromShippedAtKeyPath(const Ref<NSString>& keyPath) {
+    Id current = fileDictionaryAccessor()->objectForKeyPath(keyPath);
+    Id shipped = shippedAccessor()->objectForKeyPath(keyPath);
+    return current != shipped && !(current && shipped && current->isEqual(shipped));
+}
+
+bool KAFConfig::isComponentSwitchedOnByMerge(const Ref<NSString>& componentName) {
+    if (!merged_ || !componentName) return false;
+    Ref<NSString> keyPath = settingKeyPath(componentName, "enabled");
+    auto on = [](const Id& value) {
+        if (auto number = as<NSNumber>(value)) return number->boolValue();
+        if (auto text = as<NSString>(value)) return text->boolValue();
+        return false;
+    };
+    return on(fileDictionaryAccessor()->objectForKeyPath(keyPath)) && !on(shippedAccessor()->objectForKeyPath(keyPath));
+}
+
+bool KAFConfig::isSettingOfComponentSwitchedOnByMerge(const Ref<NSString>& keyPath) {
+    // "KAF.context.components.": the setting key path of no component and no key, less its separator.
+    static const std::string prefix = [] {
+        std::string text = settingKeyPath(ns(""), "")->utf8();
+        text.pop_back();
+        return text;
+    }();
+    const std::string& path = keyPath->utf8();
+    if (!path.starts_with(prefix)) return false;
+    size_t end = path.find(kSeparator, prefix.size());
+    if (end == std::string::npos) return false;
+    return isComponentSwitchedOnByMerge(ns(path.substr(prefix.size(), end - prefix.size())));
+}
+
+Ref<KDictionaryFastAccessor> KAFConfig::shippedAccessor() {
+    if (!shippedAccessor_) {
+        fileDictionaryAccessor();
+        // Only read through it: the very dictionary that the merge checks against serves.
+        auto shipped = as<NSMutableDictionary>(shippedConfiguration_);
+        shippedAccessor_ = KDictionaryFastAccessor::accessorWithDictionary(shipped ? shipped : copyDeepMutable(shippedConfiguration_));
+    }
+    return shippedAccessor_;
+}
+
+void KAFConfig::logMergedRead(const Ref<NSString>& keyPath, const char* what) {
+    // Once per key path: settings are read again and again. The paths are the program's own reads, so
+    // their number is small; past the bound, nothing more is logged.
+    constexpr size_t kMaximumLoggedPaths = 256;
+    if (loggedMergedReads_.size() >= kMaximumLoggedPaths || !loggedMergedReads_.insert(keyPath->utf8()).second) return;
+    NSLog("Configuration: %s", NSString::stringWithFormat(what, keyPath)->utf8().c_str());
+}
+
+Id KAFConfig::resolvedObjectForKeyPath(const Ref<NSString>& keyPath) {
     Id value = fileDictionaryAccessor_->objectForKeyPath(keyPath);
     if (!value) {
         if (!returnNilObjects_) {
@@ -74,7 +192,9 @@ Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
     bool container = value->isKindOf<NSDictionary>() || value->isKindOf<NSArray>();
     if (!container && (!text || text->find(kReferenceOpening) == std::string::npos)) return value;
 
+    if (referenceDepth_ == 0) lastReadFailed_ = false;
     DepthGuard guard(referenceDepth_, [this] {
+        lastReadFailed_ = referenceFailed_;
         referenceFailed_ = false;
         expandedLength_ = 0;
         resolvedReads_.clear();

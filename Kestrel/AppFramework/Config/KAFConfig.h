@@ -22,6 +22,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
@@ -67,7 +68,25 @@ class KAFConfig : public KAFContextComponent {
     bool hasObjectForKeyPath(const Ref<NSString>& keyPath);
     // The value at the path with defaults and references resolved (as the flags say). A missing value
     // raises KInvalidArgumentException for "keyPath" unless returnNilObjects is on.
+    //
+    // Once a remote configuration is merged, what it brought cannot end a read that the shipped
+    // configuration would answer; each case is logged with the key path, never the value:
+    // - a setting the merge took away (an empty remote dictionary replaced its section) answers the
+    //   shipped value;
+    // - a value whose references resolve to nothing (a missing target, a loop, an expansion past the
+    //   bound) answers the shipped value at the path, or nil where nothing was shipped;
+    // - a missing setting of a component that the merge switched on (shipped off or absent) reads as
+    //   nil, that is off.
+    // What fails in the shipped configuration alone raises as ever.
     Id objectForKeyPath(const Ref<NSString>& keyPath);
+    // The value at the path as the shipped configuration has it (the file with the launch values, before
+    // any write or merge), references resolved within it; nil where it has none.
+    Id shippedObjectForKeyPath(const Ref<NSString>& keyPath);
+    // Whether the raw value at the path is not the shipped one: a merge (or a write) changed it.
+    bool isChangedFromShippedAtKeyPath(const Ref<NSString>& keyPath);
+    // Whether a merged remote configuration switched the component on ("KAF.context.components.<name>.
+    // enabled" YES) where the shipped configuration has it off or lacks it.
+    bool isComponentSwitchedOnByMerge(const Ref<NSString>& componentName);
     Id objectForKeyPathRelativeToPath(const Ref<NSString>& keyPath, const Ref<NSString>& basePath);
     // Writes into the loaded configuration only; no file changes.
     void setObjectForKeyPath(const Id& value, const Ref<NSString>& keyPath);
@@ -80,10 +99,10 @@ class KAFConfig : public KAFContextComponent {
     double doubleForKeyPath(const Ref<NSString>& keyPath);
 
     // Typed getters: the value handed to the dictionary value converter with the type's name. A missing
-    // value raises as objectForKeyPath does; a value for which the converter raises (a description of a
-    // class the program lacks, an option of the wrong kind, a file that is not there) is logged at level
-    // 3 and answers nil (zero values, no selector), as a value that does not convert does, so that the
-    // caller falls back to its default.
+    // value raises as objectForKeyPath does. A value for which the converter raises (a description of a
+    // class the program lacks, an option of the wrong kind, a file that is not there) raises when it is
+    // the shipped configuration's; one that a merge brought is logged at level 3 and the getter answers
+    // the shipped value at the path converted (nil, zero values or no selector where nothing was shipped).
     CGPoint CGPointForKeyPath(const Ref<NSString>& keyPath);
     CGRect CGRectForKeyPath(const Ref<NSString>& keyPath);
     CGSize CGSizeForKeyPath(const Ref<NSString>& keyPath);
@@ -130,14 +149,23 @@ class KAFConfig : public KAFContextComponent {
     // The configuration merged with the remote one (remote values win, dictionaries merge entry by
     // entry, an empty remote dictionary replaces); every later read sees the merged values. The remote
     // configuration comes from the application's server and is checked first, entry by entry, against
-    // the shipped one (the file with the launch values, before any write or merge): a value whose kind
-    // (dictionary, array, string, number or boolean, date, data) differs from the shipped value at its key
-    // path is dropped; a key the shipped configuration lacks merges as it is, its dictionaries checked
-    // below by the same rule; a dictionary left empty by the check merges nothing, and an empty remote
-    // dictionary replaces only where the shipped configuration has no entries. Entries that would
-    // weaken the transport's security (a "validatesSecureCertificate" that does not read YES, every
-    // "proxy..." setting) are dropped at any depth, in arrays too. Each drop is logged with its key path
-    // and kinds, never its value, and the rest merges.
+    // the shipped one (the file with the launch values, before any write or merge):
+    // - a value whose kind (dictionary, array, string, number or boolean, date, data) differs from the
+    //   shipped value at its key path is dropped; a key the shipped configuration lacks merges as it is,
+    //   its dictionaries checked below by the same rule; a dictionary left empty by the check merges
+    //   nothing, and an empty remote dictionary replaces, as documented;
+    // - a "class" must name a registered class; where the shipped one belongs to a family (interfaces
+    //   and controllers of the view component, analytics providers, animations, view controllers), one
+    //   of the same family, else the shipped class or a subclass of it; where nothing is shipped, any
+    //   registered class (its reader checks it). The main interface's view controller class may also be
+    //   a dictionary by device kind of such names;
+    // - a bound of the work that outside input drives ("maximumDurationSeconds", "timeOutSeconds", where
+    //   0 or less means none; "maximumResponseDataSize", "maximumDownloadFileSize",
+    //   "numberOfTimesToRetryOnTimeout", "persistentConnectionTimeoutSeconds") merges only as a number no
+    //   looser than the shipped value at its path, or than the request's default where none is shipped;
+    // - entries that would weaken the transport's security (a "validatesSecureCertificate" that does not
+    //   read YES, every "proxy..." setting) are dropped at any depth, in arrays too.
+    // Each drop is logged with its key path and kinds, never its value, and the rest merges.
     void mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary);
 
     // ".z" relative to "x.y" is "x.y.z"; then double separators go up one level each.
@@ -184,6 +212,15 @@ private:
     // is logged with the key path and answers nil.
     Id convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName,
                                  const Ref<NSString>& keyPath);
+    // objectForKeyPath without the guards of a merged configuration: the read as the flags make it.
+    Id resolvedObjectForKeyPath(const Ref<NSString>& keyPath);
+    // The outermost read once a remote configuration is merged (see objectForKeyPath).
+    Id objectForKeyPathAfterMerge(const Ref<NSString>& keyPath);
+    // Whether the path names a setting of a component that a merge switched on.
+    bool isSettingOfComponentSwitchedOnByMerge(const Ref<NSString>& keyPath);
+    Ref<KDictionaryFastAccessor> shippedAccessor();
+    // Logs what a read after a merge met, its format filled with the key path, once per path.
+    void logMergedRead(const Ref<NSString>& keyPath, const char* what);
     Ref<NSData> decipherConfiguration(const Ref<NSData>& data, Ref<NSError>* error);
     Ref<NSString> infoDictionaryText(const Ref<NSString>& key);
     // Reports a configuration error once per outermost read.
@@ -193,8 +230,16 @@ private:
     bool expand(NSUInteger length, const Ref<NSString>& keyPath);
 
     Ref<KDictionaryFastAccessor> fileDictionaryAccessor_;
-    // The configuration as loaded with the launch values, kept apart for the check of remote ones.
+    // The configuration as loaded with the launch values, kept apart for the check of remote ones, and
+    // its reader.
     Ref<NSDictionary> shippedConfiguration_;
+    Ref<KDictionaryFastAccessor> shippedAccessor_;
+    // Whether a remote configuration was merged; whether the read under way is of the shipped one.
+    bool merged_ = false;
+    bool readingShipped_ = false;
+    // Whether the last outermost read failed on a configuration error of its references.
+    bool lastReadFailed_ = false;
+    std::unordered_set<std::string> loggedMergedReads_;
     bool useDefaultsReferences_ = false;
     bool useInternalReferences_ = false;
     bool returnNilObjects_ = false;

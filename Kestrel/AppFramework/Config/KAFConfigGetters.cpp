@@ -1,6 +1,7 @@
 // The configuration's typed getters: numbers read the way the platform reads them, and objects made by
-// the dictionary value converter from the value at a key path. A value that the converter raises for is
-// logged and read as nil, so that no setting can end the program through its getter.
+// the dictionary value converter from the value at a key path. A merged value that the converter raises
+// for is logged and the shipped value read instead, so that no setting from outside can end the program
+// through its getter.
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 
 #include "Kestrel/Animation/KAnimation.h"
@@ -69,15 +70,20 @@ Id KAFConfig::convertValueToValueOfType(const Id& value, const Ref<NSString>& ty
     if (!converter) return nullptr;
     try {
         return converter->convertedValue();
-    } catch (const std::exception& exception) {
-        // A setting that makes no object (a class the program lacks, an option of the wrong kind, a sound
-        // that is not there, ...) reads as one that does not convert: the caller goes on with its default.
+    } catch (const std::exception&) {
+        // The shipped configuration's own value is the program's mistake: it raises. One that a merge
+        // brought (a class the program lacks, an option of the wrong kind, a sound that is not there, ...)
+        // gives way to the shipped value at the path.
+        if (!merged_ || readingShipped_ || !keyPath) throw;
+        Id shipped = shippedObjectForKeyPath(keyPath);
+        if (shipped && value && shipped->isEqual(value)) throw;
         KAFLogMessage(this,
-                      NSString::stringWithFormat("/%@/%s the setting at %@ makes no %@: %s", className(),
-                                                 "objectOfValueType:forKeyPath:", keyPath, typeName,
-                                                 KExceptionLogText(exception).c_str()),
+                      NSString::stringWithFormat("/%@/%s the merged setting at %@ makes no %@; the shipped value is "
+                                                 "read",
+                                                 className(), "objectOfValueType:forKeyPath:", keyPath, typeName),
                       nsarray({"configuration"}), ns(3));
-        return nullptr;
+        if (!shipped) return nullptr;
+        return KDictionaryValueConverter::newConverterForConvertedValueTypeWithValue(typeName, shipped)->convertedValue();
     }
 }
 

@@ -1,6 +1,12 @@
 // The merge of a remote configuration: what the application's server sends is checked against the
 // configuration that shipped with the application before any of it is merged.
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Config/KAFConfigSyntax.h"
@@ -14,6 +20,7 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Network/HTTPRequest.h"
 
 namespace {
 
@@ -41,16 +48,120 @@ bool weakensTransportSecurity(const Ref<NSString>& key, const Id& value) {
     return true;
 }
 
+// The families of classes that configuration names, each by its base class: the interfaces and the
+// controllers of the view component, the analytics providers and the animations. A shipped class of one
+// of them may be stood in for by any registered class of the same family.
+constexpr const char* kClassFamilies[] = {"KAFViewUIComponent", "KAFAnalyticsProvider", "KAnimation",
+                                          "UIViewController"};
+
+// The class that a remote class must derive from to stand in for the shipped one: the base of the
+// shipped class's family, else the shipped class itself; nil where nothing names a registered class.
+Class requiredBaseClass(const Id& shipped) {
+    auto shippedName = as<NSString>(shipped);
+    Class original = shippedName ? NSClassFromString(shippedName) : nullptr;
+    if (!original) return nullptr;
+    for (const char* family : kClassFamilies) {
+        Class base = NSClassFromString(ns(family));
+        if (base && original->isSubclassOfClass(base)) return base;
+    }
+    return original;
+}
+
 // Whether a remote "class" setting names a class the program can make in place of the shipped one: a
-// registered class, and where the shipped configuration names a class at the same path, that class or one
-// of its subclasses. The settings that name classes (interfaces, controllers, animations, providers) are
-// made without a fallback, so any other name would end the launch.
+// registered class, and where the shipped configuration names a class at the same path, one of the same
+// family. Where nothing is shipped any registered class is taken; the setting's reader checks it.
 bool isAcceptableClassName(const Ref<NSString>& name, const Id& shipped) {
     Class remote = NSClassFromString(name);
     if (!remote) return false;
-    auto shippedName = as<NSString>(shipped);
-    Class original = shippedName ? NSClassFromString(shippedName) : nullptr;
-    return !original || remote->isSubclassOfClass(original);
+    Class base = requiredBaseClass(shipped);
+    if (!base) return true;
+    // A family's base itself makes nothing that works: the interfaces' and the providers' are abstract.
+    bool familyBase = std::any_of(std::begin(kClassFamilies), std::end(kClassFamilies),
+                                  [&](const char* family) { return base->name() == family; });
+    return remote->isSubclassOfClass(base) && (!familyBase || remote != base);
+}
+
+// A "class" setting that may also be a dictionary by device kind ("0" phone, "1" tablet) of class names:
+// the main interface's view controller.
+constexpr std::string_view kClassByDeviceKindKeyPaths[] = {"KAF.context.components.view.UI.main.viewController.class"};
+
+bool mayNameClassByDeviceKind(const std::string& path) {
+    return std::find(std::begin(kClassByDeviceKindKeyPaths), std::end(kClassByDeviceKindKeyPaths), path) !=
+           std::end(kClassByDeviceKindKeyPaths);
+}
+
+// The shipped class name that a remote one for the device kind stands in for: the shipped name, or its
+// entry for the kind (any entry where it has none).
+Id shippedClassForDeviceKind(const Id& shipped, const Id& kind) {
+    auto byKind = as<NSDictionary>(shipped);
+    if (!byKind) return shipped;
+    if (Id entry = byKind->objectForKey(kind)) return entry;
+    for (const auto& [key, entry] : *byKind) return entry;
+    return nullptr;
+}
+
+// The remote class setting, or nil when it is dropped: a class name, or at the keys that allow it a
+// dictionary by device kind whose every entry is one.
+Id checkedClassSetting(const Id& value, const Id& shipped, const std::string& path) {
+    if (auto name = as<NSString>(value)) return isAcceptableClassName(name, shippedClassForDeviceKind(shipped, nullptr)) ? value : nullptr;
+    auto byKind = as<NSDictionary>(value);
+    if (!byKind || !mayNameClassByDeviceKind(path) || byKind->count() == 0) return nullptr;
+    for (const auto& [kind, entry] : *byKind) {
+        auto name = as<NSString>(entry);
+        if (!as<NSString>(kind) || !name || !isAcceptableClassName(name, shippedClassForDeviceKind(shipped, kind))) {
+            return nullptr;
+        }
+    }
+    return value;
+}
+
+// The bounds that a configuration may set for the work that outside input drives, each with the value in
+// force where the shipped configuration sets none. The server may tighten them, never loosen them.
+struct Bound {
+    const char* key;
+    double builtIn;
+    // Whether 0 or less means no bound at all, as for the time-outs; otherwise less than 0 reads as 0.
+    bool nonPositiveIsUnbounded;
+};
+
+const std::vector<Bound>& boundList() {
+    // The request's own defaults are the ones in force where nothing sets them.
+    static const std::vector<Bound> list = [] {
+        Ref<HTTPRequest> request = HTTPRequest::requestWithURL(nullptr);
+        return std::vector<Bound>{
+            {"maximumDurationSeconds", request->maximumDurationSeconds(), true},
+            {"timeOutSeconds", request->timeOutSeconds(), true},
+            {"maximumResponseDataSize", static_cast<double>(request->maximumResponseDataSize()), false},
+            {"maximumDownloadFileSize", static_cast<double>(request->maximumDownloadFileSize()), false},
+            {"numberOfTimesToRetryOnTimeout", static_cast<double>(request->numberOfTimesToRetryOnTimeout()), false},
+            {"persistentConnectionTimeoutSeconds", request->persistentConnectionTimeoutSeconds(), false},
+        };
+    }();
+    return list;
+}
+
+// The value as a finite number; nothing for anything else. Texts are refused too: the request's reader
+// and a parser here could read one text as two numbers (and a reference could resolve to any value).
+std::optional<double> finiteNumber(const Id& value) {
+    auto boxed = as<NSNumber>(value);
+    if (!boxed || !std::isfinite(boxed->doubleValue())) return std::nullopt;
+    return boxed->doubleValue();
+}
+
+// How far the bound reaches: larger is looser.
+double reach(const Bound& bound, double value) {
+    if (value <= 0) return bound.nonPositiveIsUnbounded ? HUGE_VAL : 0;
+    return value;
+}
+
+// Whether a remote value for a bound's key is a number no looser than the shipped value at its path, or
+// than the bound's built-in value where nothing (or nothing numeric) is shipped.
+bool keepsBound(const Bound& bound, const Id& value, const Id& shipped) {
+    std::optional<double> remote = finiteNumber(value);
+    if (!remote) return false;
+    double limit = bound.builtIn;
+    if (std::optional<double> shippedNumber = finiteNumber(shipped)) limit = *shippedNumber;
+    return reach(bound, *remote) <= reach(bound, limit);
 }
 
 std::string childPath(const std::string& path, const std::string& name) {
@@ -73,12 +184,25 @@ Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, cons
             continue;
         }
         Id shippedValue = shipped ? shipped->objectForKey(key) : nullptr;
-        auto className = as<NSString>(value);
-        if (className && key->isEqual(ns("class")) && !isAcceptableClassName(className, shippedValue)) {
-            NSLog("Configuration: the remote setting %s names no class that can stand in for the shipped one; it "
-                  "is not merged",
-                  keyPath.c_str());
+        if (key->isEqual(ns("class")) && (as<NSString>(value) || as<NSDictionary>(value))) {
+            if (Id kept = checkedClassSetting(value, shippedValue, keyPath)) {
+                checked->setObjectForKey(kept, key);
+            } else {
+                NSLog("Configuration: the remote setting %s names no class that can stand in for the shipped one; "
+                      "it is not merged",
+                      keyPath.c_str());
+            }
             continue;
+        }
+        if (auto name = as<NSString>(key)) {
+            const std::vector<Bound>& list = boundList();
+            auto bound = std::find_if(list.begin(), list.end(), [&](const Bound& b) { return name->utf8() == b.key; });
+            if (bound != list.end() && !keepsBound(*bound, value, shippedValue)) {
+                NSLog("Configuration: the remote value at %s is no number within the bound that the shipped "
+                      "configuration sets; it is not merged",
+                      keyPath.c_str());
+                continue;
+            }
         }
         if (Id kept = checkedValue(value, shippedValue, keyPath)) {
             checked->setObjectForKey(kept, key);
@@ -118,15 +242,9 @@ Id checkedValue(const Id& value, const Id& shipped, const std::string& path) {
         }
     }
     if (auto dictionary = as<NSDictionary>(value)) {
-        // An empty dictionary replaces what it merges into. Over shipped settings it would take away values
-        // that the application reads without a fallback, so it replaces only what the server added itself.
+        // An empty dictionary replaces what it merges into: the server may clear a section. Reads of a
+        // setting it took away answer the shipped value (KAFConfig::objectForKeyPath).
         auto shippedDictionary = as<NSDictionary>(shipped);
-        if (dictionary->count() == 0 && shippedDictionary && shippedDictionary->count() > 0) {
-            NSLog("Configuration: the remote value at %s is an empty dictionary that would remove the shipped "
-                  "settings; it is not merged",
-                  path.c_str());
-            return nullptr;
-        }
         Ref<NSMutableDictionary> checked = checkedDictionary(dictionary, shippedDictionary, path);
         // A dictionary whose every entry was dropped merges nothing; merged empty, it would replace the
         // shipped one.
@@ -146,4 +264,5 @@ void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary)
     auto merged = as<NSMutableDictionary>(dictionaryAfterMergingWithDictionary(accessor->dictionary(),
                                                                               copyDeepMutable(checked)));
     if (merged) accessor->setDictionary(merged);
+    merged_ = true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -96,40 +97,92 @@ TEST_F(ConfigMergeTest, DroppedEntriesLeaveTheRestOfTheirDictionaryToMerge) {
     config->mergeWithConfigInDictionary(remote("App.tree", nsdict({{"a", 1}, {"b", "z"}, {"e", 2}})));
     EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))
                     ->isEqual(nsdict({{"a", "x"}, {"b", "z"}, {"c", nsdict({{"d", 1}})}, {"e", 2}})));
-    // An empty remote dictionary replaces only what the server added: shipped settings stay.
-    config->mergeWithConfigInDictionary(remote("App.tree.c", nsdict({})));
-    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.c"))->isEqual(nsdict({{"d", 1}})));
-    config->mergeWithConfigInDictionary(remote("KAF", nsdict({})));
-    EXPECT_TRUE(config->objectForKeyPath(ns("KAF.context.components"))->isKindOf<NSDictionary>());
-    EXPECT_TRUE(logged("the remote value at KAF is an empty dictionary that would remove the shipped settings"));
-    config->mergeWithConfigInDictionary(remote("App.tree.f", nsdict({{"g", 1}})));
-    config->mergeWithConfigInDictionary(remote("App.tree.f", nsdict({})));
-    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree.f"))->isEqual(nsdict({})));
 }
 
-TEST_F(ConfigMergeTest, RemoteClassNamesMustNameTheShippedClassOrASubclass) {
+// The rules of the merge, one row each: the shipped configuration below, a remote value at a key path, and
+// whether it merged (the value read afterwards, where that is not the remote value itself).
+TEST_F(ConfigMergeTest, TheMergeRules) {
+    set("App.tree", nsdict({{"a", "x"}, {"c", nsdict({{"d", 1}})}}));
+    set("App.ui", nsdict({{"class", "KAFViewUILaunchBasic"}}));
+    set("App.animation", nsdict({{"class", "KSingleLayerOpacityAnimation"}}));
     set("App.view", nsdict({{"class", "UIView"}}));
+    set("KAF.context.components.view.UI.main.viewController.class", ns("UINavigationController"));
+    set("App.request", nsdict({{"maximumDurationSeconds", 30}, {"timeOutSeconds", 10}, {"maximumResponseDataSize", 1000}}));
     Ref<KAFConfig> config = start()->config();
     config->setReturnNilObjects(true);
+    auto byKind = [](const char* phone, const char* tablet) { return nsdict({{"0", phone}, {"1", tablet}}); };
     const struct {
         const char* keyPath;
-        const char* name;
+        Id value;
         bool merged;
+        Id read = nullptr;  // what reads afterwards where it merged, when that is not the value
     } cases[] = {
-        {"App.view.class", "UILabel", true},  // a subclass stands in for the shipped class
-        {"App.view.class", "NSString", false},
-        {"App.view.class", "NoSuchClass", false},
-        {"App.added.class", "NoSuchClass", false},
-        {"App.added.class", "NSString", true},  // nothing shipped: any registered class
+        // An empty dictionary replaces, as documented: the server may clear a section.
+        {"App.tree.c", nsdict({}), true},
+        {"App.tree", nsdict({}), true},
+        // A class of the shipped one's family stands in for it; the family's base itself does not.
+        {"App.ui.class", ns("KAFViewUILaunchBlank"), true},
+        {"App.ui.class", ns("KAFViewUIComponent"), false},
+        {"App.ui.class", ns("KSingleLayerNoAnimation"), false},
+        {"App.animation.class", ns("KSingleLayerNoAnimation"), true},
+        {"App.animation.class", ns("UIView"), false},
+        // Outside the families: the shipped class or a subclass.
+        {"App.view.class", ns("UILabel"), true},
+        {"App.view.class", ns("NSString"), false},
+        {"App.view.class", ns("NoSuchClass"), false},
+        // Nothing shipped: any registered class; its reader checks it.
+        {"App.added.class", ns("NoSuchClass"), false},
+        {"App.added.class", ns("NSObject"), true},
+        // The main view controller's class may be a dictionary by device kind, there only.
+        {"KAF.context.components.view.UI.main.viewController.class", byKind("UITableViewController", "UINavigationController"), true},
+        {"KAF.context.components.view.UI.main.viewController.class", byKind("UITableViewController", "NSString"), false},
+        {"KAF.context.components.view.UI.main.viewController.class", ns("UITableViewController"), true},
+        {"App.view.class", byKind("UILabel", "UILabel"), false},
+        // Bounds: tighter than the shipped value, or than the request's default where none is shipped.
+        {"App.request.maximumDurationSeconds", ns(0), false},  // no deadline at all
+        {"App.request.maximumDurationSeconds", ns(-1), false},
+        {"App.request.maximumDurationSeconds", ns(45), false},
+        {"App.request.maximumDurationSeconds", ns(20), true},
+        {"App.request.timeOutSeconds", ns(0), false},
+        {"App.request.timeOutSeconds", ns(5), true},
+        {"App.request.maximumResponseDataSize", ns(1e15), false},
+        {"App.request.maximumResponseDataSize", ns(-5), true},  // less than 0 reads as 0 bytes
+        {"App.fresh.maximumResponseDataSize", ns(1e15), false},
+        {"App.fresh.maximumResponseDataSize", ns("${App.request.maximumDurationSeconds}"), false},
+        {"App.fresh.maximumResponseDataSize", ns(1 << 20), true},
+        {"App.fresh.maximumDownloadFileSize", ns(1e300), false},
+        {"App.fresh.maximumDurationSeconds", ns(61), false},
+        {"App.fresh.numberOfTimesToRetryOnTimeout", ns(3), false},
+        {"App.fresh.persistentConnectionTimeoutSeconds", ns(30), true},
+        {"App.queue", nsdict({{"requests", nsarray({nsdict({{"URL", "u"}, {"maximumDurationSeconds", 0}})})}}), true,
+         nsdict({{"requests", nsarray({nsdict({{"URL", "u"}})})}})},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.keyPath) + " = " + c.name);
+        SCOPED_TRACE(std::string(c.keyPath) + " = " + text(c.value));
         Id before = config->objectForKeyPath(ns(c.keyPath));
-        config->mergeWithConfigInDictionary(remote(c.keyPath, ns(c.name)));
+        config->mergeWithConfigInDictionary(remote(c.keyPath, c.value));
         Id after = config->objectForKeyPath(ns(c.keyPath));
-        EXPECT_EQ(text(after), c.merged ? std::string(c.name) : text(before));
+        Id expected = c.merged ? (c.read ? c.read : c.value) : before;
+        EXPECT_EQ(text(after), text(expected));
     }
     EXPECT_TRUE(logged("the remote setting App.added.class names no class that can stand in for the shipped one"));
+    EXPECT_TRUE(logged("the remote value at App.queue.requests.0.maximumDurationSeconds is no number within the bound"));
+    for (const std::string& line : console) EXPECT_EQ(line.find("1e+15"), std::string::npos) << line;
+}
+
+// What an empty remote dictionary took away reads as shipped; what it cleared reads empty.
+TEST_F(ConfigMergeTest, SettingsThatAnEmptyDictionaryTookAwayReadAsShipped) {
+    set("App.tree", nsdict({{"a", "x"}, {"c", nsdict({{"d", 1}})}}));
+    set("KAF.application.name", ns("Kite"));
+    Ref<KAFConfig> config = start()->config();
+    config->mergeWithConfigInDictionary(remote("App.tree", nsdict({})));
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))->isEqual(nsdict({})));
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.tree.c.d"))), "1");
+    EXPECT_TRUE(logged("the merged configuration took away the setting at App.tree.c.d; the shipped value is read"));
+    config->mergeWithConfigInDictionary(remote("KAF", nsdict({})));
+    EXPECT_EQ(text(config->objectForKeyPath(ns("KAF.application.name"))), "Kite");
+    // A setting that nothing shipped raises as ever.
+    EXPECT_THROW(config->objectForKeyPath(ns("App.tree.e")), KInvalidArgumentException);
 }
 
 TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {

@@ -287,32 +287,81 @@ TEST_F(KAFConfigTest, TypedGettersAndUserDefaultsByKeyPath) {
     EXPECT_TRUE(config->userDefaultsObjectForKeyAtKeyPath(ns("App.defaultsKey"))->isEqual(ns(3)));
 }
 
-TEST_F(KAFConfigTest, ValuesThatTheConverterRaisesForReadAsNilWithALogLine) {
+// A value that its converter refuses is the program's mistake where it shipped: the getter raises. Where a
+// merge brought it, the getter logs and answers the shipped value at the path (nil where none shipped).
+TEST_F(KAFConfigTest, ValuesThatTheConverterRaisesForRaiseWhereTheyShippedAndGiveWayWhereMerged) {
     enable("log");
     set("App", nsdict({{"ghost", nsdict({{"class", "NoSuchAnimation"}})},
                        {"slow", nsdict({{"class", "KNoAnimation"},
                                         {"options", nsdict({{"KAnimationDurationOption", "slow"}})}})},
                        {"silence", nsdict({{"URL", "file:///no/such/sound.caf"}})},
-                       {"scribble", nsdict({{"createMethod", nsdict({{"name", "noSuchPath"}})}})}}));
+                       {"scribble", nsdict({{"createMethod", nsdict({{"name", "noSuchPath"}})}})},
+                       {"fine", nsdict({{"class", "KNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", 2}})}})}}));
     Ref<KAFConfig> config = startWith(false, false);
-    EXPECT_EQ(config->KAnimationForKeyPath(ns("App.ghost")), nullptr);
-    EXPECT_EQ(config->KAnimationForKeyPath(ns("App.slow")), nullptr);
-    EXPECT_EQ(config->AVAudioPlayerForKeyPath(ns("App.silence")), nullptr);
-    EXPECT_EQ(config->UIBezierPathForKeyPath(ns("App.scribble")), nullptr);
-    for (const char* line : {"/KAFConfig/objectOfValueType:forKeyPath: the setting at App.ghost makes no "
-                             "KDictionaryValueTypeKAnimation: The argument value.class",
-                             "the setting at App.slow makes no KDictionaryValueTypeKAnimation: The option "
-                             "KAnimationDurationOption must be a NSNumber",
-                             "the setting at App.silence makes no KDictionaryValueTypeAVAudioPlayer",
-                             "the setting at App.scribble makes no KDictionaryValueTypeUIBezierPath"}) {
+    EXPECT_THROW(config->KAnimationForKeyPath(ns("App.ghost")), KInvalidArgumentException);
+    EXPECT_ANY_THROW(config->KAnimationForKeyPath(ns("App.slow")));
+    EXPECT_ANY_THROW(config->AVAudioPlayerForKeyPath(ns("App.silence")));
+    EXPECT_ANY_THROW(config->UIBezierPathForKeyPath(ns("App.scribble")));
+
+    config->mergeWithConfigInDictionary(nsdict({{"App", nsdict({
+        {"fine", nsdict({{"options", nsdict({{"KAnimationDelayOption", "later"}})}})},
+        {"added", nsdict({{"class", "KNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", "slow"}})}})}})}}));
+    Ref<KAnimation> fine = config->KAnimationForKeyPath(ns("App.fine"));
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(text(fine->valueForOption(ns("KAnimationDurationOption"))), "2");
+    EXPECT_NE(text(fine->valueForOption(ns("KAnimationDelayOption"))), "later");
+    EXPECT_EQ(config->KAnimationForKeyPath(ns("App.added")), nullptr);
+    for (const char* line : {"/KAFConfig/objectOfValueType:forKeyPath: the merged setting at App.fine makes no "
+                             "KDictionaryValueTypeKAnimation; the shipped value is read",
+                             "the merged setting at App.added makes no KDictionaryValueTypeKAnimation"}) {
         EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& logged) {
             return logged.find(line) != std::string::npos;
         })) << line;
     }
-    // A missing setting and a type that the converter does not know are the program's mistakes: they raise.
+    // After a merge, the shipped values still raise; so do a missing setting and a type that the converter
+    // does not know, the program's mistakes.
+    EXPECT_THROW(config->KAnimationForKeyPath(ns("App.ghost")), KInvalidArgumentException);
     EXPECT_THROW(config->KAnimationForKeyPath(ns("App.missing")), KInvalidArgumentException);
     EXPECT_THROW(config->objectOfValueTypeForKeyPath(ns("NoSuchType"), ns("App.ghost")),
                  KInvalidArgumentException);
+}
+
+// A reference in a merged value that resolves to nothing reads as the shipped value, or nil where
+// nothing shipped; a shipped one raises as ever.
+TEST_F(KAFConfigTest, MergedReferencesToNothingReadAsShipped) {
+    set("App", nsdict({{"name", "Kite"}, {"title", "${App.name}"}, {"broken", "${App.nothing}"},
+                       {"tree", nsdict({{"a", "${App.name}"}})}}));
+    Ref<KAFConfig> config = startWith(true, true);
+    config->mergeWithConfigInDictionary(nsdict({{"App", nsdict({
+        {"title", "${KAF.no.such.setting}"}, {"added", "${App.nothing}"},
+        {"tree", nsdict({{"a", "${App.tree.b}"}, {"b", "${App.tree.a}"}})}})}}));
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.title"))), "Kite");
+    EXPECT_EQ(config->objectForKeyPath(ns("App.added")), nullptr);
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))->isEqual(nsdict({{"a", "Kite"}})));  // a loop
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.tree.a"))), "Kite");
+    EXPECT_THROW(config->objectForKeyPath(ns("App.broken")), KInvalidArgumentException);
+    for (const char* line : {"the value at App.title refers to nothing; the shipped value is read",
+                             "the merged value at App.added refers to nothing; it reads as nil"}) {
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& logged) {
+            return logged.find(line) != std::string::npos;
+        })) << line;
+    }
+}
+
+// A component that the server switches on, where it ships off and without its settings, reads them as off.
+TEST_F(KAFConfigTest, MissingSettingsOfAComponentTheMergeSwitchedOnReadAsOff) {
+    set("KAF.context.components.pushNotificationsManager.enabled", ns(false));
+    Ref<KAFConfig> config = startWith(false, false);
+    EXPECT_THROW(config->BOOLForKeyPath(ns("KAF.context.components.pushNotificationsManager.register.enabled")),
+                 KInvalidArgumentException);
+    config->mergeWithConfigInDictionary(nsdict(
+        {{"KAF", nsdict({{"context", nsdict({{"components", nsdict({{"pushNotificationsManager", nsdict({{"enabled", true}})}})}})}})}}));
+    EXPECT_TRUE(config->isComponentSwitchedOnByMerge(ns("pushNotificationsManager")));
+    EXPECT_FALSE(config->BOOLForKeyPath(ns("KAF.context.components.pushNotificationsManager.register.enabled")));
+    EXPECT_EQ(config->NSArrayForKeyPath(ns("KAF.context.components.pushNotificationsManager.list")), nullptr);
+    // A component that shipped on keeps raising for a missing setting; so does anything else.
+    EXPECT_THROW(config->BOOLForKeyPath(ns("KAF.context.components.config.noSuchSetting")), KInvalidArgumentException);
+    EXPECT_THROW(config->BOOLForKeyPath(ns("App.noSuchSetting")), KInvalidArgumentException);
 }
 
 TEST_F(KAFConfigTest, TheFileIsFoundThroughTheInfoPlist) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
@@ -60,6 +62,21 @@ TEST_F(KAFContextTest, ADependencyThatIsOffRaisesAndMakesNothing) {
     context->config()->setObjectForKeyPath(ns(true), ns("KAF.context.components.fileManager.enabled"));
     EXPECT_TRUE(context->timerManager());
     EXPECT_EQ(context->existingComponent(KAFComponentFileManager), nullptr);
+}
+
+// A component that the server switches on, where it ships off, and that cannot be made is left off with a
+// log line, once; the launch goes on.
+TEST_F(KAFContextTest, AComponentTheMergeSwitchedOnThatCannotBeMadeIsLeftOff) {
+    Ref<KAFContext> context = start();
+    context->config()->mergeWithConfigInDictionary(nsdict({{"KAF", nsdict({{"context", nsdict({{"components", nsdict({
+        {"timerManager", nsdict({{"enabled", true}, {"dependencies", nsarray({"fileManager"})}})}})}})}})}}));
+    EXPECT_EQ(context->timerManager(), nullptr);
+    EXPECT_EQ(context->timerManager(), nullptr);
+    EXPECT_EQ(std::count_if(console.begin(), console.end(), [](const std::string& line) {
+                  return line.find("The component timerManager that the merged configuration switched on cannot be "
+                                   "made; it is left off") != std::string::npos;
+              }),
+              1);
 }
 
 TEST_F(KAFContextTest, ActiveClasses) {

@@ -252,54 +252,62 @@ TEST_F(KAFViewTest, AnimationsTheConfigurationDoesNotGiveAreTheDefaultOnes) {
                                   "MainDidShowNotification @0.00 TestMainViewController"}));
 }
 
-TEST_F(KAFViewTest, AnimationsThatCannotBeMadeOrStartedAreTheDefaultOnes) {
-    // What a configuration may describe: a class the program lacks, an option of the wrong kind or one the
-    // animation does not have, a run that cannot start, a group whose child cannot. (A merge of the
-    // server's drops some of these before: the values are written here, as they reach the getters.)
+TEST_F(KAFViewTest, MergedAnimationsThatCannotBeMadeAreTheShippedOnesAndThoseThatCannotStartTheDefault) {
+    // What a check-in's answer may describe: a class the program lacks or an option of the wrong kind (the
+    // merge drops them), an option the animation does not have (the getter reads the shipped animation),
+    // a run that cannot start, a group whose child cannot (the default animation runs).
     struct Case {
         Ref<NSDictionary> animation;
         const char* logged;
+        bool shippedRuns;  // the shipped animations run, else the default ones
     };
     const Case cases[] = {
-        {nsdict({{"class", "NoSuchAnimation"}}), "makes no KDictionaryValueTypeKAnimation"},
-        {nsdict({{"class", "KSingleLayerNoAnimation"},
-                 {"options", nsdict({{"KAnimationDurationOption", "slow"}})}}),
-         "makes no KDictionaryValueTypeKAnimation"},
-        {nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"NoSuchOption", 1}})}}),
-         "makes no KDictionaryValueTypeKAnimation"},
+        {nsdict({{"class", "NoSuchAnimation"}}), "names no class that can stand in for the shipped one", true},
+        {nsdict({{"options", nsdict({{"KAnimationDurationOption", "slow"}})}}), "is a string where the shipped", true},
+        {nsdict({{"options", nsdict({{"NoSuchOption", 1}})}}),
+         "makes no KDictionaryValueTypeKAnimation; the shipped value is read", true},
         {nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDelayOption", -1}})}}),
-         "cannot start"},
+         "cannot start", false},
         {nsdict(
              {{"class", "KSequentialMultipleAnimation"},
               {"animations", nsarray({waiting(0.1), nsdict({{"class", "KSingleLayerOpacityAnimation"}})})}}),
-         "cannot start"},  // the second child has no layer
+         "cannot start", false},  // the second child has no layer
         // Runs longer than any interface waits: a duration, a delay, a choreographed offset past the bound.
         {nsdict({{"class", "KSingleLayerNoAnimation"}, {"options", nsdict({{"KAnimationDurationOption", 1e308}})}}),
-         "would run longer than 60 seconds"},
+         "would run longer than 60 seconds", false},
         {nsdict({{"class", "KSequentialMultipleAnimation"},
                  {"animations", nsarray({waiting(40), waiting(40)})}}),
-         "would run longer than 60 seconds"},
+         "would run longer than 60 seconds", false},
         {nsdict({{"class", "KChoreographedMultipleAnimation"},
                  {"options", nsdict({{"KChoreographedMultipleAnimationAnimationStartOffsetsOption", nsarray({0, 1e9})}})},
                  {"animations", nsarray({waiting(0.1), waiting(0.1)})}}),
-         "would run longer than 60 seconds"},
+         "would run longer than 60 seconds", false},
     };
     enable("log");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.animation->description()->utf8());
         launch([&](const Ref<KAFContext>& launching) {
-            // Written before the launch interface hides and the main one shows, as a check-in's answer merges.
-            const Ref<KAFConfig>& config = launching->config();
-            config->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.launch.hideAnimation"));
-            config->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.main.showAnimation"));
+            // Merged before the launch interface hides and the main one shows, as a check-in's answer merges.
+            auto remote = NSMutableDictionary::dictionary();
+            auto accessor = KDictionaryFastAccessor::accessorWithDictionary(remote);
+            accessor->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.launch.hideAnimation"));
+            accessor->setObjectForKeyPath(c.animation, ns("KAF.context.components.view.UI.main.showAnimation"));
+            launching->config()->mergeWithConfigInDictionary(remote);
         });
         advance(2);
-        EXPECT_EQ(takeSteps(), (Steps{"LaunchWillShowNotification @0.00 KAFViewUILaunchBasicViewController",
-                                      "LaunchDidShowNotification @0.50 KAFViewUILaunchBasicViewController",
-                                      "LaunchWillHideNotification @0.50 KAFViewUILaunchBasicViewController",
-                                      "LaunchDidHideNotification @0.50 nil",
-                                      "MainWillShowNotification @0.50 TestMainViewController",
-                                      "MainDidShowNotification @0.50 TestMainViewController"}));
+        EXPECT_EQ(takeSteps(), c.shippedRuns
+                                   ? (Steps{"LaunchWillShowNotification @0.00 KAFViewUILaunchBasicViewController",
+                                            "LaunchDidShowNotification @0.50 KAFViewUILaunchBasicViewController",
+                                            "LaunchWillHideNotification @0.50 KAFViewUILaunchBasicViewController",
+                                            "LaunchDidHideNotification @1.00 nil",
+                                            "MainWillShowNotification @1.00 TestMainViewController",
+                                            "MainDidShowNotification @1.25 TestMainViewController"})
+                                   : (Steps{"LaunchWillShowNotification @0.00 KAFViewUILaunchBasicViewController",
+                                            "LaunchDidShowNotification @0.50 KAFViewUILaunchBasicViewController",
+                                            "LaunchWillHideNotification @0.50 KAFViewUILaunchBasicViewController",
+                                            "LaunchDidHideNotification @0.50 nil",
+                                            "MainWillShowNotification @0.50 TestMainViewController",
+                                            "MainDidShowNotification @0.50 TestMainViewController"}));
         int lines = 0;
         for (const std::string& line : console) lines += line.find(c.logged) != std::string::npos;
         EXPECT_EQ(lines, 2);  // the hide animation's and the show animation's

@@ -59,9 +59,17 @@ Ref<NSNotificationCenter> KAFViewUI::center() const {
 }
 
 Ref<KAFViewUIComponent> KAFViewUI::makeComponent(const Ref<NSString>& keyPath, const char* selector) {
-    Class cls = view()->context()->config()->classForKeyPath(keyPath);
+    Ref<KAFConfig> config = view()->context()->config();
+    Class cls = config->classForKeyPath(keyPath);
     // Only a registered class of the user-interface family is made.
-    bool valid = cls && cls->isSubclassOfClass(KAFViewUIComponent::classObject()) && cls->canAlloc();
+    auto isValid = [](const Class& c) { return c && c->isSubclassOfClass(KAFViewUIComponent::classObject()) && c->canAlloc(); };
+    // A class that the server named and that cannot be made gives way to the shipped one.
+    if (!isValid(cls) && config->isChangedFromShippedAtKeyPath(keyPath)) {
+        NSLog("The merged setting at %@ names no user interface; the shipped one is made", keyPath);
+        auto shipped = as<NSString>(config->shippedObjectForKeyPath(keyPath));
+        cls = shipped ? NSClassFromString(shipped) : nullptr;
+    }
+    bool valid = isValid(cls);
     KInvalidArgumentException::throwExceptionWithArgumentName("configuration.plist:" + keyPath->utf8(), cls, this,
                                                               selector, nullptr, valid);
     auto component = as<KAFViewUIComponent>(cls->alloc());

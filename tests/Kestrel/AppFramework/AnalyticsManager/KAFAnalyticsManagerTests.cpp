@@ -2,6 +2,7 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "Kestrel/AppFramework/AnalyticsManager/KAFFirebaseAnalyticsProvider.h"
 #include "Kestrel/AppFramework/AnalyticsManager/KAFFlurryAnalyticsProvider.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Analytics/AnalyticsClasses.h"
@@ -233,6 +235,53 @@ TEST_F(KAFAnalyticsManagerTest, ProviderDescriptionsOutsideTheDeclarationsRaise)
         }
         EXPECT_EQ(raised, c.exceptionName);
     }
+}
+
+// Provider descriptions that the server merged and that make no provider (a class that is none, options
+// outside the declaration, a required option taken away) are left out with a log line; the shipped ones
+// go on. A section that the server cleared makes no provider.
+TEST_F(KAFAnalyticsManagerTest, MergedProvidersThatCannotBeMadeAreLeftOut) {
+    set("KAF.context.components.analyticsManager.providers", nsdict({{"first", recording("first", true)}, {"flurry", flurry()}}));
+    enable("deviceLogin");
+    context = start();
+    context->deviceLogin()->setState(KAFDeviceLoginBegunState);  // holds the session until the merge
+    auto merge = [&](const Ref<NSDictionary>& providers) {
+        context->config()->mergeWithConfigInDictionary(nsdict({{"KAF", nsdict({{"context", nsdict({{"components", nsdict({
+            {"analyticsManager", nsdict({{"providers", providers}})}})}})}})}}));
+    };
+    merge(nsdict({{"object", nsdict({{"class", "NSObject"}, {"enabled", true}})},
+                  {"undeclared", nsdict({{"class", "KAFFirebaseAnalyticsProvider"}, {"options", nsdict({{"x", 1}})}})},
+                  {"flurry", nsdict({{"options", nsdict({})}})},
+                  {"second", recording("second", true)}}));
+    Ref<KAFAnalyticsManager> manager = context->analyticsManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->analyticsProviders()->count(), 3u);  // first, flurry and second
+    manager->beginSession();
+    EXPECT_EQ(recordedCalls, (Calls{"first begin", "second begin"}));
+    for (const char* name : {"object", "undeclared"}) {
+        std::string line = std::string("The analytics provider ") + name + " of the merged configuration cannot be made";
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(),
+                                [&](const std::string& logged) { return logged.find(line) != std::string::npos; }))
+            << line;
+    }
+    EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string& logged) {
+        return logged.find("An analytics provider of the merged configuration cannot begin its session") != std::string::npos;
+    }));
+
+    KAFContext::resetSharedContext();
+    context = start();
+    context->deviceLogin()->setState(KAFDeviceLoginBegunState);
+    merge(nsdict({}));
+    EXPECT_EQ(context->analyticsManager()->analyticsProviders()->count(), 0u);
+
+    // A shipped provider's class gives way to any provider class, and to nothing else.
+    merge(nsdict({{"first", nsdict({{"class", "KAFFirebaseAnalyticsProvider"}})},
+                  {"flurry", nsdict({{"class", "KSingleLayerNoAnimation"}})}}));
+    Ref<KAFConfig> config = context->config();
+    EXPECT_EQ(config->objectForKeyPath(ns("KAF.context.components.analyticsManager.providers.first.class"))->description()->utf8(),
+              "KAFFirebaseAnalyticsProvider");
+    EXPECT_EQ(config->objectForKeyPath(ns("KAF.context.components.analyticsManager.providers.flurry.class"))->description()->utf8(),
+              "KAFFlurryAnalyticsProvider");
 }
 
 TEST_F(KAFAnalyticsManagerTest, ListedDefaultCentreNotificationsReachFlurryWithoutSecrets) {

@@ -8,6 +8,7 @@
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIView.h"
 #include "Platform/UIKit/UIViewController.h"
@@ -21,16 +22,28 @@ const Ref<NSString> kShowAnimationKeyPath = KAFView::settingKeyPath(KAFView::com
 }  // namespace
 
 Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
-    Id configured = context()->config()->objectForKeyPath(kViewControllerClassKeyPath);
-    Id name = configured;
-    if (auto kinds = as<NSDictionary>(configured)) {
-        auto view = UI()->view();
-        name = kinds->objectForKey(NSString::stringWithFormat("%ld", view ? view->deviceKind() : NSInteger(0)));
-    }
+    Ref<KAFConfig> config = context()->config();
+    Id configured = config->objectForKeyPath(kViewControllerClassKeyPath);
     // Only a registered view controller class that answers the main controller's initialiser is made.
-    auto className = as<NSString>(name);
-    Class cls = className ? NSClassFromString(className) : nullptr;
-    Id made = cls && cls->isSubclassOfClass(UIViewController::classObject()) ? cls->alloc() : nullptr;
+    auto make = [&](const Id& setting) -> Id {
+        Id name = setting;
+        if (auto kinds = as<NSDictionary>(setting)) {
+            auto view = UI()->view();
+            name = kinds->objectForKey(NSString::stringWithFormat("%ld", view ? view->deviceKind() : NSInteger(0)));
+        }
+        auto className = as<NSString>(name);
+        Class cls = className ? NSClassFromString(className) : nullptr;
+        Id made = cls && cls->isSubclassOfClass(UIViewController::classObject()) ? cls->alloc() : nullptr;
+        return std::dynamic_pointer_cast<KAFViewUIMainBasicViewController>(made) ? made : nullptr;
+    };
+    Id made = make(configured);
+    // A class that the server named and that cannot be the main controller gives way to the shipped one.
+    if (!made && config->isChangedFromShippedAtKeyPath(kViewControllerClassKeyPath)) {
+        NSLog("The merged setting at %@ names no main view controller; the shipped one is made",
+              kViewControllerClassKeyPath);
+        configured = config->shippedObjectForKeyPath(kViewControllerClassKeyPath);
+        made = make(configured);
+    }
     auto controller = std::dynamic_pointer_cast<KAFViewUIMainBasicViewController>(made);
     K_ASSERT(controller, NSString::stringWithFormat(
                              "KAF.context.components.view.UI.main.viewController.class must specify a valid class, %@ given",
