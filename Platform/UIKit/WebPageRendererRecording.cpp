@@ -33,6 +33,7 @@ void WebPageRenderer::Container::record() {
     litehtml::position everything(-kMargin, -kMargin, 2 * kMargin + std::max(width(), width_),
                                   2 * kMargin + std::max(height(), 1));
     clips_.clear();
+    WebPageWork::Job job(work_, kDrawSteps, false);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(recorder), 0, 0, &everything);
     words_.flush();
     cairo_destroy(recorder);
@@ -54,6 +55,7 @@ void WebPageRenderer::Container::drawDirectly(cairo_t* cr, CGPoint offset, CGRec
     litehtml::position pageClip(int(std::floor(clip.origin.x)) - 1, int(std::floor(clip.origin.y)) - 1,
                                 int(std::ceil(clip.size.width)) + 2, int(std::ceil(clip.size.height)) + 2);
     clips_.clear();
+    WebPageWork::Job job(work_, kDrawSteps, false);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), x, y, &pageClip);
     words_.flush();
     cairo_restore(cr);

@@ -85,6 +85,13 @@ TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServer) {
         </body></html>)",
                         server.url("/creative/"));
     page.layoutAtWidth(320);
+    // The server's image arrives on the run loop and the page is laid out and drawn again with it.
+    bool arrived = false;
+    page.setImageArrivalHandler([&] { arrived = true; });
+    ASSERT_TRUE(AppServer::runUntil([&] { return page.imageUse().fetching == 0; }));
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(page.imageUse().kept, 1u);
+    EXPECT_EQ(page.imageUse().decodedBytes, 10u * 10 * 4);
     EXPECT_GE(page.contentHeight(), 70);
     EXPECT_LT(page.contentHeight(), 100);
 
@@ -254,4 +261,52 @@ TEST(WebPageRenderer, BadPagesAndImagesNeverCrash) {
     EXPECT_FALSE(WebPageRenderer::isFetchableURL(NSURL::URLWithString(ns("javascript:alert(1)"))));
     EXPECT_FALSE(WebPageRenderer::isFetchableURL(nullptr));
     EXPECT_TRUE(WebPageRenderer::isFetchableURL(NSURL::URLWithString(ns("HTTPS://ads.test/a.png"))));
+}
+
+namespace {
+
+std::string repeated(std::string_view text, int times) {
+    std::string all;
+    all.reserve(text.size() * size_t(times));
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+}  // namespace
+
+// A page is measured as the engine's parser builds it, and the engine's work on it has a budget: a page
+// past either is refused at once and shown as an empty page; one within them is laid out.
+TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
+    TestEnvironment environment;
+    const std::string nested = repeated("<div>", 200) + "deep";
+    std::string copied = repeated("<div>", 1000);
+    for (int i = 0; i < 1000; ++i) copied += "<b id=" + std::to_string(i) + ">";
+    copied += repeated("</div>x", 1000);
+    struct Case {
+        const char* what;
+        std::string html;
+        bool shown;
+    } cases[] = {
+        {"stray end tags between opening ones", repeated("<div></i>", 50000), false},
+        {"fewer stray end tags between opening ones", repeated("<div></i>", 4000), false},
+        {"a self-closing mark on elements that are not void", repeated("<span/>", 5000) + "x", false},
+        {"200 nested blocks", nested, true},
+        {"200 nested blocks under a selector of 15 descendant steps",
+         "<style>p" + repeated(" div", 14) + " { color: red }</style>" + nested, false},
+        {"formatting elements copied again for each closed block", copied, false},
+        {"void and closed elements, however many in a row", repeated("<br><span>x</span>", 3000), true},
+        {"more than 1 MiB", std::string((1 << 20) + 1, 'x'), false},
+        {"more than 10000 tags", repeated("<br>", 10001), false},
+        {"more words than the engine is given", repeated("a ", 20000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebPageRenderer page;
+        page.loadHTMLString(c.html, nullptr);
+        page.layoutAtWidth(320);
+        EXPECT_EQ(page.contentHeight() > 0, c.shown);
+        Canvas canvas(64, 64);
+        page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
+        page.linkAtPoint(CGPointMake(1, 1));
+    }
 }
