@@ -7,15 +7,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/TemporaryHome.h"
@@ -309,4 +312,50 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
         page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
         page.linkAtPoint(CGPointMake(1, 1));
     }
+}
+
+// Images come on the run loop: a page whose images the server never answers is laid out and drawn at
+// once, and its images are given up when the page's time for images has passed.
+TEST(WebPageRenderer, ImagesTheServerNeverAnswersHoldNothing) {
+    TestEnvironment environment;
+    AppServer server;
+    std::string html = R"(<body style="margin:0"><p style="margin:0">text</p>)";
+    for (int i = 0; i < 12; ++i) {
+        server.writeFile("never/" + std::to_string(i) + ".png.settings", R"({"answer": "none"})");
+        html += "<img src=\"" + std::to_string(i) + ".png\">";
+    }
+    WebPageRenderer page;
+    page.loadHTMLString(html, server.url("/never/"));
+    page.layoutAtWidth(100);
+    EXPECT_GT(page.contentHeight(), 0);
+    EXPECT_EQ(page.imageUse().fetching, 12u);
+    Canvas canvas(100, 40);
+    page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 100, 40));
+    EXPECT_GT(canvas.inkIn(0, 0, 100, 20), 0);
+
+    const double start = PlatformClock::monotonicNow();
+    while (page.imageUse().fetching > 0 && PlatformClock::monotonicNow() - start < 60) {
+        NSRunLoop::mainRunLoop()->advanceBy(0.5);
+    }
+    EXPECT_EQ(page.imageUse().fetching, 0u);
+    EXPECT_LE(PlatformClock::monotonicNow() - start, 20.5);  // the page's 20 seconds for images
+    EXPECT_EQ(page.imageUse().kept, 0u);
+}
+
+// A page keeps at most 32 images and 16 MiB of decoded pictures, however many it names.
+TEST(WebPageRenderer, APageKeepsItsImagesWithinItsBudget) {
+    TestEnvironment environment;
+    AppServer server;
+    const std::string big = squarePNG(UIColor::greenColor(), 2048);
+    std::string html = "<body>";
+    for (int i = 0; i < 40; ++i) {
+        server.writeFile("big/" + std::to_string(i) + ".png", big);
+        html += "<img src=\"" + std::to_string(i) + ".png\" width=\"8\" height=\"8\">";
+    }
+    WebPageRenderer page;
+    page.loadHTMLString(html, server.url("/big/"));
+    ASSERT_TRUE(AppServer::runUntil([&] { return page.imageUse().fetching == 0; }));
+    EXPECT_EQ(page.imageUse().kept, 1u);
+    EXPECT_LE(page.imageUse().decodedBytes, size_t(16) << 20);
+    EXPECT_LE(server.requests().size(), 32u);
 }
