@@ -154,8 +154,8 @@ void WebPageRenderer::Container::load_image(const char* src, const char* baseurl
 void WebPageRenderer::Container::get_image_size(const char* src, const char* baseurl, litehtml::size& sz) {
     Ref<UIImage> image = resources_.image(src, baseurl);
     CGSize size = image ? image->size() : CGSize{};
-    sz.width = int(std::lround(size.width));
-    sz.height = int(std::lround(size.height));
+    sz.width = WebPageWhole(std::round(size.width));
+    sz.height = WebPageWhole(std::round(size.height));
 }
 
 void WebPageRenderer::Container::set_base_url(const char* base_url) { resources_.setBaseURL(base_url); }
@@ -208,7 +208,7 @@ WebPageRenderer::ImageUse WebPageRenderer::imageUse() const {
     return ImageUse{use.kept, use.decodedBytes, use.fetching};
 }
 
-void WebPageRenderer::layoutAtWidth(CGFloat width) { container_->layout(int(std::lround(width))); }
+void WebPageRenderer::layoutAtWidth(CGFloat width) { container_->layout(WebPageWhole(std::round(width))); }
 
 CGFloat WebPageRenderer::contentHeight() const { return container_->height(); }
 

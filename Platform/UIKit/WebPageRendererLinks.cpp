@@ -37,7 +37,7 @@ std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkOf(const li
 std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkAt(CGPoint point) {
     layOut();
     if (!document_ || !document_->root()) return std::nullopt;
-    int x = int(std::floor(point.x)), y = int(std::floor(point.y));
+    int x = WebPageWhole(std::floor(point.x)), y = WebPageWhole(std::floor(point.y));
     WebPageWork::Job job(work_, kDrawSteps, false);
     for (litehtml::element::ptr element = document_->root()->get_element_by_point(x, y, x, y); element;
          element = element->parent()) {

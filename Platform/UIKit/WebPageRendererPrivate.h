@@ -6,6 +6,7 @@
 // decoded once per page. The page's shape (WebPageRendererShape.cpp) and the budget of the engine's work
 // (WebPageRendererWork.cpp). The engine's container (WebPageRendererContainer.h) hands its work to them.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -83,6 +84,13 @@ private:
     bool throws_ = false;
     bool counting_ = false;
 };
+
+// A length already rounded (std::floor, std::ceil, std::round) as the engine's whole pixels: within
+// 2^24 either way, not a number as 0, so that no size of a view, a touch or a text overflows an int.
+inline int WebPageWhole(double rounded) {
+    if (!(rounded == rounded)) return 0;
+    return int(std::clamp(rounded, -16777216.0, 16777216.0));
+}
 
 // A box of the page.
 struct WebPageBox {

@@ -297,6 +297,8 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
         {"200 nested blocks under a selector of 15 descendant steps",
          "<style>p" + repeated(" div", 14) + " { color: red }</style>" + nested, false},
         {"formatting elements copied again for each closed block", copied, false},
+        {"blocks laid out as table cells nested 30 deep",
+         repeated("<div style=\"display:table-cell\">", 30) + "x" + repeated("</div>", 30), false},
         {"void and closed elements, however many in a row", repeated("<br><span>x</span>", 3000), true},
         {"more than 1 MiB", std::string((1 << 20) + 1, 'x'), false},
         {"more than 10000 tags", repeated("<br>", 10001), false},
