@@ -73,7 +73,7 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
         return;
     }
     try {
-        WebPageWork::Job job(work_, kLoadSteps, true);
+        WebPageWork::Job job(work_, kLoadSteps, kJobTime, true);
         document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
     } catch (const WebPageWork::Spent&) {
         refuse("loading and styling it", kLoadSteps);
@@ -81,7 +81,11 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
 }
 
 void WebPageRenderer::Container::refuse(const char* job, long steps) {
-    UIKitLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
+    if (work_.timeSpent()) {
+        UIKitLog("WebPageRenderer: refused a page: %s takes longer than %lld ms", job, (long long)kJobTime.count());
+    } else {
+        UIKitLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
+    }
     forgetDrawing();
     document_.reset();
     resources_.reset(nullptr);
@@ -106,7 +110,7 @@ void WebPageRenderer::Container::layOut() {
     if (laidOut_ || !document_) return;
     laidOut_ = true;
     try {
-        WebPageWork::Job job(work_, kLayoutSteps, true);
+        WebPageWork::Job job(work_, kLayoutSteps, kJobTime, true);
         document_->render(width_);
     } catch (const WebPageWork::Spent&) {
         refuse("laying it out", kLayoutSteps);

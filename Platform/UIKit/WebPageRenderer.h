@@ -10,10 +10,10 @@
 //
 // Pages come from outside, so the engine's work on each has bounds. A page longer than 1 MiB, of more
 // than 10,000 tags, whose elements nest more than 256 deep in the tree the engine's parser builds, or of
-// more than 30,000 elements, words and spaces, is refused before the engine builds it; so is one whose
+// more than 20,000 elements, words and spaces, is refused before the engine builds it; so is one whose
 // parse takes more than 32 MiB or 250 ms. Loading and styling a page, each layout, each drawing and each
-// search for a link then have a budget of the engine's steps: a page that spends the budget of its
-// loading or of a layout is refused, and a drawing or a search that spends its budget stops there. A
+// search for a link then have a budget of the engine's steps and of 1.5 s: a page that spends the budget
+// of its loading or of a layout is refused, and a drawing or a search that spends its budget stops there. A
 // refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
 // fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 16 MiB of
 // decoded pictures (a picture's size is read from its header before it is decoded); an image past these

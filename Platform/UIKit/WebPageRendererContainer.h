@@ -7,6 +7,7 @@
 
 #include <litehtml/html.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,12 +21,12 @@ typedef struct _cairo_surface cairo_surface_t;
 
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
-    // The engine's steps (WebPageWork) that each job on a page may take. A banner takes a few thousand to
-    // load and to lay out; a page of the most parts allowed, styled by a few hundred rules, some hundred
-    // thousand.
+    // The engine's steps (WebPageWork) that each job on a page may take, and its time. A banner takes a
+    // few thousand steps and a few milliseconds to load and to lay out.
     static constexpr long kLoadSteps = 4'000'000;
     static constexpr long kLayoutSteps = 2'000'000;
     static constexpr long kDrawSteps = 1'000'000;
+    static constexpr std::chrono::milliseconds kJobTime{1500};
 
     Container();
     ~Container();
@@ -93,7 +94,7 @@ public:
 
 private:
     void layOut();
-    // Drops the page whose job took more than its steps, with a log line.
+    // Drops the page whose job took more than its steps or its time, with a log line.
     void refuse(const char* job, long steps);
     void imageArrived();
     std::optional<Link> linkOf(const litehtml::element::ptr& anchor) const;

@@ -7,6 +7,7 @@
 // (WebPageRendererWork.cpp). The engine's container (WebPageRendererContainer.h) hands its work to them.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -31,7 +32,7 @@ struct WebPageShapeLimits {
     // Levels of elements in the tree the parser builds.
     size_t nesting = 256;
     // Elements, words and the spaces between words: each is an object of the engine's.
-    size_t parts = 30000;
+    size_t parts = 20000;
     // What the parser may take to build the tree.
     size_t parseMemory = 32 << 20;
     unsigned parseMilliseconds = 250;
@@ -44,7 +45,8 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
 
 // The budget of the engine's work on one page for one job (loading and styling, a layout, a drawing, a
 // search for a link): a count of steps (an element matched against a selector, an element laid out or
-// placed, a text measured, an element drawn or searched). A job that must finish whole (loading, a
+// placed, a text measured, an element drawn or searched) and, behind it, a time, for the work the steps
+// do not see (the engine's own boxes, tables and styles). A job that must finish whole (loading, a
 // layout) ends, when its budget is spent, with WebPageWork::Spent thrown from the step that spent it,
 // through the engine, to the container that began the job, which then drops the page. A job that may
 // stop part of the way (a drawing, a search) is told by afford() to do no more. Outside a job nothing
@@ -55,10 +57,12 @@ public:
 
     class Job {
     public:
-        Job(WebPageWork& work, long steps, bool throws) : work_(work) {
+        Job(WebPageWork& work, long steps, std::chrono::milliseconds time, bool throws) : work_(work) {
             work.left_ = steps;
+            work.deadline_ = std::chrono::steady_clock::now() + time;
             work.throws_ = throws;
             work.counting_ = true;
+            work.timeSpent_ = false;
         }
         ~Job() { work_.counting_ = false; }
         Job(const Job&) = delete;
@@ -69,20 +73,25 @@ public:
     };
 
     void spend() {
-        if (!counting_) return;
-        if (--left_ < 0 && throws_) throw Spent{};
+        if (counting_ && !afford() && throws_) throw Spent{};
     }
     bool afford(long steps = 1) {
         if (!counting_) return true;
         left_ -= steps;
-        return left_ >= 0;
+        // The clock is read once in so many steps.
+        if ((++calls_ & 63) == 0 && std::chrono::steady_clock::now() > deadline_) timeSpent_ = true;
+        return left_ >= 0 && !timeSpent_;
     }
-    bool spent() const { return counting_ && left_ < 0; }
+    // Whether the job ran out of time, rather than of steps.
+    bool timeSpent() const { return timeSpent_; }
 
 private:
     long left_ = 0;
+    unsigned calls_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
     bool throws_ = false;
     bool counting_ = false;
+    bool timeSpent_ = false;
 };
 
 // A length already rounded (std::floor, std::ceil, std::round) as the engine's whole pixels: within
