@@ -94,6 +94,13 @@ size_t tagCount(std::string_view html) {
     return tags;
 }
 
+// The parser's tree, on the arena's memory; nil when the parse passed the arena's limits. The jump back
+// from the arena lands here, where nothing is live but what the parser holds in the arena.
+GumboOutput* parseWithin(ParseArena& arena, const GumboOptions& options, std::string_view html) {
+    if (setjmp(arena.exceeded)) return nullptr;
+    return gumbo_parse_with_options(&options, html.data(), html.size());
+}
+
 }  // namespace
 
 std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits) {
@@ -105,13 +112,11 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
     options.deallocator = &ParseArena::release;
     options.userdata = &arena;
     options.max_errors = 0;  // parse errors are not kept
-    // Set before the jump and read after it: volatile, as the jump may leave it in a register.
-    GumboOutput* volatile output = nullptr;
-    if (setjmp(arena.exceeded)) {
+    GumboOutput* output = parseWithin(arena, options, html);
+    if (!output) {
         return arena.tooLong ? "parsing it takes longer than " + std::to_string(limits.parseMilliseconds) + " ms"
                              : "parsing it takes more than " + std::to_string(limits.parseMemory >> 20) + " MiB";
     }
-    output = gumbo_parse_with_options(&options, html.data(), html.size());
     // The tree is walked without recursion: it may be far deeper than the stack allows.
     size_t parts = 0;
     std::vector<std::pair<const GumboNode*, size_t>> open{{output->document, 0}};
