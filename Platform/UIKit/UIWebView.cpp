@@ -184,7 +184,13 @@ void UIWebView::finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSU
     loading_ = false;
     loadedData_ = data ? data : NSData::data();
     loadedURL_ = url;
-    if (!page_) page_ = std::make_unique<WebPageRenderer>();
+    if (!page_) {
+        page_ = std::make_unique<WebPageRenderer>();
+        // An image that arrives changes the page's layout and drawing.
+        page_->setImageArrivalHandler([weak = weakSelf<UIWebView>()] {
+            if (auto me = weak.lock()) me->setNeedsDisplay();
+        });
+    }
     page_->loadHTMLString(std::string(reinterpret_cast<const char*>(loadedData_->bytes()), loadedData_->length()), url);
     laidOutWidth_ = -1;
     setNeedsDisplay();

@@ -1,6 +1,7 @@
 #pragma once
 // A web view: it loads pages, tells its delegate of every load, and draws the page it loaded last over
-// its background (laid out at the view's width by the HTML page renderer, with the page's images).
+// its background (laid out at the view's width by the HTML page renderer, with the page's images, which
+// arrive after the load has finished: the view is drawn again as each one arrives).
 // Pages come from file: URLs (read from disk) and from http: and https: URLs (through the HTTP client,
 // on the run loop); other schemes fail to load, as does an http answer whose status is not 2xx. HTML
 // text loads with its base URL. The view keeps what it loaded last (the bytes and the URL they came

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <string_view>
+#include <utility>
 
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIKitLog.h"
@@ -49,39 +49,7 @@ td, th { display: table-cell; padding: 1px; }
 th { text-align: center; }
 )css";
 
-// Pages nested deeper than this are refused: the engine's work grows with the square of the depth, so a
-// few kilobytes of nested tags would hold the main thread for minutes.
-constexpr int kMaximumNesting = 256;
 constexpr int kViewportHeight = 480;
-
-// How deep the page's elements nest, counting opening tags less closing ones; elements that never hold
-// others or that the next of their kind closes (p, li, td, ...) are not counted.
-int nestingDepth(const std::string& html) {
-    static constexpr std::string_view uncounted[] = {"area", "base", "br",    "col",   "embed", "hr",   "img",
-                                                     "input", "link", "meta", "param", "source", "track", "wbr",
-                                                     "p",    "li",   "dt",    "dd",    "tr",    "td",   "th",
-                                                     "option", "thead", "tbody", "tfoot", "colgroup"};
-    int depth = 0, deepest = 0;
-    char name[16];
-    for (size_t i = html.find('<'); i != std::string::npos && i + 1 < html.size(); i = html.find('<', i + 1)) {
-        if (html[i + 1] == '/') {
-            depth = std::max(depth - 1, 0);
-            continue;
-        }
-        size_t end = i + 1;
-        while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
-        if (end == i + 1) continue;
-        size_t length = std::min(end - i - 1, sizeof name);
-        for (size_t k = 0; k < length; ++k) name[k] = char(std::tolower(static_cast<unsigned char>(html[i + 1 + k])));
-        // Longer names than the buffer's are none of the uncounted ones.
-        std::string_view tag(name, end - i - 1 <= sizeof name ? length : 0);
-        size_t close = html.find('>', end);
-        bool selfClosing = close != std::string::npos && html[close - 1] == '/';
-        if (selfClosing || std::find(std::begin(uncounted), std::end(uncounted), tag) != std::end(uncounted)) continue;
-        deepest = std::max(deepest, ++depth);
-    }
-    return deepest;
-}
 
 // The default styles, parsed once: every page shares them and only reads them.
 litehtml::context& defaultContext() {
@@ -99,12 +67,35 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
     forgetDrawing();
     document_.reset();
     resources_.reset(baseURL);
-    if (nestingDepth(html) > kMaximumNesting) {
-        UIKitLog("WebPageRenderer: refused a page nested more than %d elements deep", kMaximumNesting);
+    laidOut_ = false;
+    if (std::optional<std::string> refusal = WebPageShapeRefusal(html)) {
+        UIKitLog("WebPageRenderer: refused a page: %s", *refusal);
         return;
     }
-    document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
+    try {
+        WebPageWork::Job job(work_, kLoadSteps, kJobTime, true);
+        document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
+    } catch (const WebPageWork::Spent&) {
+        refuse("loading and styling it", kLoadSteps);
+    }
+}
+
+void WebPageRenderer::Container::refuse(const char* job, long steps) {
+    if (work_.timeSpent()) {
+        UIKitLog("WebPageRenderer: refused a page: %s takes longer than %lld ms", job, (long long)kJobTime.count());
+    } else {
+        UIKitLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
+    }
+    forgetDrawing();
+    document_.reset();
+    resources_.reset(nullptr);
+}
+
+void WebPageRenderer::Container::imageArrived() {
+    // The image's box and the page's drawing change: both are made again at the next question.
     laidOut_ = false;
+    forgetDrawing();
+    if (imageArrivalHandler_) imageArrivalHandler_();
 }
 
 void WebPageRenderer::Container::layout(int width) {
@@ -118,7 +109,12 @@ void WebPageRenderer::Container::layout(int width) {
 void WebPageRenderer::Container::layOut() {
     if (laidOut_ || !document_) return;
     laidOut_ = true;
-    document_->render(width_);
+    try {
+        WebPageWork::Job job(work_, kLayoutSteps, kJobTime, true);
+        document_->render(width_);
+    } catch (const WebPageWork::Spent&) {
+        refuse("laying it out", kLayoutSteps);
+    }
 }
 
 int WebPageRenderer::Container::height() {
@@ -152,6 +148,7 @@ litehtml::uint_ptr WebPageRenderer::Container::create_font(const char* faceName,
 void WebPageRenderer::Container::delete_font(litehtml::uint_ptr font) { delete reinterpret_cast<WebPageFont*>(font); }
 
 int WebPageRenderer::Container::text_width(const char* text, litehtml::uint_ptr font) {
+    work_.spend();
     auto* entry = reinterpret_cast<WebPageFont*>(font);
     return entry && text ? WebPageTextWidth(*entry, text) : 0;
 }
@@ -161,8 +158,8 @@ void WebPageRenderer::Container::load_image(const char* src, const char* baseurl
 void WebPageRenderer::Container::get_image_size(const char* src, const char* baseurl, litehtml::size& sz) {
     Ref<UIImage> image = resources_.image(src, baseurl);
     CGSize size = image ? image->size() : CGSize{};
-    sz.width = int(std::lround(size.width));
-    sz.height = int(std::lround(size.height));
+    sz.width = WebPageWhole(std::round(size.width));
+    sz.height = WebPageWhole(std::round(size.height));
 }
 
 void WebPageRenderer::Container::set_base_url(const char* base_url) { resources_.setBaseURL(base_url); }
@@ -196,13 +193,26 @@ void WebPageRenderer::Container::get_language(litehtml::tstring& language, liteh
     culture = "";
 }
 
+WebPageRenderer::Container::Container() {
+    resources_.setArrivalHandler([this] { imageArrived(); });
+}
+
 WebPageRenderer::WebPageRenderer() : container_(std::make_unique<Container>()) {}
 
 WebPageRenderer::~WebPageRenderer() = default;
 
 void WebPageRenderer::loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL) { container_->load(html, baseURL); }
 
-void WebPageRenderer::layoutAtWidth(CGFloat width) { container_->layout(int(std::lround(width))); }
+void WebPageRenderer::setImageArrivalHandler(std::function<void()> handler) {
+    container_->setImageArrivalHandler(std::move(handler));
+}
+
+WebPageRenderer::ImageUse WebPageRenderer::imageUse() const {
+    WebPageResources::Use use = container_->resources().use();
+    return ImageUse{use.kept, use.decodedBytes, use.fetching};
+}
+
+void WebPageRenderer::layoutAtWidth(CGFloat width) { container_->layout(WebPageWhole(std::round(width))); }
 
 CGFloat WebPageRenderer::contentHeight() const { return container_->height(); }
 

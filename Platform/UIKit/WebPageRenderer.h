@@ -1,13 +1,26 @@
 #pragma once
 // An HTML page laid out and drawn by a real HTML engine (litehtml) on Cairo, for the web view: text
 // through the project's text path (Pango), images fetched by URL (http and https through the HTTP
-// client, file URLs from disk) and decoded by the image loader, and the links under a point or found
-// by their text. Only http, https and file URLs are fetched; any other scheme is refused with a log
-// line, and so are file URLs unless the page itself was loaded from a file (its base URL given to
-// loadHTMLString is a file URL). Style sheets of other files are never fetched. A refused resource
-// leaves the page laid out and drawn without it. Page coordinates are in points, with the page's top
-// left at (0, 0). Main thread only.
+// client, on the run loop; file URLs from disk, at once) and decoded by the image loader, and the links
+// under a point or found by their text. Only http, https and file URLs are fetched; any other scheme is
+// refused with a log line, and so are file URLs unless the page itself was loaded from a file (its base
+// URL given to loadHTMLString is a file URL). Style sheets of other files are never fetched. A refused
+// resource leaves the page laid out and drawn without it. Page coordinates are in points, with the
+// page's top left at (0, 0). Main thread only.
+//
+// Pages come from outside, so the engine's work on each has bounds. A page longer than 1 MiB, of more
+// than 10,000 tags, whose elements nest more than 256 deep in the tree the engine's parser builds, or of
+// more than 20,000 elements, words and spaces, is refused before the engine builds it; so is one whose
+// parse takes more than 32 MiB or 1 s. Loading and styling a page, each layout, each drawing and each
+// search for a link then have a budget of the engine's steps and of 4 s: a page that spends the budget
+// of its loading or of a layout is refused, and a drawing or a search that spends its budget stops there. A
+// refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
+// fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 16 MiB of
+// decoded pictures (a picture's size is read from its header before it is decoded); an image past these
+// bounds is left out, with a log line.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +43,7 @@ public:
     WebPageRenderer(const WebPageRenderer&) = delete;
     WebPageRenderer& operator=(const WebPageRenderer&) = delete;
 
-    // Parses the page (any text: what is not HTML is shown as text) and fetches its images; relative
+    // Parses the page (any text: what is not HTML is shown as text) and asks for its images; relative
     // URLs resolve against baseURL (may be nil), which is also the page's own URL: only a file URL lets
     // it read files. Replaces the page loaded before (and its images). Lays
     // out at the width given last (320 until one is given); a new width lays the page out again.
@@ -49,6 +62,16 @@ public:
     // The first link whose text (white space trimmed) or whose href, as written or resolved, is the
     // given text.
     std::optional<Link> linkWithTextOrHref(const std::string& text) const;
+
+    // Called on the run loop each time an image of the page arrives: the page is laid out again at its
+    // next question and drawn anew at its next drawing.
+    void setImageArrivalHandler(std::function<void()> handler);
+    struct ImageUse {
+        size_t kept = 0;          // images decoded and kept for the page
+        size_t decodedBytes = 0;  // the memory of their pixels
+        size_t fetching = 0;      // asked for and neither arrived nor given up yet
+    };
+    ImageUse imageUse() const;
 
     // Whether the renderer fetches a resource at this scheme (http, https and file URLs; file URLs only
     // for a page from a file).

@@ -7,6 +7,8 @@
 
 #include <litehtml/html.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +21,16 @@ typedef struct _cairo_surface cairo_surface_t;
 
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
-    Container() = default;
+    // The engine's steps (WebPageWork) that each job on a page may take, and its time. A banner takes a
+    // few thousand steps and a few milliseconds to load and to lay out.
+    static constexpr long kLoadSteps = 4'000'000;
+    static constexpr long kLayoutSteps = 2'000'000;
+    static constexpr long kDrawSteps = 1'000'000;
+    // The time is for the work the steps do not see, far above what a page within the steps takes, so that
+    // a slow build (the sanitizers run the engine many times slower) refuses no ordinary page.
+    static constexpr std::chrono::milliseconds kJobTime{4000};
+
+    Container();
     ~Container();
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
@@ -32,6 +43,9 @@ public:
     void layout(int width);
     int height();
     int width();
+
+    void setImageArrivalHandler(std::function<void()> handler) { imageArrivalHandler_ = std::move(handler); }
+    const WebPageResources& resources() const { return resources_; }
 
     // Links (WebPageRendererLinks.cpp).
     std::optional<Link> linkAt(CGPoint point);
@@ -63,10 +77,9 @@ public:
     // Style sheets of other files are not fetched: a page brings its styles inline.
     void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
     void get_client_rect(litehtml::position& client) const override;
-    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
-    }
+    // Elements that count their work (WebPageRendererWork.cpp).
+    std::shared_ptr<litehtml::element> create_element(const char* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& document) override;
     void get_media_features(litehtml::media_features& media) const override;
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
@@ -83,11 +96,16 @@ public:
 
 private:
     void layOut();
+    // Drops the page whose job took more than its steps or its time, with a log line.
+    void refuse(const char* job, long steps);
+    void imageArrived();
     std::optional<Link> linkOf(const litehtml::element::ptr& anchor) const;
     void record();
     void forgetDrawing();
     void drawDirectly(cairo_t* cr, CGPoint offset, CGRect clip);
 
+    // Declared before the document, whose elements count their work in it.
+    WebPageWork work_;
     std::shared_ptr<litehtml::document> document_;
     int width_ = 320;  // until a width is given
     // The page has been laid out at width_.
@@ -99,4 +117,5 @@ private:
     cairo_surface_t* drawing_ = nullptr;
     // The page has been drawn (directly) at the current layout.
     bool drawnOnce_ = false;
+    std::function<void()> imageArrivalHandler_;
 };

@@ -37,7 +37,8 @@ std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkOf(const li
 std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkAt(CGPoint point) {
     layOut();
     if (!document_ || !document_->root()) return std::nullopt;
-    int x = int(std::floor(point.x)), y = int(std::floor(point.y));
+    int x = WebPageWhole(std::floor(point.x)), y = WebPageWhole(std::floor(point.y));
+    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
     for (litehtml::element::ptr element = document_->root()->get_element_by_point(x, y, x, y); element;
          element = element->parent()) {
         if (isAnchor(element)) return linkOf(element);
@@ -48,6 +49,7 @@ std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkAt(CGPoint 
 std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkWith(const std::string& text) {
     layOut();
     if (!document_ || !document_->root()) return std::nullopt;
+    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
     for (const auto& anchor : document_->root()->select_all(std::string("a"))) {
         std::optional<Link> link = linkOf(anchor);
         if (!link) continue;

@@ -3,18 +3,103 @@
 // the engine's whole-pixel units. Fonts and text (WebPageRendererText.cpp): faces found once for the
 // process, widths of texts kept per face, and the words of a line drawn together. Images and URLs
 // (WebPageRendererImages.cpp): the page's base URL, URLs resolved against it, and images fetched and
-// decoded once per page. The engine's container (WebPageRendererContainer.h) hands its work to them.
+// decoded once per page. The page's shape (WebPageRendererShape.cpp) and the budget of the engine's work
+// (WebPageRendererWork.cpp). The engine's container (WebPageRendererContainer.h) hands its work to them.
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/Network/NetworkFwd.h"
 #include "Platform/UIKit/UITextEngine.h"
 
 typedef struct _cairo cairo_t;
 class UIImage;
+
+// What a page may be before the engine builds it.
+struct WebPageShapeLimits {
+    size_t bytes = 1 << 20;
+    // Tags in the text.
+    size_t tags = 10000;
+    // Levels of elements in the tree the parser builds.
+    size_t nesting = 256;
+    // Elements, words and the spaces between words: each is an object of the engine's.
+    size_t parts = 20000;
+    // What the parser may take to build the tree.
+    size_t parseMemory = 32 << 20;
+    unsigned parseMilliseconds = 1000;
+};
+
+// Why the engine is not to build the page ("its elements nest more than 256 deep"), or nothing when it
+// may. The tree is measured as the engine's parser builds it: a stray end tag or a "/>" on an element
+// that is not void changes nothing that the parser would not change.
+std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits = {});
+
+// The budget of the engine's work on one page for one job (loading and styling, a layout, a drawing, a
+// search for a link): a count of steps (an element matched against a selector, an element laid out or
+// placed, a text measured, an element drawn or searched) and, behind it, a time, for the work the steps
+// do not see (the engine's own boxes, tables and styles). A job that must finish whole (loading, a
+// layout) ends, when its budget is spent, with WebPageWork::Spent thrown from the step that spent it,
+// through the engine, to the container that began the job, which then drops the page. A job that may
+// stop part of the way (a drawing, a search) is told by afford() to do no more. Outside a job nothing
+// is counted.
+class WebPageWork {
+public:
+    struct Spent {};
+
+    class Job {
+    public:
+        Job(WebPageWork& work, long steps, std::chrono::milliseconds time, bool throws) : work_(work) {
+            work.left_ = steps;
+            work.deadline_ = std::chrono::steady_clock::now() + time;
+            work.throws_ = throws;
+            work.counting_ = true;
+            work.timeSpent_ = false;
+        }
+        ~Job() { work_.counting_ = false; }
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+
+    private:
+        WebPageWork& work_;
+    };
+
+    void spend() {
+        if (counting_ && !afford() && throws_) throw Spent{};
+    }
+    bool afford(long steps = 1) {
+        if (!counting_) return true;
+        left_ -= steps;
+        // The clock is read once in so many steps.
+        if ((++calls_ & 63) == 0 && std::chrono::steady_clock::now() > deadline_) timeSpent_ = true;
+        return left_ >= 0 && !timeSpent_;
+    }
+    // Whether the job ran out of time, rather than of steps.
+    bool timeSpent() const { return timeSpent_; }
+
+private:
+    long left_ = 0;
+    unsigned calls_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    bool throws_ = false;
+    bool counting_ = false;
+    bool timeSpent_ = false;
+};
+
+// A length already rounded (std::floor, std::ceil, std::round) as the engine's whole pixels: within
+// 2^24 either way, not a number as 0, so that no size of a view, a touch or a text overflows an int.
+inline int WebPageWhole(double rounded) {
+    if (!(rounded == rounded)) return 0;
+    return int(std::clamp(rounded, -16777216.0, 16777216.0));
+}
 
 // A box of the page.
 struct WebPageBox {
@@ -96,17 +181,46 @@ private:
 
 // The page's URLs and images. Only http, https and file URLs are fetched; any other scheme is refused
 // with a log line. File URLs are read only for a page whose own URL is a file URL: a page from the
-// network, or text without a file URL, never reads the disk, whatever base its markup names.
+// network, or text without a file URL, never reads the disk, whatever base its markup names. A file is
+// read at once (through the bounded file read); an http or https image is fetched on the run loop, a few
+// at a time, and the arrival handler is called when it has arrived, so that the page is laid out and
+// drawn again with it; until then the page is laid out and drawn without it. Each page has a budget for
+// its images: how many it asks for, how long their fetching takes in all (counted from the first), and
+// the memory of the decoded pictures it keeps; an image past it is left out, with a log line.
 class WebPageResources {
 public:
-    // A new page: its URL or base URL (may be nil), and none of the images of the page before.
+    struct Limits {
+        size_t images = 32;
+        size_t decodedBytes = 16 << 20;
+        double seconds = 20;
+        // Of a fetched image's body, and of the fetches at once.
+        size_t bodyBytes = 4 << 20;
+        size_t fetchesAtOnce = 4;
+    };
+    struct Use {
+        size_t kept = 0;         // images decoded and kept
+        size_t decodedBytes = 0; // their pixels' memory
+        size_t fetching = 0;     // asked for and not yet arrived nor given up
+    };
+
+    WebPageResources();
+    ~WebPageResources();
+    WebPageResources(const WebPageResources&) = delete;
+    WebPageResources& operator=(const WebPageResources&) = delete;
+
+    // A new page: its URL or base URL (may be nil), and none of the images of the page before (their
+    // fetches end).
     void reset(const Ref<NSURL>& baseURL);
+    void setLimits(const Limits& limits) { limits_ = limits; }
+    void setArrivalHandler(std::function<void()> handler) { arrived_ = std::move(handler); }
     // The page's own base URL, when it names one that resolves.
     void setBaseURL(const char* text);
     // src resolved against baseurl (when given) and the page's base URL; nil when it does not resolve.
     Ref<NSURL> resolve(const char* src, const char* baseurl) const;
-    // The image at that URL, fetched once per page; nil (after one log line) when it cannot be had.
+    // The image at that URL once it has arrived, nil until then and when it cannot be had (after one log
+    // line). The first question about a URL asks for the image.
     Ref<UIImage> image(const char* src, const char* baseurl);
+    Use use() const;
 
     static bool isFetchableURL(const Ref<NSURL>& url);
     // Paints the image scaled into the box.
@@ -114,9 +228,32 @@ public:
     // Fills the area with the image repeated from the tile's place and size.
     static void paintTiles(cairo_t* cr, const Ref<UIImage>& image, const WebPageBox& tile, const WebPageBox& area);
 
+    // The end of a fetch (from the HTTP client's delegate).
+    void fetchEnded(const Ref<HTTPRequest>& request);
+
 private:
+    struct Entry {
+        Ref<UIImage> image;
+        Ref<HTTPRequest> request;  // while it is fetched or waits its turn
+        bool started = false;
+    };
+    void ask(const std::string& key, const Ref<NSURL>& url, Entry& entry);
+    void startWaitingFetches();
+    void endFetches();
+    // Keeps the picture in the data when the page's memory for pictures allows it.
+    Ref<UIImage> keep(const std::string& key, const Ref<NSData>& data);
+
+    Limits limits_;
+    std::function<void()> arrived_;
     Ref<NSURL> baseURL_;
     // The page came from a file, so it may read files (through the bounded file read).
     bool readsFiles_ = false;
-    std::map<std::string, Ref<UIImage>> images_;
+    std::map<std::string, Entry> images_;
+    size_t asked_ = 0;
+    size_t decodedBytes_ = 0;
+    // The HTTP client's delegate, which hands the end of each fetch back here.
+    Ref<NSObject> fetcher_;
+    // Ends the fetches still running when the page's time for images has passed.
+    Ref<NSTimer> deadline_;
+    bool timeSpent_ = false;
 };

@@ -10,8 +10,9 @@
 WebPageRenderer::Container::~Container() { forgetDrawing(); }
 
 void WebPageRenderer::Container::draw(cairo_t* cr, CGPoint offset, CGRect clip) {
-    if (!document_ || !cr) return;
-    layOut();
+    if (!cr) return;
+    layOut();  // which drops a page whose layout passes its budget
+    if (!document_) return;
     if (!drawing_ && !drawnOnce_) {
         drawnOnce_ = true;
         return drawDirectly(cr, offset, clip);
@@ -33,6 +34,7 @@ void WebPageRenderer::Container::record() {
     litehtml::position everything(-kMargin, -kMargin, 2 * kMargin + std::max(width(), width_),
                                   2 * kMargin + std::max(height(), 1));
     clips_.clear();
+    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(recorder), 0, 0, &everything);
     words_.flush();
     cairo_destroy(recorder);
@@ -49,11 +51,12 @@ void WebPageRenderer::Container::drawDirectly(cairo_t* cr, CGPoint offset, CGRec
     cairo_rectangle(cr, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
     cairo_clip(cr);
     // The engine works in whole pixels: the fraction of the offset moves the whole page.
-    int x = int(std::floor(offset.x)), y = int(std::floor(offset.y));
+    int x = WebPageWhole(std::floor(offset.x)), y = WebPageWhole(std::floor(offset.y));
     cairo_translate(cr, offset.x - x, offset.y - y);
-    litehtml::position pageClip(int(std::floor(clip.origin.x)) - 1, int(std::floor(clip.origin.y)) - 1,
-                                int(std::ceil(clip.size.width)) + 2, int(std::ceil(clip.size.height)) + 2);
+    litehtml::position pageClip(WebPageWhole(std::floor(clip.origin.x)) - 1, WebPageWhole(std::floor(clip.origin.y)) - 1,
+                                WebPageWhole(std::ceil(clip.size.width)) + 2, WebPageWhole(std::ceil(clip.size.height)) + 2);
     clips_.clear();
+    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), x, y, &pageClip);
     words_.flush();
     cairo_restore(cr);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -37,6 +39,12 @@ Ref<UIFont> familyFont(std::string family, CGFloat size, bool bold, bool italic)
     return nullptr;
 }
 
+// Font sizes are bounded: larger text is drawn at this size.
+constexpr int kMaximumPoints = 512;
+// Faces of families the pages name that are kept (the system's faces, of each size, come on top).
+constexpr size_t kMaximumNamedFaces = 256;
+constexpr size_t kFamiliesTried = 8;
+
 }  // namespace
 
 // A face at one size, weight and slant, with the widths of the texts measured in it.
@@ -46,6 +54,18 @@ struct WebPageFace {
     int descent = 0;
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;
 };
+
+namespace {
+
+std::map<std::tuple<std::string, int, bool, bool>, WebPageFace>& faceStore() {
+    static std::map<std::tuple<std::string, int, bool, bool>, WebPageFace> faces;
+    return faces;
+}
+
+constexpr size_t kMaximumKeptWidths = 16384;
+size_t keptWidths = 0;
+
+}  // namespace
 
 std::string WebPageTrimmed(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t\r\n");
@@ -68,16 +88,24 @@ cairo_t* WebPageClipped(cairo_t* cr, const std::vector<WebPageBox>& clips) {
 }
 
 WebPageFont* WebPageMakeFont(const std::string& families, int size, bool bold, bool italic, WebPageLines lines) {
-    int points = std::max(size, 1);
-    // Looking a face up in fontconfig costs more than laying out a banner: each one is looked up once.
-    static std::map<std::tuple<std::string, int, bool, bool>, WebPageFace> faces;
+    int points = std::clamp(size, 1, kMaximumPoints);
+    // Looking a face up in fontconfig costs more than laying out a banner: each one is looked up once, and
+    // kept for the process. Pages name what families and sizes they like, so the faces kept have a bound:
+    // past it, a page's new family is drawn in the system's face of its size.
+    auto& faces = faceStore();
     auto key = std::make_tuple(families, points, bold, italic);
     auto found = faces.find(key);
+    if (found == faces.end() && faces.size() >= kMaximumNamedFaces) {
+        std::get<0>(key).clear();
+        found = faces.find(key);
+    }
     if (found == faces.end()) {
+        const std::string& names = std::get<0>(key);
         Ref<UIFont> font;
-        for (size_t start = 0; !font && start <= families.size();) {
-            size_t comma = std::min(families.find(',', start), families.size());
-            font = familyFont(families.substr(start, comma - start), points, bold, italic);
+        // The first few families of the list are looked for: each is a look-up of fontconfig's.
+        for (size_t start = 0, tried = 0; !font && start <= names.size() && tried < kFamiliesTried; ++tried) {
+            size_t comma = std::min(names.find(',', start), names.size());
+            font = familyFont(names.substr(start, comma - start), points, bold, italic);
             start = comma + 1;
         }
         if (!font) {
@@ -95,14 +123,18 @@ WebPageFont* WebPageMakeFont(const std::string& families, int size, bool bold, b
 
 int WebPageTextWidth(const WebPageFont& font, const char* text) {
     // The engine measures every word and space on each layout, and pages are laid out again at each
-    // width: widths are kept per face and text (a bounded store, emptied when full).
+    // width: widths are kept per face and text, in a bounded store over all faces, emptied when full.
     auto& widths = font.face->widths;
     std::string_view key(text);
     auto found = widths.find(key);
     if (found != widths.end()) return found->second;
-    if (widths.size() >= 4096) widths.clear();
-    int width = int(std::lround(UITextEngineWidth(*font.face->font, std::string(key))));
+    if (keptWidths >= kMaximumKeptWidths) {
+        for (auto& [name, face] : faceStore()) face.widths.clear();
+        keptWidths = 0;
+    }
+    int width = WebPageWhole(std::round(UITextEngineWidth(*font.face->font, std::string(key))));
     widths.emplace(key, width);
+    ++keptWidths;
     return width;
 }
 

@@ -1,8 +1,9 @@
 // HTML pages from outside (advert creatives, pages the web view loads): parsed, laid out at several
 // widths, drawn, and searched for links. The page is loaded as a file of the harness's own folder, whose
 // images are read from disk through the bounded file read (a page naming /dev/zero or a FIFO must end),
-// and as a page of the network, which reads no file (the harness installs no network: its network images
-// are not fetched).
+// and as a page of the network, which reads no file (its network images are asked for on the run loop,
+// which the harness never runs: they never arrive). The harness runs with a tight time per input and
+// memory ceiling (fuzz/limits/html_page): a page that takes the engine longer or more is a finding.
 #include <cairo.h>
 
 #include "fuzz/FuzzHarnesses.h"

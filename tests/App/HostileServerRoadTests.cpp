@@ -101,6 +101,20 @@ std::string plainPNG(uint32_t width, uint32_t height) {
     return pngFile(width, height, 2, compressed);
 }
 
+// An advert plan whose top banner of the scan screen and bottom banner of the voice screen show the
+// server's web page at that path.
+std::string webBannerPlan(const AppServer& server, const std::string& path) {
+    std::string banner = R"({"type": "KAdvertTypeWebView", "advert": {"advertViewSize": "{320, 50}",
+        "KAdvertTypeWebView": {"URL": ")" + server.urlText(path) + R"("}}})";
+    return R"({"mainUI.vexlo.top": )" + banner + R"(, "mainUI.voiceRecord.bottom": )" + banner + "}";
+}
+
+std::string repeatedText(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 // The check-in answer of the release answers with this configuration merged.
 std::string checkInMerging(const std::string& config) {
     return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
@@ -528,6 +542,46 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "the merged configuration took away the setting at KAF.context.components.view.UI.main.viewController."
                "class; the shipped value is read"},
+
+    // Web pages: the engine's work on a page and the page's images have budgets, so a banner's page can
+    // neither end nor hold the road.
+    {.name = "AWebPageOfStrayEndTags",
+     .files = [](const std::string&, const AppServer& server) {
+         return Files{{"adverts/page.html", repeatedText("<div></i>", 50000)},
+                      {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
+     },
+     .asked = {"/adverts/page.html"}},
+    {.name = "AWebPageOfSelectorStepsOverDeepNesting",
+     .files = [](const std::string&, const AppServer& server) {
+         std::string page = "<style>p" + repeatedText(" div", 14) + " { color: red }</style>" +
+                            repeatedText("<div>", 200) + "deep";
+         return Files{{"adverts/page.html", page}, {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
+     },
+     .asked = {"/adverts/page.html"}},
+    {.name = "AWebPageOfImagesTheServerNeverAnswers",
+     .files = [](const std::string&, const AppServer& server) {
+         Files files{{"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
+         std::string page = "<p>Buy</p>";
+         for (int i = 0; i < 12; ++i) {
+             page += "<img src=\"never/" + std::to_string(i) + ".png\">";
+             files.emplace_back("adverts/never/" + std::to_string(i) + ".png.settings", R"({"answer": "none"})");
+         }
+         files.emplace_back("adverts/page.html", page);
+         return files;
+     },
+     .asked = {"/adverts/page.html"}},
+    {.name = "AWebPageOfManyLargeImages",
+     .files = [](const std::string&, const AppServer& server) {
+         Files files{{"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
+         std::string page = "<p>Buy</p>";
+         for (int i = 0; i < 40; ++i) {
+             page += "<img src=\"large/" + std::to_string(i) + ".png\">";
+             files.emplace_back("adverts/large/" + std::to_string(i) + ".png", pngDeclaring(2048, 2048));
+         }
+         files.emplace_back("adverts/page.html", page);
+         return files;
+     },
+     .asked = {"/adverts/page.html", "/adverts/large/0.png"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

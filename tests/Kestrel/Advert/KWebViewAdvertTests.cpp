@@ -160,7 +160,7 @@ TEST_F(WebViewAdvertTest, TheStoreLinkIsAnOrdinaryLinkUntilTheSheetHasLoaded) {
     EXPECT_FALSE(root->presentedViewController());
 }
 
-// A banner whose page comes from the server shows it in the window (page colour and image), reports
+// A banner whose page comes from the server shows it in the window (page colour, then its image), reports
 // its load, and a tap on its image link opens the link outside.
 TEST_F(WebViewAdvertTest, ABannerShowsItsServedPageInTheWindow) {
     server.writeFile("ads/red.png", pngText(plainImage(20, 20, 1, 0xFF0000FF)));
@@ -178,7 +178,8 @@ TEST_F(WebViewAdvertTest, ABannerShowsItsServedPageInTheWindow) {
     banner->setFrame(CGRectMake(0, 100, 320, 50));
     root->view()->addSubview(banner);
     EXPECT_EQ(windowPixel(200, 105), 0x00FF00u);
-    EXPECT_EQ(windowPixel(10, 110), 0xFF0000u);
+    // The page's image arrives after the load, and the banner is drawn again with it.
+    EXPECT_TRUE(AppServer::runUntil([&] { return windowPixel(10, 110) == 0xFF0000u; }));
     EXPECT_NE(windowPixel(200, 300), 0x00FF00u);
 
     window->tap(CGPointMake(10, 110));

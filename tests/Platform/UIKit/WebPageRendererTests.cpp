@@ -7,15 +7,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/TemporaryHome.h"
@@ -85,6 +88,13 @@ TEST(WebPageRenderer, DrawsTextBlocksAndImagesFromTheServer) {
         </body></html>)",
                         server.url("/creative/"));
     page.layoutAtWidth(320);
+    // The server's image arrives on the run loop and the page is laid out and drawn again with it.
+    bool arrived = false;
+    page.setImageArrivalHandler([&] { arrived = true; });
+    ASSERT_TRUE(AppServer::runUntil([&] { return page.imageUse().fetching == 0; }));
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(page.imageUse().kept, 1u);
+    EXPECT_EQ(page.imageUse().decodedBytes, 10u * 10 * 4);
     EXPECT_GE(page.contentHeight(), 70);
     EXPECT_LT(page.contentHeight(), 100);
 
@@ -254,4 +264,100 @@ TEST(WebPageRenderer, BadPagesAndImagesNeverCrash) {
     EXPECT_FALSE(WebPageRenderer::isFetchableURL(NSURL::URLWithString(ns("javascript:alert(1)"))));
     EXPECT_FALSE(WebPageRenderer::isFetchableURL(nullptr));
     EXPECT_TRUE(WebPageRenderer::isFetchableURL(NSURL::URLWithString(ns("HTTPS://ads.test/a.png"))));
+}
+
+namespace {
+
+std::string repeated(std::string_view text, int times) {
+    std::string all;
+    all.reserve(text.size() * size_t(times));
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+}  // namespace
+
+// A page is measured as the engine's parser builds it, and the engine's work on it has a budget: a page
+// past either is refused at once and shown as an empty page; one within them is laid out.
+TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
+    TestEnvironment environment;
+    const std::string nested = repeated("<div>", 200) + "deep";
+    std::string copied = repeated("<div>", 1000);
+    for (int i = 0; i < 1000; ++i) copied += "<b id=" + std::to_string(i) + ">";
+    copied += repeated("</div>x", 1000);
+    struct Case {
+        const char* what;
+        std::string html;
+        bool shown;
+    } cases[] = {
+        {"stray end tags between opening ones", repeated("<div></i>", 50000), false},
+        {"fewer stray end tags between opening ones", repeated("<div></i>", 4000), false},
+        {"a self-closing mark on elements that are not void", repeated("<span/>", 5000) + "x", false},
+        {"200 nested blocks", nested, true},
+        {"200 nested blocks under a selector of 15 descendant steps",
+         "<style>p" + repeated(" div", 14) + " { color: red }</style>" + nested, false},
+        {"formatting elements copied again for each closed block", copied, false},
+        {"blocks laid out as table cells nested 30 deep",
+         repeated("<div style=\"display:table-cell\">", 30) + "x" + repeated("</div>", 30), false},
+        {"void and closed elements in a row", repeated("<br><span>x</span>", 500), true},
+        {"more than 1 MiB", std::string((1 << 20) + 1, 'x'), false},
+        {"more than 10000 tags", repeated("<br>", 10001), false},
+        {"more words than the engine is given", repeated("a ", 10001), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebPageRenderer page;
+        page.loadHTMLString(c.html, nullptr);
+        page.layoutAtWidth(320);
+        EXPECT_EQ(page.contentHeight() > 0, c.shown);
+        Canvas canvas(64, 64);
+        page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
+        page.linkAtPoint(CGPointMake(1, 1));
+    }
+}
+
+// Images come on the run loop: a page whose images the server never answers is laid out and drawn at
+// once, and its images are given up when the page's time for images has passed.
+TEST(WebPageRenderer, ImagesTheServerNeverAnswersHoldNothing) {
+    TestEnvironment environment;
+    AppServer server;
+    std::string html = R"(<body style="margin:0"><p style="margin:0">text</p>)";
+    for (int i = 0; i < 12; ++i) {
+        server.writeFile("never/" + std::to_string(i) + ".png.settings", R"({"answer": "none"})");
+        html += "<img src=\"" + std::to_string(i) + ".png\">";
+    }
+    WebPageRenderer page;
+    page.loadHTMLString(html, server.url("/never/"));
+    page.layoutAtWidth(100);
+    EXPECT_GT(page.contentHeight(), 0);
+    EXPECT_EQ(page.imageUse().fetching, 12u);
+    Canvas canvas(100, 40);
+    page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 100, 40));
+    EXPECT_GT(canvas.inkIn(0, 0, 100, 20), 0);
+
+    const double start = PlatformClock::monotonicNow();
+    while (page.imageUse().fetching > 0 && PlatformClock::monotonicNow() - start < 60) {
+        NSRunLoop::mainRunLoop()->advanceBy(0.5);
+    }
+    EXPECT_EQ(page.imageUse().fetching, 0u);
+    EXPECT_LE(PlatformClock::monotonicNow() - start, 20.5);  // the page's 20 seconds for images
+    EXPECT_EQ(page.imageUse().kept, 0u);
+}
+
+// A page keeps at most 32 images and 16 MiB of decoded pictures, however many it names.
+TEST(WebPageRenderer, APageKeepsItsImagesWithinItsBudget) {
+    TestEnvironment environment;
+    AppServer server;
+    const std::string big = squarePNG(UIColor::greenColor(), 2048);
+    std::string html = "<body>";
+    for (int i = 0; i < 40; ++i) {
+        server.writeFile("big/" + std::to_string(i) + ".png", big);
+        html += "<img src=\"" + std::to_string(i) + ".png\" width=\"8\" height=\"8\">";
+    }
+    WebPageRenderer page;
+    page.loadHTMLString(html, server.url("/big/"));
+    ASSERT_TRUE(AppServer::runUntil([&] { return page.imageUse().fetching == 0; }));
+    EXPECT_EQ(page.imageUse().kept, 1u);
+    EXPECT_LE(page.imageUse().decodedBytes, size_t(16) << 20);
+    EXPECT_LE(server.requests().size(), 32u);
 }
