@@ -387,17 +387,13 @@ const Row kRows[] = {
     // text is read only to its bound before it is split.
     {.name = "AHugeStatusMessageAndButtonTitle",
      .files = [](const std::string&, const AppServer&) {
-         auto repeated = [](const std::string& piece, size_t size) {
-             std::string text;
-             while (text.size() < size) text += piece;
-             return text;
-         };
+         // A message of 3 MB, and a button title of 49 KB.
          const std::string sentence = "Read this, and read it again.\\n";
-         std::string message = repeated(sentence, 3'000'000);
-         // The text that the voice-record screen shows to be read, merged, is long too.
-         std::string read = repeated(sentence, 1'000'000);
+         std::string message = repeatedText(sentence, 100'000);
+         // The text that the voice-record screen shows to be read, merged, is long too (1 MB).
+         std::string read = repeatedText(sentence, 33'000);
          std::string title(100'000, 'T');
-         std::string button = repeated("Tap me ", 48'000);
+         std::string button = repeatedText("Tap me ", 7'000);
          return Files{{"device/login.json",
                        R"({"application": {"config": {"App": {"model": {"voiceRecord": {"read": {"text": [")" + read +
                            R"("]}}}}}, "status": {"message": {"short": ")" + title + R"(", "long": ")" + message +
