@@ -6,7 +6,10 @@ WERROR ?= OFF
 # DEBUG_INFO=lines builds with only the debugging information that stack traces need (faster; .ci/run);
 # the default, full, is what a debugger wants.
 DEBUG_INFO ?= full
-CMAKE_OPTIONS = -DKESTREL_WERROR=$(WERROR) -DKESTREL_DEBUG_INFO=$(DEBUG_INFO)
+# UNITY=ON compiles each target's files in batches of eight (a clean build in about a third less time;
+# .ci/run); the default, OFF, compiles file by file, so that an edit rebuilds only its file.
+UNITY ?= OFF
+CMAKE_OPTIONS = -DKESTREL_WERROR=$(WERROR) -DKESTREL_DEBUG_INFO=$(DEBUG_INFO) -DKESTREL_UNITY_BUILD=$(UNITY)
 # TEST_JOBS=N runs N tests at once instead of the test preset's 4 (.ci/run gives every core).
 TEST_JOBS ?=
 CTEST_JOBS = $(if $(TEST_JOBS),-j $(TEST_JOBS))

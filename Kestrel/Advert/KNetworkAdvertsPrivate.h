@@ -8,3 +8,10 @@
     K_DEFINE_CLASS(Name)                                                        \
     Ref<NSString> Name::type() { return ns(TypeString); }                       \
     const KNetworkAdvertKind& Name::networkKind() const { return Row; }
+
+// The short names that the tables of rows are written in: an action, a set-up, and "ignore".
+namespace knetwork_advert_rows {
+using A = KNetworkAdvertAction;
+using S = KNetworkAdvertSetUp;
+constexpr A I = A::Ignore;
+}  // namespace knetwork_advert_rows

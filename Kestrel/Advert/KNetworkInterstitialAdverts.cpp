@@ -7,9 +7,7 @@
 
 namespace {
 
-using A = KNetworkAdvertAction;
-using S = KNetworkAdvertSetUp;
-constexpr A I = A::Ignore;
+using namespace knetwork_advert_rows;
 
 // Columns of actions, by AdNetworkEvent: loaded, failed, will present, did present, will dismiss, did
 // dismiss, will leave the application, did unload.

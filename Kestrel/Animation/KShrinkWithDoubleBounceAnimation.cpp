@@ -8,7 +8,7 @@ K_DEFINE_ANIMATION_CLASS(KShrinkWithDoubleBounceAnimation)
 
 namespace {
 // The children's shares of the duration, single-precision as the effect has always had them.
-constexpr float kFirstShare = 1.0f / 3.0f, kSecondShare = 1.0f / 6.0f, kThirdShare = 0.5f;
+constexpr float kShrinkFirstShare = 1.0f / 3.0f, kShrinkSecondShare = 1.0f / 6.0f, kShrinkThirdShare = 0.5f;
 }  // namespace
 
 void KShrinkWithDoubleBounceAnimation::init() {
@@ -22,7 +22,7 @@ void KShrinkWithDoubleBounceAnimation::init() {
 void KShrinkWithDoubleBounceAnimation::updateSubanimationOptions() {
     if (!firstAnimation_ || !secondAnimation_ || !thirdAnimation_) return;
     double duration = this->duration();
-    firstAnimation_->setDuration(duration * kFirstShare);
-    secondAnimation_->setDuration(duration * kSecondShare);
-    thirdAnimation_->setDuration(duration * kThirdShare);
+    firstAnimation_->setDuration(duration * kShrinkFirstShare);
+    secondAnimation_->setDuration(duration * kShrinkSecondShare);
+    thirdAnimation_->setDuration(duration * kShrinkThirdShare);
 }

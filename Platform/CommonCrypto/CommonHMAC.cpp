@@ -104,16 +104,16 @@ struct Hash {
     }
 };
 
-using MD5 = Hash<md5_ctx, md5_init, md5_update, md5_digest, MD5_BLOCK_SIZE, MD5_DIGEST_SIZE, uint32_t, false>;
-using SHA1 =
+using HmacMD5 = Hash<md5_ctx, md5_init, md5_update, md5_digest, MD5_BLOCK_SIZE, MD5_DIGEST_SIZE, uint32_t, false>;
+using HmacSHA1 =
     Hash<sha1_ctx, sha1_init, sha1_update, sha1_digest, SHA1_BLOCK_SIZE, SHA1_DIGEST_SIZE, uint32_t, true>;
-using SHA224 = Hash<sha256_ctx, sha224_init, sha224_update, sha224_digest, SHA224_BLOCK_SIZE,
+using HmacSHA224 = Hash<sha256_ctx, sha224_init, sha224_update, sha224_digest, SHA224_BLOCK_SIZE,
                     SHA224_DIGEST_SIZE, uint32_t, true>;
-using SHA256 = Hash<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_BLOCK_SIZE,
+using HmacSHA256 = Hash<sha256_ctx, sha256_init, sha256_update, sha256_digest, SHA256_BLOCK_SIZE,
                     SHA256_DIGEST_SIZE, uint32_t, true>;
-using SHA384 = Hash<sha512_ctx, sha384_init, sha384_update, sha384_digest, SHA384_BLOCK_SIZE,
+using HmacSHA384 = Hash<sha512_ctx, sha384_init, sha384_update, sha384_digest, SHA384_BLOCK_SIZE,
                     SHA384_DIGEST_SIZE, uint64_t, true>;
-using SHA512 = Hash<sha512_ctx, sha512_init, sha512_update, sha512_digest, SHA512_BLOCK_SIZE,
+using HmacSHA512 = Hash<sha512_ctx, sha512_init, sha512_update, sha512_digest, SHA512_BLOCK_SIZE,
                     SHA512_DIGEST_SIZE, uint64_t, true>;
 
 // The context's layout: the algorithm (an unknown one marks the context unusable), then the states.
@@ -137,22 +137,22 @@ template <class F>
 bool dispatch(CCHmacAlgorithm algorithm, F&& f) {
     switch (algorithm) {
         case kCCHmacAlgSHA1:
-            f(SHA1{});
+            f(HmacSHA1{});
             return true;
         case kCCHmacAlgMD5:
-            f(MD5{});
+            f(HmacMD5{});
             return true;
         case kCCHmacAlgSHA256:
-            f(SHA256{});
+            f(HmacSHA256{});
             return true;
         case kCCHmacAlgSHA384:
-            f(SHA384{});
+            f(HmacSHA384{});
             return true;
         case kCCHmacAlgSHA512:
-            f(SHA512{});
+            f(HmacSHA512{});
             return true;
         case kCCHmacAlgSHA224:
-            f(SHA224{});
+            f(HmacSHA224{});
             return true;
         default:
             return false;

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool refuse(Ref<NSError>* error, const Ref<NSString>& description) {
+bool refuseSetting(Ref<NSError>* error, const Ref<NSString>& description) {
     if (error) *error = NSCoreDataError(NSManagedObjectValidationError, description);
     return false;
 }
@@ -28,11 +28,11 @@ bool isObjectOf(const Id& value, const Ref<NSEntityDescription>& entity) {
 }  // namespace
 
 bool NSManagedObject::setValueForKeyError(const Id& value, const Ref<NSString>& key, Ref<NSError>* error) {
-    if (!key || !entity_) return refuse(error, ns("No key"));
+    if (!key || !entity_) return refuseSetting(error, ns("No key"));
     Id stored;
     if (Ref<NSAttributeDescription> attribute = entity_->attributeNamed(key)) {
         if (value && !attribute->acceptsValue(value)) {
-            return refuse(error, NSString::stringWithFormat("The value of %@.%@ must be of the type %s (%@ given)",
+            return refuseSetting(error, NSString::stringWithFormat("The value of %@.%@ must be of the type %s (%@ given)",
                                                             entity_->name(), key,
                                                             NSAttributeDescription::nameOfType(attribute->attributeType()),
                                                             value->className()));
@@ -42,19 +42,19 @@ bool NSManagedObject::setValueForKeyError(const Id& value, const Ref<NSString>& 
         Ref<NSEntityDescription> destination = relationship->destinationEntity();
         if (!relationship->isToMany()) {
             if (value && !isObjectOf(value, destination)) {
-                return refuse(error, NSString::stringWithFormat("%@.%@ takes an object of %@", entity_->name(), key,
+                return refuseSetting(error, NSString::stringWithFormat("%@.%@ takes an object of %@", entity_->name(), key,
                                                                 destination ? destination->name() : nullptr));
             }
             stored = value;
         } else {
             Ref<NSArray> objects = !value ? NSArray::array() : as<NSSet>(value) ? as<NSSet>(value)->allObjects() : as<NSArray>(value);
             if (!objects) {
-                return refuse(error, NSString::stringWithFormat("%@.%@ takes a set of objects", entity_->name(), key));
+                return refuseSetting(error, NSString::stringWithFormat("%@.%@ takes a set of objects", entity_->name(), key));
             }
             auto set = NSMutableSet::set();
             for (const Id& object : *objects) {
                 if (!isObjectOf(object, destination)) {
-                    return refuse(error, NSString::stringWithFormat("%@.%@ takes objects of %@", entity_->name(), key,
+                    return refuseSetting(error, NSString::stringWithFormat("%@.%@ takes objects of %@", entity_->name(), key,
                                                                     destination ? destination->name() : nullptr));
                 }
                 set->addObject(object);
@@ -63,7 +63,7 @@ bool NSManagedObject::setValueForKeyError(const Id& value, const Ref<NSString>& 
         }
         faults_.erase(key->utf8());
     } else {
-        return refuse(error, NSString::stringWithFormat("%@ has no property %@", entity_->name(), key));
+        return refuseSetting(error, NSString::stringWithFormat("%@ has no property %@", entity_->name(), key));
     }
     if (stored) {
         values_[key->utf8()] = stored;

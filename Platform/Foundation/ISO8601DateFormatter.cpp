@@ -113,7 +113,7 @@ std::optional<Fields> parse(std::string_view text, bool strictly) {
     return f;
 }
 
-std::unique_ptr<icu::TimeZone> icuZone(const std::string& identifier) {
+std::unique_ptr<icu::TimeZone> formatterZone(const std::string& identifier) {
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
 }
 
@@ -129,7 +129,7 @@ Ref<NSDate> ISO8601DateFormatter::dateFromString(const Ref<NSString>& text) cons
     if (!f) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     icu::GregorianCalendar calendar(
-        icuZone(f->offsetSeconds ? std::string("GMT") : defaultTimeZone()->icuIdentifier()).release(), status);
+        formatterZone(f->offsetSeconds ? std::string("GMT") : defaultTimeZone()->icuIdentifier()).release(), status);
     if (U_FAILURE(status)) return nullptr;
     calendar.clear();
     calendar.set(f->year, f->month - 1, f->day, f->hour, f->minute, f->second);

@@ -12,7 +12,7 @@ K_DEFINE_CLASS(NSInvocationOperation)
 K_DEFINE_CLASS(NSOperationQueue)
 
 namespace {
-const std::thread::id kMainThread = std::this_thread::get_id();
+const std::thread::id kOperationsMainThread = std::this_thread::get_id();
 thread_local NSOperationQueue* currentOperationQueue = nullptr;
 }  // namespace
 
@@ -66,7 +66,7 @@ const Ref<NSOperationQueue>& NSOperationQueue::mainQueue() {
 
 Ref<NSOperationQueue> NSOperationQueue::currentQueue() {
     if (currentOperationQueue) return currentOperationQueue->self<NSOperationQueue>();
-    if (std::this_thread::get_id() == kMainThread) return mainQueue();
+    if (std::this_thread::get_id() == kOperationsMainThread) return mainQueue();
     return nullptr;
 }
 

@@ -10,12 +10,12 @@
 
 namespace {
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isNumberSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Skips leading whitespace and returns the remaining text.
 std::string_view leadingNumberText(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && isSpace(static_cast<unsigned char>(s[i]))) ++i;
+    while (i < s.size() && isNumberSpace(static_cast<unsigned char>(s[i]))) ++i;
     return s.substr(i);
 }
 

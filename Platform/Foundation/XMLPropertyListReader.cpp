@@ -32,19 +32,19 @@ namespace {
 // More open containers than this and the general path refuses the list.
 constexpr size_t kMaximumDepth = 512;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 std::string_view withoutLeadingSpace(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && isSpace(text[i])) ++i;
+    while (i < text.size() && isXMLSpace(text[i])) ++i;
     return text.substr(i);
 }
 
 bool allSpace(std::string_view text) {
     for (char c : text) {
-        if (!isSpace(c)) return false;
+        if (!isXMLSpace(c)) return false;
     }
     return true;
 }
@@ -139,7 +139,7 @@ bool readBase64(std::string_view text, std::vector<uint8_t>& bytes) {
     int count = 0, padding = 0;
     bool ended = false;
     for (char c : text) {
-        if (isSpace(c)) continue;
+        if (isXMLSpace(c)) continue;
         if (ended) return false;
         if (c == '=') {
             if (count < 2) return false;
@@ -311,7 +311,7 @@ private:
     // next other markup or the end; false at text that is not markup, or at markup that does not end.
     bool skipMarkup(bool prolog) {
         for (;;) {
-            while (at_ < end_ && isSpace(*at_)) ++at_;
+            while (at_ < end_ && isXMLSpace(*at_)) ++at_;
             if (at_ == end_) return true;
             if (*at_ != '<') return false;
             if (startsWith("<!--")) {
@@ -390,7 +390,7 @@ private:
         } else if (*p == '/') {
             if (++p == end_ || *p != '>') return false;
             tag.empty = true;
-        } else if (isSpace(*p)) {
+        } else if (isXMLSpace(*p)) {
             while (p < end_ && *p != '>') {
                 if (*p == '<' || (*p == '"' && !skipQuoted(p))) return false;
                 ++p;
@@ -410,7 +410,7 @@ private:
         const char* p = at_ + 2;
         if (static_cast<size_t>(end_ - p) < name.size() || std::memcmp(p, name.data(), name.size()) != 0) return false;
         p += name.size();
-        while (p < end_ && isSpace(*p)) ++p;
+        while (p < end_ && isXMLSpace(*p)) ++p;
         if (p == end_ || *p != '>') return false;
         at_ = p + 1;
         return true;

@@ -14,8 +14,8 @@
 K_DEFINE_CLASS(UISegmentedControl)
 
 namespace {
-constexpr CGFloat kHeight = 29;
-constexpr CGFloat kPadding = 12;
+constexpr CGFloat kSegmentedControlHeight = 29;
+constexpr CGFloat kSegmentPadding = 12;
 Ref<UIFont> segmentFont() { return UIFont::systemFontOfSize(13); }
 }  // namespace
 
@@ -120,13 +120,13 @@ CGFloat UISegmentedControl::naturalWidth(const Segment& segment) const {
     if (segment.width > 0) return segment.width;
     CGFloat content = segment.image ? segment.image->size().width
                                     : (segment.title ? UITextWidth(segment.title->utf8(), segmentFont()) : 0);
-    return std::ceil(content) + 2 * kPadding;
+    return std::ceil(content) + 2 * kSegmentPadding;
 }
 
 CGSize UISegmentedControl::sizeThatFits(CGSize) const {
     CGFloat width = 0;
     for (const auto& segment : segments_) width += naturalWidth(segment);
-    return {std::max<CGFloat>(width, 2 * kPadding), kHeight};
+    return {std::max<CGFloat>(width, 2 * kSegmentPadding), kSegmentedControlHeight};
 }
 
 CGRect UISegmentedControl::rectForSegmentAtIndex(NSUInteger index) const {

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/NSURL.h"
 
 namespace {
-constexpr const char* kName = "ad_network_creative";
+constexpr const char* kAdNetworkCreativeName = "ad_network_creative";
 }
 
 int fuzzAdNetworkCreative(const uint8_t* data, size_t size) {
@@ -17,10 +17,10 @@ int fuzzAdNetworkCreative(const uint8_t* data, size_t size) {
     bool read = AdNetworkCreativeFromAnswer(NSData::dataWithBytes(data, size),
                                             NSURL::URLWithString(ns("http://127.0.0.1:8080/adnetwork/admob/banner")),
                                             &creative, &error);
-    FUZZ_CHECK(read || error, kName, "no creative and no error");
+    FUZZ_CHECK(read || error, kAdNetworkCreativeName, "no creative and no error");
     if (read) {
         std::string scheme = creative.imageURL && creative.imageURL->scheme() ? creative.imageURL->scheme()->lowercaseString()->utf8() : "";
-        FUZZ_CHECK(scheme == "http" || scheme == "https", kName, "a creative whose image is not on the web");
+        FUZZ_CHECK(scheme == "http" || scheme == "https", kAdNetworkCreativeName, "a creative whose image is not on the web");
     }
     return 0;
 }

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 namespace {
-constexpr const char* kName = "address_book_store";
+constexpr const char* kAddressBookStoreName = "address_book_store";
 }
 
 int fuzzAddressBookStore(const uint8_t* data, size_t size) {
@@ -23,16 +23,16 @@ int fuzzAddressBookStore(const uint8_t* data, size_t size) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);
-    if (!NSData::dataWithBytes(data, size)->writeToFile(ns(path), false)) fuzzFailure(kName, "the database cannot be written");
+    if (!NSData::dataWithBytes(data, size)->writeToFile(ns(path), false)) fuzzFailure(kAddressBookStoreName, "the database cannot be written");
 
     Ref<KABAddressBook> book = KABAddressBook::addressBook();
     Ref<NSArray> people = book->allPeople();
     Ref<NSArray> groups = book->allGroups();
-    FUZZ_CHECK(people->count() == static_cast<NSUInteger>(book->personCount()), kName, "the person count disagrees");
-    FUZZ_CHECK(groups->count() == static_cast<NSUInteger>(book->groupCount()), kName, "the group count disagrees");
+    FUZZ_CHECK(people->count() == static_cast<NSUInteger>(book->personCount()), kAddressBookStoreName, "the person count disagrees");
+    FUZZ_CHECK(groups->count() == static_cast<NSUInteger>(book->groupCount()), kAddressBookStoreName, "the group count disagrees");
     for (const Id& person : *people) {
         auto wrapper = as<KABPerson>(person);
-        FUZZ_CHECK(book->personWithRecordID(wrapper->recordID()), kName, "a person is not found by its identifier");
+        FUZZ_CHECK(book->personWithRecordID(wrapper->recordID()), kAddressBookStoreName, "a person is not found by its identifier");
         wrapper->encodeToDictionary();
         wrapper->image();
     }

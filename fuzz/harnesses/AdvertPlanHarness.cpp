@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr const char* kName = "advert_plan";
+constexpr const char* kAdvertPlanName = "advert_plan";
 
 // A bundle whose configuration switches on the configuration and the advert manager, which shows the
 // modal adverts "modal.0" to "modal.2" when a plan arrives and never asks a server itself.
-void useBundle() {
+void useAdvertPlanBundle() {
     static const bool registered = [] {
         registerKestrelAdvertsKit();
         return true;
@@ -45,32 +45,32 @@ void useBundle() {
 }  // namespace
 
 int fuzzAdvertPlan(const uint8_t* data, size_t size) {
-    useBundle();
+    useAdvertPlanBundle();
     KAFContext::resetSharedContext();
     Ref<KAFAdvertManager> manager = KAFContext::sharedContext()->advertManager();
-    if (!manager) fuzzFailure(kName, "no advert manager");
+    if (!manager) fuzzFailure(kAdvertPlanName, "no advert manager");
     Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size),
                                                         NSJSONReadingAllowFragments, nullptr);
     Ref<UIApplication> application = UIApplication::sharedApplication();
     application->setOpenURLHook([](const Ref<NSURL>& url) {
-        FUZZ_CHECK(KOutsideInputMayOpenURL(url), kName, "a link that outside input may not open was opened");
+        FUZZ_CHECK(KOutsideInputMayOpenURL(url), kAdvertPlanName, "a link that outside input may not open was opened");
         return true;
     });
     manager->handleAdvertsRequestResponse(answer);
     const Ref<NSDictionary>& plan = manager->advertsRequestResponse();
     bool readable = answer && (answer->isKindOf<NSDictionary>() || answer->isKindOf<NSNull>());
-    FUZZ_CHECK(static_cast<bool>(plan) == readable, kName,
+    FUZZ_CHECK(static_cast<bool>(plan) == readable, kAdvertPlanName,
                "a plan held for an answer that is no object, or none for one");
     if (plan) {
         for (const auto& [location, entry] : *plan) {
             auto name = as<NSString>(location);
             if (!name) continue;
             Ref<KAdvert> advert = manager->advertForLocationContainingViewController(name, nullptr);
-            FUZZ_CHECK(!advert || entry->isKindOf<NSDictionary>(), kName,
+            FUZZ_CHECK(!advert || entry->isKindOf<NSDictionary>(), kAdvertPlanName,
                        "an advert from an entry that is no description");
             if (auto alert = as<KAlertControllerModalAdvert>(advert)) {
                 FUZZ_CHECK(fuzzIsCleanAlertDescription(alert->alertControllerDictionary(), NSBundle::mainBundle()),
-                           kName, "an alert of the plan kept a description that is not cleaned");
+                           kAdvertPlanName, "an alert of the plan kept a description that is not cleaned");
                 fuzzTapEveryButton(alert->alertController());
             }
             auto description = as<NSDictionary>(entry);

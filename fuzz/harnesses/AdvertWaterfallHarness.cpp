@@ -13,7 +13,7 @@
 #include "fuzz/FuzzHarnesses.h"
 
 namespace {
-constexpr const char* kName = "advert_waterfall";
+constexpr const char* kAdvertWaterfallName = "advert_waterfall";
 }
 
 int fuzzAdvertWaterfall(const uint8_t* data, size_t size) {
@@ -34,17 +34,17 @@ int fuzzAdvertWaterfall(const uint8_t* data, size_t size) {
     try {
         advert = as<KMultipleAdvertViewAdvert>(KAdvert::newAdvertWithDictionary(description));
     } catch (const NSException& exception) {
-        FUZZ_CHECK(exception.reason()->utf8() == "You must specify some adverts", kName,
+        FUZZ_CHECK(exception.reason()->utf8() == "You must specify some adverts", kAdvertWaterfallName,
                    "a waterfall refused for something else than having no adverts");
         return 0;
     }
-    FUZZ_CHECK(advert != nullptr, kName, "no waterfall made");
+    FUZZ_CHECK(advert != nullptr, kAdvertWaterfallName, "no waterfall made");
     auto entries = as<NSArray>(as<NSDictionary>(settings)->objectForKey("adverts"));
-    FUZZ_CHECK(advert->view() != nullptr, kName, "no view");
+    FUZZ_CHECK(advert->view() != nullptr, kAdvertWaterfallName, "no view");
     for (int step = 0; step < 4; ++step) NSRunLoop::mainRunLoop()->advanceBy(advert->loadTimeout() > 30 ? 30 : advert->loadTimeout());
-    FUZZ_CHECK(advert->adverts()->count() <= entries->count(), kName, "more adverts than entries");
+    FUZZ_CHECK(advert->adverts()->count() <= entries->count(), kAdvertWaterfallName, "more adverts than entries");
     for (const Id& made : *advert->adverts()) {
-        FUZZ_CHECK(made->isKindOf<KViewAdvert>() || made->isKindOf<NSNull>(), kName, "an entry that is no view advert");
+        FUZZ_CHECK(made->isKindOf<KViewAdvert>() || made->isKindOf<NSNull>(), kAdvertWaterfallName, "an entry that is no view advert");
     }
     advert = nullptr;
     NSRunLoop::mainRunLoop()->reset();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kName = "bezier_path";
+constexpr const char* kBezierPathName = "bezier_path";
 
 Id readValue(const uint8_t* data, size_t size) {
     Ref<NSData> bytes = NSData::dataWithBytes(data, size);
@@ -27,7 +27,7 @@ bool converts(const Id& value, F&& convert) {
         convert();
         return true;
     } catch (const KInvalidArgumentException& e) {
-        FUZZ_CHECK(fuzzIsBezierPathDescriptionError(e.reasonText()), kName,
+        FUZZ_CHECK(fuzzIsBezierPathDescriptionError(e.reasonText()), kBezierPathName,
                    "the description " + fuzzText(value) + " raised " + e.reasonText());
         return false;
     }
@@ -49,7 +49,7 @@ int fuzzBezierPath(const uint8_t* data, size_t size) {
     }
     if (result) {
         auto path = as<UIBezierPath>(result);
-        FUZZ_CHECK(path, kName, "the description " + fuzzText(value) + " gave " + fuzzText(result));
+        FUZZ_CHECK(path, kBezierPathName, "the description " + fuzzText(value) + " gave " + fuzzText(result));
         path->bounds();
         path->description();
     }

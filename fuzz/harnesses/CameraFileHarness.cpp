@@ -6,7 +6,7 @@
 #include "fuzz/FuzzHarnesses.h"
 
 namespace {
-constexpr const char* kName = "camera_file";
+constexpr const char* kCameraFileName = "camera_file";
 }
 
 int fuzzCameraFile(const uint8_t* data, size_t size) {
@@ -17,15 +17,15 @@ int fuzzCameraFile(const uint8_t* data, size_t size) {
     }
     Ref<NSError> error;
     auto source = AVCaptureFrameSource::openFile(path, &error);
-    FUZZ_CHECK(source || error, kName, "a refused file without an error");
+    FUZZ_CHECK(source || error, kCameraFileName, "a refused file without an error");
     if (!source) return 0;
     for (int i = 0; i < 3; ++i) {
         auto frame = source->readFrame();
         if (!frame) break;
         FUZZ_CHECK(frame->width() > 0 && frame->height() > 0 && frame->width() <= AVCaptureFrameSource::kMaximumSide &&
                        frame->height() <= AVCaptureFrameSource::kMaximumSide,
-                   kName, "a frame outside the size limit");
-        FUZZ_CHECK(frame->bytes().size() == frame->bytesPerRow() * size_t(frame->height()), kName,
+                   kCameraFileName, "a frame outside the size limit");
+        FUZZ_CHECK(frame->bytes().size() == frame->bytesPerRow() * size_t(frame->height()), kCameraFileName,
                    "a frame whose pixels do not fill it");
     }
     return 0;

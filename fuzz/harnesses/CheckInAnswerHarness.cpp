@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr const char* kName = "check_in_answer";
+constexpr const char* kCheckInAnswerName = "check_in_answer";
 
 Ref<NSDictionary> alert(const char* title, const Ref<NSArray>& buttons) {
     return nsdict({{"title", title}, {"message", "In %@ (%s)."}, {"buttons", buttons}});
 }
 
 // A bundle whose configuration switches on the configuration and the device login.
-void useBundle() {
+void useCheckInBundle() {
     static const Ref<NSDictionary> components = [] {
         auto buttons = nsarray({nsdict({{"title", "Quit"}, {"style", 1}}), nsdict({{"title", "Update"}, {"action", "none"}})});
         return nsdict(
@@ -40,24 +40,24 @@ void useBundle() {
 }  // namespace
 
 int fuzzCheckInAnswer(const uint8_t* data, size_t size) {
-    useBundle();
+    useCheckInBundle();
     KAFContext::resetSharedContext();
     Ref<KAFContext> context = KAFContext::sharedContext();
     Ref<KAFDeviceLogin> login = context->deviceLogin();
-    if (!login) fuzzFailure(kName, "no device login");
+    if (!login) fuzzFailure(kCheckInAnswerName, "no device login");
     Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size), NSJSONReadingOptions(0), nullptr);
     login->handleDeviceLoginRequestResponse(answer);
     const Ref<NSString>& state = login->state();
     if (!answer || !answer->isKindOf<NSDictionary>()) {
-        FUZZ_CHECK(state == KAFDeviceLoginFailedState, kName, "an answer that is not an object did not fail");
+        FUZZ_CHECK(state == KAFDeviceLoginFailedState, kCheckInAnswerName, "an answer that is not an object did not fail");
     } else {
         FUZZ_CHECK(state == KAFDeviceLoginSucceededState || state == KAFDeviceLoginFailedState ||
                        state == KAFDeviceLoginDidInitializeState,
-                   kName, "the check-in ended in " + state->utf8());
+                   kCheckInAnswerName, "the check-in ended in " + state->utf8());
         Ref<UIApplication> application = UIApplication::sharedApplication();
         application->setOpenURLHook([](const Ref<NSURL>& url) {
             Ref<NSString> scheme = url->scheme() ? url->scheme()->lowercaseString() : nullptr;
-            FUZZ_CHECK(scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https")), kName,
+            FUZZ_CHECK(scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https")), kCheckInAnswerName,
                        "an alert of the check-in opened " + url->absoluteString()->utf8());
             return true;
         });

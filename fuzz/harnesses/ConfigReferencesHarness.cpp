@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kName = "config_references";
+constexpr const char* kConfigReferencesName = "config_references";
 constexpr size_t kMaximumLines = 128;
 
 // The section of the shipped configuration that remote lines are checked against.
@@ -42,7 +42,7 @@ const Ref<KAFConfig>& config() {
                        NSPropertyListSerialization::writePropertyListToFile(
                            nsdict({{"Shipped", shippedSection()}}), ns(bundle + "/configuration.plist"),
                            NSPropertyListXMLFormat_v1_0, true);
-        if (!written) fuzzFailure(kName, "the bundle cannot be written");
+        if (!written) fuzzFailure(kConfigReferencesName, "the bundle cannot be written");
         NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundle)));
         auto made = make<KAFConfig>();
         made->initWithContext(nullptr);
@@ -88,9 +88,9 @@ void checkMerged(const Ref<NSDictionary>& shipped, const Id& merged, const std::
     for (const auto& [key, value] : *dictionary) {
         std::string keyPath = path + "." + fuzzText(key);
         auto name = as<NSString>(key);
-        FUZZ_CHECK(!name || !name->hasPrefix("proxy"), kName, "a remote proxy setting came in at " + keyPath);
+        FUZZ_CHECK(!name || !name->hasPrefix("proxy"), kConfigReferencesName, "a remote proxy setting came in at " + keyPath);
         Id before = shipped ? shipped->objectForKey(key) : nullptr;
-        FUZZ_CHECK(!before || sameKind(before, value), kName, keyPath + " changed its kind: " + fuzzText(value));
+        FUZZ_CHECK(!before || sameKind(before, value), kConfigReferencesName, keyPath + " changed its kind: " + fuzzText(value));
         checkMerged(as<NSDictionary>(before), value, keyPath);
     }
 }
@@ -131,7 +131,7 @@ int fuzzConfigReferences(const uint8_t* data, size_t size) {
     remote->removeObjectForKey(ns("HarnessCheck"));
     component->mergeWithConfigInDictionary(remote);
     Id shipped = component->fileDictionaryAccessor()->dictionary()->objectForKey(ns("Shipped"));
-    FUZZ_CHECK(as<NSDictionary>(shipped), kName, "the shipped section became " + fuzzText(shipped));
+    FUZZ_CHECK(as<NSDictionary>(shipped), kConfigReferencesName, "the shipped section became " + fuzzText(shipped));
     checkMerged(shippedSection(), shipped, "Shipped");
     for (const Ref<NSString>& path : paths) {
         try {
@@ -142,6 +142,6 @@ int fuzzConfigReferences(const uint8_t* data, size_t size) {
     }
     // Whatever happened before, the next read that follows a reference starts afresh.
     Id check = component->objectForKeyPath(ns("HarnessCheck"));
-    FUZZ_CHECK(check && check->isEqual(ns("plain")), kName, "a plain value reads as " + fuzzText(check));
+    FUZZ_CHECK(check && check->isEqual(ns("plain")), kConfigReferencesName, "a plain value reads as " + fuzzText(check));
     return 0;
 }

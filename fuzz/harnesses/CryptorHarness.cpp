@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kName = "cryptor_streaming";
+constexpr const char* kCryptorName = "cryptor_streaming";
 
 const std::array<const Ref<NSString>*, 6> kAlgorithms = {
     &KEncryptionSymmetricCryptorAlgorithmAES128, &KEncryptionSymmetricCryptorAlgorithmDES,
@@ -106,17 +106,17 @@ int fuzzCryptorStreaming(const uint8_t* data, size_t size) {
     auto decrypt = [&] { return cryptor(KEncryptionCryptorOperationDecrypt, algorithm, key, vector); };
 
     Outcome enciphered = atOnce(encrypt(), message);
-    FUZZ_CHECK(enciphered.data, kName, "enciphering fails");
-    FUZZ_CHECK(enciphered.data->length() % blockSize == 0 && enciphered.data->length() > message->length(), kName,
+    FUZZ_CHECK(enciphered.data, kCryptorName, "enciphering fails");
+    FUZZ_CHECK(enciphered.data->length() % blockSize == 0 && enciphered.data->length() > message->length(), kCryptorName,
                "the ciphertext is not whole padded blocks");
-    FUZZ_CHECK(inPieces(encrypt(), message, lengths) == enciphered, kName, "enciphering in pieces differs");
+    FUZZ_CHECK(inPieces(encrypt(), message, lengths) == enciphered, kCryptorName, "enciphering in pieces differs");
 
     Outcome deciphered = atOnce(decrypt(), enciphered.data);
-    FUZZ_CHECK(deciphered.data && deciphered.data->isEqual(message), kName, "deciphering gives another message");
-    FUZZ_CHECK(inPieces(decrypt(), enciphered.data, lengths) == deciphered, kName, "deciphering in pieces differs");
+    FUZZ_CHECK(deciphered.data && deciphered.data->isEqual(message), kCryptorName, "deciphering gives another message");
+    FUZZ_CHECK(inPieces(decrypt(), enciphered.data, lengths) == deciphered, kCryptorName, "deciphering in pieces differs");
 
     // The message taken as ciphertext: both ways agree on the plaintext or on the error.
-    FUZZ_CHECK(inPieces(decrypt(), message, lengths) == atOnce(decrypt(), message), kName,
+    FUZZ_CHECK(inPieces(decrypt(), message, lengths) == atOnce(decrypt(), message), kCryptorName,
                "deciphering arbitrary bytes in pieces and at once disagree");
     return 0;
 }

@@ -8,14 +8,14 @@
 #include "Platform/Foundation/Foundation.h"
 
 namespace {
-constexpr const char* kName = "data_model";
+constexpr const char* kDataModelName = "data_model";
 }
 
 int fuzzDataModel(const uint8_t* data, size_t size) {
     Ref<NSError> error;
     Ref<NSManagedObjectModel> model = NSManagedObjectModel::modelWithData(NSData::dataWithBytes(data, size), &error);
     if (!model) {
-        FUZZ_CHECK(error && error->localizedDescription(), kName, "no model and no error");
+        FUZZ_CHECK(error && error->localizedDescription(), kDataModelName, "no model and no error");
         return 0;
     }
     Ref<NSDictionary> entities = model->entitiesByName();
@@ -24,15 +24,15 @@ int fuzzDataModel(const uint8_t* data, size_t size) {
         Ref<NSDictionary> relationships = entity->relationshipsByName();
         for (const auto& [relationshipName, link] : *relationships) {
             Ref<NSEntityDescription> destination = as<NSRelationshipDescription>(link)->destinationEntity();
-            FUZZ_CHECK(destination && model->entityNamed(destination->name()) == destination, kName,
+            FUZZ_CHECK(destination && model->entityNamed(destination->name()) == destination, kDataModelName,
                        "a relationship leads outside the model: " + fuzzText(relationshipName));
         }
     }
     Ref<NSDictionary> canonical = model->canonicalDescription();
     Ref<NSData> written = NSPropertyListSerialization::dataWithPropertyList(canonical, NSPropertyListBinaryFormat_v1_0, &error);
-    FUZZ_CHECK(written, kName, "the canonical form does not write: " + fuzzText(error));
+    FUZZ_CHECK(written, kDataModelName, "the canonical form does not write: " + fuzzText(error));
     Ref<NSManagedObjectModel> back = NSManagedObjectModel::modelWithData(written, &error);
-    FUZZ_CHECK(back && back->canonicalDescription()->isEqual(canonical), kName,
+    FUZZ_CHECK(back && back->canonicalDescription()->isEqual(canonical), kDataModelName,
                "the canonical form does not read back as the same model: " + fuzzText(canonical));
     return 0;
 }

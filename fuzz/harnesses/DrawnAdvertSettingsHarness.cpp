@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr const char* kName = "drawn_advert_settings";
+constexpr const char* kDrawnAdvertSettingsName = "drawn_advert_settings";
 
-const char* const kTypes[] = {"KAdvertTypeWebView",          "KAdvertTypeWebViewModal",
+const char* const kAdvertTypes[] = {"KAdvertTypeWebView",          "KAdvertTypeWebViewModal",
                               "KAdvertTypeWebViewViewControllerModal", "KAdvertTypeAlertControllerModal",
                               "KAdvertTypeActionSheetModal", "KAdvertTypeAlertViewModal"};
 
@@ -50,10 +50,10 @@ int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size) {
                                                           NSJSONReadingAllowFragments, nullptr);
     Ref<UIApplication> application = UIApplication::sharedApplication();
     application->setOpenURLHook([](const Ref<NSURL>& url) {
-        FUZZ_CHECK(KOutsideInputMayOpenURL(url), kName, "a link that outside input may not open was opened");
+        FUZZ_CHECK(KOutsideInputMayOpenURL(url), kDrawnAdvertSettingsName, "a link that outside input may not open was opened");
         return true;
     });
-    for (const char* type : kTypes) {
+    for (const char* type : kAdvertTypes) {
         Ref<KAdvert> advert;
         try {
             auto description = NSMutableDictionary::dictionary();
@@ -61,14 +61,14 @@ int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size) {
             if (settings) description->setObjectForKey(settings, "advert");
             advert = KAdvert::newAdvertWithDictionary(description);
         } catch (const KInvalidArgumentException&) {
-            FUZZ_CHECK(std::string(type).rfind("KAdvertTypeWebView", 0) == 0, kName,
+            FUZZ_CHECK(std::string(type).rfind("KAdvertTypeWebView", 0) == 0, kDrawnAdvertSettingsName,
                        "an alert kind refused its settings");
             continue;
         }
-        FUZZ_CHECK(advert && KAdvert::typeOfClass(advert->getClass())->isEqualToString(type), kName,
+        FUZZ_CHECK(advert && KAdvert::typeOfClass(advert->getClass())->isEqualToString(type), kDrawnAdvertSettingsName,
                    "the factory made another kind");
         if (auto web = as<KWebViewAdvert>(advert)) {
-            FUZZ_CHECK(web->page().URL || (web->page().HTML && web->page().baseURL), kName, "a web advert without a page");
+            FUZZ_CHECK(web->page().URL || (web->page().HTML && web->page().baseURL), kDrawnAdvertSettingsName, "a web advert without a page");
             continue;
         }
         auto modal = as<KModalAdvert>(advert);
@@ -78,8 +78,8 @@ int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size) {
         if (auto sheet = as<KActionSheetModalAdvert>(advert)) pressEveryButton(advert, sheet->actionSheet()->numberOfButtons());
         if (auto controller = as<KAlertControllerModalAdvert>(advert)) {
             FUZZ_CHECK(static_cast<bool>(controller->alertController()) == controller->didFinishLoadingFirstTime(),
-                       kName, "an alert controller advert loaded without its alert controller");
-            FUZZ_CHECK(fuzzIsCleanAlertDescription(controller->alertControllerDictionary(), NSBundle::mainBundle()), kName,
+                       kDrawnAdvertSettingsName, "an alert controller advert loaded without its alert controller");
+            FUZZ_CHECK(fuzzIsCleanAlertDescription(controller->alertControllerDictionary(), NSBundle::mainBundle()), kDrawnAdvertSettingsName,
                        "an alert controller advert kept a description that is not cleaned");
             fuzzTapEveryButton(controller->alertController());
         }

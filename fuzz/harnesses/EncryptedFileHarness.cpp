@@ -97,26 +97,26 @@ int fuzzEncryptedFile(const uint8_t* data, size_t size) {
 }
 
 int fuzzEncryptedFileManifest(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "encrypted_file_manifest";
+    constexpr const char* kEncryptedFileName = "encrypted_file_manifest";
     const std::string path = fuzzFolder() + "/encrypted_file_manifest.zip";
     const Ref<NSData>& content = ciphertext();
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    FUZZ_CHECK(zip, kName, "no archive at " + path);
+    FUZZ_CHECK(zip, kEncryptedFileName, "no archive at " + path);
     auto add = [&](const char* name, const void* bytes, size_t length) {
         zip_fileinfo info{};
         bool written = zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                            Z_DEFAULT_COMPRESSION) == ZIP_OK &&
                        zipWriteInFileInZip(zip, bytes, static_cast<unsigned>(length)) == ZIP_OK &&
                        zipCloseFileInZip(zip) == ZIP_OK;
-        FUZZ_CHECK(written, kName, std::string("the entry ") + name + " cannot be written");
+        FUZZ_CHECK(written, kEncryptedFileName, std::string("the entry ") + name + " cannot be written");
     };
     add("manifest.json", data, size);
     add("file", content->bytes(), content->length());
-    FUZZ_CHECK(zipClose(zip, nullptr) == ZIP_OK, kName, "the archive cannot be written");
+    FUZZ_CHECK(zipClose(zip, nullptr) == ZIP_OK, kEncryptedFileName, "the archive cannot be written");
 
-    Ref<NSData> plaintext = readFile(kName, path);
+    Ref<NSData> plaintext = readFile(kEncryptedFileName, path);
     if (describesTheContent(NSData::dataWithBytes(data, size))) {
-        FUZZ_CHECK(plaintext && plaintext->view() == kPlaintext, kName,
+        FUZZ_CHECK(plaintext && plaintext->view() == kPlaintext, kEncryptedFileName,
                    "a manifest of the right parameters does not give the content: " + fuzzText(plaintext));
     }
     return 0;

@@ -8,23 +8,23 @@
 #include "Platform/CoreLocation/CLLocationSource.h"
 
 namespace {
-constexpr const char* kName = "gpx_track";
+constexpr const char* kGPXTrackName = "gpx_track";
 }  // namespace
 
 int fuzzGPXTrack(const uint8_t* data, size_t size) {
     std::vector<CLTrackPoint> points;
     std::string message;
     if (!CLLocationSource::readGPX(data, size, points, message)) {
-        FUZZ_CHECK(points.empty() && !message.empty(), kName, "a refused track without a reason or with points");
+        FUZZ_CHECK(points.empty() && !message.empty(), kGPXTrackName, "a refused track without a reason or with points");
         return 0;
     }
-    FUZZ_CHECK(!points.empty(), kName, "a track without points was read");
+    FUZZ_CHECK(!points.empty(), kGPXTrackName, "a track without points was read");
     for (const CLTrackPoint& point : points) {
-        FUZZ_CHECK(std::fabs(point.coordinate.latitude) <= 90 && std::fabs(point.coordinate.longitude) <= 180, kName,
+        FUZZ_CHECK(std::fabs(point.coordinate.latitude) <= 90 && std::fabs(point.coordinate.longitude) <= 180, kGPXTrackName,
                    "a point off the globe");
-        FUZZ_CHECK(point.course == -1 || (point.course >= 0 && point.course < 360), kName, "a course out of range");
-        FUZZ_CHECK(point.speed == -1 || point.speed >= 0, kName, "a negative speed");
-        FUZZ_CHECK(std::isnan(point.elevation) || std::isfinite(point.elevation), kName, "an infinite elevation");
+        FUZZ_CHECK(point.course == -1 || (point.course >= 0 && point.course < 360), kGPXTrackName, "a course out of range");
+        FUZZ_CHECK(point.speed == -1 || point.speed >= 0, kGPXTrackName, "a negative speed");
+        FUZZ_CHECK(std::isnan(point.elevation) || std::isfinite(point.elevation), kGPXTrackName, "an infinite elevation");
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "Platform/UIKit/WebPageRenderer.h"
 
 namespace {
-constexpr const char* kName = "html_page";
+constexpr const char* kHTMLPageName = "html_page";
 }
 
 int fuzzHTMLPage(const uint8_t* data, size_t size) {
@@ -28,11 +28,11 @@ int fuzzHTMLPage(const uint8_t* data, size_t size) {
     page.loadHTMLString(html, NSURL::fileURLWithPath(ns(fuzzFolder() + "/page/index.html")));
     for (CGFloat width : {320.0, 7.0}) {
         page.layoutAtWidth(width);
-        FUZZ_CHECK(page.contentHeight() >= 0 && page.contentWidth() >= 0, kName, "a negative page size");
+        FUZZ_CHECK(page.contentHeight() >= 0 && page.contentWidth() >= 0, kHTMLPageName, "a negative page size");
         page.drawInContext(cr, CGPointMake(0, -8), CGRectMake(0, 0, 64, 64));
         if (auto link = page.linkAtPoint(CGPointMake(10, 10))) {
-            FUZZ_CHECK(link->url, kName, "a link without a URL");
-            FUZZ_CHECK(page.linkWithTextOrHref(link->url->absoluteString()->utf8()), kName,
+            FUZZ_CHECK(link->url, kHTMLPageName, "a link without a URL");
+            FUZZ_CHECK(page.linkWithTextOrHref(link->url->absoluteString()->utf8()), kHTMLPageName,
                        "a link under a point is not found by its URL");
         }
     }

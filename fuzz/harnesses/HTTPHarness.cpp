@@ -21,7 +21,7 @@ bool isWord(const std::string& text) {
 }  // namespace
 
 int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "http_response_head";
+    constexpr const char* kHTTPName = "http_response_head";
     std::string_view text(reinterpret_cast<const char*>(data), size);
     // Line by line, as libcurl hands them over, and whole: the same head.
     HTTPHeaderParser lines;
@@ -32,16 +32,16 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
         start = end;
     }
     HTTPHeaderParser whole = HTTPHeaderParser::parse(text);
-    FUZZ_CHECK(whole.statusCode() >= 0 && whole.statusCode() <= 999, kName, "a status code out of range");
+    FUZZ_CHECK(whole.statusCode() >= 0 && whole.statusCode() <= 999, kHTTPName, "a status code out of range");
     for (const auto& [name, value] : lines.fields()) {
-        FUZZ_CHECK(!name.empty() && name.find_first_of(": \t") == std::string::npos, kName, "a bad field name: " + name);
-        FUZZ_CHECK(value.empty() || (value.front() != ' ' && value.back() != ' '), kName, "an untrimmed value: " + value);
+        FUZZ_CHECK(!name.empty() && name.find_first_of(": \t") == std::string::npos, kHTTPName, "a bad field name: " + name);
+        FUZZ_CHECK(value.empty() || (value.front() != ' ' && value.back() != ' '), kHTTPName, "an untrimmed value: " + value);
     }
 
     // The fields written out read back as the same dictionary.
     Ref<HTTPHeaders> headers = lines.headers();
     Ref<HTTPHeaders> again = HTTPHeaderParser::parse(headers->headerLines()).headers();
-    FUZZ_CHECK(again->isEqual(headers), kName, "the head written out reads back differently");
+    FUZZ_CHECK(again->isEqual(headers), kHTTPName, "the head written out reads back differently");
 
     // Descriptions never show the value of a secret field (credentials, cookies).
     std::string description = headers->description()->utf8();
@@ -55,44 +55,44 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
             elsewhere = elsewhere || otherKey->stringStorage()->find(secret) != std::string::npos ||
                         otherValue->stringStorage()->find(secret) != std::string::npos;
         }
-        FUZZ_CHECK(elsewhere || description.find(secret) == std::string::npos, kName, "the description shows " + secret);
+        FUZZ_CHECK(elsewhere || description.find(secret) == std::string::npos, kHTTPName, "the description shows " + secret);
     }
     return 0;
 }
 
 int fuzzHTTPCacheEntry(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "http_cache_entry";
+    constexpr const char* kHTTPName = "http_cache_entry";
     std::optional<HTTPCacheEntryInfo> entry =
         HTTPCacheEntryInfo::fromText(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!entry) return 0;
-    FUZZ_CHECK(entry->statusCode >= 0 && entry->statusCode <= 999, kName, "a status code out of range");
+    FUZZ_CHECK(entry->statusCode >= 0 && entry->statusCode <= 999, kHTTPName, "a status code out of range");
     std::optional<HTTPCacheEntryInfo> again = HTTPCacheEntryInfo::fromText(entry->text());
-    FUZZ_CHECK(again && *again == *entry, kName, "the record written out reads back differently: " + entry->text());
+    FUZZ_CHECK(again && *again == *entry, kHTTPName, "the record written out reads back differently: " + entry->text());
     HTTPDownloadCache::isStale(*entry, 0);
     return 0;
 }
 
 int fuzzAppServerSettings(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "app_server_settings";
+    constexpr const char* kHTTPName = "app_server_settings";
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
     std::optional<appserver::AnswerSettings> settings = appserver::AnswerSettings::fromJSON(text, &error);
     if (settings) {
-        FUZZ_CHECK(settings->status >= 100 && settings->status <= 599, kName, "a status out of range");
-        FUZZ_CHECK(settings->delay >= 0 && settings->delay <= 600, kName, "a delay out of range");
-        FUZZ_CHECK(settings->trickle >= 0 && settings->trickle <= 600, kName, "a trickle out of range");
+        FUZZ_CHECK(settings->status >= 100 && settings->status <= 599, kHTTPName, "a status out of range");
+        FUZZ_CHECK(settings->delay >= 0 && settings->delay <= 600, kHTTPName, "a delay out of range");
+        FUZZ_CHECK(settings->trickle >= 0 && settings->trickle <= 600, kHTTPName, "a trickle out of range");
         for (const auto& [name, value] : settings->headers) {
             FUZZ_CHECK(name.find_first_of(":\r\n") == std::string::npos && value.find_first_of("\r\n") == std::string::npos,
-                       kName, "a header that would break the answer's head");
+                       kHTTPName, "a header that would break the answer's head");
         }
     } else {
-        FUZZ_CHECK(!error.empty(), kName, "refused without a reason");
+        FUZZ_CHECK(!error.empty(), kHTTPName, "refused without a reason");
     }
     // A path the server accepts stays inside its folder.
     if (appserver::AnswerFolder::isSafePath(text)) {
         FUZZ_CHECK(text.front() == '/' && text.find("/../") == std::string_view::npos && !text.ends_with("/..") &&
                        text.find('\0') == std::string_view::npos,
-                   kName, "an unsafe path was accepted: " + std::string(text));
+                   kHTTPName, "an unsafe path was accepted: " + std::string(text));
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "Platform/UIKit/UIImage.h"
 
 namespace {
-constexpr const char* kName = "image_data";
+constexpr const char* kImageDataName = "image_data";
 }
 
 int fuzzImageData(const uint8_t* data, size_t size) {
@@ -18,23 +18,23 @@ int fuzzImageData(const uint8_t* data, size_t size) {
     if (fitted) {
         size_t width = fitted->CGImage()->width(), height = fitted->CGImage()->height();
         // Turned a quarter by its orientation, the picture fills the view turned.
-        FUZZ_CHECK(width > 0 && height > 0 && std::max(width, height) <= 17 && std::min(width, height) <= 9, kName,
+        FUZZ_CHECK(width > 0 && height > 0 && std::max(width, height) <= 17 && std::min(width, height) <= 9, kImageDataName,
                    "an image decoded for a view keeps more than the view's pixels");
     }
     Ref<UIImage> image = UIImage::imageWithData(NSData::dataWithBytes(data, size));
     if (!image) return 0;
     const CGImageRef& bitmap = image->CGImage();
-    FUZZ_CHECK(bitmap && bitmap->width() > 0 && bitmap->height() > 0, kName, "an image without pixels");
-    FUZZ_CHECK(CGBitmapSizeIsAllowed(bitmap->width(), bitmap->height()), kName,
+    FUZZ_CHECK(bitmap && bitmap->width() > 0 && bitmap->height() > 0, kImageDataName, "an image without pixels");
+    FUZZ_CHECK(CGBitmapSizeIsAllowed(bitmap->width(), bitmap->height()), kImageDataName,
                "an image past the bitmap bounds");
     // Large pictures are only decoded: encoding them again would slow the search without reaching new code.
     if (bitmap->width() * bitmap->height() <= 256 * 256) {
         Ref<NSData> png = UIImagePNGRepresentation(image);
-        FUZZ_CHECK(png, kName, "a decoded image gives no PNG data");
-        FUZZ_CHECK(UIImageJPEGRepresentation(image, 0.5f), kName, "a decoded image gives no JPEG data");
+        FUZZ_CHECK(png, kImageDataName, "a decoded image gives no PNG data");
+        FUZZ_CHECK(UIImageJPEGRepresentation(image, 0.5f), kImageDataName, "a decoded image gives no JPEG data");
         Ref<UIImage> back = UIImage::imageWithData(png);
         FUZZ_CHECK(back && back->CGImage()->width() == bitmap->width() && back->CGImage()->height() == bitmap->height(),
-                   kName, "the PNG written does not read back with the same pixel size");
+                   kImageDataName, "the PNG written does not read back with the same pixel size");
     }
     return 0;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kName = "keychain_file";
+constexpr const char* kKeychainName = "keychain_file";
 // The key that sealed the seeds.
 constexpr const char* kKey = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
 
@@ -42,8 +42,8 @@ int fuzzKeychainFile(const uint8_t* data, size_t size) {
                                           &result);
     FUZZ_CHECK(copied == errSecSuccess || copied == errSecItemNotFound || copied == errSecDecode ||
                    copied == errSecAuthFailed,
-               kName, "an unexpected status " + std::to_string(copied));
-    FUZZ_CHECK((copied == errSecSuccess) == (result != nullptr), kName, "a result without success, or none with it");
+               kKeychainName, "an unexpected status " + std::to_string(copied));
+    FUZZ_CHECK((copied == errSecSuccess) == (result != nullptr), kKeychainName, "a result without success, or none with it");
 
     auto probe = nsdict({{kSecClass, kSecClassGenericPassword}, {kSecAttrService, "fuzz.probe"},
                          {kSecAttrAccount, "probe"}});
@@ -51,18 +51,18 @@ int fuzzKeychainFile(const uint8_t* data, size_t size) {
     added->setObjectForKey(NSData::dataWithBytes("probe secret", 12), kSecValueData);
     OSStatus add = SecItemAdd(added, nullptr);
     if (copied == errSecDecode) {
-        FUZZ_CHECK(add == errSecDecode, kName, "an add to a file that is not a keychain did not fail");
-        FUZZ_CHECK(contents(path) == input, kName, "a file that is not a keychain was changed");
+        FUZZ_CHECK(add == errSecDecode, kKeychainName, "an add to a file that is not a keychain did not fail");
+        FUZZ_CHECK(contents(path) == input, kKeychainName, "a file that is not a keychain was changed");
         return 0;
     }
-    FUZZ_CHECK(add == errSecSuccess || add == errSecDuplicateItem, kName, "a readable keychain refused an item");
+    FUZZ_CHECK(add == errSecSuccess || add == errSecDuplicateItem, kKeychainName, "a readable keychain refused an item");
     if (add == errSecSuccess) {
         auto query = NSMutableDictionary::dictionaryWithDictionary(probe);
         query->setObjectForKey(ns(true), kSecReturnData);
         FUZZ_CHECK(SecItemCopyMatching(query, &result) == errSecSuccess && result &&
                        result->isEqual(NSData::dataWithBytes("probe secret", 12)),
-                   kName, "a new item's secret does not read back");
-        FUZZ_CHECK(SecItemDelete(probe) == errSecSuccess, kName, "a new item does not delete");
+                   kKeychainName, "a new item's secret does not read back");
+        FUZZ_CHECK(SecItemDelete(probe) == errSecSuccess, kKeychainName, "a new item does not delete");
     }
     return 0;
 }

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kName = "launch_answer";
+constexpr const char* kLaunchAnswerName = "launch_answer";
 
 // Puts back what one launch leaves behind: its transfers, animations, application, screen and run loop.
 void resetPlatform() {
@@ -69,12 +69,12 @@ void checkRequestBounds(const Ref<KAFConfig>& config) {
         if (!request) continue;
         FUZZ_CHECK(request->maximumDurationSeconds() > 0 &&
                        request->maximumDurationSeconds() <= defaults->maximumDurationSeconds(),
-                   kName, std::string(keyPath) + " has a looser deadline");
-        FUZZ_CHECK(request->timeOutSeconds() > 0 && request->timeOutSeconds() <= defaults->timeOutSeconds(), kName,
+                   kLaunchAnswerName, std::string(keyPath) + " has a looser deadline");
+        FUZZ_CHECK(request->timeOutSeconds() > 0 && request->timeOutSeconds() <= defaults->timeOutSeconds(), kLaunchAnswerName,
                    std::string(keyPath) + " has a looser time-out");
         FUZZ_CHECK(request->maximumResponseDataSize() <= defaults->maximumResponseDataSize() &&
                        request->maximumDownloadFileSize() <= defaults->maximumDownloadFileSize(),
-                   kName, std::string(keyPath) + " has a looser body limit");
+                   kLaunchAnswerName, std::string(keyPath) + " has a looser body limit");
     }
 }
 
@@ -85,7 +85,7 @@ int fuzzLaunchAnswer(const uint8_t* data, size_t size) {
     resetPlatform();
     Ref<KAFContext> context = KAFContext::sharedContext();
     Ref<KAFDeviceLogin> login = context->deviceLogin();
-    if (!login) fuzzFailure(kName, "the application has no device login");
+    if (!login) fuzzFailure(kLaunchAnswerName, "the application has no device login");
     Id answer = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(data, size), NSJSONReadingOptions(0), nullptr);
     login->handleDeviceLoginRequestResponse(answer);
     checkRequestBounds(context->config());

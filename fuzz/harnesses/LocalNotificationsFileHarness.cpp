@@ -11,7 +11,7 @@
 #include "Platform/UIKit/UILocalNotification.h"
 
 namespace {
-constexpr const char* kName = "local_notifications_file";
+constexpr const char* kLocalNotificationsFileName = "local_notifications_file";
 }  // namespace
 
 int fuzzLocalNotificationsFile(const uint8_t* data, size_t size) {
@@ -26,9 +26,9 @@ int fuzzLocalNotificationsFile(const uint8_t* data, size_t size) {
     Ref<UIApplication> application = UIApplication::sharedApplication();
     Ref<UILocalNotification> missed = application->restoreLocalNotifications();
     if (missed) missed->description();
-    FUZZ_CHECK(application->scheduledLocalNotifications()->count() <= entries, kName, "more notifications than entries");
+    FUZZ_CHECK(application->scheduledLocalNotifications()->count() <= entries, kLocalNotificationsFileName, "more notifications than entries");
     application->cancelAllLocalNotifications();
-    FUZZ_CHECK(application->scheduledLocalNotifications()->count() == 0 && !std::filesystem::exists(path), kName,
+    FUZZ_CHECK(application->scheduledLocalNotifications()->count() == 0 && !std::filesystem::exists(path), kLocalNotificationsFileName,
                "cancelling left notifications");
     UIApplication::resetSharedApplication();
     return 0;

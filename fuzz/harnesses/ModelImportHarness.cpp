@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kName = "model_import";
+constexpr const char* kModelImportName = "model_import";
 constexpr int kRunsPerContext = 256;
 
 // A shared context whose model component reads the person model from a bundle of its own, made anew
@@ -45,14 +45,14 @@ Ref<KAFModel> freshModel() {
                                                                         NSPropertyListXMLFormat_v1_0, true) &&
                    NSPropertyListSerialization::writePropertyListToFile(
                        fuzzPersonModelDescription(), ns(bundle + "/Person.datamodel"), NSPropertyListXMLFormat_v1_0, true);
-    if (!written) fuzzFailure(kName, "the bundle cannot be written");
+    if (!written) fuzzFailure(kModelImportName, "the bundle cannot be written");
     Ref<NSBundle> previous = NSBundle::mainBundle();
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(bundle)));
     KAFContext::resetSharedContext();
     Ref<KAFModel> model = KAFContext::sharedContext()->model();
-    if (!model) fuzzFailure(kName, "no model component");
+    if (!model) fuzzFailure(kModelImportName, "no model component");
     fuzzRemoveDatabase(model->applicationDocumentsDirectoryURL()->path()->utf8() + "/fuzz.import.sqlite");
-    if (!model->managedObjectContext()) fuzzFailure(kName, "no context");
+    if (!model->managedObjectContext()) fuzzFailure(kModelImportName, "no context");
     NSBundle::setMainBundle(previous);
     return model;
 }
@@ -72,20 +72,20 @@ int fuzzModelImport(const uint8_t* data, size_t size) {
     Ref<NSError> error;
     Ref<NSManagedObject> person = model->managedObjectWithEntityNameDictionary(ns("Person"), dictionary, &error);
     if (!person) {
-        FUZZ_CHECK(error, kName, "nothing inserted and no error");
-        FUZZ_CHECK(context->insertedObjects()->count() == 0, kName, "a refused answer left objects inserted");
+        FUZZ_CHECK(error, kModelImportName, "nothing inserted and no error");
+        FUZZ_CHECK(context->insertedObjects()->count() == 0, kModelImportName, "a refused answer left objects inserted");
         return 0;
     }
-    FUZZ_CHECK(person->managedObjectContext() == context, kName, "the object is not in the context");
-    FUZZ_CHECK(context->save(&error), kName, "an accepted graph does not save: " + fuzzText(error));
+    FUZZ_CHECK(person->managedObjectContext() == context, kModelImportName, "the object is not in the context");
+    FUZZ_CHECK(context->save(&error), kModelImportName, "an accepted graph does not save: " + fuzzText(error));
     Ref<NSDictionary> attributes = person->entity()->attributesByName();
     for (const auto& [name, attribute] : *attributes) {
         Id given = dictionary->objectForKey(name);
         Id value = person->valueForKey(as<NSString>(name));
         if (!given || as<NSNull>(given)) {
-            FUZZ_CHECK(!value, kName, "an attribute without a value has one: " + fuzzText(name));
+            FUZZ_CHECK(!value, kModelImportName, "an attribute without a value has one: " + fuzzText(name));
         } else if (as<NSAttributeDescription>(attribute)->attributeType() != NSDateAttributeType) {
-            FUZZ_CHECK(value && value->isEqual(given), kName, "an attribute does not hold its value: " + fuzzText(name));
+            FUZZ_CHECK(value && value->isEqual(given), kModelImportName, "an attribute does not hold its value: " + fuzzText(name));
         }
     }
     return 0;

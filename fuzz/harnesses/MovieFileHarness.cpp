@@ -12,19 +12,19 @@
 
 namespace {
 
-constexpr const char* kName = "movie_file";
+constexpr const char* kMovieFileName = "movie_file";
 // Enough samples to reach the decoders without spending the search on long inputs.
 constexpr int kMostSamples = 64;
 
 void readTrack(const Ref<AVURLAsset>& asset, const Ref<AVAssetTrack>& track, const Ref<NSDictionary>& settings) {
     Ref<NSError> error;
     auto reader = AVAssetReader::assetReaderWithAsset(asset, &error);
-    FUZZ_CHECK(reader, kName, "a readable asset gives no reader");
+    FUZZ_CHECK(reader, kMovieFileName, "a readable asset gives no reader");
     auto output = AVAssetReaderTrackOutput::assetReaderTrackOutputWithTrack(track, settings);
     if (!output) return;  // no decoder for this track
     reader->addOutput(output);
     if (!reader->startReading()) {
-        FUZZ_CHECK(reader->status() == AVAssetReaderStatusFailed && reader->error(), kName,
+        FUZZ_CHECK(reader->status() == AVAssetReaderStatusFailed && reader->error(), kMovieFileName,
                    "a reader that did not start gives no error");
         return;
     }
@@ -33,15 +33,15 @@ void readTrack(const Ref<AVURLAsset>& asset, const Ref<AVAssetTrack>& track, con
         Ref<CMSampleBuffer> sample = output->copyNextSampleBuffer();
         if (!sample) {
             AVAssetReaderStatus status = reader->status();
-            FUZZ_CHECK(status == AVAssetReaderStatusCompleted || status == AVAssetReaderStatusFailed, kName,
+            FUZZ_CHECK(status == AVAssetReaderStatusCompleted || status == AVAssetReaderStatusFailed, kMovieFileName,
                        "a reader without samples is still reading");
-            FUZZ_CHECK(status != AVAssetReaderStatusFailed || reader->error(), kName, "a failed reader gives no error");
+            FUZZ_CHECK(status != AVAssetReaderStatusFailed || reader->error(), kMovieFileName, "a failed reader gives no error");
             return;
         }
-        FUZZ_CHECK((sample->packet() != nullptr) != (sample->frame() != nullptr), kName, "a sample without content");
+        FUZZ_CHECK((sample->packet() != nullptr) != (sample->frame() != nullptr), kMovieFileName, "a sample without content");
         // Decoded samples come in presentation order.
         if (settings && CMTIME_IS_NUMERIC(sample->presentationTimeStamp())) {
-            FUZZ_CHECK(CMTimeCompare(sample->presentationTimeStamp(), previous) >= 0, kName,
+            FUZZ_CHECK(CMTimeCompare(sample->presentationTimeStamp(), previous) >= 0, kMovieFileName,
                        "decoded samples out of order");
             previous = sample->presentationTimeStamp();
         }
@@ -59,7 +59,7 @@ int fuzzMovieFile(const uint8_t* data, size_t size) {
     }
     auto asset = AVURLAsset::URLAssetWithURL(NSURL::fileURLWithPath(ns(path)), nullptr);
     if (!asset->isReadable()) {
-        FUZZ_CHECK(asset->loadError() && asset->tracks()->count() == 0, kName, "an unreadable asset without an error");
+        FUZZ_CHECK(asset->loadError() && asset->tracks()->count() == 0, kMovieFileName, "an unreadable asset without an error");
         return 0;
     }
     for (const Id& object : *asset->tracks()) {

@@ -12,13 +12,13 @@
 #include "fuzz/FuzzHarnesses.h"
 
 int fuzzNetService(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "net_service";
+    constexpr const char* kNetServiceName = "net_service";
     Ref<NSData> record = NSData::dataWithBytes(data, size);
     if (Ref<NSDictionary> entries = NSNetService::dictionaryFromTXTRecordData(record)) {
-        FUZZ_CHECK(entries->count() <= size, kName, "more entries than bytes");
+        FUZZ_CHECK(entries->count() <= size, kNetServiceName, "more entries than bytes");
         if (Ref<NSData> written = NSNetService::dataFromTXTRecordDictionary(entries)) {
             Ref<NSDictionary> again = NSNetService::dictionaryFromTXTRecordData(written);
-            FUZZ_CHECK(again && again->isEqual(entries), kName, "a written record does not read back");
+            FUZZ_CHECK(again && again->isEqual(entries), kNetServiceName, "a written record does not read back");
         }
     }
 
@@ -30,13 +30,13 @@ int fuzzNetService(const uint8_t* data, size_t size) {
                                 std::string(text.substr(first + 1, second - first - 1)),
                                 std::string(text.substr(second + 1))};
     if (Ref<NSNetService> service = NSNetService::serviceFoundOnNetwork(identity)) {
-        FUZZ_CHECK(service->name()->utf8() == identity.name && service->port() == -1, kName,
+        FUZZ_CHECK(service->name()->utf8() == identity.name && service->port() == -1, kNetServiceName,
                    "the service is not the one found");
         Ref<NSString> type = NSNetService::serviceTypeForm(service->type());
-        FUZZ_CHECK(!type || (type->utf8().front() == '_' && type->utf8().back() == '.'), kName,
+        FUZZ_CHECK(!type || (type->utf8().front() == '_' && type->utf8().back() == '.'), kNetServiceName,
                    "a type form that is no type");
         Ref<NSString> domain = NSNetService::domainForm(service->domain());
-        FUZZ_CHECK(!domain || (domain->utf8().size() <= 254 && domain->utf8().back() == '.'), kName,
+        FUZZ_CHECK(!domain || (domain->utf8().size() <= 254 && domain->utf8().back() == '.'), kNetServiceName,
                    "a domain form that is no domain");
     }
     return 0;

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr const char* kName = "object_store";
+constexpr const char* kObjectStoreName = "object_store";
 
 void checkObject(const Ref<NSManagedObject>& object) {
     const Ref<NSEntityDescription>& entity = object->entity();
     Ref<NSDictionary> attributes = entity->attributesByName();
     for (const auto& [name, attribute] : *attributes) {
         Id value = object->valueForKey(as<NSString>(name));
-        FUZZ_CHECK(!value || as<NSAttributeDescription>(attribute)->acceptsValue(value), kName,
+        FUZZ_CHECK(!value || as<NSAttributeDescription>(attribute)->acceptsValue(value), kObjectStoreName,
                    "a value read does not fit its attribute: " + fuzzText(name));
     }
     Ref<NSDictionary> relationships = entity->relationshipsByName();
@@ -34,10 +34,10 @@ void checkObject(const Ref<NSManagedObject>& object) {
         Ref<NSArray> related = relationship->isToMany() ? as<NSSet>(value) ? as<NSSet>(value)->allObjects() : nullptr
                                : value                  ? NSArray::arrayWithObject(value)
                                                         : NSArray::array();
-        FUZZ_CHECK(related, kName, "a to-many relationship read is no set");
+        FUZZ_CHECK(related, kObjectStoreName, "a to-many relationship read is no set");
         for (const Id& each : *related) {
             auto target = as<NSManagedObject>(each);
-            FUZZ_CHECK(target && target->entity()->name()->isEqual(relationship->destinationEntity()->name()), kName,
+            FUZZ_CHECK(target && target->entity()->name()->isEqual(relationship->destinationEntity()->name()), kObjectStoreName,
                        "a related object read is not of the destination entity");
         }
     }
@@ -49,14 +49,14 @@ int fuzzObjectStore(const uint8_t* data, size_t size) {
     static const Ref<NSManagedObjectModel> model = fuzzPersonModel();
     const std::string path = fuzzFolder() + "/objects.sqlite";
     fuzzRemoveDatabase(path);
-    if (!NSData::dataWithBytes(data, size)->writeToFile(ns(path), false)) fuzzFailure(kName, "the store cannot be written");
+    if (!NSData::dataWithBytes(data, size)->writeToFile(ns(path), false)) fuzzFailure(kObjectStoreName, "the store cannot be written");
 
     auto coordinator = NSPersistentStoreCoordinator::coordinatorWithManagedObjectModel(model);
     Ref<NSError> error;
     if (!coordinator->addPersistentStoreWithType(NSSQLiteStoreType, nullptr, NSURL::fileURLWithPath(ns(path)), nullptr, &error)) {
         FUZZ_CHECK(error && (error->code() == NSPersistentStoreOpenError ||
                              error->code() == NSPersistentStoreIncompatibleVersionHashError),
-                   kName, "no store and not the open or model error: " + fuzzText(error));
+                   kObjectStoreName, "no store and not the open or model error: " + fuzzText(error));
         return 0;
     }
     auto context = NSManagedObjectContext::context();
@@ -65,7 +65,7 @@ int fuzzObjectStore(const uint8_t* data, size_t size) {
     for (const char* entity : {"Person", "Address", "Company"}) {
         Ref<NSArray> objects = context->executeFetchRequest(NSFetchRequest::fetchRequestWithEntityName(ns(entity)), &error);
         if (!objects) {
-            FUZZ_CHECK(error, kName, "no objects and no error");
+            FUZZ_CHECK(error, kObjectStoreName, "no objects and no error");
             continue;
         }
         for (const Id& object : *objects) {
@@ -75,6 +75,6 @@ int fuzzObjectStore(const uint8_t* data, size_t size) {
     }
     auto person = NSEntityDescription::insertNewObjectForEntityForNameInManagedObjectContext(ns("Person"), context);
     person->setValueForKey(ns("New"), ns("name"));
-    FUZZ_CHECK(context->save(&error) || error, kName, "a failed save without an error");
+    FUZZ_CHECK(context->save(&error) || error, kObjectStoreName, "a failed save without an error");
     return 0;
 }

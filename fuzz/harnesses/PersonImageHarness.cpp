@@ -8,13 +8,13 @@
 #include "Platform/UIKit/UIImage.h"
 
 namespace {
-constexpr const char* kName = "person_image";
+constexpr const char* kPersonImageName = "person_image";
 }
 
 int fuzzPersonImage(const uint8_t* data, size_t size) {
     auto person = KABPerson::person();
     person->setImageData(NSData::dataWithBytes(data, size));
-    FUZZ_CHECK(person->hasImage(), kName, "the image data was not kept");
+    FUZZ_CHECK(person->hasImage(), kPersonImageName, "the image data was not kept");
     Ref<UIImage> image = person->image();
     if (!image) return 0;
     CGSize size0 = image->size();
@@ -22,7 +22,7 @@ int fuzzPersonImage(const uint8_t* data, size_t size) {
     if (size0.width * size0.height > 512 * 512) return 0;
     person->setImage(image);
     Ref<UIImage> again = person->image();
-    FUZZ_CHECK(again && again->size().width == size0.width && again->size().height == size0.height, kName,
+    FUZZ_CHECK(again && again->size().width == size0.width && again->size().height == size0.height, kPersonImageName,
                "the image stored as JPEG does not read back at its size");
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/Foundation.h"
 
 namespace {
-constexpr const char* kName = "person_import";
+constexpr const char* kPersonImportName = "person_import";
 }
 
 int fuzzPersonImport(const uint8_t* data, size_t size) {
@@ -24,7 +24,7 @@ int fuzzPersonImport(const uint8_t* data, size_t size) {
     Ref<NSDictionary> encoded = person->encodeToDictionary();
     auto copy = KABPerson::person();
     copy->decodeFromDictionary(encoded);
-    FUZZ_CHECK(fuzzEqualValues(copy->encodeToDictionary(), encoded, 0), kName,
+    FUZZ_CHECK(fuzzEqualValues(copy->encodeToDictionary(), encoded, 0), kPersonImportName,
                "a person written and read back changed: " + fuzzText(encoded));
     person->image();
 

@@ -8,7 +8,7 @@
 #include "Platform/Foundation/XMLPropertyListReader.h"
 
 namespace {
-constexpr const char* kName = "property_list";
+constexpr const char* kPropertyListName = "property_list";
 
 Id read(const Ref<NSData>& data, NSPropertyListMutabilityOptions options = NSPropertyListImmutable) {
     return NSPropertyListSerialization::propertyListWithData(data, options, nullptr, nullptr);
@@ -25,12 +25,12 @@ void compareReaders(const Ref<NSData>& input, NSPropertyListMutabilityOptions op
     if (!direct) return;
     Ref<NSError> error;
     Id general = readPropertyListThroughLibplist(input, options, nullptr, &error);
-    FUZZ_CHECK(general, kName, "the direct XML reader took a list that libplist refuses: " + fuzzText(error));
-    FUZZ_CHECK(direct->getClass() == general->getClass(), kName,
+    FUZZ_CHECK(general, kPropertyListName, "the direct XML reader took a list that libplist refuses: " + fuzzText(error));
+    FUZZ_CHECK(direct->getClass() == general->getClass(), kPropertyListName,
                "the direct XML reader made a " + direct->className()->utf8() + " where libplist gives a " +
                    general->className()->utf8());
     Ref<NSData> directForm = binaryForm(direct), generalForm = binaryForm(general);
-    FUZZ_CHECK(directForm && generalForm && directForm->isEqual(generalForm), kName,
+    FUZZ_CHECK(directForm && generalForm && directForm->isEqual(generalForm), kPropertyListName,
                "the direct XML reader read " + fuzzText(direct) + " where libplist reads " + fuzzText(general));
 }
 }  // namespace
@@ -42,40 +42,40 @@ int fuzzPropertyList(const uint8_t* data, size_t size) {
     NSPropertyListFormat format{};
     Id plist = NSPropertyListSerialization::propertyListWithData(input, NSPropertyListImmutable, &format, &error);
     if (!plist) {
-        FUZZ_CHECK(error && error->code() == NSPropertyListReadCorruptError, kName, "nil without a read error");
+        FUZZ_CHECK(error && error->code() == NSPropertyListReadCorruptError, kPropertyListName, "nil without a read error");
         return 0;
     }
-    FUZZ_CHECK(format == NSPropertyListBinaryFormat_v1_0 || format == NSPropertyListXMLFormat_v1_0, kName,
+    FUZZ_CHECK(format == NSPropertyListBinaryFormat_v1_0 || format == NSPropertyListXMLFormat_v1_0, kPropertyListName,
                "no format");
     Id mutableList = read(input, NSPropertyListMutableContainersAndLeaves);
-    FUZZ_CHECK(mutableList && fuzzEqualValues(mutableList, plist, 0), kName, "the mutable reading differs");
+    FUZZ_CHECK(mutableList && fuzzEqualValues(mutableList, plist, 0), kPropertyListName, "the mutable reading differs");
 
     // Binary keeps everything: what was read writes and reads back equal (dates to the microsecond),
     // and from then on exactly equal. (libplist may lay out equal lists differently, so the bytes are
     // not compared.)
     Ref<NSData> binary = NSPropertyListSerialization::dataWithPropertyList(plist, NSPropertyListBinaryFormat_v1_0, &error);
-    FUZZ_CHECK(binary, kName, "what was read does not write in binary: " + fuzzText(error));
+    FUZZ_CHECK(binary, kPropertyListName, "what was read does not write in binary: " + fuzzText(error));
     Id back = read(binary);
-    FUZZ_CHECK(back, kName, "the binary form written does not read");
-    FUZZ_CHECK(fuzzEqualValues(back, plist, 1e-6), kName,
+    FUZZ_CHECK(back, kPropertyListName, "the binary form written does not read");
+    FUZZ_CHECK(fuzzEqualValues(back, plist, 1e-6), kPropertyListName,
                "the binary round trip changed the list: " + fuzzText(plist) + " became " + fuzzText(back));
     Ref<NSData> again = NSPropertyListSerialization::dataWithPropertyList(back, NSPropertyListBinaryFormat_v1_0, nullptr);
     Id backAgain = again ? read(again) : nullptr;
-    FUZZ_CHECK(backAgain && fuzzEqualValues(backAgain, back, 0), kName,
+    FUZZ_CHECK(backAgain && fuzzEqualValues(backAgain, back, 0), kPropertyListName,
                "a second binary round trip changed the list: " + fuzzText(back) + " became " + fuzzText(backAgain));
 
     // XML writes dates to the second and refuses those outside the years 0000 to 9999; what it writes
     // reads back and writes the same text again.
     Ref<NSData> xml = NSPropertyListSerialization::dataWithPropertyList(plist, NSPropertyListXMLFormat_v1_0, nullptr);
     FUZZ_CHECK((xml != nullptr) == NSPropertyListSerialization::propertyListIsValidForFormat(plist, NSPropertyListXMLFormat_v1_0),
-               kName, "writing XML and checking it disagree");
+               kPropertyListName, "writing XML and checking it disagree");
     if (xml) {
         Id fromXML = read(xml);
-        FUZZ_CHECK(fromXML, kName, "the XML written does not read: " + fuzzText(plist));
-        FUZZ_CHECK(fuzzEqualValues(fromXML, plist, 1.0), kName,
+        FUZZ_CHECK(fromXML, kPropertyListName, "the XML written does not read: " + fuzzText(plist));
+        FUZZ_CHECK(fuzzEqualValues(fromXML, plist, 1.0), kPropertyListName,
                    "the XML round trip changed the list: " + fuzzText(plist) + " became " + fuzzText(fromXML));
         Ref<NSData> xmlAgain = NSPropertyListSerialization::dataWithPropertyList(fromXML, NSPropertyListXMLFormat_v1_0, nullptr);
-        FUZZ_CHECK(xmlAgain && xmlAgain->isEqual(xml), kName, "a second XML round trip changed the text");
+        FUZZ_CHECK(xmlAgain && xmlAgain->isEqual(xml), kPropertyListName, "a second XML round trip changed the text");
     }
     return 0;
 }

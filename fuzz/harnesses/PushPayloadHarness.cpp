@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr const char* kName = "push_payload";
+constexpr const char* kPushPayloadName = "push_payload";
 
 // A bundle whose configuration switches on the push component's receiving, without registration.
-void useBundle() {
+void usePushBundle() {
     static const std::string path = [] {
         const std::string bundle = fuzzFolder() + "/push";
         std::filesystem::create_directories(bundle);
@@ -51,7 +51,7 @@ void useBundle() {
                                                                          NSPropertyListXMLFormat_v1_0, true) &&
                     NSPropertyListSerialization::writePropertyListToFile(configuration, ns(bundle + "/configuration.plist"),
                                                                          NSPropertyListXMLFormat_v1_0, true);
-        if (!done) fuzzFailure(kName, "the bundle cannot be written");
+        if (!done) fuzzFailure(kPushPayloadName, "the bundle cannot be written");
         return bundle;
     }();
     NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(path)));
@@ -66,7 +66,7 @@ int fuzzPushPayload(const uint8_t* data, size_t size) {
     // What an earlier input left for the run loop (an alert's text read off the main thread) finds its
     // component gone.
     NSRunLoop::mainRunLoop()->runUntilIdle();
-    useBundle();
+    usePushBundle();
     setURLFetchNetworkHandler([](const Ref<NSURL>&, Ref<NSError>*) -> Ref<NSData> { return nullptr; });
     Ref<UIApplication> application = UIApplication::sharedApplication();
     int exits = 0;
@@ -74,21 +74,21 @@ int fuzzPushPayload(const uint8_t* data, size_t size) {
         Ref<NSString> scheme = url->scheme() ? url->scheme()->lowercaseString() : nullptr;
         FUZZ_CHECK(scheme && (scheme->isEqualToString("http") || scheme->isEqualToString("https") ||
                               scheme->isEqualToString("kite")),
-                   kName, "a payload opened " + url->absoluteString()->utf8());
+                   kPushPayloadName, "a payload opened " + url->absoluteString()->utf8());
         return true;
     });
     application->setExitHook([&exits](int) { ++exits; });
     KAFContext::resetSharedContext();
     Ref<KAFContext> context = KAFContext::sharedContext();
     Ref<KAFPushNotificationsManager> manager = context->pushNotificationsManager();
-    if (!manager) fuzzFailure(kName, "no push component");
+    if (!manager) fuzzFailure(kPushPayloadName, "no push component");
     manager->applicationDidReceiveRemoteNotification(NSNotification::notificationWithName(
         KAFAppLifecycleApplicationDidReceiveRemoteNotificationNotification, nullptr, nsdict({{"userInfo", payload}})));
     manager->applicationDidReceiveRemoteNotificationAndUserTouchedViewButton();
     manager->takeActionForPushNotification(payload);
     fuzzTapEveryButton(manager->simulatePushNotificationAlertController());
     fuzzTapEveryButton(manager->pushNotificationActionAlertController());
-    FUZZ_CHECK(manager->receivedPushNotifications()->count() == 1, kName, "the payload was not kept once");
+    FUZZ_CHECK(manager->receivedPushNotifications()->count() == 1, kPushPayloadName, "the payload was not kept once");
     // Quits that wait on the run loop never run here.
     NSRunLoop::mainRunLoop()->cancelPreviousPerformRequests(application.get());
     application->setOpenURLHook({});

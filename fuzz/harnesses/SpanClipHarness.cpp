@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr const char* kName = "span_clip";
+constexpr const char* kSpanClipName = "span_clip";
 constexpr int kMostElements = 64;
 
-class Input {
+class SpanInput {
 public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    SpanInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool byte(uint8_t& value) {
         if (at_ >= size_) return false;
         value = data_[at_++];
@@ -177,7 +177,7 @@ struct Drawing {
     }
 };
 
-bool read(Input& in, Drawing& d) {
+bool read(SpanInput& in, Drawing& d) {
     uint8_t w, h, flags;
     if (!in.byte(w) || !in.byte(h) || !in.byte(flags)) return false;
     d.width = 8 + w % 121, d.height = 8 + h % 121;
@@ -204,7 +204,7 @@ std::string hex(uint32_t pixel) {
 }  // namespace
 
 int fuzzSpanClip(const uint8_t* data, size_t size) {
-    Input in(data, size);
+    SpanInput in(data, size);
     Drawing d{};
     if (!read(in, d)) return 0;
     const CGImageRef image = picture(d.width, d.height, d.opaque);
@@ -229,7 +229,7 @@ int fuzzSpanClip(const uint8_t* data, size_t size) {
                 difference = std::max(difference, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
             }
             const int allowed = tolerance(x, y);
-            FUZZ_CHECK(difference <= allowed, kName,
+            FUZZ_CHECK(difference <= allowed, kSpanClipName,
                        "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") of " + std::to_string(d.width) +
                            " x " + std::to_string(d.height) + " lies " + std::to_string(difference) +
  " levels from Cairo's, beyond " + std::to_string(allowed) + " (" + hex(a) + " by spans, " +

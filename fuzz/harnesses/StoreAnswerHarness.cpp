@@ -8,7 +8,7 @@
 #include "Platform/StoreKit/SKStoreProductViewController.h"
 
 namespace {
-constexpr const char* kName = "store_answer";
+constexpr const char* kStoreAnswerName = "store_answer";
 }  // namespace
 
 int fuzzStoreAnswer(const uint8_t* data, size_t size) {
@@ -17,7 +17,7 @@ int fuzzStoreAnswer(const uint8_t* data, size_t size) {
     std::memcpy(&identifier, data, sizeof identifier);
     Ref<NSError> error;
     Ref<NSDictionary> page = SKStoreProductPageFromAnswer(NSData::dataWithBytes(data + 8, size - 8), identifier, &error);
-    FUZZ_CHECK(page || error, kName, "no page and no error");
-    FUZZ_CHECK(!page || identifier > 0, kName, "a page for an identifier that is not above 0");
+    FUZZ_CHECK(page || error, kStoreAnswerName, "no page and no error");
+    FUZZ_CHECK(!page || identifier > 0, kStoreAnswerName, "a page for an identifier that is not above 0");
     return 0;
 }

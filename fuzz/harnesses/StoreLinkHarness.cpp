@@ -7,12 +7,12 @@
 #include "Platform/Foundation/Foundation.h"
 
 int fuzzStoreLink(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "store_link";
+    constexpr const char* kStoreLinkName = "store_link";
     Ref<NSString> text = NSString::stringWithBytes(data, size, NSUTF8StringEncoding);
     Ref<NSURL> url = text ? NSURL::URLWithString(text) : nullptr;
     long long item = KAFOtherApplicationsStoreItemIdentifier(url);
-    FUZZ_CHECK(item >= 0, kName, "a negative item identifier");
-    FUZZ_CHECK(item == 0 || (url->host() && url->host()->lowercaseString()->isEqualToString(KAFStoreWebHost)), kName,
+    FUZZ_CHECK(item >= 0, kStoreLinkName, "a negative item identifier");
+    FUZZ_CHECK(item == 0 || (url->host() && url->host()->lowercaseString()->isEqualToString(KAFStoreWebHost)), kStoreLinkName,
                "an item named by a link to another host");
     return 0;
 }

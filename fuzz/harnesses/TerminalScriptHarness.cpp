@@ -9,7 +9,7 @@
 #include "Platform/System/PlatformClock.h"
 
 namespace {
-constexpr const char* kName = "terminal_script";
+constexpr const char* kTerminalScriptName = "terminal_script";
 constexpr NSUInteger kMaximumPieces = 64;
 
 class Listener : public KTerminalOutputTextViewDelegate {
@@ -39,8 +39,8 @@ int fuzzTerminalScript(const uint8_t* data, size_t size) {
         view->startOutput();
     }
     for (int step = 0; step < 100 && listener->stops == 0; ++step) NSRunLoop::mainRunLoop()->advanceBy(0.1);
-    FUZZ_CHECK(listener->starts == 1, kName, "the start was not heard once");
-    FUZZ_CHECK(listener->stops <= 1, kName, "the stop was heard more than once");
+    FUZZ_CHECK(listener->starts == 1, kTerminalScriptName, "the start was not heard once");
+    FUZZ_CHECK(listener->stops <= 1, kTerminalScriptName, "the stop was heard more than once");
     // Pieces still playing go with their timers.
     NSRunLoop::mainRunLoop()->reset();
     return 0;

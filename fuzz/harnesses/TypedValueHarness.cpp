@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kName = "typed_value";
+constexpr const char* kTypedValueName = "typed_value";
 
 // The output types: structures and scalars by their value type, objects by their class.
 const std::array<Ref<KValueType> (*)(), 10> kValueTypes = {
@@ -57,21 +57,21 @@ int fuzzTypedValue(const uint8_t* data, size_t size) {
         // A colour "0x..." whose digits are not eight, and options an animation does not take, by design.
         FUZZ_CHECK(e.reasonText().find("hexString") != std::string::npos || outputClass == KAnimation::classObject() ||
                        outputClass == KBorderedView::classObject(),
-                   kName, fuzzText(value) + " raised " + e.reasonText());
+                   kTypedValueName, fuzzText(value) + " raised " + e.reasonText());
         return 0;
     } catch (const NSException& e) {
         // An animation description without a class, or with one that is no animation, by design.
         FUZZ_CHECK(outputClass == KAnimation::classObject() &&
                        (e.reasonText() == "You must specify a class" || e.reasonText() == "You must specify a valid class"),
-                   kName, fuzzText(value) + " raised " + e.reasonText());
+                   kTypedValueName, fuzzText(value) + " raised " + e.reasonText());
         return 0;
     }
     if (!result) return 0;
     if (outputClass) {
-        FUZZ_CHECK(result->isKindOfClass(outputClass), kName,
+        FUZZ_CHECK(result->isKindOfClass(outputClass), kTypedValueName,
                    outputClass->name() + " of " + fuzzText(value) + " gave " + fuzzText(result));
     } else {
-        FUZZ_CHECK(result->isKindOf<NSValue>() || result->isKindOf<NSNumber>() || result->isKindOf<NSClass>(), kName,
+        FUZZ_CHECK(result->isKindOf<NSValue>() || result->isKindOf<NSNumber>() || result->isKindOf<NSClass>(), kTypedValueName,
                    "a value of " + fuzzText(value) + " gave " + fuzzText(result));
     }
     result->description();

@@ -22,7 +22,7 @@ std::string textOf(const Ref<NSString>& text) { return text ? text->utf8() : "ni
 }  // namespace
 
 int fuzzQueryString(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "query_string";
+    constexpr const char* kURLName = "query_string";
     Ref<NSString> text = NSString::stringWithBytes(data, size, NSUTF8StringEncoding);
     if (!text) return 0;
 
@@ -33,52 +33,52 @@ int fuzzQueryString(const uint8_t* data, size_t size) {
         if (escaped[i] == '%') {
             FUZZ_CHECK(i + 2 < escaped.size() && std::isxdigit(static_cast<unsigned char>(escaped[i + 1])) &&
                            std::isxdigit(static_cast<unsigned char>(escaped[i + 2])),
-                       kName, "a broken escape in " + escaped);
+                       kURLName, "a broken escape in " + escaped);
             i += 2;
         } else {
-            FUZZ_CHECK(isLeftAsItIs(escaped[i]), kName, "a character left unescaped in " + escaped);
+            FUZZ_CHECK(isLeftAsItIs(escaped[i]), kURLName, "a character left unescaped in " + escaped);
         }
     }
     Ref<NSString> decoded = URLDecodedString(encoded);
-    FUZZ_CHECK(decoded && decoded->isEqualToString(text), kName,
+    FUZZ_CHECK(decoded && decoded->isEqualToString(text), kURLName,
                "decoding the encoded text gives " + textOf(decoded) + " for " + text->utf8());
     URLDecodedString(text);
 
     // The flat dictionary of a query writes a query that parses to the same dictionary.
     Ref<NSDictionary> flat = HTTPQueryDictionary(text, true);
-    FUZZ_CHECK(flat, kName, "no flat dictionary");
+    FUZZ_CHECK(flat, kURLName, "no flat dictionary");
     Ref<NSDictionary> again = HTTPQueryDictionary(HTTPQueryString(flat), true);
-    FUZZ_CHECK(again && again->isEqual(flat), kName,
+    FUZZ_CHECK(again && again->isEqual(flat), kURLName,
                "the flat dictionary " + fuzzText(flat) + " came back as " + fuzzText(again));
 
     // The nested form raises for a "%5B" that is not closed, as it is meant to.
     try {
         Ref<NSDictionary> nested = HTTPQueryDictionary(text, false);
-        FUZZ_CHECK(nested, kName, "no nested dictionary");
+        FUZZ_CHECK(nested, kURLName, "no nested dictionary");
         HTTPQueryString(nested);
     } catch (const KInvalidArgumentException&) {
-        FUZZ_CHECK(text->containsString("%5B"), kName, "the nested parse raised without an open bracket");
+        FUZZ_CHECK(text->containsString("%5B"), kURLName, "the nested parse raised without an open bracket");
     }
     return 0;
 }
 
 int fuzzURL(const uint8_t* data, size_t size) {
-    constexpr const char* kName = "url";
+    constexpr const char* kURLName = "url";
     Ref<NSString> text = NSString::stringWithBytes(data, size, NSUTF8StringEncoding);
     if (!text) return 0;
 
     if (Ref<NSURL> url = NSURL::URLWithString(text)) {
         Ref<NSURL> reparsed = NSURL::URLWithString(url->absoluteString());
-        FUZZ_CHECK(reparsed && reparsed->isEqual(url), kName, "the URL's own text does not parse to it: " + text->utf8());
+        FUZZ_CHECK(reparsed && reparsed->isEqual(url), kURLName, "the URL's own text does not parse to it: " + text->utf8());
         url->path();
         url->lastPathComponent();
         url->pathExtension();
         // A query is appended before the fragment, which stays as it was.
         Ref<NSURL> appended = URLByAppendingQuery(url, ns("x=1"));
-        FUZZ_CHECK(appended, kName, "appending x=1 to " + text->utf8() + " gives no URL");
-        FUZZ_CHECK(appended->query() && appended->query()->hasSuffix("x=1"), kName,
+        FUZZ_CHECK(appended, kURLName, "appending x=1 to " + text->utf8() + " gives no URL");
+        FUZZ_CHECK(appended->query() && appended->query()->hasSuffix("x=1"), kURLName,
                    "appending x=1 to " + text->utf8() + " gives the query " + textOf(appended->query()));
-        FUZZ_CHECK(textOf(appended->fragment()) == textOf(url->fragment()), kName,
+        FUZZ_CHECK(textOf(appended->fragment()) == textOf(url->fragment()), kURLName,
                    "appending x=1 to " + text->utf8() + " changes the fragment to " + textOf(appended->fragment()));
         if (url->host()) {
             Ref<NSURL> withPath = url->URLByAppendingPathComponent(ns("a b"));
@@ -87,14 +87,14 @@ int fuzzURL(const uint8_t* data, size_t size) {
     }
     static const Ref<NSURL> base = NSURL::URLWithString(ns("http://user@example.com:8080/a/b/c?q=1#f"));
     if (Ref<NSURL> relative = NSURL::URLWithStringRelativeToURL(text, base)) {
-        FUZZ_CHECK(NSURL::URLWithString(relative->absoluteString()), kName,
+        FUZZ_CHECK(NSURL::URLWithString(relative->absoluteString()), kURLName,
                    "a relative URL's text does not parse: " + relative->absoluteString()->utf8());
     }
     if (text->hasPrefix("/")) {
         Ref<NSURL> file = NSURL::fileURLWithPath(text);
-        FUZZ_CHECK(file && file->isFileURL(), kName, "no file URL for " + text->utf8());
+        FUZZ_CHECK(file && file->isFileURL(), kURLName, "no file URL for " + text->utf8());
         Ref<NSURL> reparsed = NSURL::URLWithString(file->absoluteString());
-        FUZZ_CHECK(reparsed && reparsed->path()->isEqualToString(file->path()), kName,
+        FUZZ_CHECK(reparsed && reparsed->path()->isEqualToString(file->path()), kURLName,
                    "the file URL of " + text->utf8() + " does not parse to its path");
     }
     NSURL::percentDecode(text->utf8());

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kName = "value_converter";
+constexpr const char* kValueConverterName = "value_converter";
 
 struct Type {
     const Ref<NSString>* name;
@@ -47,7 +47,7 @@ bool isA(const Id& result) {
 // selector value.
 bool isValueObject(const Id& result) { return result->isKindOf<NSValue>() || result->isKindOf<NSNumber>(); }
 
-const std::array<Type, 35> kTypes = {{
+const std::array<Type, 35> kConverterTypes = {{
     {&KDictionaryValueTypeCLHeading, isA<CLHeading>},
     {&KDictionaryValueTypeCLLocation, isA<CLLocation>},
     {&KDictionaryValueTypeCLRegion, isA<CLRegion>},
@@ -111,7 +111,7 @@ void tapEveryButton(const Ref<KAlertController>& alert, const Id& value) {
         try {
             action->handler()(action);
         } catch (const KInvalidArgumentException& e) {
-            FUZZ_CHECK(e.reasonText().find("buttonDetails.info.URL") != std::string::npos, kName,
+            FUZZ_CHECK(e.reasonText().find("buttonDetails.info.URL") != std::string::npos, kValueConverterName,
                        "a button of " + fuzzText(value) + " raised " + e.reasonText());
         }
     }
@@ -123,7 +123,7 @@ void tapEveryButton(const Ref<KAlertController>& alert, const Id& value) {
 
 int fuzzValueConverter(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    const Type& type = kTypes[data[0] % kTypes.size()];
+    const Type& type = kConverterTypes[data[0] % kConverterTypes.size()];
     Id value = fuzzTextOrPropertyList(data, size);
     if (!value) return 0;
     Id result;
@@ -138,7 +138,7 @@ int fuzzValueConverter(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!result) return 0;
-    FUZZ_CHECK(!type.isResult || type.isResult(result), kName,
+    FUZZ_CHECK(!type.isResult || type.isResult(result), kValueConverterName,
                (*type.name)->utf8() + " of " + fuzzText(value) + " gave " + fuzzText(result));
     if (auto alert = as<KAlertController>(result)) tapEveryButton(alert, value);
     // Results are shown in log lines and sent in queries: every one has a text.

@@ -8,7 +8,7 @@
 #include "Platform/UIKit/UISavedPhotosAlbum.h"
 
 namespace {
-constexpr const char* kName = "video_probe";
+constexpr const char* kVideoProbeName = "video_probe";
 }
 
 int fuzzVideoProbe(const uint8_t* data, size_t size) {
@@ -16,10 +16,10 @@ int fuzzVideoProbe(const uint8_t* data, size_t size) {
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        FUZZ_CHECK(file.good(), kName, "cannot write the input");
+        FUZZ_CHECK(file.good(), kVideoProbeName, "cannot write the input");
     }
     bool compatible = UIVideoAtPathIsCompatibleWithSavedPhotosAlbum(ns(path));
-    FUZZ_CHECK(UIVideoAtPathIsCompatibleWithSavedPhotosAlbum(ns(path)) == compatible, kName,
+    FUZZ_CHECK(UIVideoAtPathIsCompatibleWithSavedPhotosAlbum(ns(path)) == compatible, kVideoProbeName,
                "the same file probed twice gives two answers");
     return 0;
 }

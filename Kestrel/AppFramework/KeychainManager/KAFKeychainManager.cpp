@@ -15,7 +15,7 @@
 K_DEFINE_CLASS(KAFKeychainManager)
 
 namespace {
-const Ref<NSString> kApplicationIdentifierKeyPath = ns("KAF.application.identifier");
+const Ref<NSString> kKeychainApplicationIdentifierKeyPath = ns("KAF.application.identifier");
 // The level of the log line of a failed keychain call.
 constexpr int kErrorLogLevel = 3;
 }  // namespace
@@ -104,7 +104,7 @@ Ref<NSMutableDictionary> KAFKeychainManager::newKeychainDictionaryForKeyAccountC
     if (key) query->setObjectForKey(key, kSecAttrGeneric);
     if (account) query->setObjectForKey(account, kSecAttrAccount);
     Ref<KAFContext> ctx = context();
-    if (auto service = ctx ? as<NSString>(ctx->config()->objectForKeyPath(kApplicationIdentifierKeyPath)) : nullptr) {
+    if (auto service = ctx ? as<NSString>(ctx->config()->objectForKeyPath(kKeychainApplicationIdentifierKeyPath)) : nullptr) {
         query->setObjectForKey(service, kSecAttrService);
     }
     return query;

@@ -30,7 +30,7 @@ K_DEFINE_CLASS(KAFModel)
 
 namespace {
 
-const Ref<NSString> kApplicationIdentifier = ns("KAF.application.identifier");
+const Ref<NSString> kModelApplicationIdentifier = ns("KAF.application.identifier");
 
 // The store's file name: "<identifier>.sqlite"; an identifier that would leave the Documents folder (or
 // none) gives "application.sqlite".
@@ -147,7 +147,7 @@ Ref<NSPersistentStoreCoordinator> KAFModel::persistentStoreCoordinator() {
     Ref<NSManagedObjectModel> model = managedObjectModel();
     if (!context || !model) return nullptr;
     Ref<NSURL> url = applicationDocumentsDirectoryURL()->URLByAppendingPathComponent(
-        storeFileName(context->config()->objectForKeyPath(kApplicationIdentifier)));
+        storeFileName(context->config()->objectForKeyPath(kModelApplicationIdentifier)));
     auto coordinator = NSPersistentStoreCoordinator::coordinatorWithManagedObjectModel(model);
     Ref<NSError> error;
     bool added = coordinator->addPersistentStoreWithType(NSSQLiteStoreType, nullptr, url, nullptr, &error) != nullptr;

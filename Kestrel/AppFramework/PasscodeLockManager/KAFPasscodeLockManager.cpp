@@ -19,7 +19,6 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Security/SecGenericPassword.h"
 
-using kaf_passcode::setting;
 
 K_DEFINE_CLASS(KAFPasscodeLockManager)
 
@@ -44,7 +43,7 @@ const char* const kLockUntilAccountSuffix = ".lockUntil";
 
 constexpr NSTimeInterval kDefaultLockInterval = 60;
 // The level of the lines of failed keychain calls, logged with empty tags so that the level is read.
-constexpr int kErrorLogLevel = 3;
+constexpr int kPasscodeErrorLogLevel = 3;
 
 // The hash record: "pbkdf2-sha256$<rounds>$<salt>$<hash>" with PBKDF2-HMAC-SHA256.
 const std::string kHashScheme = "pbkdf2-sha256";
@@ -104,7 +103,7 @@ NSUInteger KAFPasscodeLockManager::passcodeStyle() {
     if (!passcodeStyle_) {
         Ref<KAFContext> ctx = context();
         passcodeStyle_ = NSNumber::numberWithUnsignedInteger(
-            ctx ? static_cast<NSUInteger>(ctx->config()->intForKeyPath(setting(kPasscodeStyle))) : 0);
+            ctx ? static_cast<NSUInteger>(ctx->config()->intForKeyPath(kaf_passcode::setting(kPasscodeStyle))) : 0);
     }
     return passcodeStyle_->unsignedIntegerValue();
 }
@@ -120,8 +119,8 @@ std::pair<Ref<NSString>, Ref<NSString>> KAFPasscodeLockManager::itemAddress(cons
                                                                            const char* accountSuffix) {
     Ref<KAFContext> ctx = context();
     if (!ctx) return {};
-    auto service = as<NSString>(ctx->config()->objectForKeyPath(setting(serviceSetting)));
-    auto account = as<NSString>(ctx->config()->objectForKeyPath(setting(accountSetting)));
+    auto service = as<NSString>(ctx->config()->objectForKeyPath(kaf_passcode::setting(serviceSetting)));
+    auto account = as<NSString>(ctx->config()->objectForKeyPath(kaf_passcode::setting(accountSetting)));
     if (account) account = account->stringByAppendingString(ns(accountSuffix));
     return {service, account};
 }
@@ -132,7 +131,7 @@ Ref<NSString> KAFPasscodeLockManager::storedText(const char* serviceSetting, con
     Ref<NSString> text;
     OSStatus status = SecGenericPasswordCopy(service, account, &text);
     if (status != errSecSuccess && status != errSecItemNotFound) {
-        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), NSArray::array(), ns(kErrorLogLevel));
+        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), NSArray::array(), ns(kPasscodeErrorLogLevel));
     }
     return text;
 }
@@ -141,7 +140,7 @@ void KAFPasscodeLockManager::storeText(const Ref<NSString>& text, const char* se
                                        const char* accountSetting, const char* accountSuffix) {
     auto [service, account] = itemAddress(serviceSetting, accountSetting, accountSuffix);
     if (OSStatus status = SecGenericPasswordSet(text, service, account); status != errSecSuccess) {
-        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), NSArray::array(), ns(kErrorLogLevel));
+        KAFLogMessage(this, NSString::stringWithFormat("Error: %d", status), NSArray::array(), ns(kPasscodeErrorLogLevel));
     }
 }
 
@@ -151,7 +150,7 @@ void KAFPasscodeLockManager::setPasscode(const Ref<NSString>& passcode) {
     if (!passcode) return;
     Ref<NSString> record = hashRecord(passcode);
     if (!record) {
-        KAFLogMessage(this, ns("Error: no random salt for the passcode"), NSArray::array(), ns(kErrorLogLevel));
+        KAFLogMessage(this, ns("Error: no random salt for the passcode"), NSArray::array(), ns(kPasscodeErrorLogLevel));
         return;
     }
     storeText(record, kPasscodeService, kPasscodeAccount);
@@ -189,7 +188,7 @@ void KAFPasscodeLockManager::setLockUntil(NSTimeInterval secondsSince1970) {
 
 NSUInteger KAFPasscodeLockManager::maximumFailedAttemptCount() {
     Ref<KAFContext> ctx = context();
-    int maximum = ctx ? ctx->config()->intForKeyPath(setting(kCountMaximum)) : 0;
+    int maximum = ctx ? ctx->config()->intForKeyPath(kaf_passcode::setting(kCountMaximum)) : 0;
     return maximum > 0 ? static_cast<NSUInteger>(maximum) : 0;
 }
 
@@ -214,8 +213,8 @@ void KAFPasscodeLockManager::passcodeViewControllerDidFailAttempt(const Ref<KAFP
     Ref<KAFContext> ctx = context();
     if (maximum > 0 && count >= maximum && ctx) {
         NSTimeInterval interval = kDefaultLockInterval;
-        if (ctx->config()->hasObjectForKeyPath(setting(kLockInterval))) {
-            interval = ctx->config()->doubleForKeyPath(setting(kLockInterval));
+        if (ctx->config()->hasObjectForKeyPath(kaf_passcode::setting(kLockInterval))) {
+            interval = ctx->config()->doubleForKeyPath(kaf_passcode::setting(kLockInterval));
         }
         if (interval > 0) setLockUntil(NSDate::date()->timeIntervalSince1970() + interval);
     }

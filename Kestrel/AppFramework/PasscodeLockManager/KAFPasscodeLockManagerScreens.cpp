@@ -14,7 +14,6 @@
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 
-using kaf_passcode::setting;
 
 namespace {
 const char* const kPresentOnResignActive = "passcodeLock.checkPasscodeUI.presentOn.UIApplicationWillResignActiveNotification";
@@ -169,7 +168,7 @@ void KAFPasscodeLockManager::passcodeViewControllerTouchIDKeychainOperationDidFa
 
 void KAFPasscodeLockManager::presentOn(const char* switchSetting) {
     Ref<KAFContext> ctx = context();
-    if (!ctx || !ctx->config()->BOOLForKeyPath(setting(switchSetting)) || !passcode()) return;
+    if (!ctx || !ctx->config()->BOOLForKeyPath(kaf_passcode::setting(switchSetting)) || !passcode()) return;
     if (checkPasscodeNavigationController_ && checkPasscodeNavigationController_->presentingViewController()) return;
     Ref<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
     if (Ref<UIViewController> root = window ? window->rootViewController() : nullptr) {

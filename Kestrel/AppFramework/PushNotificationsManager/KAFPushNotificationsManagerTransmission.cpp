@@ -42,7 +42,7 @@ const Ref<NSString> kServiceEnabled = setting("register.transmitTokenToUA.enable
 const Ref<NSString> kServiceURL = setting("register.transmitTokenToUA.URL");
 const Ref<NSString> kServiceKey = setting("register.transmitTokenToUA.applicationKey");
 const Ref<NSString> kServiceSecret = setting("register.transmitTokenToUA.applicationSecret");
-const Ref<NSString> kApplicationIdentifier = ns("KAF.application.identifier");
+const Ref<NSString> kPushApplicationIdentifier = ns("KAF.application.identifier");
 const Ref<NSString> kApplicationVersion = ns("KAF.application.version");
 
 // The network manager's text of a finished request (its secret headers masked), then what came back.
@@ -137,7 +137,7 @@ void KAFPushNotificationsManager::transmitToken(const Ref<NSString>& token) {
             registration->addRequestHeader(ns("Content-Type"), ns("application/json"));
             auto tags = NSMutableArray::array();
             Ref<UIDevice> device = ctx->currentDevice();
-            tags->addObject(NSString::stringWithFormat("appBundleID_%@", optional(config, kApplicationIdentifier)));
+            tags->addObject(NSString::stringWithFormat("appBundleID_%@", optional(config, kPushApplicationIdentifier)));
             tags->addObject(NSString::stringWithFormat("appVersion_%@", optional(config, kApplicationVersion)));
             tags->addObject(NSString::stringWithFormat("systemName_%@", device->systemName()));
             tags->addObject(NSString::stringWithFormat("systemVersion_%@", device->systemVersion()));

@@ -26,8 +26,8 @@ namespace {
 const Ref<NSString> kActionKeyPath = ns("KAF.context.components.upgradeManager.upgrade.action");
 const Ref<NSString> kURLKeyPath = ns("KAF.context.components.upgradeManager.upgrade.info.URL");
 const Ref<NSString> kParametersKeyPath = ns("KAF.context.components.upgradeManager.upgrade.info.storeProductParameters");
-const Ref<NSString> kBarButtonItemKeyPath = ns("KAF.context.components.upgradeManager.barButtonItem");
-const Ref<NSString> kSegmentedControlButtonKeyPath = ns("KAF.context.components.upgradeManager.segmentedControlButton");
+const Ref<NSString> kUpgradeBarButtonItemKeyPath = ns("KAF.context.components.upgradeManager.barButtonItem");
+const Ref<NSString> kUpgradeSegmentedControlButtonKeyPath = ns("KAF.context.components.upgradeManager.segmentedControlButton");
 
 template <void (KAFUpgradeManager::*method)()>
 Id action(NSObject& receiver, const Id&) {
@@ -49,13 +49,13 @@ void KAFUpgradeManager::initWithContext(const Ref<KAFContext>& context) {
 }
 
 Ref<UIBarButtonItem> KAFUpgradeManager::barButtonItem() {
-    if (!barButtonItem_) barButtonItem_ = KAFComponentBarButtonItem(*this, kBarButtonItemKeyPath);
+    if (!barButtonItem_) barButtonItem_ = KAFComponentBarButtonItem(*this, kUpgradeBarButtonItemKeyPath);
     return barButtonItem_;
 }
 
 Ref<KSegmentedControlButton> KAFUpgradeManager::segmentedControlButton() {
     if (!segmentedControlButton_) {
-        segmentedControlButton_ = KAFComponentSegmentedControlButton(*this, kSegmentedControlButtonKeyPath);
+        segmentedControlButton_ = KAFComponentSegmentedControlButton(*this, kUpgradeSegmentedControlButtonKeyPath);
     }
     return segmentedControlButton_;
 }

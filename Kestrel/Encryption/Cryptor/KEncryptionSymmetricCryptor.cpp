@@ -88,7 +88,7 @@ Ref<NSString> sizesText(const Ref<NSArray>& sizes) {
     return text;
 }
 
-void setError(Ref<NSError>* error, const Ref<NSError>& value) {
+void setErrorIfAsked(Ref<NSError>* error, const Ref<NSError>& value) {
     if (error) *error = value;
 }
 
@@ -173,7 +173,7 @@ CCCryptor* KEncryptionSymmetricCryptor::createCryptor(Ref<NSError>* error) {
         CCCryptorCreate(commonCryptoOperation(), commonCryptoAlgorithm(), kCCOptionPKCS7Padding, key->bytes(),
                         key->length(), vector->bytes(), &cryptor);
     if (status != kCCSuccess) {
-        setError(error, errorWithStatus(status));
+        setErrorIfAsked(error, errorWithStatus(status));
         return nullptr;
     }
     return cryptor;
@@ -196,13 +196,13 @@ bool KEncryptionSymmetricCryptor::doCryptInputStreamToOutputStream(const Ref<NSI
     // Writes what a step produced; false, with the error set, when the step or the write failed.
     auto emit = [&](CCCryptorStatus status, size_t produced) {
         if (status != kCCSuccess) {
-            setError(error, errorWithStatus(status));
+            setErrorIfAsked(error, errorWithStatus(status));
             return false;
         }
         if (produced) {
             NSInteger written = output->write(out.bytes.data(), produced);
             if (written < 0 || static_cast<size_t>(written) < produced) {
-                setError(error, streamError(output, NSFileWriteUnknownError,
+                setErrorIfAsked(error, streamError(output, NSFileWriteUnknownError,
                                             "The output stream did not take all the bytes."));
                 return false;
             }
@@ -214,7 +214,7 @@ bool KEncryptionSymmetricCryptor::doCryptInputStreamToOutputStream(const Ref<NSI
         NSInteger count = input->read(in.bytes.data(), kStreamChunkSize);
         if (count == 0) break;
         if (count < 0) {
-            setError(error,
+            setErrorIfAsked(error,
                      streamError(input, NSFileReadUnknownError, "The input stream could not be read."));
             return false;
         }
@@ -245,7 +245,7 @@ bool KEncryptionSymmetricCryptor::doCryptInputDataToOutputData(const Ref<NSData>
         if (status == kCCSuccess) cryptedLength_ += produced;
     }
     if (status != kCCSuccess) {
-        setError(error, errorWithStatus(status));
+        setErrorIfAsked(error, errorWithStatus(status));
         return false;
     }
     return true;
@@ -265,7 +265,7 @@ Ref<NSData> KEncryptionSymmetricCryptor::doCryptOngoingInputDataEndCrypt(const R
     CCCryptorStatus status = CCCryptorUpdate(ongoingCryptor_, input ? input->bytes() : nullptr, length,
                                              result->mutableBytes(), capacity, &produced);
     if (status != kCCSuccess) {
-        setError(error, errorWithStatus(status));
+        setErrorIfAsked(error, errorWithStatus(status));
         releaseOngoingCryptor();
         return nullptr;
     }
@@ -276,7 +276,7 @@ Ref<NSData> KEncryptionSymmetricCryptor::doCryptOngoingInputDataEndCrypt(const R
                                 &finalProduced);
         releaseOngoingCryptor();
         if (status != kCCSuccess) {
-            setError(error, errorWithStatus(status));
+            setErrorIfAsked(error, errorWithStatus(status));
             return nullptr;
         }
         produced += finalProduced;

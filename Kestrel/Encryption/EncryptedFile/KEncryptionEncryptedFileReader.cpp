@@ -32,7 +32,7 @@ struct KEncryptionZipFile {
 
 namespace {
 
-constexpr NSUInteger kMaxSaltLength = 128;
+constexpr NSUInteger kMaxFileSaltLength = 128;
 constexpr NSUInteger kVectorLength = 16;
 
 Ref<NSData> fail(Ref<NSError>* error, KEncryptionEncryptedFileReaderError code,
@@ -186,7 +186,7 @@ Ref<NSData> KEncryptionEncryptedFileReader::decryptDataWithOptions(const Ref<NSD
     if (!derivation) return invalidManifest(error, "\"key\" \"derivation\"");
     auto saltText = as<NSString>(derivation->objectForKey("salt"));
     Ref<NSData> salt = KDataFromHexString(saltText);
-    if (!saltText || salt->length() == 0 || salt->length() > kMaxSaltLength)
+    if (!saltText || salt->length() == 0 || salt->length() > kMaxFileSaltLength)
         return invalidManifest(error, "salt");
     auto keyLength = as<NSNumber>(derivation->objectForKey("key_length"));
     if (!keyLength || keyLength->isBoolean() ||

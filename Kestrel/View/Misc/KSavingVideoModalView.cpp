@@ -15,7 +15,7 @@ const Ref<NSString> KSavingVideoModalViewWillSaveVideoNotification = ns("KSaving
 const Ref<NSString> KSavingVideoModalViewDidSaveVideoNotification = ns("KSavingVideoModalViewDidSaveVideoNotification");
 
 namespace {
-const SEL kDidFinishSaving = "video:didFinishSavingWithError:contextInfo:";
+const SEL kDidFinishSavingVideo = "video:didFinishSavingWithError:contextInfo:";
 }  // namespace
 
 Ref<KSavingVideoModalView> KSavingVideoModalView::sharedSavingVideoModalView() {
@@ -23,7 +23,7 @@ Ref<KSavingVideoModalView> KSavingVideoModalView::sharedSavingVideoModalView() {
 }
 
 void KSavingVideoModalView::registerMethods() {
-    classObject()->addMethodWithArguments(kDidFinishSaving, [](NSObject& receiver, const std::vector<Id>& a) -> Id {
+    classObject()->addMethodWithArguments(kDidFinishSavingVideo, [](NSObject& receiver, const std::vector<Id>& a) -> Id {
         static_cast<KSavingVideoModalView&>(receiver).videoDidFinishSavingWithErrorContextInfo(as<NSString>(a[0]),
                                                                                                as<NSError>(a[1]), a[2]);
         return nullptr;
@@ -53,7 +53,7 @@ void KSavingVideoModalView::showInViewSaveVideoAtPath(const Ref<UIView>& view, c
 
 void KSavingVideoModalView::saveVideoAtPath(const Ref<NSString>& videoPath) {
     announceAndCheck(videoPath);
-    UISaveVideoAtPathToSavedPhotosAlbum(videoPath, self(), kDidFinishSaving, nullptr);
+    UISaveVideoAtPathToSavedPhotosAlbum(videoPath, self(), kDidFinishSavingVideo, nullptr);
 }
 
 void KSavingVideoModalView::announceAndCheck(const Ref<NSString>& videoPath) {

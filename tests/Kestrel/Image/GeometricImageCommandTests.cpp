@@ -16,7 +16,7 @@ namespace {
 // A colour of its own for every pixel of a small asymmetric picture.
 uint32_t colourAt(int x, int y) { return uint32_t(40 + 60 * x) << 24 | uint32_t(40 + 100 * y) << 16 | 0x80FF; }
 
-Ref<UIImage> run(const Ref<KImageCommand>& command, const Ref<UIImage>& image) {
+Ref<UIImage> runGeometric(const Ref<KImageCommand>& command, const Ref<UIImage>& image) {
     command->setBeforeImage(image);
     return command->afterImage();
 }
@@ -25,13 +25,13 @@ Ref<UIImage> fit(const Ref<UIImage>& image, CGSize size, bool crop) {
     auto command = KFitToSizeImageCommand::command();
     command->setValueForOption(NSValue::valueWithCGSize(size), KFitToSizeImageCommandSizeOption);
     command->setValueForOption(ns(crop), KFitToSizeImageCommandShouldCropOption);
-    return run(command, image);
+    return runGeometric(command, image);
 }
 
 Ref<UIImage> crop(const Ref<UIImage>& image, CGRect rect) {
     auto command = KCropToRectImageCommand::command();
     command->setValueForOption(NSValue::valueWithCGRect(rect), KCropToRectImageCommandRectOption);
-    return run(command, image);
+    return runGeometric(command, image);
 }
 
 // An image of one colour, filled at once (points at the scale).
@@ -68,7 +68,7 @@ TEST_F(GeometricImageCommand, EveryOrientationTurnsUprightAsItIsShown) {
         {UIImageOrientationRightMirrored, [](int i, int j) { return std::pair{w - 1 - j, h - 1 - i}; }},
     };
     for (const Case& c : cases) {
-        Ref<UIImage> upright = run(KRotateToOrientationUpImageCommand::command(),
+        Ref<UIImage> upright = runGeometric(KRotateToOrientationUpImageCommand::command(),
                                    UIImage::imageWithCGImage(stored, 2, c.orientation));
         ASSERT_TRUE(upright) << c.orientation;
         bool turned = c.orientation == UIImageOrientationLeft || c.orientation == UIImageOrientationRight ||
@@ -84,7 +84,7 @@ TEST_F(GeometricImageCommand, EveryOrientationTurnsUprightAsItIsShown) {
         }
     }
     // Up draws nothing: the result is the same bitmap. A value outside 0 to 7 is a caller's error.
-    EXPECT_EQ(run(KRotateToOrientationUpImageCommand::command(), UIImage::imageWithCGImage(stored))->CGImage(), stored);
+    EXPECT_EQ(runGeometric(KRotateToOrientationUpImageCommand::command(), UIImage::imageWithCGImage(stored))->CGImage(), stored);
     auto rotate = KRotateByOrientationImageCommand::command();
     rotate->setValueForOption(ns(8), KRotateByOrientationImageCommandOrientationOption);
     rotate->setBeforeImage(UIImage::imageWithCGImage(stored));
@@ -104,7 +104,7 @@ TEST_F(GeometricImageCommand, ScaleCropAndFitWorkOnTheUprightPicture) {
     // Scaling stretches to the exact size.
     auto scale = KScaleToSizeImageCommand::command();
     scale->setValueForOption(NSValue::valueWithCGSize(CGSizeMake(20, 60)), KScaleToSizeImageCommandSizeOption);
-    Ref<UIImage> tall = run(scale, wide);
+    Ref<UIImage> tall = runGeometric(scale, wide);
     ASSERT_EQ(tall->size(), CGSizeMake(20, 60));
     EXPECT_EQ(tall->CGImage()->pixelAt(1, 58), 0xFF0000FFu);
     EXPECT_EQ(tall->CGImage()->pixelAt(18, 1), 0x00FF00FFu);
@@ -125,7 +125,7 @@ TEST_F(GeometricImageCommand, RoundCornersClipQuarterEllipses) {
     auto round = [](const Ref<UIImage>& image, const Id& corner) {
         auto command = KRoundCornersImageCommand::command();
         if (corner) command->setValueForOption(corner, KRoundCornersImageCommandCornerSizeOption);
-        return run(command, image);
+        return runGeometric(command, image);
     };
     Ref<UIImage> square = filled(40, 40, 1, UIColor::blueColor());
     Ref<UIImage> rounded = round(square, nullptr);  // 5 x 5

@@ -14,7 +14,7 @@
 
 namespace {
 
-Id convert(const Id& value, const Ref<KValueType>& type) {
+Id convertText(const Id& value, const Ref<KValueType>& type) {
     return KValueConverter_convertNSObjectWithOutputValueType(value, type);
 }
 
@@ -56,14 +56,14 @@ TEST(TypedTextConverters, GeometryAndTransformTexts) {
         {"UIViewAutoresizingFlexibleWidth |", KValueTypeUIViewAutoresizing::valueType(), nullptr},
     };
     for (const auto& [text, type, expected] : cases) {
-        Id result = convert(ns(text), type);
+        Id result = convertText(ns(text), type);
         if (!expected) {
             EXPECT_EQ(result, nullptr) << text;
         } else {
             EXPECT_TRUE(expected->isEqual(result)) << text << " gave " << (result ? result->description()->utf8() : "nil");
         }
     }
-    EXPECT_TRUE(convert(ns(18), KValueTypeUIViewAutoresizing::valueType())->isEqual(ns(18)));
+    EXPECT_TRUE(convertText(ns(18), KValueTypeUIViewAutoresizing::valueType())->isEqual(ns(18)));
 }
 
 TEST(TypedTextConverters, ColoursFontsClassesAndSelectors) {
@@ -95,13 +95,13 @@ TEST(TypedTextConverters, ColoursFontsClassesAndSelectors) {
     EXPECT_EQ(named->pointSize(), UIFont::systemFontSize());
     EXPECT_EQ(KValueConverter_convert<UIFont>(ns("No Such Font Family")), nullptr);
 
-    EXPECT_EQ(convert(ns("UILabel"), KValueTypeClass::valueType()), UILabel::classObject());
-    EXPECT_EQ(convert(ns(" UILabel"), KValueTypeClass::valueType()), nullptr);  // class names are not trimmed
-    Id selector = convert(ns(" setTitle:forState: "), KValueTypeSEL::valueType());
+    EXPECT_EQ(convertText(ns("UILabel"), KValueTypeClass::valueType()), UILabel::classObject());
+    EXPECT_EQ(convertText(ns(" UILabel"), KValueTypeClass::valueType()), nullptr);  // class names are not trimmed
+    Id selector = convertText(ns(" setTitle:forState: "), KValueTypeSEL::valueType());
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(as<NSValue>(selector)->selectorValue(), SEL("setTitle:forState:"));
     Id name = KValueConverter_convertValue(selector, KValueTypeSEL::valueType(), KValueTypeNSString::valueType());
-    EXPECT_TRUE(convert(name, KValueTypeSEL::valueType())->isEqual(selector));
+    EXPECT_TRUE(convertText(name, KValueTypeSEL::valueType())->isEqual(selector));
 }
 
 TEST(TypedTextConverters, ArraysDictionariesAndURLs) {

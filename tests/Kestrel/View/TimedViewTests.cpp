@@ -36,7 +36,6 @@ std::string failureOf(const std::function<void()>& call) {
     return "";
 }
 
-std::vector<CGContextOperation> record(const Ref<UIView>& view) { return recordDrawRect(view); }
 }  // namespace
 
 class TimedViews : public UITestCase {
@@ -136,7 +135,7 @@ TEST_F(TimedViews, TimeGraphShowsTheLastSecondsThatFitItsWidth) {
     EXPECT_EQ(as<NSValue>(graph->pointsForSeries(ns("now"))->objectAtIndex(0))->CGPointValue(), CGPointMake(3, 0.25f));
     EXPECT_EQ(as<NSValue>(graph->pointsForSeries(ns("level"))->objectAtIndex(1))->CGPointValue().y, 1);
 
-    auto ops = record(graph);
+    auto ops = recordDrawRect(graph);
     // One stroke per series with points to draw, in the order the series came: "early" has none left
     // of the scrolled edge. 120 points wide at 60 a second shows seconds 1 to 3: the point at 0.5 s is
     // left of the edge, the one at 4 s lies in the future and ends the line, so the later one at 2.9 s

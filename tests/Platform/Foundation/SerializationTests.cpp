@@ -11,7 +11,7 @@
 #include "Platform/Foundation/XMLPropertyListReader.h"
 
 namespace {
-Ref<NSData> bytes(std::string_view text) { return NSData::dataWithBytes(text.data(), text.size()); }
+Ref<NSData> serializedBytes(std::string_view text) { return NSData::dataWithBytes(text.data(), text.size()); }
 
 Ref<NSDictionary> sample() {
     const uint8_t raw[] = {0, 1, 2, 255};
@@ -62,7 +62,7 @@ TEST(PropertyList, MutabilityOptions) {
 
 TEST(PropertyList, BadInputAndUnwritableObjectsGiveErrors) {
     Ref<NSError> error;
-    EXPECT_EQ(NSPropertyListSerialization::propertyListWithData(bytes("not a plist"), NSPropertyListImmutable, nullptr,
+    EXPECT_EQ(NSPropertyListSerialization::propertyListWithData(serializedBytes("not a plist"), NSPropertyListImmutable, nullptr,
                                                                 &error),
               nullptr);
     ASSERT_TRUE(error);
@@ -111,7 +111,7 @@ Ref<NSData> binaryList(const std::vector<std::string>& objects, size_t reference
     put(objects.size(), 8);
     put(0, 8);
     put(table, 8);
-    return bytes(list);
+    return serializedBytes(list);
 }
 
 std::string dateObject(double secondsSince2001) {
@@ -134,10 +134,10 @@ TEST(PropertyList, TextsHoldingANulCharacterAreErrors) {
         {"binary string", binaryList({"\xD1\x01\x02", "\x51k", "\x62" + utf16.substr(1)})},
         {"binary key", binaryList({"\xD1\x01\x02", "\x62" + utf16.substr(1), "\x51v"})},
         {"binary ASCII key", binaryList({"\xD1\x01\x02", std::string("\x53" "a\0b", 4), "\x51v"})},
-        {"XML string", bytes(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>"
+        {"XML string", serializedBytes(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>"
                                          "<string>x\0y</string></dict></plist>",
                                          92))},
-        {"XML key", bytes(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a\0b</key>"
+        {"XML key", serializedBytes(std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a\0b</key>"
                                       "<string>v</string></dict></plist>",
                                       92))},
     };
@@ -240,10 +240,10 @@ TEST(Serialization, IntegersOfBothRangesRoundTripInEveryForm) {
         Ref<NSData> binary = binaryList({object});
         // Read from outside by every reader: the same value, unsigned exactly above the signed range.
         const Id read[] = {
-            NSPropertyListSerialization::propertyListWithData(bytes(xml), NSPropertyListImmutable, nullptr, nullptr),
-            readPropertyListThroughLibplist(bytes(xml), NSPropertyListImmutable, nullptr, nullptr),
+            NSPropertyListSerialization::propertyListWithData(serializedBytes(xml), NSPropertyListImmutable, nullptr, nullptr),
+            readPropertyListThroughLibplist(serializedBytes(xml), NSPropertyListImmutable, nullptr, nullptr),
             NSPropertyListSerialization::propertyListWithData(binary, NSPropertyListImmutable, nullptr, nullptr),
-            as<NSArray>(NSJSONSerialization::JSONObjectWithData(bytes(json)))->objectAtIndex(0),
+            as<NSArray>(NSJSONSerialization::JSONObjectWithData(serializedBytes(json)))->objectAtIndex(0),
         };
         for (const Id& value : read) {
             ASSERT_TRUE(as<NSNumber>(value)) << digits;
@@ -270,7 +270,7 @@ TEST(Serialization, IntegersOfBothRangesRoundTripInEveryForm) {
     // JSON integers beyond both ranges read as the nearest doubles.
     for (const auto& [digits, nearest] : {std::pair{"-9223372036854775809", -9223372036854775808.0},
                                           std::pair{"18446744073709551616", 18446744073709551616.0}}) {
-        auto value = as<NSNumber>(NSJSONSerialization::JSONObjectWithData(bytes(digits), NSJSONReadingAllowFragments));
+        auto value = as<NSNumber>(NSJSONSerialization::JSONObjectWithData(serializedBytes(digits), NSJSONReadingAllowFragments));
         ASSERT_TRUE(value) << digits;
         EXPECT_TRUE(value->isFloatingPoint()) << digits;
         EXPECT_EQ(value->doubleValue(), nearest);
@@ -295,7 +295,7 @@ TEST(PropertyList, NestingAndSharedObjectsAreBounded) {
         std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
         for (int i = 0; i < levels; ++i) text += "<array>";
         for (int i = 0; i < levels; ++i) text += "</array>";
-        return bytes(text + "</plist>");
+        return serializedBytes(text + "</plist>");
     };
     // Forty arrays each holding the next one twice: a trillion values once expanded.
     std::vector<std::string> shared;
@@ -339,17 +339,17 @@ TEST(JSON, DetectsEveryUnicodeEncodingFromTheFirstBytes) {
 }
 
 TEST(JSON, ReadingOptionsAndErrors) {
-    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes("42")), nullptr);
-    EXPECT_TRUE(NSJSONSerialization::JSONObjectWithData(bytes("42"), NSJSONReadingAllowFragments)->isEqual(ns(42)));
-    auto containers = NSJSONSerialization::JSONObjectWithData(bytes("{\"a\":[1]}"), NSJSONReadingMutableContainers);
+    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(serializedBytes("42")), nullptr);
+    EXPECT_TRUE(NSJSONSerialization::JSONObjectWithData(serializedBytes("42"), NSJSONReadingAllowFragments)->isEqual(ns(42)));
+    auto containers = NSJSONSerialization::JSONObjectWithData(serializedBytes("{\"a\":[1]}"), NSJSONReadingMutableContainers);
     EXPECT_TRUE(containers->isKindOf<NSMutableDictionary>());
     EXPECT_TRUE(as<NSDictionary>(containers)->objectForKey("a")->isKindOf<NSMutableArray>());
-    EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(bytes("{\"a\":[1]}"))->isKindOf<NSMutableDictionary>());
+    EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(serializedBytes("{\"a\":[1]}"))->isKindOf<NSMutableDictionary>());
 
     const std::string bad[] = {"", "{", "{\"a\" 1}", "[1,]", "nul", "{\"a\":1} trailing", std::string("[1]\0]", 4)};
     for (const std::string& text : bad) {
         Ref<NSError> error;
-        EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(text), NSJSONReadingAllowFragments, &error), nullptr)
+        EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(serializedBytes(text), NSJSONReadingAllowFragments, &error), nullptr)
             << text;
         ASSERT_TRUE(error) << text;
         EXPECT_EQ(error->domain()->utf8(), "NSCocoaErrorDomain");
@@ -359,7 +359,7 @@ TEST(JSON, ReadingOptionsAndErrors) {
     std::string deep(100000, '[');
     deep += std::string(100000, ']');
     Ref<NSError> error;
-    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(deep), NSJSONReadingOptions(0), &error), nullptr);
+    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(serializedBytes(deep), NSJSONReadingOptions(0), &error), nullptr);
     EXPECT_TRUE(error);
 
     // A document of more values than the reader builds is refused, one of as many is read.
@@ -368,11 +368,11 @@ TEST(JSON, ReadingOptionsAndErrors) {
         for (size_t i = 0; i < count; ++i) text += i ? ",[]" : "[]";
         return text + "]";
     };
-    auto many = NSJSONSerialization::JSONObjectWithData(bytes(emptyArrays(kNSJSONMaximumValues - 1)));
+    auto many = NSJSONSerialization::JSONObjectWithData(serializedBytes(emptyArrays(kNSJSONMaximumValues - 1)));
     ASSERT_TRUE(many);
     EXPECT_EQ(as<NSArray>(many)->count(), kNSJSONMaximumValues - 1);
     error = nullptr;
-    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(bytes(emptyArrays(kNSJSONMaximumValues)), NSJSONReadingOptions(0), &error),
+    EXPECT_EQ(NSJSONSerialization::JSONObjectWithData(serializedBytes(emptyArrays(kNSJSONMaximumValues)), NSJSONReadingOptions(0), &error),
               nullptr);
     ASSERT_TRUE(error);
     EXPECT_NE(as<NSString>(error->userInfo()->objectForKey(NSDebugDescriptionErrorKey))->utf8().find("more than 1048576 values"),

@@ -10,7 +10,7 @@
 
 namespace {
 
-Ref<NSData> bytes(std::string_view text) { return NSData::dataWithBytes(text.data(), text.size()); }
+Ref<NSData> plistBytes(std::string_view text) { return NSData::dataWithBytes(text.data(), text.size()); }
 
 // The binary form shows the kinds of numbers, the exact seconds of dates and the order of entries.
 std::string binaryForm(const Id& plist) {
@@ -93,14 +93,14 @@ TEST(XMLPropertyListReader, ReadsWhatTheGeneralPathReads) {
         for (NSPropertyListMutabilityOptions options : kOptions) {
             Id direct = readXMLPropertyListDirectly(text, options);
             Ref<NSError> error;
-            Id general = readPropertyListThroughLibplist(bytes(text), options, nullptr, &error);
+            Id general = readPropertyListThroughLibplist(plistBytes(text), options, nullptr, &error);
             ASSERT_TRUE(direct) << text;
             ASSERT_TRUE(general) << text << ": " << error->description()->utf8();
             EXPECT_EQ(binaryForm(direct), binaryForm(general))
                 << text << "\n" << direct->description()->utf8() << "\n" << general->description()->utf8();
             EXPECT_EQ(classes(direct), classes(general)) << text;
             NSPropertyListFormat format{};
-            Id read = NSPropertyListSerialization::propertyListWithData(bytes(text), options, &format, nullptr);
+            Id read = NSPropertyListSerialization::propertyListWithData(plistBytes(text), options, &format, nullptr);
             EXPECT_TRUE(read && read->isEqual(direct)) << text;
             EXPECT_EQ(format, NSPropertyListXMLFormat_v1_0);
         }
@@ -136,8 +136,8 @@ TEST(XMLPropertyListReader, HandsOverWhatItDoesNotTake) {
             EXPECT_FALSE(readXMLPropertyListDirectly(text, options)) << text;
             // The public reading is the general path's.
             Ref<NSError> error, generalError;
-            Id read = NSPropertyListSerialization::propertyListWithData(bytes(text), options, nullptr, &error);
-            Id general = readPropertyListThroughLibplist(bytes(text), options, nullptr, &generalError);
+            Id read = NSPropertyListSerialization::propertyListWithData(plistBytes(text), options, nullptr, &error);
+            Id general = readPropertyListThroughLibplist(plistBytes(text), options, nullptr, &generalError);
             EXPECT_EQ(read != nullptr, general != nullptr) << text;
             if (read && general) {
                 EXPECT_EQ(binaryForm(read), binaryForm(general)) << text;

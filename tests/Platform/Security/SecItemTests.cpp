@@ -21,11 +21,11 @@ namespace {
 
 const char* kKey = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
 
-Ref<NSData> bytes(const std::string& text) { return NSData::dataWithBytes(text.data(), text.size()); }
+Ref<NSData> keychainBytes(const std::string& text) { return NSData::dataWithBytes(text.data(), text.size()); }
 
 Ref<NSDictionary> item(const char* service, const char* account, const std::string& secret) {
     return nsdict({{kSecClass, kSecClassGenericPassword}, {kSecAttrService, service}, {kSecAttrAccount, account},
-                   {kSecValueData, bytes(secret)}});
+                   {kSecValueData, keychainBytes(secret)}});
 }
 
 Ref<NSDictionary> query(const char* service, const char* account = nullptr) {
@@ -61,7 +61,7 @@ TEST(SecItem, AddCopyDeleteAnswerTheStatusCodes) {
     EXPECT_EQ(SecItemAdd(item("mail", "ann", "again"), nullptr), errSecDuplicateItem);
 
     EXPECT_EQ(SecItemCopyMatching(query("mail", "bob"), &result), errSecSuccess);
-    EXPECT_TRUE(result->isEqual(bytes("second secret")));
+    EXPECT_TRUE(result->isEqual(keychainBytes("second secret")));
 
     // Every match, with its attributes and a persistent reference of its own.
     auto all = NSMutableDictionary::dictionaryWithDictionary(query("mail"));
@@ -73,7 +73,7 @@ TEST(SecItem, AddCopyDeleteAnswerTheStatusCodes) {
     ASSERT_EQ(found->count(), 2u);
     auto second = as<NSDictionary>(found->objectAtIndex(1));
     EXPECT_TRUE(second->objectForKey(kSecAttrAccount)->isEqual(ns("bob")));
-    EXPECT_TRUE(second->objectForKey(kSecValueData)->isEqual(bytes("second secret")));
+    EXPECT_TRUE(second->objectForKey(kSecValueData)->isEqual(keychainBytes("second secret")));
     EXPECT_FALSE(second->objectForKey(kSecValuePersistentRef)->isEqual(
         as<NSDictionary>(found->objectAtIndex(0))->objectForKey(kSecValuePersistentRef)));
 
@@ -91,7 +91,7 @@ TEST(SecItem, AddCopyDeleteAnswerTheStatusCodes) {
 
 TEST(SecItem, AnUpdateReplacesTheSecretInPlaceOrKeepsTheOldOne) {
     TestEnvironment environment;
-    auto update = [](const std::string& secret) { return nsdict({{kSecValueData, bytes(secret)}}); };
+    auto update = [](const std::string& secret) { return nsdict({{kSecValueData, keychainBytes(secret)}}); };
     auto reference = [](const char* account) {
         auto q = NSMutableDictionary::dictionaryWithDictionary(query("mail", account));
         q->setObjectForKey(ns(true), kSecReturnPersistentRef);
@@ -101,24 +101,24 @@ TEST(SecItem, AnUpdateReplacesTheSecretInPlaceOrKeepsTheOldOne) {
         return entry ? entry->objectForKey(kSecValuePersistentRef) : nullptr;
     };
     EXPECT_EQ(SecItemUpdate(query("mail", "ann"), update("x")), errSecItemNotFound);
-    ASSERT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), bytes("first")), errSecSuccess);  // added
+    ASSERT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), keychainBytes("first")), errSecSuccess);  // added
     Id before = reference("ann");
-    ASSERT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), bytes("second")), errSecSuccess);
+    ASSERT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), keychainBytes("second")), errSecSuccess);
     Id result;
     ASSERT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecSuccess);
-    EXPECT_TRUE(result->isEqual(bytes("second")));
+    EXPECT_TRUE(result->isEqual(keychainBytes("second")));
     EXPECT_TRUE(reference("ann")->isEqual(before));  // the same item
 
     // Only the secret is updated; a key that cannot seal leaves the item as it was.
-    EXPECT_EQ(SecItemUpdate(query("mail", "ann"), nsdict({{kSecValueData, bytes("x")}, {kSecAttrAccount, "bob"}})),
+    EXPECT_EQ(SecItemUpdate(query("mail", "ann"), nsdict({{kSecValueData, keychainBytes("x")}, {kSecAttrAccount, "bob"}})),
               errSecParam);
     EXPECT_EQ(SecItemUpdate(query("mail", "ann"), nsdict({})), errSecParam);
     {
         KeySetting setting("not a key");
-        EXPECT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), bytes("third")), errSecNotAvailable);
+        EXPECT_EQ(SecItemUpdateOrAdd(query("mail", "ann"), keychainBytes("third")), errSecNotAvailable);
     }
     ASSERT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecSuccess);
-    EXPECT_TRUE(result->isEqual(bytes("second")));
+    EXPECT_TRUE(result->isEqual(keychainBytes("second")));
 }
 
 TEST(SecItem, TheFilesAreTheOwnersOnlyAndTheSecretIsSealed) {
@@ -139,7 +139,7 @@ TEST(SecItem, TheFilesAreTheOwnersOnlyAndTheSecretIsSealed) {
     EXPECT_EQ(fileText(SecKeychainKeyPath()), key);
     Id result;
     EXPECT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecSuccess);
-    EXPECT_TRUE(result->isEqual(bytes(secret)));
+    EXPECT_TRUE(result->isEqual(keychainBytes(secret)));
 }
 
 TEST(SecItem, TheKeySettingSealsAndAnotherKeyOrAMovedSecretDoesNotOpen) {

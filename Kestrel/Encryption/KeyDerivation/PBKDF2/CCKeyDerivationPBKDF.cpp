@@ -6,14 +6,14 @@
 #include "Platform/CommonCrypto/CommonHMAC.h"
 
 namespace {
-constexpr size_t kMaxSaltLength = 132;
+constexpr size_t kCCMaxSaltLength = 132;
 constexpr size_t kMaxOutputLength = CC_SHA512_DIGEST_LENGTH;
 }  // namespace
 
 extern "C" int CCKeyDerivationPBKDF(CCPBKDFAlgorithm algorithm, const char* password, size_t passwordLen,
                                     const uint8_t* salt, size_t saltLen, CCPseudoRandomAlgorithm prf,
                                     unsigned rounds, uint8_t* derivedKey, size_t derivedKeyLen) {
-    if (algorithm != kCCPBKDF2 || saltLen == 0 || saltLen > kMaxSaltLength || rounds == 0 ||
+    if (algorithm != kCCPBKDF2 || saltLen == 0 || saltLen > kCCMaxSaltLength || rounds == 0 ||
         derivedKeyLen == 0) {
         return -1;
     }
@@ -42,7 +42,7 @@ extern "C" int CCKeyDerivationPBKDF(CCPBKDFAlgorithm algorithm, const char* pass
     const size_t blocks = (derivedKeyLen + h - 1) / h;
     if (blocks > 0xffffffffu) return -1;
 
-    uint8_t message[kMaxSaltLength + 4];  // the salt, then the block index
+    uint8_t message[kCCMaxSaltLength + 4];  // the salt, then the block index
     uint8_t U[kMaxOutputLength];
     uint8_t T[kMaxOutputLength];
     memcpy(message, salt, saltLen);

@@ -13,16 +13,14 @@
 #include "Platform/CoreLocation/CLHeading.h"
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/UIKit/UILocalNotification.h"
+#include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
-template <class T>
-Ref<T> convert(const Id& value, const Ref<NSString>& type) {
-    return KDictionaryValueConverter::convertValueToValueOfType<T>(value, type);
-}
+using kdictionary_converter_tests::convert;
 
 class DeviceValueConverterTest : public VirtualTimeTest {
 protected:

@@ -4,13 +4,12 @@
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Dictionary/ValueConverter/NSError+KNSErrorEnhancements.h"
+#include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
-Id convert(const Id& value, const Ref<NSString>& type) {
-    return KDictionaryValueConverter::convertValueToValueOfType(value, type);
-}
+using kdictionary_converter_tests::convert;
 
 // A nil expectation is written as nullptr; others compare with isEqual.
 void expectConversions(const Ref<NSString>& type, std::initializer_list<std::pair<Id, Id>> cases) {

@@ -7,16 +7,14 @@
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
-template <class T>
-Ref<T> convert(const Id& value, const Ref<NSString>& type) {
-    return KDictionaryValueConverter::convertValueToValueOfType<T>(value, type);
-}
+using kdictionary_converter_tests::convert;
 
 Ref<HTTPRequest> request(const Id& value) { return convert<HTTPRequest>(value, KDictionaryValueTypeHTTPRequest); }
 Ref<HTTPRequestQueue> queue(const Id& value) {

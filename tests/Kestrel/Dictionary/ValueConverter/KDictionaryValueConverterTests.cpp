@@ -9,12 +9,11 @@
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSTimeZone.h"
 #include "Platform/Foundation/NSURL.h"
+#include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 
 namespace {
 
-Id convert(const Id& value, const Ref<NSString>& type) {
-    return KDictionaryValueConverter::convertValueToValueOfType(value, type);
-}
+using kdictionary_converter_tests::convert;
 
 TEST(DictionaryValueConverter, DispatchesByTypeNameText) {
     EXPECT_EQ(convert(ns("system"), KDictionaryValueTypeNSTimeZone), NSTimeZone::systemTimeZone());

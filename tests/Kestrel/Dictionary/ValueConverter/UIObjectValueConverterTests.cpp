@@ -4,11 +4,14 @@
 #include "Kestrel/View/Misc/KSegmentedControlButton.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UILabel.h"
+#include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/UITestCase.h"
 
 namespace {
+
+using kdictionary_converter_tests::convert;
 
 // The target of a configured bar button item: counts its "tapped:" calls.
 class TapTarget : public NSObject {
@@ -25,11 +28,6 @@ protected:
     TapTarget() = default;
 };
 K_DEFINE_CLASS(TapTarget)
-
-template <class T>
-Ref<T> convert(const Id& value, const Ref<NSString>& type) {
-    return KDictionaryValueConverter::convertValueToValueOfType<T>(value, type);
-}
 
 using UIObjectConverters = UITestCase;
 

@@ -7,15 +7,14 @@
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/UIKit/UIKit.h"
+#include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 
 namespace {
 
-Id convert(const Id& value, const Ref<NSString>& type) {
-    return KDictionaryValueConverter::convertValueToValueOfType(value, type);
-}
+using kdictionary_converter_tests::convert;
 
 TEST(ColorValueConverter, EveryForm) {
     const std::pair<Id, Ref<UIColor>> cases[] = {

@@ -18,7 +18,7 @@ K_DEFINE_CLASS(KAFViewUIMainBasic)
 namespace {
 const Ref<NSString> kViewControllerClassKeyPath =
     KAFView::settingKeyPath(KAFView::componentName(), "UI.main.viewController.class");
-const Ref<NSString> kShowAnimationKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.main.showAnimation");
+const Ref<NSString> kMainShowAnimationKeyPath = KAFView::settingKeyPath(KAFView::componentName(), "UI.main.showAnimation");
 }  // namespace
 
 Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
@@ -54,5 +54,5 @@ Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
 }
 
 Ref<KAnimation> KAFViewUIMainBasic::loadShowAnimation() {
-    return configuredAnimation(kShowAnimationKeyPath, viewController()->view()->layer());
+    return configuredAnimation(kMainShowAnimationKeyPath, viewController()->view()->layer());
 }
