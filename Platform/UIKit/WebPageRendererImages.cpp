@@ -27,13 +27,7 @@ class WebPageImageFetcher : public NSObject {
 
     static Ref<WebPageImageFetcher> fetcherFor(WebPageResources* resources) {
         static const bool registered = [] {
-            auto ended = [](NSObject& receiver, const Id& request) -> Id {
-                auto& fetcher = static_cast<WebPageImageFetcher&>(receiver);
-                if (fetcher.resources_) fetcher.resources_->fetchEnded(as<HTTPRequest>(request));
-                return nullptr;
-            };
-            classObject()->addMethod("requestFinished:", ended);
-            classObject()->addMethod("requestFailed:", ended);
+            HTTPRequestAddEndMethods<&WebPageImageFetcher::ended>(classObject());
             return true;
         }();
         (void)registered;
@@ -44,6 +38,10 @@ class WebPageImageFetcher : public NSObject {
     void forget() { resources_ = nullptr; }
 
 private:
+    void ended(const Ref<HTTPRequest>& request) {
+        if (resources_) resources_->fetchEnded(request);
+    }
+
     WebPageResources* resources_ = nullptr;
 };
 
