@@ -4,6 +4,7 @@
 
 #include "Kestrel/AddressBook/KABMultiValue.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -35,8 +36,10 @@ void KABPerson::initWithPersonRef(const ABRecordRef& personRef) {
 }
 
 Ref<UIImage> KABPerson::image() const {
+    // A person's image data may come from anywhere (another application, a synchronised card): it is
+    // decoded within the bound of pictures from outside, shrunk to it when it is larger.
     Ref<NSData> data = newImageData();
-    return data ? UIImage::imageWithData(data) : nullptr;
+    return data ? UIImage::imageWithDataToFill(data, CGImageDecodeTargetWithin()) : nullptr;
 }
 
 void KABPerson::setImage(const Ref<UIImage>& image) {

@@ -90,7 +90,8 @@ class KABPerson : public KABRecord {
     virtual void initWithPersonRef(const ABRecordRef& personRef);
 
     bool hasImage() const { return ABPersonHasImageData(recordRef()); }
-    // nil when the person has no image or its data is no image.
+    // nil when the person has no image or its data is no image. A picture of more than
+    // kCGImageOutsidePictureMaximumPixels is shrunk to them, its proportions kept, as it is decoded.
     Ref<UIImage> image() const;
     // Stores the image as JPEG data of quality 0.9; nil removes it. Raises KErrorException on failure.
     void setImage(const Ref<UIImage>& image);

@@ -23,8 +23,10 @@ Ref<UIImage> KUIImageEnhancements_imageWithOrientation(const Ref<UIImage>& image
 }
 
 Ref<UIImage> KUIImageEnhancements_imageWithContentsOfURL(const Ref<NSURL>& url) {
+    // A URL may name any picture: it is decoded within the bound of pictures from outside, shrunk to it
+    // when it is larger.
     Ref<NSData> data = fetchURLSynchronously(url);
-    return data ? UIImage::imageWithData(data) : nullptr;
+    return data ? UIImage::imageWithDataToFill(data, CGImageDecodeTargetWithin()) : nullptr;
 }
 
 Ref<UIImage> KUIImageEnhancements_solidColorImageWithColorSizeBorderColorBorderWidth(const Ref<UIColor>& color,

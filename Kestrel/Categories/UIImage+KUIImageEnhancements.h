@@ -13,7 +13,8 @@ Ref<UIImage> KUIImageEnhancements_imageWithScaleOrientation(const Ref<UIImage>& 
 Ref<UIImage> KUIImageEnhancements_imageWithScale(const Ref<UIImage>& image, CGFloat scale);
 Ref<UIImage> KUIImageEnhancements_imageWithOrientation(const Ref<UIImage>& image, UIImageOrientation orientation);
 // The image decoded from the whole resource at the URL, read while the caller waits
-// (fetchURLSynchronously); nil when it cannot be read or is no image.
+// (fetchURLSynchronously); nil when it cannot be read or is no image. A picture of more than
+// kCGImageOutsidePictureMaximumPixels is shrunk to them, its proportions kept, as it is decoded.
 Ref<UIImage> KUIImageEnhancements_imageWithContentsOfURL(const Ref<NSURL>& url);
 // An image of the size at scale 1, antialiased: the colour fills the rectangle inset by a quarter of the
 // border width on every side; with a border colour and a width above 0 the whole rectangle is then

@@ -27,14 +27,9 @@ class AdNetworkLoader {
 public:
     static void registerMethods() {
         static const bool registered = [] {
-            auto ended = [](NSObject& receiver, const Id& request) -> Id {
-                static_cast<AdNetworkAd&>(receiver).requestEnded(request);
-                return nullptr;
-            };
             for (const Class& cls : {AdNetworkAd::classObject(), AdNetworkBanner::classObject(),
                                      AdNetworkInterstitial::classObject()}) {
-                cls->addMethod("requestFinished:", ended);
-                cls->addMethod("requestFailed:", ended);
+                HTTPRequestAddEndMethods<&AdNetworkAd::requestEnded>(cls);
             }
             return true;
         }();

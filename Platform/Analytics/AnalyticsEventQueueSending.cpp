@@ -19,18 +19,10 @@
 namespace {
 std::mutex serverURLMutex;
 Ref<NSURL> sharedServerURL;
-
-template <void (AnalyticsEventQueue::*method)(const Ref<HTTPRequest>&)>
-Id requestCallback(NSObject& receiver, const Id& request) {
-    (static_cast<AnalyticsEventQueue&>(receiver).*method)(as<HTTPRequest>(request));
-    return nullptr;
-}
 }  // namespace
 
 void AnalyticsEventQueue::registerMethods() {
-    const Class& cls = classObject();
-    cls->addMethod("requestFinished:", &requestCallback<&AnalyticsEventQueue::requestFinished>);
-    cls->addMethod("requestFailed:", &requestCallback<&AnalyticsEventQueue::requestFailed>);
+    HTTPRequestAddEndMethods<&AnalyticsEventQueue::requestFinished, &AnalyticsEventQueue::requestFailed>(classObject());
 }
 
 Ref<NSURL> AnalyticsEventQueue::serverURL() {

@@ -55,10 +55,24 @@ std::optional<CGBitmapPixels> CGBitmapPixelSize(CGSize size, CGFloat scale, cons
 // the pixels that each kept pixel covers as the rows come, so that the whole picture is never held in
 // memory. A picture that would keep more than maximumPixels is refused, with a log line, before anything
 // is decoded.
+// A target that keeps proportions shrinks a picture that would keep more than maximumPixels further, by
+// one factor in both directions, to within them (each side at least 1) rather than refusing it.
 struct CGImageDecodeTarget {
     CGBitmapPixels fit;
     uint64_t maximumPixels = kCGBitmapMaximumPixels;
+    bool keepsProportions = false;
 };
+
+// A picture from outside that no view sizes (an image of the configuration, a file or page that a URL
+// names, a person's image) keeps at most this many pixels: 4 megapixels, 16 MiB decoded, more than a
+// full screen at the largest scale.
+inline constexpr uint64_t kCGImageOutsidePictureMaximumPixels = uint64_t(1) << 22;
+
+// The target of a picture from outside that no view sizes: a larger one is shrunk, its proportions kept,
+// to at most maximumPixels as it is decoded.
+inline CGImageDecodeTarget CGImageDecodeTargetWithin(uint64_t maximumPixels = kCGImageOutsidePictureMaximumPixels) {
+    return {{int(kCGBitmapMaximumSide), int(kCGBitmapMaximumSide)}, maximumPixels, true};
+}
 
 // The working memory libjpeg may take for one picture beside the decoded pixels: a progressive JPEG keeps
 // every coefficient of the picture until its last scan (about 3 bytes a pixel). More is refused with a

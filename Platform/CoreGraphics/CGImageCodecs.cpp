@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +20,22 @@
 
 namespace {
 
+// The kept size shrunk by one factor in both directions to at most maximumPixels (which is at least 1):
+// a side that would fall under one pixel stays at one, and the other side takes what is left.
+CGBitmapPixels proportionallyWithin(CGBitmapPixels kept, uint64_t maximumPixels) {
+    double factor = std::sqrt(double(maximumPixels) / (double(kept.width) * double(kept.height)));
+    CGBitmapPixels shrunk{std::clamp(int(double(kept.width) * factor), 1, kept.width),
+                          std::clamp(int(double(kept.height) * factor), 1, kept.height)};
+    if (uint64_t(shrunk.width) * uint64_t(shrunk.height) > maximumPixels) {
+        if (shrunk.width >= shrunk.height) shrunk.width = int(std::max<uint64_t>(1, maximumPixels / uint64_t(shrunk.height)));
+        else shrunk.height = int(std::max<uint64_t>(1, maximumPixels / uint64_t(shrunk.width)));
+    }
+    return shrunk;
+}
+
 // The size kept of a picture of width x height pixels: the picture's own, or each side shrunk to the
-// target's fit. false, after a log line, when the picture is past the bitmap bounds or would keep more
-// than the target's pixels.
+// target's fit, and for a target that keeps proportions shrunk further to its pixels. false, after a log
+// line, when the picture is past the bitmap bounds or would keep more than the target's pixels.
 bool keptSize(uint32_t width, uint32_t height, const CGImageDecodeTarget* target, const char* what,
               CGBitmapPixels* kept) {
     if (!CGBitmapSizeIsAllowed(width, height, what)) return false;
@@ -29,6 +43,10 @@ bool keptSize(uint32_t width, uint32_t height, const CGImageDecodeTarget* target
     if (!target) return true;
     kept->width = std::min(kept->width, std::max(target->fit.width, 1));
     kept->height = std::min(kept->height, std::max(target->fit.height, 1));
+    if (uint64_t(kept->width) * uint64_t(kept->height) > target->maximumPixels && target->keepsProportions &&
+        target->maximumPixels > 0) {
+        *kept = proportionallyWithin(*kept, target->maximumPixels);
+    }
     if (uint64_t(kept->width) * uint64_t(kept->height) <= target->maximumPixels) return true;
     NSLog("%s of %u x %u pixels, kept at %d x %d, refused: more than the %llu pixels it may take", what, width,
           height, kept->width, kept->height, static_cast<unsigned long long>(target->maximumPixels));

@@ -388,3 +388,28 @@ private:
 
     std::unique_ptr<Transfer> transfer_;
 };
+
+// The receiver of a delegate member of the form void (T::*)(const Ref<HTTPRequest>&), or of any argument
+// that the request converts to.
+template <class Member>
+struct HTTPRequestDelegateMember;
+template <class T, class Argument>
+struct HTTPRequestDelegateMember<void (T::*)(Argument)> {
+    using Receiver = T;
+};
+
+// The method-table entry that calls the member on the receiver with the request.
+template <auto member>
+Id HTTPRequestDelegateCall(NSObject& receiver, const Id& request) {
+    using Receiver = typename HTTPRequestDelegateMember<decltype(member)>::Receiver;
+    (static_cast<Receiver&>(receiver).*member)(as<HTTPRequest>(request));
+    return nullptr;
+}
+
+// Puts the delegate selectors of a request's end in the class's method table: "requestFinished:" calls
+// finished and "requestFailed:" calls failed (finished again unless given), each with the request.
+template <auto finished, auto failed = finished>
+void HTTPRequestAddEndMethods(const Class& cls) {
+    cls->addMethod("requestFinished:", &HTTPRequestDelegateCall<finished>);
+    cls->addMethod("requestFailed:", &HTTPRequestDelegateCall<failed>);
+}

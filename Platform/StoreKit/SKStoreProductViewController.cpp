@@ -63,12 +63,7 @@ Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long lon
 
 Ref<SKStoreProductViewController> SKStoreProductViewController::controller() {
     static const bool registered = [] {
-        auto ended = [](NSObject& receiver, const Id& request) -> Id {
-            static_cast<SKStoreProductViewController&>(receiver).requestEnded(as<HTTPRequest>(request));
-            return nullptr;
-        };
-        classObject()->addMethod("requestFinished:", ended);
-        classObject()->addMethod("requestFailed:", ended);
+        HTTPRequestAddEndMethods<&SKStoreProductViewController::requestEnded>(classObject());
         return true;
     }();
     (void)registered;

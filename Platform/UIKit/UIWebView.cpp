@@ -38,12 +38,7 @@ bool hasScheme(const Ref<NSURL>& url, const char* scheme) {
 
 Ref<UIWebView> UIWebView::webViewWithFrame(CGRect frame) {
     static const bool registered = [] {
-        auto ended = [](NSObject& receiver, const Id& request) -> Id {
-            static_cast<UIWebView&>(receiver).requestEnded(as<HTTPRequest>(request));
-            return nullptr;
-        };
-        classObject()->addMethod("requestFinished:", ended);
-        classObject()->addMethod("requestFailed:", ended);
+        HTTPRequestAddEndMethods<&UIWebView::requestEnded>(classObject());
         return true;
     }();
     (void)registered;

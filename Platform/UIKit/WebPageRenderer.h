@@ -16,8 +16,9 @@
 // of its loading or of a layout is refused, and a drawing or a search that spends its budget stops there. A
 // refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
 // fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 16 MiB of
-// decoded pictures (a picture's size is read from its header before it is decoded); an image past these
-// bounds is left out, with a log line.
+// decoded pictures (a picture's size is read from its header before it is decoded), within what the
+// pages' images together may keep (kWebPageImageMemoryBudget, shared by every page in the process); an
+// image past these bounds is left out, with a log line, and the page is drawn without it.
 
 #include <cstddef>
 #include <functional>
@@ -28,6 +29,10 @@
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
+
+// The memory that the decoded images of every web page in the process may take together, as much as one
+// page may keep: many pages together keep no more than one.
+inline constexpr size_t kWebPageImageMemoryBudget = size_t(16) << 20;
 
 typedef struct _cairo cairo_t;
 
@@ -72,6 +77,11 @@ public:
         size_t fetching = 0;      // asked for and neither arrived nor given up yet
     };
     ImageUse imageUse() const;
+    // The memory budget of every page's images together (kWebPageImageMemoryBudget unless set; 0 restores
+    // it), and what the images of the pages that exist now take of it.
+    static void setImageMemoryBudget(size_t bytes);
+    static size_t imageMemoryBudget();
+    static size_t imageMemoryInUse();
 
     // Whether the renderer fetches a resource at this scheme (http, https and file URLs; file URLs only
     // for a page from a file).

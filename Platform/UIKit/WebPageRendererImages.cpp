@@ -1,6 +1,7 @@
 // The page renderer's images and URLs.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -26,13 +27,7 @@ class WebPageImageFetcher : public NSObject {
 
     static Ref<WebPageImageFetcher> fetcherFor(WebPageResources* resources) {
         static const bool registered = [] {
-            auto ended = [](NSObject& receiver, const Id& request) -> Id {
-                auto& fetcher = static_cast<WebPageImageFetcher&>(receiver);
-                if (fetcher.resources_) fetcher.resources_->fetchEnded(as<HTTPRequest>(request));
-                return nullptr;
-            };
-            classObject()->addMethod("requestFinished:", ended);
-            classObject()->addMethod("requestFailed:", ended);
+            HTTPRequestAddEndMethods<&WebPageImageFetcher::ended>(classObject());
             return true;
         }();
         (void)registered;
@@ -43,12 +38,20 @@ class WebPageImageFetcher : public NSObject {
     void forget() { resources_ = nullptr; }
 
 private:
+    void ended(const Ref<HTTPRequest>& request) {
+        if (resources_) resources_->fetchEnded(request);
+    }
+
     WebPageResources* resources_ = nullptr;
 };
 
 K_DEFINE_CLASS(WebPageImageFetcher)
 
 namespace {
+
+// The budget that every page's images share, and what they take of it now.
+size_t imageMemoryBudgetBytes = kWebPageImageMemoryBudget;
+size_t imageMemoryInUseBytes = 0;
 
 // The pixel size that a PNG or JPEG picture's header claims, read before anything is decoded.
 std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const Ref<NSData>& data) {
@@ -87,7 +90,23 @@ std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const Ref<NSData>& data
 
 WebPageResources::WebPageResources() = default;
 
-WebPageResources::~WebPageResources() { endFetches(); }
+WebPageResources::~WebPageResources() {
+    endFetches();
+    releaseDecodedBytes();
+}
+
+void WebPageResources::releaseDecodedBytes() {
+    imageMemoryInUseBytes -= std::min(imageMemoryInUseBytes, decodedBytes_);
+    decodedBytes_ = 0;
+}
+
+void WebPageRenderer::setImageMemoryBudget(size_t bytes) {
+    imageMemoryBudgetBytes = bytes > 0 ? bytes : kWebPageImageMemoryBudget;
+}
+
+size_t WebPageRenderer::imageMemoryBudget() { return imageMemoryBudgetBytes; }
+
+size_t WebPageRenderer::imageMemoryInUse() { return imageMemoryInUseBytes; }
 
 void WebPageResources::endFetches() {
     for (auto& [key, entry] : images_) {
@@ -104,7 +123,7 @@ void WebPageResources::reset(const Ref<NSURL>& baseURL) {
     endFetches();
     images_.clear();
     asked_ = 0;
-    decodedBytes_ = 0;
+    releaseDecodedBytes();
     timeSpent_ = false;
     baseURL_ = baseURL;
     readsFiles_ = baseURL && baseURL->isFileURL();
@@ -230,13 +249,23 @@ Ref<UIImage> WebPageResources::keep(const std::string& key, const Ref<NSData>& d
                  size->first, size->second, limits_.decodedBytes >> 20);
         return nullptr;
     }
-    Ref<UIImage> image = UIImage::imageWithData(data);
-    if (!image) {
+    size_t shared = imageMemoryBudgetBytes - std::min(imageMemoryBudgetBytes, imageMemoryInUseBytes);
+    if (bytes > shared) {
+        UIKitLog("WebPageRenderer: left out %.200s: its %u x %u pixels pass what the pages' images leave of their "
+                 "%zu MiB together", key, size->first, size->second, imageMemoryBudgetBytes >> 20);
+        return nullptr;
+    }
+    // The decoder holds to the same bound, whatever the header above claimed.
+    CGImageDecodeTarget within{{int(kCGBitmapMaximumSide), int(kCGBitmapMaximumSide)}, bytes / 4};
+    Ref<UIImage> image = UIImage::imageWithDataToFill(data, within);
+    Ref<CGImage> bitmap = image ? image->CGImage() : nullptr;
+    if (!bitmap) {
         UIKitLog("WebPageRenderer: no image at %.200s (not a PNG or JPEG image)", key);
         return nullptr;
     }
-    const Ref<CGImage>& bitmap = image->CGImage();
-    decodedBytes_ += bitmap ? uint64_t(bitmap->width()) * bitmap->height() * 4 : bytes;
+    size_t taken = bitmap->width() * bitmap->height() * 4;
+    decodedBytes_ += taken;
+    imageMemoryInUseBytes += taken;
     return image;
 }
 

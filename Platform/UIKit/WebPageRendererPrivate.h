@@ -186,7 +186,8 @@ private:
 // at a time, and the arrival handler is called when it has arrived, so that the page is laid out and
 // drawn again with it; until then the page is laid out and drawn without it. Each page has a budget for
 // its images: how many it asks for, how long their fetching takes in all (counted from the first), and
-// the memory of the decoded pictures it keeps; an image past it is left out, with a log line.
+// the memory of the decoded pictures it keeps, within what the pages' images together may keep
+// (WebPageRenderer::imageMemoryBudget); an image past it is left out, with a log line.
 class WebPageResources {
 public:
     struct Limits {
@@ -240,8 +241,11 @@ private:
     void ask(const std::string& key, const Ref<NSURL>& url, Entry& entry);
     void startWaitingFetches();
     void endFetches();
-    // Keeps the picture in the data when the page's memory for pictures allows it.
+    // Keeps the picture in the data when the page's memory for pictures, and what the other pages' leave
+    // of the shared budget, allow it.
     Ref<UIImage> keep(const std::string& key, const Ref<NSData>& data);
+    // Gives the memory of the page's pictures back to the shared budget.
+    void releaseDecodedBytes();
 
     Limits limits_;
     std::function<void()> arrived_;

@@ -23,6 +23,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDescription.h"
@@ -36,9 +37,11 @@
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 #include "tests/support/AppServer.h"
@@ -101,12 +104,29 @@ std::string plainPNG(uint32_t width, uint32_t height) {
     return pngFile(width, height, 2, compressed);
 }
 
-// An advert plan whose top banner of the scan screen and bottom banner of the voice screen show the
-// server's web page at that path.
-std::string webBannerPlan(const AppServer& server, const std::string& path) {
+// An advert plan whose banners at the places (the top banner of the scan screen and the bottom banner of
+// the voice screen unless given) show the server's web page at that path.
+std::string webBannerPlan(const AppServer& server, const std::string& path,
+                          const std::vector<std::string>& places = {"mainUI.vexlo.top", "mainUI.voiceRecord.bottom"}) {
     std::string banner = R"({"type": "KAdvertTypeWebView", "advert": {"advertViewSize": "{320, 50}",
         "KAdvertTypeWebView": {"URL": ")" + server.urlText(path) + R"("}}})";
-    return R"({"mainUI.vexlo.top": )" + banner + R"(, "mainUI.voiceRecord.bottom": )" + banner + "}";
+    std::string plan;
+    for (const std::string& place : places) plan += (plan.empty() ? "{\"" : ", \"") + place + "\": " + banner;
+    return plan + "}";
+}
+
+// The files of a page at /adverts/page.html, shown by the plan's banners, that asks for count pictures,
+// each at a path of its own with the same contents.
+std::vector<std::pair<std::string, std::string>> bannerPageOfImages(const std::string& plan, int count,
+                                                                    const std::string& picture) {
+    std::vector<std::pair<std::string, std::string>> files{{"adverts/plan.json", plan}};
+    std::string page = "<p>Buy</p>";
+    for (int i = 0; i < count; ++i) {
+        page += "<img src=\"large/" + std::to_string(i) + ".png\">";
+        files.emplace_back("adverts/large/" + std::to_string(i) + ".png", picture);
+    }
+    files.emplace_back("adverts/page.html", page);
+    return files;
 }
 
 std::string repeatedText(const std::string& text, int times) {
@@ -150,6 +170,11 @@ struct Row {
     int scheduledAtMost = -1;
     // Further texts that the console must show.
     std::vector<const char*> alsoLogged = {};
+    // When not 0: a bar button of the main interface's first screen shows an image, and every image of its
+    // bar buttons keeps at most this many pixels.
+    uint64_t barButtonImagePixels = 0;
+    // When not 0: the web pages' images take some memory after the road, and at most this much together.
+    size_t webImageBytes = 0;
 };
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
@@ -211,6 +236,17 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     ASSERT_TRUE(window) << "the main interface did not show";
     if (row.longestAlertText) EXPECT_TRUE(alertSeen) << "the launch showed no alert";
     if (row.launchWithin > 0) EXPECT_LE(PlatformClock::monotonicNow() - launchStart, row.launchWithin);
+    if (row.barButtonImagePixels > 0) {
+        Ref<UINavigationItem> item = AppRoad::navigation(window)->topViewController()->navigationItem();
+        bool shown = false;
+        for (const Ref<UIBarButtonItem>& button : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
+            if (!button || !button->image()) continue;
+            shown = true;
+            const Ref<CGImage>& bitmap = button->image()->CGImage();
+            EXPECT_LE(uint64_t(bitmap->width()) * bitmap->height(), row.barButtonImagePixels);
+        }
+        EXPECT_TRUE(shown) << "no bar button shows an image";
+    }
     for (const char* title : row.barButtons) {
         Ref<UINavigationItem> item = AppRoad::navigation(window)->topViewController()->navigationItem();
         for (const Ref<UIBarButtonItem>& button : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
@@ -250,6 +286,10 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     }
     for (const std::string& url : opened) {
         EXPECT_TRUE(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) << url;
+    }
+    if (row.webImageBytes > 0) {
+        EXPECT_GT(WebPageRenderer::imageMemoryInUse(), 0u);
+        EXPECT_LE(WebPageRenderer::imageMemoryInUse(), row.webImageBytes);
     }
     if (row.scheduledAtMost >= 0) {
         EXPECT_LE(UIApplication::sharedApplication()->scheduledLocalNotifications()->count(),
@@ -568,16 +608,32 @@ const Row kRows[] = {
      .asked = {"/adverts/page.html"}},
     {.name = "AWebPageOfManyLargeImages",
      .files = [](const std::string&, const AppServer& server) {
-         Files files{{"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
-         std::string page = "<p>Buy</p>";
-         for (int i = 0; i < 40; ++i) {
-             page += "<img src=\"large/" + std::to_string(i) + ".png\">";
-             files.emplace_back("adverts/large/" + std::to_string(i) + ".png", pngDeclaring(2048, 2048));
-         }
-         files.emplace_back("adverts/page.html", page);
-         return files;
+         return bannerPageOfImages(webBannerPlan(server, "/adverts/page.html"), 40, pngDeclaring(2048, 2048));
      },
      .asked = {"/adverts/page.html", "/adverts/large/0.png"}},
+
+    // Images from outside are decoded within their bounds: a picture of 4096 x 2048 pixels that the merged
+    // configuration names for a bar button is shrunk to the 4 megapixels of a picture from outside, and
+    // the pictures of the banners' pages keep within the budget that every page's images share (16 MiB,
+    // as much as one page may keep).
+    {.name = "AnOversizedBarButtonImage",
+     .files = [](const std::string&, const AppServer& server) {
+         return Files{{"images/large.png", plainPNG(4096, 2048)},
+                      {"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"otherApplicationsManager": {
+                            "barButtonItem": {"image": ")" + server.urlText("/images/large.png") + R"("}}}}}})")}};
+     },
+     .asked = {"/images/large.png"},
+     .barButtonImagePixels = kCGImageOutsidePictureMaximumPixels},
+    {.name = "WebPagesOfLargeImagesSharingTheirBudget",
+     .files = [](const std::string&, const AppServer& server) {
+         // Both banners of the scan screen show a page that asks for 24 MiB of pictures: each page alone
+         // would keep 16 MiB of them.
+         return bannerPageOfImages(webBannerPlan(server, "/adverts/page.html", {"mainUI.vexlo.top", "mainUI.vexlo.bottom"}),
+                                   3, plainPNG(1448, 1448));
+     },
+     .asked = {"/adverts/page.html", "/adverts/large/0.png"},
+     .webImageBytes = size_t(16) << 20},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

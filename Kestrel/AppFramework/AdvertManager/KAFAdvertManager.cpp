@@ -34,12 +34,6 @@ const Ref<NSString> kEnabledKeyPath = ns("KAF.context.components.advertManager.a
 const Ref<NSString> kRequestKeyPath = ns("KAF.context.components.advertManager.advertsRequest.HTTPRequest");
 const Ref<NSString> kMakeAutomaticallyKeyPath =
     ns("KAF.context.components.advertManager.advertsRequest.makeAutomatically");
-
-template <void (KAFAdvertManager::*method)(const Ref<HTTPRequest>&)>
-Id requestCallback(NSObject& receiver, const Id& request) {
-    (static_cast<KAFAdvertManager&>(receiver).*method)(as<HTTPRequest>(request));
-    return nullptr;
-}
 }  // namespace
 
 void kaf_advert_manager::logLine(const NSObject* object, const Ref<NSString>& message, int level) {
@@ -47,9 +41,7 @@ void kaf_advert_manager::logLine(const NSObject* object, const Ref<NSString>& me
 }
 
 void KAFAdvertManager::registerMethods() {
-    const Class& cls = classObject();
-    cls->addMethod("requestFinished:", &requestCallback<&KAFAdvertManager::requestFinished>);
-    cls->addMethod("requestFailed:", &requestCallback<&KAFAdvertManager::requestFailed>);
+    HTTPRequestAddEndMethods<&KAFAdvertManager::requestFinished, &KAFAdvertManager::requestFailed>(classObject());
 }
 
 void KAFAdvertManager::initWithContext(const Ref<KAFContext>& context) {

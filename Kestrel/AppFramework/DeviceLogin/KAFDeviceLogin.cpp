@@ -39,12 +39,6 @@ const Ref<NSString> kRequestKeyPath = ns("KAF.context.components.deviceLogin.HTT
 const Ref<NSString> kContinueKeyPath = ns("KAF.context.components.deviceLogin.HTTPRequestFailed.continue");
 const Ref<NSString> kApplicationVersionKeyPath = ns("KAF.application.version");
 
-template <void (KAFDeviceLogin::*method)(const Ref<HTTPRequest>&)>
-Id requestCallback(NSObject& receiver, const Id& request) {
-    (static_cast<KAFDeviceLogin&>(receiver).*method)(as<HTTPRequest>(request));
-    return nullptr;
-}
-
 Ref<KSoftwareVersionString> versionAt(const Ref<NSDictionary>& dictionary, const char* key) {
     auto text = dictionary ? as<NSString>(dictionary->objectForKey(key)) : nullptr;
     return text ? KSoftwareVersionString::versionStringWithString(text) : nullptr;
@@ -89,8 +83,7 @@ Ref<NSDictionary> kaf_device_login::dictionaryAt(const Ref<NSDictionary>& dictio
 void KAFDeviceLogin::registerMethods() {
     const Class& cls = classObject();
     cls->addMethod("state", [](NSObject& receiver, const Id&) -> Id { return static_cast<KAFDeviceLogin&>(receiver).state(); });
-    cls->addMethod("requestFinished:", &requestCallback<&KAFDeviceLogin::requestFinished>);
-    cls->addMethod("requestFailed:", &requestCallback<&KAFDeviceLogin::requestFailed>);
+    HTTPRequestAddEndMethods<&KAFDeviceLogin::requestFinished, &KAFDeviceLogin::requestFailed>(cls);
 }
 
 void KAFDeviceLogin::initWithContext(const Ref<KAFContext>& context) {

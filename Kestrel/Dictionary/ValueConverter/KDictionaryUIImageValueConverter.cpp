@@ -1,6 +1,7 @@
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryUIImageValueConverter.h"
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -13,18 +14,23 @@
 K_DEFINE_CLASS(KDictionaryUIImageValueConverter)
 
 namespace {
+// Values may come from the application's server: a picture is decoded within the bound of pictures from
+// outside, shrunk to it when it is larger.
+Ref<UIImage> imageOfData(const Ref<NSData>& data) {
+    return data ? UIImage::imageWithDataToFill(data, CGImageDecodeTargetWithin()) : nullptr;
+}
+
 // The image at a web URL, or in a file of the application's home or bundle.
 Ref<UIImage> imageAtURL(Ref<NSURL> url) {
     url = KDictionaryConfinedURL(url, KDictionaryFileAccess::Reading, "KDictionaryUIImageValueConverter");
-    Ref<NSData> data = url ? fetchURLSynchronously(url) : nullptr;
-    return data ? UIImage::imageWithData(data) : nullptr;
+    return imageOfData(url ? fetchURLSynchronously(url) : nullptr);
 }
 }  // namespace
 
 void KDictionaryUIImageValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<UIImage>()) return setConvertedValue(value);
-    if (auto data = as<NSData>(value)) return setConvertedValue(UIImage::imageWithData(data));
+    if (auto data = as<NSData>(value)) return setConvertedValue(imageOfData(data));
     if (auto url = as<NSURL>(value)) return setConvertedValue(imageAtURL(url));
     if (auto text = as<NSString>(value)) {
         // Both web schemes are downloads; the secure one would otherwise be looked up as a resource name

@@ -4,7 +4,8 @@
 // main bundle (imageNamed, shared with its cache); a dictionary {"image": <any of these>, "stretch":
 // [leftCapWidth, topCapHeight] or "left,top"} makes the image stretchable when "stretch" has at least
 // two elements. Data that is no image, a resource that cannot be read, a file URL outside the
-// application's home and bundle, and a missing image give nil.
+// application's home and bundle, and a missing image give nil. A picture from data or a URL of more than
+// kCGImageOutsidePictureMaximumPixels is shrunk to them, its proportions kept, as it is decoded.
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 

@@ -59,6 +59,8 @@ K_VALUE_CONVERTER_CLASS(KValueConverterNSNumberToUIColor, KValueConverterToNSObj
 // The system font of that size.
 K_VALUE_CONVERTER_CLASS(KValueConverterNSNumberToUIFont, KValueConverterToNSObject)
 K_VALUE_CONVERTER_CLASS(KValueConverterNSNumberToUIViewAutoresizing, KValueConverter)
+// The picture in the data; one of more than kCGImageOutsidePictureMaximumPixels is shrunk to them, its
+// proportions kept, as it is decoded.
 K_VALUE_CONVERTER_CLASS(KValueConverterNSDataToUIImage, KValueConverterToNSObject)
 // The URL's contents read synchronously, as image data; nil when they cannot be read, and for a file
 // outside the application's home and bundle (links and ".." resolved).

@@ -4,6 +4,7 @@
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
@@ -58,8 +59,10 @@ Id KValueConverterNSNumberToUIFont::convertValue(const Id& input) {
 }
 
 Id KValueConverterNSDataToUIImage::convertValue(const Id& input) {
+    // Descriptions can come from the application's server: a picture is decoded within the bound of
+    // pictures from outside, shrunk to it when it is larger.
     auto data = as<NSData>(input);
-    return data ? UIImage::imageWithData(data) : nullptr;
+    return data ? UIImage::imageWithDataToFill(data, CGImageDecodeTargetWithin()) : nullptr;
 }
 
 Id KValueConverterNSURLToUIImage::convertValue(const Id& input) {

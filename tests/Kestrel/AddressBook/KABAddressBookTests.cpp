@@ -14,6 +14,7 @@
 #include "Platform/AddressBook/ABAddressBook.h"
 #include "Platform/Foundation/Foundation.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/OversizedPictures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -138,6 +139,18 @@ TEST_F(AddressBook, AFullPersonEncodesAndDecodesAndIsSaved) {
     expected->removeObjectForKey("recordID");
     EXPECT_TRUE(again->isEqual(expected)) << again->description()->utf8() << "\n" << expected->description()->utf8();
     EXPECT_EQ(stored->creationDate()->timeIntervalSince1970(), TestEnvironment::kStartDate);
+}
+
+// A person's image data may come from anywhere: a larger picture keeps no more than the pixels of a picture
+// from outside, and the data stays as it was stored.
+TEST_F(AddressBook, OversizedPersonImagesAreShrunkToTheirBound) {
+    auto person = addPerson("Ada", "Large");
+    for (const OversizedPicture& picture : oversizedPictures()) {
+        SCOPED_TRACE(picture.what);
+        person->setImageData(picture.data);
+        EXPECT_TRUE(keptWithinTheOutsideBound(person->image(), picture));
+        EXPECT_TRUE(person->newImageData()->isEqual(picture.data));
+    }
 }
 
 TEST_F(AddressBook, EmptyListsAreLeftAloneAndWrongKindsRaise) {

@@ -2,6 +2,7 @@
 
 #include "Kestrel/Categories/UIImage+KUIImageEnhancements.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/OversizedPictures.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace {
@@ -28,6 +29,17 @@ TEST(ImageEnhancements, ImagesReadFromURLs) {
     EXPECT_EQ(KUIImageEnhancements_imageWithContentsOfURL(NSURL::fileURLWithPath(ns(folder.path() + "/text.png"))), nullptr);
     EXPECT_EQ(KUIImageEnhancements_imageWithContentsOfURL(NSURL::fileURLWithPath(ns(folder.path() + "/none.png"))), nullptr);
     EXPECT_EQ(KUIImageEnhancements_imageWithContentsOfURL(nullptr), nullptr);
+}
+
+// A URL may name any picture: a larger one keeps no more than the pixels of a picture from outside.
+TEST(ImageEnhancements, OversizedPicturesReadFromURLsAreShrunkToTheirBound) {
+    TemporaryFolder folder;
+    for (const OversizedPicture& picture : oversizedPictures()) {
+        SCOPED_TRACE(picture.what);
+        ASSERT_TRUE(picture.data->writeToFile(ns(folder.path() + "/large"), true));
+        Ref<NSURL> url = NSURL::fileURLWithPath(ns(folder.path() + "/large"));
+        EXPECT_TRUE(keptWithinTheOutsideBound(KUIImageEnhancements_imageWithContentsOfURL(url), picture));
+    }
 }
 
 TEST(ImageEnhancements, SolidColourWithABorder) {

@@ -10,6 +10,7 @@
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIImage.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/OversizedPictures.h"
 #include "tests/support/VirtualTime.h"
 
 class ImageData : public VirtualTimeTest {};
@@ -245,4 +246,48 @@ TEST_F(ImageData, AFittedPictureKeepsNoMorePixelsThanItMayAndTurnedOnesFitTurned
     EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithVector(jpeg)));
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("CGImage: a JPEG picture refused: it needs more than 64 MiB to decode"), std::string::npos) << logged[0];
+}
+
+// A picture from outside that no view sizes is shrunk, its proportions kept, to the pixels it may keep as it
+// is decoded; what cannot be decoded within them is refused with a log line.
+TEST_F(ImageData, OutsidePicturesAreShrunkWithTheirProportionsToTheirBound) {
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    struct Case {
+        const char* what;
+        Ref<NSData> data;
+        uint64_t bound;
+        int keptWidth, keptHeight;  // 0: refused
+        uint32_t colour = 0;        // of the kept pixels, 0xRRGGBBAA
+        const char* log = nullptr;  // what the refusal logs
+    } cases[] = {
+        {"PNG, 4096 x 4096", plainPNGData(4096, 4096, 0x336699), kCGImageOutsidePictureMaximumPixels, 2048, 2048, 0x336699FF},
+        {"JPEG, 4096 x 4096, at half", plainJPEGData(4096, 4096), kCGImageOutsidePictureMaximumPixels, 2048, 2048,
+         kPlainJPEGGrey * 0x01010100u | 0xFF},
+        {"PNG, 6000 x 1500", plainPNGData(6000, 1500, 0x336699), kCGImageOutsidePictureMaximumPixels, 4096, 1024, 0x336699FF},
+        {"JPEG, 3000 x 1000, shrunk from an eighth", plainJPEGData(3000, 1000), 300, 30, 10, kPlainJPEGGrey * 0x01010100u | 0xFF},
+        {"PNG, a row of 5000: one pixel high", plainPNGData(5000, 2, 0x336699), 1000, 1000, 1, 0x336699FF},
+        {"PNG within the bound: whole", plainPNGData(300, 200, 0x336699), kCGImageOutsidePictureMaximumPixels, 300, 200, 0x336699FF},
+        {"JPEG past the bitmap bounds", plainJPEGData(9000, 9000), kCGImageOutsidePictureMaximumPixels, 0, 0, 0,
+         "CGImage: a JPEG picture of 9000 x 9000 pixels refused"},
+        {"no pixel at all", plainPNGData(40, 40, 0x336699), 0, 0, 0, 0, "kept at 40 x 40, refused: more than the 0 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logged.clear();
+        Ref<UIImage> image = UIImage::imageWithDataToFill(c.data, CGImageDecodeTargetWithin(c.bound));
+        if (c.keptWidth == 0) {
+            EXPECT_FALSE(image);
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(c.log), std::string::npos) << logged[0];
+            continue;
+        }
+        ASSERT_TRUE(image);
+        const CGImageRef& bitmap = image->CGImage();
+        EXPECT_EQ(bitmap->width(), size_t(c.keptWidth));
+        EXPECT_EQ(bitmap->height(), size_t(c.keptHeight));
+        EXPECT_LE(uint64_t(bitmap->width()) * bitmap->height(), c.bound);
+        EXPECT_EQ(bitmap->pixelAt(bitmap->width() / 2, bitmap->height() / 2), c.colour);
+        EXPECT_TRUE(logged.empty()) << logged[0];
+    }
 }

@@ -361,3 +361,45 @@ TEST(WebPageRenderer, APageKeepsItsImagesWithinItsBudget) {
     EXPECT_LE(page.imageUse().decodedBytes, size_t(16) << 20);
     EXPECT_LE(server.requests().size(), 32u);
 }
+
+// The images of every page share one budget: a page's image that does not fit in what the other pages'
+// images leave is left out, with a log line, and the page is drawn without it; the memory comes back when
+// a page goes.
+TEST(WebPageRenderer, PagesShareOneBudgetForTheirImages) {
+    TestEnvironment environment;
+    struct BudgetRestored {
+        ~BudgetRestored() { WebPageRenderer::setImageMemoryBudget(0); }
+    } restored;
+    WebPageRenderer::setImageMemoryBudget(1 << 20);
+    AppServer server;
+    server.writeFile("shared/a.png", squarePNG(UIColor::greenColor(), 400));
+    server.writeFile("shared/b.png", squarePNG(UIColor::blueColor(), 400));
+    const size_t pictureBytes = 400 * 400 * 4;
+    auto load = [&](WebPageRenderer& page, const char* name) {
+        page.loadHTMLString(std::string("<img src=\"") + name + "\" width=\"8\" height=\"8\">", server.url("/shared/"));
+        page.layoutAtWidth(320);
+        return AppServer::runUntil([&] { return page.imageUse().fetching == 0; });
+    };
+    WebPageRenderer second;
+    {
+        WebPageRenderer first;
+        ASSERT_TRUE(load(first, "a.png"));
+        EXPECT_EQ(first.imageUse().kept, 1u);
+        // The platform's warnings go to the standard error.
+        ::testing::internal::CaptureStderr();
+        bool loaded = load(second, "b.png");
+        std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(second.imageUse().kept, 0u);
+        EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), pictureBytes);
+        EXPECT_NE(said.find("b.png: its 400 x 400 pixels pass what the pages' images leave of their 1 MiB together"),
+                  std::string::npos) << said;
+        Canvas canvas(320, 20);
+        second.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 320, 20));
+        EXPECT_EQ(canvas.pixel(4, 4), 0xFFFFFFu);
+    }
+    EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), 0u);
+    ASSERT_TRUE(load(second, "b.png"));
+    EXPECT_EQ(second.imageUse().kept, 1u);
+    EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), pictureBytes);
+}

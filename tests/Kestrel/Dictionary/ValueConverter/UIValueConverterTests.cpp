@@ -4,11 +4,13 @@
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
+#include "Kestrel/Value/KValueConverter.h"
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSOperationQueue.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/Kestrel/Dictionary/ValueConverter/ConvertedValue.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/OversizedPictures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -108,6 +110,22 @@ TEST_F(ImageValueConverter, ImagesDataURLsAndNames) {
     EXPECT_EQ(named, UIImage::imageNamed(ns("button")));
     EXPECT_EQ(image(ns("absent")), nullptr);
     EXPECT_EQ(image(ns(7)), nullptr);
+}
+
+// The configuration is merged from the server: a picture that its image values name, as data, a file or a
+// web address, through the dictionary's converter or the typed one, keeps no more than the pixels of a
+// picture from outside.
+TEST_F(ImageValueConverter, OversizedPicturesAreShrunkToTheBoundOfOutsidePictures) {
+    for (const OversizedPicture& picture : oversizedPictures()) {
+        SCOPED_TRACE(picture.what);
+        ASSERT_TRUE(picture.data->writeToFile(ns(folder + "/large"), true));
+        png = picture.data;
+        Ref<NSURL> file = NSURL::fileURLWithPath(ns(folder + "/large"));
+        // The typed converter of a URL reads it and converts the data with the typed converter of data.
+        const Ref<UIImage> images[] = {image(picture.data), image(ns("https://images.example.com/ok.png")),
+                                       KValueConverter_convert<UIImage>(file)};
+        for (const Ref<UIImage>& kept : images) EXPECT_TRUE(keptWithinTheOutsideBound(kept, picture));
+    }
 }
 
 TEST_F(ImageValueConverter, DescriptionsWithStretchCaps) {
