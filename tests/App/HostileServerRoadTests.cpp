@@ -578,6 +578,23 @@ const Row kRows[] = {
          return files;
      },
      .asked = {"/adverts/page.html", "/adverts/large/0.png"}},
+
+    // Key paths from outside in the configuration's log lines: long keys nested deep in the merged
+    // configuration, and a reference that loops through a long path, are logged within the bound of a
+    // description.
+    {.name = "LongKeyPathsInTheMergedConfiguration",
+     .files = [](const std::string&, const AppServer&) {
+         const std::string key(16'000, 'k');
+         std::string deep = R"({"proxyHost": "127.0.0.1"})";
+         for (int level = 0; level < 64; ++level) deep = R"({")" + key + R"(": )" + deep + "}";
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"App": {"deep": )" + deep + R"(}, "KAF": {"application": {
+                            "name": "${KAF.application.)" + key + R"(}", ")" + key + R"(": "${KAF.application.name}"}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "would weaken the transport's security",
+     .longestConsoleLine = NSLogDescriptionMaximumLength + 512,
+     .alsoLogged = {"loop or nest deeper"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -164,8 +165,14 @@ bool keepsBound(const Bound& bound, const Id& value, const Id& shipped) {
     return reach(bound, *remote) <= reach(bound, limit);
 }
 
-std::string childPath(const std::string& path, const std::string& name) {
-    return path.empty() ? name : path + std::string(kaf_config::kSeparator) + name;
+// The key path of an entry, for the log lines. A remote configuration may nest long keys deep: the path
+// stops growing at the log's bound (cut and ended with "..."), so the walk never holds more than that per
+// level, whatever the keys.
+std::string childPath(const std::string& path, const Id& key) {
+    if (path.size() > NSLogDescriptionMaximumLength) return path;
+    std::string child = path.empty() ? std::string() : path + std::string(kaf_config::kSeparator);
+    child += NSLogDescription(key)->utf8();
+    return child.size() > NSLogDescriptionMaximumLength ? NSLogDescription(ns(child))->utf8() : child;
 }
 
 Id checkedValue(const Id& value, const Id& shipped, const std::string& path);
@@ -177,7 +184,7 @@ Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, cons
                                            const std::string& path) {
     auto checked = NSMutableDictionary::dictionaryWithCapacity(remote->count());
     for (const auto& [key, value] : *remote) {
-        std::string keyPath = childPath(path, key->description()->utf8());
+        std::string keyPath = childPath(path, key);
         if (auto name = as<NSString>(key); name && weakensTransportSecurity(name, value)) {
             NSLog("Configuration: the remote setting %s would weaken the transport's security; it is not merged",
                   keyPath.c_str());
@@ -217,7 +224,7 @@ Ref<NSMutableArray> checkedArray(const Ref<NSArray>& remote, const std::string& 
     auto checked = NSMutableArray::arrayWithCapacity(remote->count());
     NSUInteger index = 0;
     for (const Id& element : *remote) {
-        std::string elementPath = childPath(path, std::to_string(index++));
+        std::string elementPath = childPath(path, ns(std::to_string(index++)));
         if (auto dictionary = as<NSDictionary>(element)) {
             checked->addObject(checkedDictionary(dictionary, nullptr, elementPath));
         } else if (auto array = as<NSArray>(element)) {

@@ -8,6 +8,8 @@
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIBezierPath.h"
@@ -346,6 +348,35 @@ TEST_F(KAFConfigTest, MergedReferencesToNothingReadAsShipped) {
             return logged.find(line) != std::string::npos;
         })) << line;
     }
+}
+
+// Key paths and texts of a merged configuration reach the log only as bounded descriptions: long keys
+// nested deep, a reference that loops through a long path, a file name of outside origin.
+TEST_F(KAFConfigTest, LogLinesOfMergedKeyPathsAndTextsAreBounded) {
+    set("App", nsdict({{"name", "Kite"}, {"sound", "scan.caf"}}));
+    Ref<KAFConfig> config = startWith(true, true);
+    const std::string key(100000, 'k');
+    Id deep = nsdict({{"proxyHost", "h"}});
+    for (int level = 0; level < 64; ++level) {
+        auto above = NSMutableDictionary::dictionary();
+        above->setObjectForKey(deep, ns(key));
+        deep = above;
+    }
+    auto app = NSMutableDictionary::dictionary();
+    app->setObjectForKey(deep, ns("deep"));
+    app->setObjectForKey(ns("${App.loop" + key + "}"), ns("loop" + key));
+    app->setObjectForKey(ns(key + ".caf"), ns("sound"));
+    console.clear();
+    config->mergeWithConfigInDictionary(nsdict({{"App", app}}));
+    EXPECT_EQ(config->objectForKeyPath(ns("App.loop" + key)), nullptr);
+    config->NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(ns("App.sound"), NSBundle::mainBundle());
+    for (const char* part : {"would weaken the transport's security", "loop or nest deeper", "refers to nothing",
+                             "is not in the bundle"}) {
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        })) << part;
+    }
+    for (const std::string& line : console) EXPECT_LE(line.size(), 2 * NSLogDescriptionMaximumLength + 256);
 }
 
 // A component that the server switches on, where it ships off and without its settings, reads them as off.
