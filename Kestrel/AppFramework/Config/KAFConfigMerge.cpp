@@ -165,11 +165,10 @@ bool keepsBound(const Bound& bound, const Id& value, const Id& shipped) {
     return reach(bound, *remote) <= reach(bound, limit);
 }
 
-// The key path of an entry, for the log lines. A remote configuration may nest long keys deep: the path
-// stops growing at the log's bound (cut and ended with "..."), so the walk never holds more than that per
-// level, whatever the keys.
+// The key path of an entry, for the log lines and the bound of merged key paths. A key from outside may
+// be of any length: it is spelled only to the bound of a description (cut and ended with "..."), far
+// past the longest key path that merges.
 std::string childPath(const std::string& path, const Id& key) {
-    if (path.size() > NSLogDescriptionMaximumLength) return path;
     std::string child = path.empty() ? std::string() : path + std::string(kaf_config::kSeparator);
     child += NSLogDescription(key)->utf8();
     return child.size() > NSLogDescriptionMaximumLength ? NSLogDescription(ns(child))->utf8() : child;
@@ -183,8 +182,13 @@ Ref<NSMutableArray> checkedArray(const Ref<NSArray>& remote, const std::string& 
 Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, const Ref<NSDictionary>& shipped,
                                            const std::string& path) {
     auto checked = NSMutableDictionary::dictionaryWithCapacity(remote->count());
+    NSUInteger longKeyPaths = 0;
     for (const auto& [key, value] : *remote) {
         std::string keyPath = childPath(path, key);
+        if (keyPath.size() > KAFConfig::kMaximumMergedKeyPathLength) {
+            ++longKeyPaths;
+            continue;
+        }
         if (auto name = as<NSString>(key); name && weakensTransportSecurity(name, value)) {
             NSLog("Configuration: the remote setting %s would weaken the transport's security; it is not merged",
                   keyPath.c_str());
@@ -214,6 +218,13 @@ Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, cons
         if (Id kept = checkedValue(value, shippedValue, keyPath)) {
             checked->setObjectForKey(kept, key);
         }
+    }
+    // One line for them all: their paths would make as many lines as long as the bound of a description.
+    if (longKeyPaths > 0) {
+        NSLog("Configuration: the remote settings at %s hold %lu key paths longer than %lu bytes; those are not "
+              "merged",
+              path.empty() ? "the root" : path.c_str(), static_cast<unsigned long>(longKeyPaths),
+              static_cast<unsigned long>(KAFConfig::kMaximumMergedKeyPathLength));
     }
     return checked;
 }

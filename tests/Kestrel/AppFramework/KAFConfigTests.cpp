@@ -350,33 +350,47 @@ TEST_F(KAFConfigTest, MergedReferencesToNothingReadAsShipped) {
     }
 }
 
-// Key paths and texts of a merged configuration reach the log only as bounded descriptions: long keys
-// nested deep, a reference that loops through a long path, a file name of outside origin.
-TEST_F(KAFConfigTest, LogLinesOfMergedKeyPathsAndTextsAreBounded) {
-    set("App", nsdict({{"name", "Kite"}, {"sound", "scan.caf"}}));
+// A remote setting merges only within the bound of key paths: every read of a dictionary spells the key
+// path of each value in it, so long keys nested deep would cost reads without bound. Key paths and texts
+// of outside origin reach the log only as bounded descriptions.
+TEST_F(KAFConfigTest, MergedKeyPathsAndTheirLogLinesAreBounded) {
+    set("App", nsdict({{"name", "Kite"}, {"sound", "scan.caf"}, {"tree", nsdict({{"a", 1}})}}));
     Ref<KAFConfig> config = startWith(true, true);
+    const std::string longest(KAFConfig::kMaximumMergedKeyPathLength - std::string("App.tree.").size(), 'k');
     const std::string key(100000, 'k');
-    Id deep = nsdict({{"proxyHost", "h"}});
+    Id deep = nsdict({{"leaf", "x"}});
     for (int level = 0; level < 64; ++level) {
         auto above = NSMutableDictionary::dictionary();
         above->setObjectForKey(deep, ns(key));
         deep = above;
     }
+    auto tree = NSMutableDictionary::dictionary();
+    tree->setObjectForKey(ns("kept"), ns(longest));
+    tree->setObjectForKey(ns("dropped"), ns(longest + "k"));
+    tree->setObjectForKey(deep, ns("deep"));
     auto app = NSMutableDictionary::dictionary();
-    app->setObjectForKey(deep, ns("deep"));
-    app->setObjectForKey(ns("${App.loop" + key + "}"), ns("loop" + key));
+    app->setObjectForKey(tree, ns("tree"));
+    app->setObjectForKey(ns("${App." + key + "}"), ns("name"));
     app->setObjectForKey(ns(key + ".caf"), ns("sound"));
     console.clear();
     config->mergeWithConfigInDictionary(nsdict({{"App", app}}));
-    EXPECT_EQ(config->objectForKeyPath(ns("App.loop" + key)), nullptr);
+
+    auto read = as<NSDictionary>(config->objectForKeyPath(ns("App.tree")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text(read->objectForKey(ns(longest))), "kept");
+    EXPECT_EQ(read->objectForKey(ns(longest + "k")), nullptr);
+    EXPECT_EQ(read->objectForKey(ns("deep")), nullptr);  // every entry dropped: it merges nothing
+    EXPECT_EQ(text(read->objectForKey(ns("a"))), "1");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.name"))), "Kite");
     config->NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(ns("App.sound"), NSBundle::mainBundle());
-    for (const char* part : {"would weaken the transport's security", "loop or nest deeper", "refers to nothing",
+    for (const char* part : {"the remote settings at App.tree hold 1 key paths longer than 1024 bytes",
+                             "the remote settings at App.tree.deep hold 1 key paths", "App.name refers to nothing",
                              "is not in the bundle"}) {
         EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& line) {
             return line.find(part) != std::string::npos;
         })) << part;
     }
-    for (const std::string& line : console) EXPECT_LE(line.size(), 2 * NSLogDescriptionMaximumLength + 256);
+    for (const std::string& line : console) EXPECT_LE(line.size(), NSLogDescriptionMaximumLength + 256);
 }
 
 // A component that the server switches on, where it ships off and without its settings, reads them as off.
