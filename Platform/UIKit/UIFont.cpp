@@ -119,6 +119,8 @@ const Face* findFace(const std::string& name) {
 }
 }  // namespace
 
+bool UIFontIsAcceptableOutsidePointSize(double size) { return size >= 0 && size <= UIFontMaximumOutsidePointSize; }
+
 class UIFontFactory {
 public:
     static Ref<UIFont> make(const Face& face, CGFloat size);

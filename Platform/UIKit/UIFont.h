@@ -6,6 +6,14 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
 
+// The largest size, in points, of a font whose size comes from outside the program (the configuration,
+// the server, a web page): text in a larger font is laid out and drawn at a cost without bound.
+inline constexpr CGFloat UIFontMaximumOutsidePointSize = 512;
+// Whether a font size from outside may make a font: a number from 0 to UIFontMaximumOutsidePointSize
+// (not NaN, not negative). Taken as a double, so that a size beyond a float's range is judged before it
+// is converted to one.
+bool UIFontIsAcceptableOutsidePointSize(double size);
+
 class UIFont : public NSObject {
     K_CLASS(UIFont, NSObject)
 

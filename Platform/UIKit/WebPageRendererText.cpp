@@ -39,8 +39,8 @@ Ref<UIFont> familyFont(std::string family, CGFloat size, bool bold, bool italic)
     return nullptr;
 }
 
-// Font sizes are bounded: larger text is drawn at this size.
-constexpr int kMaximumPoints = 512;
+// Font sizes are bounded as every font size from outside is: larger text is drawn at this size.
+constexpr int kMaximumPoints = static_cast<int>(UIFontMaximumOutsidePointSize);
 // Faces of families the pages name that are kept (the system's faces, of each size, come on top).
 constexpr size_t kMaximumNamedFaces = 256;
 constexpr size_t kFamiliesTried = 8;

@@ -634,6 +634,23 @@ const Row kRows[] = {
      },
      .asked = {"/adverts/page.html", "/adverts/large/0.png"},
      .webImageBytes = size_t(16) << 20},
+
+    // Key paths from outside: long keys nested deep under a section that the launch reads whole (the
+    // analytics providers) are not merged, as every read would spell their paths, and a reference to a long
+    // path is logged within the bound of a description.
+    {.name = "LongKeyPathsInTheMergedConfiguration",
+     .files = [](const std::string&, const AppServer&) {
+         const std::string key(16'000, 'k');
+         std::string deep = R"({"leaf": 1})";
+         for (int level = 0; level < 64; ++level) deep = R"({")" + key + R"(": )" + deep + "}";
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"application": {"name": "${KAF.application.)" + key + R"(}"},
+                            "context": {"components": {"analyticsManager": {"providers": {"deep": )" + deep + "}}}}}}")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "key paths longer than 1024 bytes; those are not merged",
+     .longestConsoleLine = NSLogDescriptionMaximumLength + 512,
+     .alsoLogged = {"the value at KAF.application.name refers to nothing"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

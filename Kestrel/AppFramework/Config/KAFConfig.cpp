@@ -11,6 +11,7 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLog.h"
@@ -174,7 +175,7 @@ void KAFConfig::logMergedRead(const Ref<NSString>& keyPath, const char* what) {
     // their number is small; past the bound, nothing more is logged.
     constexpr size_t kMaximumLoggedPaths = 256;
     if (loggedMergedReads_.size() >= kMaximumLoggedPaths || !loggedMergedReads_.insert(keyPath->utf8()).second) return;
-    NSLog("Configuration: %s", NSString::stringWithFormat(what, keyPath)->utf8().c_str());
+    NSLog("Configuration: %s", NSString::stringWithFormat(what, NSLogDescription(keyPath))->utf8().c_str());
 }
 
 Id KAFConfig::resolvedObjectForKeyPath(const Ref<NSString>& keyPath) {
@@ -201,7 +202,7 @@ Id KAFConfig::resolvedObjectForKeyPath(const Ref<NSString>& keyPath) {
     });
     if (referenceDepth_ > kMaximumReferenceDepth) {
         reportConfigurationError(NSString::stringWithFormat(
-            "The configuration's references at %@ loop or nest deeper than %d levels", keyPath,
+            "The configuration's references at %@ loop or nest deeper than %d levels", NSLogDescription(keyPath),
             kMaximumReferenceDepth));
         return nullptr;
     }
@@ -280,7 +281,8 @@ void KAFConfig::NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(const 
                                                               nullptr, name != nullptr);
     Ref<NSString> path = bundle ? bundle->pathForResourceOfType(name, nullptr) : nullptr;
     if (!path) {
-        NSLog("Configuration error: the file %@ named at %@ is not in the bundle", name, keyPath);
+        NSLog("Configuration error: the file %@ named at %@ is not in the bundle", NSLogDescription(name),
+              NSLogDescription(keyPath));
         return;
     }
     setObjectForKeyPath(path, keyPath);

@@ -45,6 +45,10 @@ class KAFConfig : public KAFContextComponent {
 
     static constexpr int kMaximumReferenceDepth = 64;
     static constexpr NSUInteger kMaximumExpandedLength = 1 << 18;
+    // The longest key path, in bytes, of a remote setting that the merge takes: every read of a
+    // dictionary spells the key path of each value in it, so long keys nested deep would cost reads
+    // memory and time without bound. Longer ones are dropped with a log line.
+    static constexpr size_t kMaximumMergedKeyPathLength = 1024;
 
     static Ref<NSString> componentName() { return ns("config"); }
     void initWithContext(const Ref<KAFContext>& context) override;

@@ -15,6 +15,7 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -164,8 +165,13 @@ bool keepsBound(const Bound& bound, const Id& value, const Id& shipped) {
     return reach(bound, *remote) <= reach(bound, limit);
 }
 
-std::string childPath(const std::string& path, const std::string& name) {
-    return path.empty() ? name : path + std::string(kaf_config::kSeparator) + name;
+// The key path of an entry, for the log lines and the bound of merged key paths. A key from outside may
+// be of any length: it is spelled only to the bound of a description (cut and ended with "..."), far
+// past the longest key path that merges.
+std::string childPath(const std::string& path, const Id& key) {
+    std::string child = path.empty() ? std::string() : path + std::string(kaf_config::kSeparator);
+    child += NSLogDescription(key)->utf8();
+    return child.size() > NSLogDescriptionMaximumLength ? NSLogDescription(ns(child))->utf8() : child;
 }
 
 Id checkedValue(const Id& value, const Id& shipped, const std::string& path);
@@ -176,8 +182,13 @@ Ref<NSMutableArray> checkedArray(const Ref<NSArray>& remote, const std::string& 
 Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, const Ref<NSDictionary>& shipped,
                                            const std::string& path) {
     auto checked = NSMutableDictionary::dictionaryWithCapacity(remote->count());
+    NSUInteger longKeyPaths = 0;
     for (const auto& [key, value] : *remote) {
-        std::string keyPath = childPath(path, key->description()->utf8());
+        std::string keyPath = childPath(path, key);
+        if (keyPath.size() > KAFConfig::kMaximumMergedKeyPathLength) {
+            ++longKeyPaths;
+            continue;
+        }
         if (auto name = as<NSString>(key); name && weakensTransportSecurity(name, value)) {
             NSLog("Configuration: the remote setting %s would weaken the transport's security; it is not merged",
                   keyPath.c_str());
@@ -208,6 +219,13 @@ Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, cons
             checked->setObjectForKey(kept, key);
         }
     }
+    // One line for them all: their paths would make as many lines as long as the bound of a description.
+    if (longKeyPaths > 0) {
+        NSLog("Configuration: the remote settings at %s hold %lu key paths longer than %lu bytes; those are not "
+              "merged",
+              path.empty() ? "the root" : path.c_str(), static_cast<unsigned long>(longKeyPaths),
+              static_cast<unsigned long>(KAFConfig::kMaximumMergedKeyPathLength));
+    }
     return checked;
 }
 
@@ -217,7 +235,7 @@ Ref<NSMutableArray> checkedArray(const Ref<NSArray>& remote, const std::string& 
     auto checked = NSMutableArray::arrayWithCapacity(remote->count());
     NSUInteger index = 0;
     for (const Id& element : *remote) {
-        std::string elementPath = childPath(path, std::to_string(index++));
+        std::string elementPath = childPath(path, ns(std::to_string(index++)));
         if (auto dictionary = as<NSDictionary>(element)) {
             checked->addObject(checkedDictionary(dictionary, nullptr, elementPath));
         } else if (auto array = as<NSArray>(element)) {

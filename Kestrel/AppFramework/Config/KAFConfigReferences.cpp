@@ -14,6 +14,7 @@
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLog.h"
@@ -165,13 +166,13 @@ Ref<NSString> KAFConfig::stringByReplacingInternalReferencesInStringAtKeyPath(co
             if (start == std::string::npos) return true;
             if (replacements == kMaximumReplacements) {
                 reportConfigurationError(NSString::stringWithFormat(
-                    "The references in the configuration's text at %@ do not come to an end", keyPath));
+                    "The references in the configuration's text at %@ do not come to an end", NSLogDescription(keyPath)));
                 return false;
             }
             size_t end = text.find(kReferenceClosing, start);
             if (end == std::string::npos) {
                 reportConfigurationError(NSString::stringWithFormat(
-                    "The configuration's text at %@ opens a reference with \"%s\" that is not closed", keyPath,
+                    "The configuration's text at %@ opens a reference with \"%s\" that is not closed", NSLogDescription(keyPath),
                     opening));
                 return false;
             }
@@ -240,6 +241,7 @@ bool KAFConfig::expand(NSUInteger length, const Ref<NSString>& keyPath) {
     expandedLength_ += length;
     if (expandedLength_ <= kMaximumExpandedLength) return true;
     reportConfigurationError(NSString::stringWithFormat(
-        "The configuration's references at %@ expand beyond %lu characters", keyPath, kMaximumExpandedLength));
+        "The configuration's references at %@ expand beyond %lu characters", NSLogDescription(keyPath),
+        kMaximumExpandedLength));
     return false;
 }

@@ -141,8 +141,8 @@ const Ref<UIActivityIndicatorView>& KAFOtherApplicationsViewController::webViewI
 }
 
 Ref<NSURL> KAFOtherApplicationsViewController::webViewInitialLoadURL() {
-    Ref<KAFConfig> settings = config();
-    Ref<NSURL> page = settings ? settings->NSURLForKeyPath(setting("webView.initialLoad.URL")) : nullptr;
+    Ref<NSURL> page = configuredLink("webView.initialLoad.URL", "The page of other applications is not loaded: only "
+                                                                "http, https and the application's own links are");
     Ref<KAFOtherApplicationsManager> owner = manager();
     Ref<KAFContext> context = owner ? owner->context() : nullptr;
     Ref<KAFNetworkManager> network = context ? context->networkManager() : nullptr;
@@ -165,21 +165,22 @@ void KAFOtherApplicationsViewController::beginWebViewInitialLoad() {
 
 void KAFOtherApplicationsViewController::allAppsLinkBarButtonItemAction() {
     KAFLogMethodCall(this, "allAppsLinkBarButtonItemAction");
+    // The link leaves only as the page's own links do.
+    Ref<NSURL> url = configuredLink("allAppsLink.URL", "The link to all applications is not opened: only http, https "
+                                                       "and the application's own links leave the application");
+    if (url) openOutside(url);
+}
+
+Ref<NSURL> KAFOtherApplicationsViewController::configuredLink(const char* name, const char* refusal) {
     Ref<KAFConfig> settings = config();
-    Ref<NSString> keyPath = setting("allAppsLink.URL");
-    // The configuration may come from the server: the link leaves only as the page's own links do, and text
-    // that names a place in the home is refused before it is made a URL (making one makes its folder).
+    Ref<NSString> keyPath = setting(name);
     Id link = settings && settings->hasObjectForKeyPath(keyPath) ? settings->objectForKeyPath(keyPath) : nullptr;
     Ref<KAFOtherApplicationsManager> owner = manager();
     Ref<KAFContext> context = owner ? owner->context() : nullptr;
+    // Text that names a place in the home is refused before it is made a URL (making one makes its folder).
     Ref<NSURL> url = KOutsideLinkURL(link, context ? context->mainBundle() : nullptr);
-    if (url) {
-        openOutside(url);
-    } else if (link) {
-        KAFLogMessage(this, ns("The link to all applications is not opened: only http, https and the application's "
-                               "own links leave the application"),
-                      NSArray::array(), ns(3));
-    }
+    if (!url && link) KAFLogMessage(this, ns(refusal), NSArray::array(), ns(3));
+    return url;
 }
 
 void KAFOtherApplicationsViewController::webViewDidStartLoad(const Ref<UIWebView>&) {}
@@ -199,5 +200,7 @@ void KAFOtherApplicationsViewController::webViewDidFailLoadWithError(const Ref<U
     Ref<KAFConfig> settings = config();
     if (!settings) return;
     webView()->loadHTMLStringBaseURL(as<NSString>(settings->objectForKeyPath(setting("webView.initialLoad.failureHTML"))),
-                                     settings->NSURLForKeyPath(setting("webView.initialLoad.URL")));
+                                     configuredLink("webView.initialLoad.URL",
+                                                    "The failure text of the page of other applications has no base "
+                                                    "URL: only http, https and the application's own links are taken"));
 }

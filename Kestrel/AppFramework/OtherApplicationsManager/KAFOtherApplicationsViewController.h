@@ -67,6 +67,9 @@ private:
     void showStoreProduct(long long item, const Ref<NSURL>& url);
     // Opens a link that outside input may open outside the application; logs and drops any other.
     void openOutside(const Ref<NSURL>& url);
+    // The link that the setting names, as outside input may use one (the configuration may come from the
+    // server); nil when there is none, or, with the refusal as a log line, when it is no such link.
+    Ref<NSURL> configuredLink(const char* name, const char* refusal);
 
     Weak<KAFOtherApplicationsManager> manager_;
     Ref<UIWebView> webView_;

@@ -2,6 +2,7 @@
 // attempts and the lock that follows them, and the answers to the passcode screen's checks.
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManagerPrivate.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -42,6 +43,18 @@ const char* const kPasscodeStyle = "passcodeLock.viewController.passcodeStyle";
 const char* const kLockUntilAccountSuffix = ".lockUntil";
 
 constexpr NSTimeInterval kDefaultLockInterval = 60;
+// The longest lock that configuration may ask for.
+constexpr NSTimeInterval kMaximumLockInterval = 24 * 60 * 60;
+
+// The seconds of a configured interval, a number or a text as the configuration's number getters read
+// them; NaN for anything else.
+double secondsOf(const Id& value) {
+    if (auto number = as<NSNumber>(value)) return number->doubleValue();
+    if (auto text = as<NSString>(value)) return text->doubleValue();
+    return NAN;
+}
+
+bool isSaneLockInterval(double seconds) { return seconds > 0 && seconds <= kMaximumLockInterval; }
 // The level of the lines of failed keychain calls, logged with empty tags so that the level is read.
 constexpr int kPasscodeErrorLogLevel = 3;
 
@@ -205,6 +218,24 @@ void KAFPasscodeLockManager::passcodeViewControllerAuthenticatePasscode(
     if (resultHandler) resultHandler(accepted);
 }
 
+NSTimeInterval KAFPasscodeLockManager::lockInterval() {
+    Ref<KAFConfig> config = context()->config();
+    Ref<NSString> keyPath = kaf_passcode::setting(kLockInterval);
+    if (!config->hasObjectForKeyPath(keyPath)) return kDefaultLockInterval;
+    double configured = secondsOf(config->objectForKeyPath(keyPath));
+    if (isSaneLockInterval(configured)) return configured;
+    // The configuration may come from the server: a lock that never comes, or never ends, is no lock. The
+    // shipped interval (the built-in one where none shipped, or none that makes sense) is taken.
+    double shipped = secondsOf(config->shippedObjectForKeyPath(keyPath));
+    NSTimeInterval interval = isSaneLockInterval(shipped) ? shipped : kDefaultLockInterval;
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("The lock interval is no number of seconds above 0 and up to %g: %g "
+                                             "seconds are taken",
+                                             kMaximumLockInterval, interval),
+                  NSArray::array(), ns(kErrorLogLevel));
+    return interval;
+}
+
 void KAFPasscodeLockManager::passcodeViewControllerDidFailAttempt(const Ref<KAFPasscodeViewController>&) {
     KAFLogMethodCall(this, "passcodeViewControllerDidFailAttempt:");
     NSUInteger count = failedAttemptCount() + 1;
@@ -212,11 +243,7 @@ void KAFPasscodeLockManager::passcodeViewControllerDidFailAttempt(const Ref<KAFP
     NSUInteger maximum = maximumFailedAttemptCount();
     Ref<KAFContext> ctx = context();
     if (maximum > 0 && count >= maximum && ctx) {
-        NSTimeInterval interval = kDefaultLockInterval;
-        if (ctx->config()->hasObjectForKeyPath(kaf_passcode::setting(kLockInterval))) {
-            interval = ctx->config()->doubleForKeyPath(kaf_passcode::setting(kLockInterval));
-        }
-        if (interval > 0) setLockUntil(NSDate::date()->timeIntervalSince1970() + interval);
+        setLockUntil(NSDate::date()->timeIntervalSince1970() + lockInterval());
     }
     if (!ctx) return;
     ctx->notificationCenter()->postNotificationName(KAFPasscodeLockManagerDidFailAttemptNotification, self());

@@ -95,6 +95,9 @@ private:
     void storeText(const Ref<NSString>& text, const char* serviceSetting, const char* accountSetting,
                    const char* accountSuffix = "");
     void setLockUntil(NSTimeInterval secondsSince1970);
+    // The configured lock after the allowed failed attempts: a number of seconds above 0 and up to a day,
+    // else (with a log line) the shipped one, or 60 s.
+    NSTimeInterval lockInterval();
     NSUInteger maximumFailedAttemptCount();
 
     Ref<NSNumber> passcodeStyle_;

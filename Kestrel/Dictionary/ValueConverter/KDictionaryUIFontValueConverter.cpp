@@ -12,11 +12,17 @@ K_DEFINE_CLASS(KDictionaryUIFontValueConverter)
 void KDictionaryUIFontValueConverter::convertValue() {
     const Id& value = this->value();
     if (value && value->isKindOf<UIFont>()) return setConvertedValue(value);
-    if (auto number = as<NSNumber>(value)) return setConvertedValue(UIFont::systemFontOfSize(number->floatValue()));
+    // A size from outside beyond the bound of such fonts (or NaN, or negative) makes no font.
+    if (auto number = as<NSNumber>(value)) {
+        if (!UIFontIsAcceptableOutsidePointSize(number->doubleValue())) return;
+        return setConvertedValue(UIFont::systemFontOfSize(CGFloat(number->doubleValue())));
+    }
     if (auto name = as<NSString>(value)) return setConvertedValue(UIFont::fontWithName(name, UIFont::systemFontSize()));
     auto dictionary = as<NSDictionary>(value);
     if (!dictionary) return;
-    CGFloat size = floatValueOf(dictionary->objectForKey("size"));
+    double points = doubleValueOf(dictionary->objectForKey("size"));
+    if (!UIFontIsAcceptableOutsidePointSize(points)) return;
+    auto size = CGFloat(points);
     auto name = as<NSString>(dictionary->objectForKey("name"));
     if (name && name->isEqualToString("system")) {
         if (boolValueOf(dictionary->objectForKey("bold"))) return setConvertedValue(UIFont::boldSystemFontOfSize(size));

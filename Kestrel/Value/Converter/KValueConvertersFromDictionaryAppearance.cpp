@@ -94,7 +94,10 @@ Id KValueConverterNSDictionaryToUIColor::convertValue(const Id& input) {
 Id KValueConverterNSDictionaryToUIFont::convertValue(const Id& input) {
     auto d = as<NSDictionary>(input);
     if (!d) return nullptr;
-    CGFloat size = floatEntry(d, "size");
+    // A size from outside beyond the bound of such fonts (or NaN, or negative) makes no font.
+    double points = KValueEntryNumber(d->objectForKey("size"));
+    if (!UIFontIsAcceptableOutsidePointSize(points)) return nullptr;
+    auto size = CGFloat(points);
     auto name = as<NSString>(d->objectForKey("name"));
     if (name && name->isEqualToString("system")) {
         if (KValueEntryFlag(d->objectForKey("bold"))) return UIFont::boldSystemFontOfSize(size);

@@ -55,7 +55,9 @@ Id KValueConverterNSNumberToUIColor::convertValue(const Id& input) {
 
 Id KValueConverterNSNumberToUIFont::convertValue(const Id& input) {
     auto number = as<NSNumber>(input);
-    return number ? UIFont::systemFontOfSize(number->floatValue()) : nullptr;
+    // A size from outside beyond the bound of such fonts (or NaN, or negative) makes no font.
+    if (!number || !UIFontIsAcceptableOutsidePointSize(number->doubleValue())) return nullptr;
+    return UIFont::systemFontOfSize(CGFloat(number->doubleValue()));
 }
 
 Id KValueConverterNSDataToUIImage::convertValue(const Id& input) {

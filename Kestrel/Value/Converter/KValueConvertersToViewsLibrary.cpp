@@ -2,6 +2,7 @@
 // information panel and the typing text view.
 #include "Kestrel/Value/Converter/KValueConvertersToViewsPrivate.h"
 
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/Value/Converter/KValueEntries.h"
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
@@ -9,6 +10,8 @@
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/Foundation/NSProperty.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIActivityIndicatorView.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UILabel.h"
@@ -91,8 +94,16 @@ void applyKeystrokeDelayRange(NSObject& view, const Id& entry) {
     static_cast<KTypingAnimatedTextView&>(view).setKeystrokeDelayRange(range);
 }
 
+// The view makes a label of every character: a text from a description (which may come from outside) is
+// cut to the bound of an alert's texts first.
+void applyTypingText(NSObject& view, const Id& entry) {
+    auto text = as<NSString>(entry);
+    if (text) return static_cast<KTypingAnimatedTextView&>(view).setText(KCappedOutsideText(text));
+    NSObjectSetValueForProperty(view, "text", entry);  // anything else, as any property takes it
+}
+
 constexpr KValueEntry kTypingAnimatedTextViewEntries[] = {
-    {"text", K::Unchanged},
+    {"text", K::Unchanged, applyTypingText},
     {"font", K::Font},
     {"textColor", K::Color},
     {"keystrokeDelayRange", K::Unchanged, applyKeystrokeDelayRange},

@@ -8,6 +8,8 @@
 #include "Kestrel/Encryption/Cryptor/KEncryptionSymmetricCryptor.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIBezierPath.h"
@@ -346,6 +348,49 @@ TEST_F(KAFConfigTest, MergedReferencesToNothingReadAsShipped) {
             return logged.find(line) != std::string::npos;
         })) << line;
     }
+}
+
+// A remote setting merges only within the bound of key paths: every read of a dictionary spells the key
+// path of each value in it, so long keys nested deep would cost reads without bound. Key paths and texts
+// of outside origin reach the log only as bounded descriptions.
+TEST_F(KAFConfigTest, MergedKeyPathsAndTheirLogLinesAreBounded) {
+    set("App", nsdict({{"name", "Kite"}, {"sound", "scan.caf"}, {"tree", nsdict({{"a", 1}})}}));
+    Ref<KAFConfig> config = startWith(true, true);
+    const std::string longest(KAFConfig::kMaximumMergedKeyPathLength - std::string("App.tree.").size(), 'k');
+    const std::string key(100000, 'k');
+    Id deep = nsdict({{"leaf", "x"}});
+    for (int level = 0; level < 64; ++level) {
+        auto above = NSMutableDictionary::dictionary();
+        above->setObjectForKey(deep, ns(key));
+        deep = above;
+    }
+    auto tree = NSMutableDictionary::dictionary();
+    tree->setObjectForKey(ns("kept"), ns(longest));
+    tree->setObjectForKey(ns("dropped"), ns(longest + "k"));
+    tree->setObjectForKey(deep, ns("deep"));
+    auto app = NSMutableDictionary::dictionary();
+    app->setObjectForKey(tree, ns("tree"));
+    app->setObjectForKey(ns("${App." + key + "}"), ns("name"));
+    app->setObjectForKey(ns(key + ".caf"), ns("sound"));
+    console.clear();
+    config->mergeWithConfigInDictionary(nsdict({{"App", app}}));
+
+    auto read = as<NSDictionary>(config->objectForKeyPath(ns("App.tree")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text(read->objectForKey(ns(longest))), "kept");
+    EXPECT_EQ(read->objectForKey(ns(longest + "k")), nullptr);
+    EXPECT_EQ(read->objectForKey(ns("deep")), nullptr);  // every entry dropped: it merges nothing
+    EXPECT_EQ(text(read->objectForKey(ns("a"))), "1");
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.name"))), "Kite");
+    config->NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(ns("App.sound"), NSBundle::mainBundle());
+    for (const char* part : {"the remote settings at App.tree hold 1 key paths longer than 1024 bytes",
+                             "the remote settings at App.tree.deep hold 1 key paths", "App.name refers to nothing",
+                             "is not in the bundle"}) {
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        })) << part;
+    }
+    for (const std::string& line : console) EXPECT_LE(line.size(), NSLogDescriptionMaximumLength + 256);
 }
 
 // A component that the server switches on, where it ships off and without its settings, reads them as off.

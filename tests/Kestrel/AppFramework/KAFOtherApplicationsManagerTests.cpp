@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,30 @@ TEST_F(KAFOtherApplicationsTest, AFailedLoadShowsTheFailureTextAndCountsAsTheIni
         EXPECT_EQ(webView->loadedURL()->absoluteString()->utf8(), server.urlText("/applications/other.html?lang=en"));
         manager->dismissOtherApplicationsViewController();
     }
+}
+
+// The page's address comes from the configuration, which the server may have merged: an address that
+// outside input may not open loads no page, with a log line, and one in the home makes no folder there.
+TEST_F(KAFOtherApplicationsTest, AnAddressThatOutsideInputMayNotOpenLoadsNoPage) {
+    enable("log");
+    set("KAF.context.components.log.logLevel", ns(3));
+    for (const char* address : {"file:///etc/passwd", "~/Library/Other", "javascript:alert(1)"}) {
+        SCOPED_TRACE(address);
+        console.clear();
+        set("KAF.context.components.otherApplicationsManager.otherApplicationsViewController.webView.initialLoad.URL",
+            ns(address));
+        KAFContext::resetSharedContext();
+        Ref<KAFOtherApplicationsManager> manager = makeManager();
+        manager->presentOtherApplicationsViewController();
+        Ref<UIWebView> webView = pageOf(manager)->webView();
+        EXPECT_FALSE(webView->isLoading());
+        EXPECT_EQ(webView->loadedURL(), nullptr);
+        EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string& line) {
+            return line.find("The page of other applications is not loaded") != std::string::npos;
+        }));
+        manager->dismissOtherApplicationsViewController();
+    }
+    EXPECT_FALSE(NSFileManager::defaultManager()->fileExistsAtPath(NSHomeDirectory()->stringByAppendingPathComponent(ns("Library/Other"))));
 }
 
 TEST_F(KAFOtherApplicationsTest, StoreLinksOpenTheProductSheetInsideTheApplication) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -13,7 +14,9 @@
 #include "Kestrel/AppFramework/KeychainManager/KAFKeychainManager.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManager.h"
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeViewController.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/Security/SecGenericPassword.h"
 #include "Platform/Security/SecItem.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIButton.h"
@@ -241,17 +244,44 @@ TEST_F(PasscodeLockTest, APasscodeThatCannotBeStoredLeavesTheOldOneAndLogsAnErro
     EXPECT_FALSE(manager->passcodeMatches(ns("5678")));
 }
 
-// A lock interval that the server merged may be far longer than any count of seconds: the wait is told as
-// the largest count rather than made an integer out of range.
+const std::string kLockIntervalKeyPath =
+    "KAF.context.components.passcodeLockManager.passcodeLock.checkPasscodeUI.failedAttempt.lockInterval";
+
+// The lock's interval comes from the configuration, which the server may have merged: it is taken only as a
+// number of seconds above 0 and up to a day, else the shipped one is, so that no lock never comes nor
+// never ends.
+TEST_F(PasscodeLockTest, LockIntervalsOutsideTheirRangeGiveWayToTheShippedOne) {
+    set(kLockIntervalKeyPath, ns(120));
+    launch();
+    const std::pair<Id, double> cases[] = {
+        {ns(30), 30},    {ns(86400), 86400},      {ns(86401), 120}, {ns(1e308), 120},
+        {ns(-5), 120},   {ns(std::nan("")), 120}, {ns(0), 120},
+    };
+    for (const auto& [merged, seconds] : cases) {
+        auto remote = NSMutableDictionary::dictionary();
+        KDictionaryFastAccessor::accessorWithDictionary(remote)->setObjectForKeyPath(merged, ns(kLockIntervalKeyPath));
+        context->config()->mergeWithConfigInDictionary(remote);
+        manager->setPasscode(ns("1234"));  // no failures, no lock
+        for (int i = 0; i < 3; ++i) manager->passcodeViewControllerDidFailAttempt(nullptr);
+        ASSERT_TRUE(manager->lockUntilDate()) << merged->description()->utf8();
+        EXPECT_NEAR(manager->lockUntilDate()->timeIntervalSinceNow(), seconds, 0.01) << merged->description()->utf8();
+    }
+}
+
+// Where no interval that makes sense shipped, the lock is 60 s. A lock-until date far beyond any count of
+// seconds (as the keychain may hold one) is told as the largest count rather than made an integer out of
+// range.
 TEST_F(PasscodeLockTest, AFarLockIsToldWithinTheRangeOfACount) {
-    set("KAF.context.components.passcodeLockManager.passcodeLock.checkPasscodeUI.failedAttempt.lockInterval",
-        ns(1e300));
+    set(kLockIntervalKeyPath, ns(1e300));
     launch();
     setPasscode("1234");
     manager->presentCheckPasscodeUIFromViewController(root, false);
     Ref<KAFPasscodeViewController> screen = shownScreen();
     ASSERT_TRUE(screen);
     for (int i = 0; i < 3; ++i) type("0000");
+    EXPECT_TRUE(screen->messageText()->isEqualToString("Try again in 60 seconds")) << screen->messageText()->utf8();
+    ASSERT_EQ(SecGenericPasswordSet(ns("1e300"), ns("org.kestrel.test.passcode"), ns("failures.lockUntil")), errSecSuccess);
+    type("1");
     EXPECT_TRUE(screen->messageText()->isEqualToString("Try again in 18446744073709551615 seconds"))
         << screen->messageText()->utf8();
 }

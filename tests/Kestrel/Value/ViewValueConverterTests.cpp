@@ -6,6 +6,7 @@
 #include "Kestrel/View/Misc/KBorderedView.h"
 #include "Kestrel/View/Misc/KEnhancedUITextField.h"
 #include "Kestrel/View/Misc/KInformationModalView.h"
+#include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Kestrel/View/Misc/KTypingAnimatedTextView.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/QuartzCore/QuartzCore.h"
@@ -168,6 +169,16 @@ TEST_F(TypedViewConverters, TypingAnimatedTextViewTypesItsDescribedText) {
     auto image = UIViewRenderImage(view, 1)->CGImage();
     EXPECT_TRUE(hasReddishPixel(image, 0, 0, 60, 40));
     EXPECT_EQ(image->pixelAt(110, 35), 0xFFFFFFFFu);  // the background beyond the text
+}
+
+// The view makes a label per character: a described text, which may come from outside, is cut to the bound
+// of an alert's texts (whole characters) before any label is made.
+TEST_F(TypedViewConverters, ATypingViewsDescribedTextIsCutToTheOutsideBound) {
+    const std::string longText = std::string(KOutsideAlertMaximumTextLength - 1, 'a') + "\u00e9" + std::string(100000, 'b');
+    auto view = KValueConverter_convert<KTypingAnimatedTextView>(nsdict({{"text", ns(longText)}}));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text()->utf8(), std::string(KOutsideAlertMaximumTextLength - 1, 'a'));
+    EXPECT_EQ(view->characterLabels()->count(), KOutsideAlertMaximumTextLength - 1);
 }
 
 // A button with values per state beside a bordered view with a bottom line, rendered to a PNG file.

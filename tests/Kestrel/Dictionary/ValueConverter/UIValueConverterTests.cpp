@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryTextAttributesNSDictionaryValueConverter.h"
@@ -50,6 +51,26 @@ TEST(ColorValueConverter, EveryForm) {
     auto red = UIColor::redColor();
     EXPECT_EQ(convert(red, KDictionaryValueTypeUIColor), red);
     EXPECT_THROW(convert(ns("0xFFF"), KDictionaryValueTypeUIColor), KInvalidArgumentException);
+}
+
+// A font size from outside makes a font only within the bound of such sizes, through every converter that
+// reads one: a number, or a description's "size".
+TEST(FontAndTextAttributeConverters, SizesBeyondTheOutsideBoundMakeNoFont) {
+    const struct {
+        double size;
+        bool makes;
+    } cases[] = {{0, true},     {12.5, true},   {UIFontMaximumOutsidePointSize, true}, {UIFontMaximumOutsidePointSize + 1, false},
+                 {1e9, false},  {1e308, false}, {-1, false},                          {std::nan(""), false},
+                 {HUGE_VAL, false}};
+    for (const auto& [size, makes] : cases) {
+        Id number = NSNumber::numberWithDouble(size);
+        Id description = nsdict({{"name", "system"}, {"size", number}, {"bold", true}});
+        for (const Id& font : {convert(number, KDictionaryValueTypeUIFont), convert(description, KDictionaryValueTypeUIFont),
+                               Id(KValueConverter_convert<UIFont>(number)), Id(KValueConverter_convert<UIFont>(description))}) {
+            EXPECT_EQ(font != nullptr, makes) << size;
+            if (font && makes) EXPECT_EQ(as<UIFont>(font)->pointSize(), CGFloat(size));
+        }
+    }
 }
 
 TEST(FontAndTextAttributeConverters, SystemFontsAndAttributeTables) {
