@@ -1,15 +1,20 @@
 // The description converters to colours, fonts and images.
 #include "Kestrel/Value/Converter/KValueConvertersFromDictionaryPrivate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
 #include "Kestrel/Categories/UIImage+KUIImageEnhancements.h"
 #include "Kestrel/Color/UIColor+KUIColorEnhancements.h"
 #include "Kestrel/Value/Converter/KValueEntries.h"
+#include "Kestrel/Value/KValueConverter.h"
+#include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSValue.h"
 #include "Platform/UIKit/UIColor.h"
@@ -25,6 +30,37 @@ K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToUIFont, KValueTypeNSDictio
 K_DEFINE_VALUE_CONVERTER(KValueConverterNSDictionaryToUIImage, KValueTypeNSDictionary, KValueTypeUIImage)
 
 namespace {
+// The frames of an animated image from a description, together: each frame is decoded within the bound
+// of a picture from outside, and the frames past this many bytes of pixels are left out (a log line).
+constexpr uint64_t kAnimatedImageMaximumBytes = uint64_t(64) << 20;
+
+uint64_t pixelBytes(const Ref<UIImage>& image) {
+    const uint64_t frames = image->images() ? std::max<uint64_t>(1, image->images()->count()) : 1;
+    return uint64_t(CGImageGetWidth(image->CGImage())) * CGImageGetHeight(image->CGImage()) * 4 * frames;
+}
+
+Ref<NSArray> framesEntry(const Id& images) {
+    auto list = as<NSArray>(KValueConverter_convertNSObjectWithOutputValueClass(images, NSArray::classObject()));
+    auto frames = NSMutableArray::array();
+    if (!list) return frames;
+    uint64_t bytes = 0;
+    for (const Id& element : *list) {
+        auto frame = KValueConverter_convert<UIImage>(element);
+        if (!frame) {
+            NSLog("KValueConverter: an animated image's frame that is no image is left out");
+            continue;
+        }
+        bytes += pixelBytes(frame);
+        if (bytes > kAnimatedImageMaximumBytes) {
+            NSLog("KValueConverter: an animated image's frames past %llu MiB are left out",
+                  static_cast<unsigned long long>(kAnimatedImageMaximumBytes >> 20));
+            break;
+        }
+        frames->addObject(frame);
+    }
+    return frames;
+}
+
 bool hasAny(const Ref<NSDictionary>& d, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         if (has(d, key)) return true;
@@ -117,8 +153,7 @@ Id KValueConverterNSDictionaryToUIImage::convertValue(const Id& input) {
             return UIImage::animatedResizableImageNamed(name, insetsEntry(d, "capInsets"), duration);
         }
         Id images = d->objectForKey("images");
-        Ref<NSArray> frames = images ? KValueConverter_convertNSObjectToArrayOfClass(images, UIImage::classObject()) : nullptr;
-        return UIImage::animatedImageWithImages(frames ? frames : NSArray::array(), duration);
+        return UIImage::animatedImageWithImages(images ? framesEntry(images) : NSArray::array(), duration);
     }
     if (KValueEntryFlag(d->objectForKey("resizable"))) {
         Id entry = d->objectForKey("image");

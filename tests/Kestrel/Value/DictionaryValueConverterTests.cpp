@@ -128,6 +128,19 @@ TEST_F(TypedDictionaryImages, ImageForms) {
     ASSERT_NE(animated, nullptr);
     EXPECT_EQ(animated->images()->count(), 2u);
     EXPECT_EQ(animated->duration(), 1.5);
+    // Frames from a description keep within 64 MiB of pixels together; the rest are left out.
+    auto large = NSMutableArray::array();
+    for (int i = 0; i < 20; ++i) large->addObject(nsdict({{"color", "red"}, {"size", "{1024, 1024}"}}));
+    auto bounded = KValueConverter_convert<UIImage>(nsdict({{"animated", true}, {"images", large}}));
+    ASSERT_NE(bounded, nullptr);
+    ASSERT_GT(bounded->images()->count(), 0u);
+    EXPECT_LT(bounded->images()->count(), 20u);
+    uint64_t kept = 0;
+    for (const Id& frame : *bounded->images()) {
+        const CGImageRef& bitmap = as<UIImage>(frame)->CGImage();
+        kept += uint64_t(bitmap->width()) * bitmap->height() * 4;
+    }
+    EXPECT_LE(kept, uint64_t(64) << 20);
     auto empty = KValueConverter_convert<UIImage>(nsdict({{"animated", true}}));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->images()->count(), 0u);
