@@ -232,7 +232,7 @@ NSTimeInterval KAFPasscodeLockManager::lockInterval() {
                   NSString::stringWithFormat("The lock interval is no number of seconds above 0 and up to %g: %g "
                                              "seconds are taken",
                                              kMaximumLockInterval, interval),
-                  NSArray::array(), ns(kErrorLogLevel));
+                  NSArray::array(), ns(kPasscodeErrorLogLevel));
     return interval;
 }
 
