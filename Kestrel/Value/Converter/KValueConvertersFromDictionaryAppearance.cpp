@@ -44,10 +44,11 @@ Ref<NSArray> framesEntry(const Id& images) {
     auto frames = NSMutableArray::array();
     if (!list) return frames;
     uint64_t bytes = 0;
+    NSUInteger refused = 0;
     for (const Id& element : *list) {
         auto frame = KValueConverter_convert<UIImage>(element);
         if (!frame) {
-            NSLog("KValueConverter: an animated image's frame that is no image is left out");
+            ++refused;
             continue;
         }
         bytes += pixelBytes(frame);
@@ -58,6 +59,8 @@ Ref<NSArray> framesEntry(const Id& images) {
         }
         frames->addObject(frame);
     }
+    // One line for all the frames that are no image, however many the list holds.
+    if (refused > 0) NSLog("KValueConverter: %lu frames of an animated image that are no image are left out", refused);
     return frames;
 }
 
@@ -161,8 +164,17 @@ Id KValueConverterNSDictionaryToUIImage::convertValue(const Id& input) {
         return image ? image->resizableImageWithCapInsets(insetsEntry(d, "capInsets")) : nullptr;
     }
     if (has(d, "color") && has(d, "size")) {
-        return KUIImageEnhancements_solidColorImageWithColorSizeBorderColorBorderWidth(
-            colorEntry(d, "color"), KValueEntrySize(d->objectForKey("size")), nullptr, 0);
+        // A described picture is made at one pixel a point, within the pixels of a picture from outside.
+        CGSize size = KValueEntrySize(d->objectForKey("size"));
+        if (size.width > 0 && size.height > 0 &&
+            double(size.width) * double(size.height) > double(kCGImageOutsidePictureMaximumPixels)) {
+            NSLog("KValueConverter: a described image of %g x %g points is past %llu pixels and is not made",
+                  double(size.width), double(size.height),
+                  static_cast<unsigned long long>(kCGImageOutsidePictureMaximumPixels));
+            return nullptr;
+        }
+        return KUIImageEnhancements_solidColorImageWithColorSizeBorderColorBorderWidth(colorEntry(d, "color"), size,
+                                                                                       nullptr, 0);
     }
     return nullptr;
 }

@@ -141,6 +141,12 @@ TEST_F(TypedDictionaryImages, ImageForms) {
         kept += uint64_t(bitmap->width()) * bitmap->height() * 4;
     }
     EXPECT_LE(kept, uint64_t(64) << 20);
+    // A described picture past the pixels of a picture from outside is not made; one at the bound is.
+    EXPECT_EQ(KValueConverter_convert<UIImage>(nsdict({{"color", "red"}, {"size", "{2049, 2048}"}})), nullptr);
+    EXPECT_EQ(KValueConverter_convert<UIImage>(nsdict({{"color", "red"}, {"size", "{1e30, 1e30}"}})), nullptr);
+    auto atBound = KValueConverter_convert<UIImage>(nsdict({{"color", "red"}, {"size", "{2048, 2048}"}}));
+    ASSERT_NE(atBound, nullptr);
+    EXPECT_EQ(atBound->CGImage()->width(), 2048u);
     auto empty = KValueConverter_convert<UIImage>(nsdict({{"animated", true}}));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->images()->count(), 0u);
