@@ -56,6 +56,10 @@ void setBoundedFileReadLimit(size_t limit) {
 }
 
 Ref<NSData> readBoundedRegularFile(const Ref<NSString>& path, Ref<NSError>* error) {
+    return readBoundedRegularFile(path, boundedFileReadLimit(), error);
+}
+
+Ref<NSData> readBoundedRegularFile(const Ref<NSString>& path, size_t callerLimit, Ref<NSError>* error) {
     if (!path) {
         if (error) *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSFileReadNoSuchFileError, nullptr);
         return nullptr;
@@ -81,7 +85,7 @@ Ref<NSData> readBoundedRegularFile(const Ref<NSString>& path, Ref<NSError>* erro
         return nullptr;
     }
     if (!S_ISREG(status.st_mode)) return refuseKind(path, error);
-    const size_t limit = boundedFileReadLimit();
+    const size_t limit = std::min(callerLimit, boundedFileReadLimit());
     if (status.st_size < 0 || static_cast<uint64_t>(status.st_size) > limit)
         return refuseSize(path, limit, error);
     // Read straight into a buffer of the file's size (one allocation, no copy), one byte longer to see the

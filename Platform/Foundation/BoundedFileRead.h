@@ -21,3 +21,6 @@ void setBoundedFileReadLimit(size_t limit);
 // a file longer than the limit (NSFileReadTooLargeError); nil with the POSIX error when it cannot be
 // opened or read, and NSFileReadNoSuchFileError for a nil path.
 Ref<NSData> readBoundedRegularFile(const Ref<NSString>& path, Ref<NSError>* error = nullptr);
+// The same with a limit of the caller's own (a kept file of a known kind is far smaller than the general
+// limit); the smaller of the two limits holds.
+Ref<NSData> readBoundedRegularFile(const Ref<NSString>& path, size_t limit, Ref<NSError>* error = nullptr);

@@ -107,4 +107,13 @@ TEST(BoundedFileRead, ReadsRegularFilesUpToTheLimitWhateverSizeTheySay) {
     }
     setBoundedFileReadLimit(0);
     EXPECT_EQ(boundedFileReadLimit(), kBoundedFileReadDefaultLimit);
+
+    // A caller's own limit holds too, and the smaller of the two decides.
+    EXPECT_TRUE(readBoundedRegularFile(ns(folder + "/sixteen"), 16));
+    Ref<NSError> error;
+    EXPECT_EQ(readBoundedRegularFile(ns(folder + "/seventeen"), 16, &error), nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), NSFileReadTooLargeError);
+    setBoundedFileReadLimit(8);
+    EXPECT_EQ(readBoundedRegularFile(ns(folder + "/sixteen"), 16), nullptr);
 }

@@ -1,0 +1,65 @@
+#include "Platform/System/ResourceBudget.h"
+
+#include <algorithm>
+#include <utility>
+
+ResourceBudget::ResourceBudget(std::string name, size_t defaultLimit)
+    : name_(std::move(name)), defaultLimit_(defaultLimit), limit_(defaultLimit) {}
+
+void ResourceBudget::setLimit(size_t bytes) {
+    limit_.store(bytes > 0 ? bytes : defaultLimit_, std::memory_order_relaxed);
+}
+
+size_t ResourceBudget::available() const {
+    size_t budget = limit(), used = inUse();
+    return budget - std::min(budget, used);
+}
+
+bool ResourceBudget::tryCharge(size_t bytes) {
+    size_t used = inUse_.load(std::memory_order_relaxed);
+    do {
+        size_t budget = limit();
+        if (used > budget || bytes > budget - used) return false;
+    } while (!inUse_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
+
+void ResourceBudget::release(size_t bytes) {
+    size_t used = inUse_.load(std::memory_order_relaxed);
+    while (!inUse_.compare_exchange_weak(used, used - std::min(used, bytes), std::memory_order_relaxed)) {
+    }
+}
+
+ResourceBudget::Charge ResourceBudget::charge(size_t bytes) {
+    if (!tryCharge(bytes)) return Charge();
+    return Charge(this, bytes);
+}
+
+ResourceBudget::Charge::Charge(Charge&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+ResourceBudget::Charge& ResourceBudget::Charge::operator=(Charge&& other) noexcept {
+    if (this != &other) {
+        reset();
+        budget_ = std::exchange(other.budget_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+bool ResourceBudget::Charge::resize(size_t bytes) {
+    if (!budget_) return false;
+    if (bytes > bytes_) {
+        if (!budget_->tryCharge(bytes - bytes_)) return false;
+    } else {
+        budget_->release(bytes_ - bytes);
+    }
+    bytes_ = bytes;
+    return true;
+}
+
+void ResourceBudget::Charge::reset() {
+    if (budget_) budget_->release(bytes_);
+    budget_ = nullptr;
+    bytes_ = 0;
+}

@@ -1,0 +1,71 @@
+#include "Platform/System/ResourceBudget.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+TEST(ResourceBudgetTest, ChargesTakeOnlyWhatIsLeftAndGiveItBackWhenTheyGo) {
+    ResourceBudget budget("test items", 100);
+    {
+        ResourceBudget::Charge first = budget.charge(60);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(budget.inUse(), 60u);
+        EXPECT_EQ(budget.available(), 40u);
+        EXPECT_FALSE(budget.charge(41));  // does not fit: nothing taken
+        EXPECT_EQ(budget.inUse(), 60u);
+        ResourceBudget::Charge second = budget.charge(40);
+        EXPECT_TRUE(second);
+        EXPECT_EQ(budget.available(), 0u);
+        EXPECT_TRUE(budget.charge(0));  // nothing always fits
+
+        // Growing needs room; shrinking always works and gives the rest back.
+        EXPECT_FALSE(first.resize(61));
+        EXPECT_EQ(first.bytes(), 60u);
+        EXPECT_TRUE(first.resize(10));
+        EXPECT_EQ(budget.inUse(), 50u);
+        EXPECT_TRUE(first.resize(60));
+
+        // A moved charge is given back once, by its new owner.
+        ResourceBudget::Charge moved = std::move(second);
+        EXPECT_FALSE(second);  // NOLINT(bugprone-use-after-move): the moved-from charge is empty
+        second.reset();
+        EXPECT_EQ(budget.inUse(), 100u);
+        moved = budget.charge(1000);  // replaced by an empty charge: the 40 bytes are given back
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(budget.inUse(), 60u);
+    }
+    EXPECT_EQ(budget.inUse(), 0u);
+}
+
+TEST(ResourceBudgetTest, ALoweredLimitKeepsWhatIsChargedAndAdmitsNothingMoreUntilItGoes) {
+    ResourceBudget budget("test items", 100);
+    ResourceBudget::Charge kept = budget.charge(80);
+    budget.setLimit(50);
+    EXPECT_EQ(budget.available(), 0u);
+    EXPECT_FALSE(budget.tryCharge(1));
+    kept.reset();
+    EXPECT_TRUE(budget.tryCharge(50));
+    budget.setLimit(0);  // the default again
+    EXPECT_EQ(budget.limit(), 100u);
+    budget.release(1000);  // never below nothing
+    EXPECT_EQ(budget.inUse(), 0u);
+}
+
+TEST(ResourceBudgetTest, ChargesFromManyThreadsNeverPassTheLimit) {
+    ResourceBudget budget("test items", 1000);
+    std::vector<std::thread> threads;
+    std::atomic<int> taken{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) {
+                if (budget.tryCharge(3)) ++taken;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(taken.load(), 333);
+    EXPECT_EQ(budget.inUse(), 999u);
+}
