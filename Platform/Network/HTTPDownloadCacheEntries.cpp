@@ -82,7 +82,8 @@ ResourceBudget::Charge chargeMakingRoom(Entries& all, size_t bytes) {
         charge = budget.charge(bytes);
     }
     if (droppedCount > 0) {
-        NSLog("The download cache dropped the %zu entries used longest ago (%zu bytes) to keep within %s of %zu bytes",
+        NSLog("The download cache dropped its entries used longest ago: %zu, of %zu bytes, to keep within %s of "
+              "%zu bytes",
               droppedCount, droppedBytes, budget.name(), budget.limit());
     }
     return charge;

@@ -127,7 +127,7 @@ TEST_F(HTTPDownloadCacheDiskTest, EntriesKeepWithinTheBudgetDroppingThoseUsedLon
     EXPECT_FALSE(kept("/b"));
     EXPECT_TRUE(kept("/a") && kept("/c") && kept("/d"));
     EXPECT_FALSE(fs::exists(store(0) + "/" + keyOf("/b") + ".body"));
-    EXPECT_TRUE(logged("The download cache dropped the 1 entries used longest ago"));
+    EXPECT_TRUE(logged("The download cache dropped its entries used longest ago: 1,"));
     EXPECT_EQ(HTTPDownloadCache::diskBudget().inUse(), bytesOnDisk(cache->storagePath()->utf8()));
 
     // An answer larger than the whole budget is not kept, and the URL's earlier entry goes with it.
@@ -217,7 +217,7 @@ TEST_F(HTTPDownloadCacheDiskTest, AStoreIsReadBackAsOutsideInputAtItsFirstUse) {
     EXPECT_TRUE(kept("/two"));
     EXPECT_FALSE(kept("/one"));
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{keyOf("/two") + ".head", keyOf("/two") + ".body"}));
-    EXPECT_TRUE(logged("The download cache dropped the 1 entries used longest ago"));
+    EXPECT_TRUE(logged("The download cache dropped its entries used longest ago: 1,"));
 }
 
 // Under a file size limit every write of a download or of the cache fails cleanly: the request fails
