@@ -1,11 +1,13 @@
-// The cache's storage: where entries lie, reading them, and removing them.
+// The cache's storage: where entries lie, reading them, and removing them. Which entries are kept, and
+// their charges to the disk budget, is HTTPDownloadCacheEntries.cpp's.
 #include "Platform/Network/HTTPDownloadCache.h"
 
 #include <filesystem>
-#include <mutex>
-#include <set>
+#include <string_view>
+#include <system_error>
 
 #include "Platform/CommonCrypto/CommonDigest.h"
+#include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
@@ -14,27 +16,10 @@
 
 K_DEFINE_CLASS(HTTPDownloadCache)
 
-namespace {
-
-std::optional<std::string> readFile(const std::string& path) {
-    Ref<NSData> data = NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(path));
-    if (!data) return std::nullopt;
-    return std::string(data->view());
-}
-
-// The storage paths whose session store this process has emptied.
-std::mutex usedPathsMutex;
-std::set<std::string>& usedPaths() {
-    static auto* paths = new std::set<std::string>();
-    return *paths;
-}
-
-}  // namespace
-
 namespace http_download_cache {
 
-std::string keyOf(const Ref<NSURL>& url) {
-    auto digest = CC_SHA1(std::string_view(url->absoluteString()->utf8()));
+std::string keyOfText(std::string_view urlText) {
+    auto digest = CC_SHA1(urlText);
     static const char* const kHex = "0123456789abcdef";
     std::string key;
     for (unsigned char byte : digest) {
@@ -43,6 +28,8 @@ std::string keyOf(const Ref<NSURL>& url) {
     }
     return key;
 }
+
+std::string keyOf(const Ref<NSURL>& url) { return keyOfText(url->absoluteString()->utf8()); }
 
 }  // namespace http_download_cache
 
@@ -58,8 +45,7 @@ void HTTPDownloadCache::resetSharedCache() {
     shared.defaultCachePolicy_ = HTTPAskServerIfModifiedWhenStaleCachePolicy;
     shared.storagePath_ = nullptr;
     shared.shouldRespectCacheControlHeaders_ = true;
-    std::lock_guard lock(usedPathsMutex);
-    usedPaths().clear();
+    http_download_cache::forgetAll();
 }
 
 Ref<HTTPDownloadCache> HTTPDownloadCache::cache() { return make<HTTPDownloadCache>(); }
@@ -78,14 +64,7 @@ Ref<NSString> HTTPDownloadCache::storagePath() const {
 
 void HTTPDownloadCache::setStoragePath(const Ref<NSString>& path) { storagePath_ = path; }
 
-void HTTPDownloadCache::storageUsed() const {
-    std::string path = storagePath()->utf8();
-    std::lock_guard lock(usedPathsMutex);
-    if (!usedPaths().insert(path).second) return;
-    // Entries kept for the session belong to an earlier process.
-    std::error_code ignored;
-    std::filesystem::remove_all(path + "/SessionStore", ignored);
-}
+void HTTPDownloadCache::storageUsed() const { http_download_cache::openStorage(storagePath()->utf8()); }
 
 std::string HTTPDownloadCache::folderFor(int storagePolicy) const {
     return storagePath()->utf8() +
@@ -98,8 +77,7 @@ std::string HTTPDownloadCache::existingEntryBase(const Ref<NSURL>& url) const {
     std::string key = keyOf(url);
     for (int policy : {HTTPCacheForSessionDurationCacheStoragePolicy, HTTPCachePermanentlyCacheStoragePolicy}) {
         std::string base = folderFor(policy) + "/" + key;
-        std::error_code ignored;
-        if (std::filesystem::exists(base + ".head", ignored)) return base;
+        if (http_download_cache::isKept(base)) return base;
     }
     return "";
 }
@@ -107,9 +85,9 @@ std::string HTTPDownloadCache::existingEntryBase(const Ref<NSURL>& url) const {
 std::optional<HTTPCacheEntryInfo> HTTPDownloadCache::cachedEntryForURL(const Ref<NSURL>& url) const {
     std::string base = existingEntryBase(url);
     if (base.empty()) return std::nullopt;
-    std::optional<std::string> text = readFile(base + ".head");
-    if (!text) return std::nullopt;
-    std::optional<HTTPCacheEntryInfo> entry = HTTPCacheEntryInfo::fromText(*text);
+    Ref<NSData> text = readBoundedRegularFile(NSString::stringWithUTF8String(base + ".head"),
+                                              kHTTPDownloadCacheMaximumHeadBytes);
+    std::optional<HTTPCacheEntryInfo> entry = text ? HTTPCacheEntryInfo::fromText(text->view()) : std::nullopt;
     // A digest shared by two URLs, or a damaged file, is no entry.
     if (!entry || entry->url != url->absoluteString()->utf8()) return std::nullopt;
     return entry;
@@ -117,10 +95,13 @@ std::optional<HTTPCacheEntryInfo> HTTPDownloadCache::cachedEntryForURL(const Ref
 
 Ref<NSString> HTTPDownloadCache::cachedBodyPathForURL(const Ref<NSURL>& url) const {
     if (!cachedEntryForURL(url)) return nullptr;
-    std::string path = existingEntryBase(url) + ".body";
+    std::string base = existingEntryBase(url);
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) return nullptr;
-    return NSString::stringWithUTF8String(path);
+    if (std::filesystem::symlink_status(base + ".body", ignored).type() != std::filesystem::file_type::regular) {
+        return nullptr;
+    }
+    http_download_cache::entryUsed(base);
+    return NSString::stringWithUTF8String(base + ".body");
 }
 
 bool HTTPDownloadCache::isStale(const HTTPCacheEntryInfo& entry, double now) {
@@ -129,16 +110,14 @@ bool HTTPDownloadCache::isStale(const HTTPCacheEntryInfo& entry, double now) {
 
 void HTTPDownloadCache::removeCachedDataForURL(const Ref<NSURL>& url) {
     if (!url) return;
+    storageUsed();
     std::string key = keyOf(url);
-    std::error_code ignored;
     for (int policy : {HTTPCacheForSessionDurationCacheStoragePolicy, HTTPCachePermanentlyCacheStoragePolicy}) {
-        std::string base = folderFor(policy) + "/" + key;
-        std::filesystem::remove(base + ".head", ignored);
-        std::filesystem::remove(base + ".body", ignored);
+        http_download_cache::removeEntry(folderFor(policy) + "/" + key);
     }
 }
 
 void HTTPDownloadCache::clearCachedResponsesForStoragePolicy(int storagePolicy) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folderFor(storagePolicy), ignored);
+    storageUsed();
+    http_download_cache::removeStore(folderFor(storagePolicy));
 }

@@ -10,7 +10,21 @@
 // respects the server's cache-control headers, "Cache-Control: max-age" or "Expires" (an entry without
 // either, or marked "no-cache", is stale at once and is asked about before use; "no-store" is not kept);
 // else for ever.
+//
+// What the caches keep on disk has a total bound: every entry of every cache of the process (its body and
+// its head) is charged to one disk budget, HTTPDownloadCache::diskBudget(). To keep a new entry the
+// entries used longest ago (stored, or answered from) are dropped until it fits, with a log line; an
+// answer larger than the whole budget is not kept. A body downloaded to a file is not kept either: the
+// file is the request's, and a copy would hold it on disk twice.
+//
+// The entries on disk are read back as outside input. At the first use of a storage path in the process,
+// the session store is emptied and the permanent store is read: only pairs of regular files named after a
+// digest are entries, a head of at most kHTTPDownloadCacheMaximumHeadBytes that reads as a record of its
+// own URL, beside a body within the budget. Everything else in the store (damaged or lone files, folders,
+// links, temporary files of a write that did not end) is removed with a log line, and the entries that
+// remain are charged to the budget, the oldest dropped first when they do not all fit.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +34,12 @@
 #include "Platform/Network/HTTPHeaders.h"
 
 class HTTPRequest;
+class ResourceBudget;
+
+// The disk that the entries of every download cache take together by default: 64 MiB.
+inline constexpr size_t kHTTPDownloadCacheDiskBudget = size_t(64) << 20;
+// The longest head of an entry (its URL and the answer's header lines) that is kept or read back: 1 MiB.
+inline constexpr size_t kHTTPDownloadCacheMaximumHeadBytes = size_t(1) << 20;
 
 // How a request uses the cache; the flags combine.
 enum HTTPCachePolicy : int {
@@ -61,10 +81,13 @@ class HTTPDownloadCache : public NSObject {
     // its storage path is set.
     static const Ref<HTTPDownloadCache>& sharedCache();
     // Puts the shared cache's settings back to a new process's and forgets which stores this process
-    // has emptied (for tests; the entries on disk stay where they are).
+    // has opened and the entries it charged for them (for tests; the entries on disk stay where they are).
     static void resetSharedCache();
     // A new cache with the shared cache's storage path until one is set.
     static Ref<HTTPDownloadCache> cache();
+    // The budget of disk that the entries of every cache charge ("the download caches' disk"). A lower
+    // limit takes effect as entries are next kept.
+    static ResourceBudget& diskBudget();
 
     int defaultCachePolicy() const { return defaultCachePolicy_; }
     // HTTPUseDefaultCachePolicy stands for HTTPAskServerIfModifiedWhenStaleCachePolicy here.
@@ -80,10 +103,12 @@ class HTTPDownloadCache : public NSObject {
     Ref<NSString> cachedBodyPathForURL(const Ref<NSURL>& url) const;
     // Whether the entry is stale at the given wall time.
     static bool isStale(const HTTPCacheEntryInfo& entry, double now);
-    // Keeps the request's answer when it may be kept (a GET answered 200, not "no-store" while the headers
-    // are respected). The body is the request's data or the file it was saved to (copied file to file).
+    // Keeps the request's answer when it may be kept: a GET answered 200 whose body the request holds in
+    // memory, not "no-store" while the headers are respected, and within the disk budget (see above). An
+    // answer that is not kept removes the URL's earlier entry; so does a write that fails, with a log line.
     void storeResponseForRequest(HTTPRequest& request, double secondsToCache, int storagePolicy);
-    // Gives the entry a new expiry after the server said it has not changed.
+    // Gives the entry a new expiry after the server said it has not changed (dropping it, with a log line,
+    // when its head cannot be written).
     void refreshEntryForRequest(HTTPRequest& request, const HTTPHeaders& answerHeaders, double secondsToCache);
     void removeCachedDataForURL(const Ref<NSURL>& url);
     void clearCachedResponsesForStoragePolicy(int storagePolicy);
@@ -94,8 +119,10 @@ protected:
 private:
     std::optional<double> expiryFor(const HTTPHeaders& headers, double now, double secondsToCache) const;
     std::string folderFor(int storagePolicy) const;
-    // The two stores' paths of an entry, the existing one first; empty when none exists.
+    // The path less ".head" and ".body" of the URL's entry that the caches keep, in either store; empty
+    // when there is none.
     std::string existingEntryBase(const Ref<NSURL>& url) const;
+    // Opens the storage path on its first use in the process (see above).
     void storageUsed() const;
 
     int defaultCachePolicy_ = HTTPAskServerIfModifiedWhenStaleCachePolicy;

@@ -3,13 +3,16 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCachePrivate.h"
@@ -18,32 +21,13 @@
 
 namespace {
 
-// Moves the finished temporary file into place, or removes it.
-bool replaceWith(const std::string& temporary, const std::string& path, bool written) {
-    std::error_code error;
-    if (written) std::filesystem::rename(temporary, path, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
-bool writeAtomically(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    return replaceWith(temporary, path, written);
-}
-
-// A download is copied file to file: it may be far larger than what is kept in memory.
-bool copyAtomically(const std::string& path, const std::string& source) {
-    std::string temporary = path + ".new";
-    std::error_code error;
-    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, error);
-    return replaceWith(temporary, path, !error);
+// An entry's file, written as a new file that is renamed into place: a failed write (a full disk, a file
+// size limit) leaves no part of it behind.
+bool writeEntryFile(const std::string& path, const Ref<NSData>& bytes) {
+    Ref<NSError> error;
+    if (bytes->writeToFile(NSString::stringWithUTF8String(path), true, &error)) return true;
+    NSLog("The download cache could not write %s: %@", path, error ? error->localizedDescription() : nullptr);
+    return false;
 }
 
 }  // namespace
@@ -78,14 +62,14 @@ void HTTPDownloadCache::storeResponseForRequest(HTTPRequest& request, double sec
         return;
     }
     Ref<NSString> control = headers->headerNamed("Cache-Control");
-    if (shouldRespectCacheControlHeaders_ && control && control->lowercaseString()->containsString("no-store")) {
+    Ref<NSData> body = request.responseData();
+    // A body saved to a file is the request's alone (see the header); the entry of an earlier answer is
+    // outdated by this one all the same.
+    if (!body || request.downloadDestinationPath() ||
+        (shouldRespectCacheControlHeaders_ && control && control->lowercaseString()->containsString("no-store"))) {
         removeCachedDataForURL(url);
         return;
     }
-    const Ref<NSString>& download = request.downloadDestinationPath();
-    std::error_code missing;
-    if (download && !std::filesystem::is_regular_file(download->utf8(), missing)) return;
-    storageUsed();
     double now = PlatformClock::wallNow();
     HTTPCacheEntryInfo entry;
     entry.url = url->absoluteString()->utf8();
@@ -93,18 +77,24 @@ void HTTPDownloadCache::storeResponseForRequest(HTTPRequest& request, double sec
     entry.storedTime = now;
     entry.expiryTime = expiryFor(*headers, now, secondsToCache);
     for (const auto& [name, value] : *headers) entry.headers.emplace_back(*name->stringStorage(), *value->stringStorage());
+    std::string headText = entry.text();
+    Ref<NSData> head = NSData::dataWithBytes(headText.data(), headText.size());
 
     removeCachedDataForURL(url);
-    std::string folder = folderFor(storagePolicy);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    std::string base = folder + "/" + keyOf(url);
-    // The body first: an entry is there once its head is.
-    bool bodyKept = download ? copyAtomically(base + ".body", download->utf8())
-                             : writeAtomically(base + ".body", request.responseData()->view());
-    if (!bodyKept || !writeAtomically(base + ".head", entry.text())) {
-        removeCachedDataForURL(url);
+    std::string what = "the answer of " + HTTPMaskedURLText(url)->utf8();
+    if (head->length() > kHTTPDownloadCacheMaximumHeadBytes) {
+        NSLog("The download cache does not keep %s: its head is longer than %zu bytes", what,
+              kHTTPDownloadCacheMaximumHeadBytes);
+        return;
     }
+    std::string folder = folderFor(storagePolicy);
+    std::string base = folder + "/" + keyOf(url);
+    http_download_cache::keepEntry(base, body->length() + head->length(), what, [&] {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        // The body first: an entry is there once its head is.
+        return writeEntryFile(base + ".body", body) && writeEntryFile(base + ".head", head);
+    });
 }
 
 void HTTPDownloadCache::refreshEntryForRequest(HTTPRequest& request, const HTTPHeaders& answerHeaders,
@@ -115,5 +105,13 @@ void HTTPDownloadCache::refreshEntryForRequest(HTTPRequest& request, const HTTPH
     bool answerSays = answerHeaders.headerNamed("Cache-Control") || answerHeaders.headerNamed("Expires");
     Ref<HTTPHeaders> kept = HTTPHeaders::headersWithFields(entry->headers);
     entry->expiryTime = expiryFor(answerSays ? answerHeaders : *kept, now, secondsToCache);
-    writeAtomically(existingEntryBase(request.url()) + ".head", entry->text());
+    std::string base = existingEntryBase(request.url());
+    std::error_code unreadable;
+    uintmax_t bodyBytes = std::filesystem::file_size(base + ".body", unreadable);
+    std::string headText = entry->text();
+    Ref<NSData> head = NSData::dataWithBytes(headText.data(), headText.size());
+    if (unreadable) return http_download_cache::removeEntry(base);
+    http_download_cache::keepEntry(base, static_cast<size_t>(bodyBytes) + head->length(),
+                                   "the answer of " + HTTPMaskedURLText(request.url())->utf8(),
+                                   [&] { return writeEntryFile(base + ".head", head); });
 }

@@ -181,7 +181,11 @@ class HTTPRequest : public NSObject {
 
     // --- Where the answer goes --------------------------------------------------------------------
     // The body of a 2xx answer is saved to this file (replacing it) instead of responseData(); it is
-    // written to the temporary path first ("<destination>.download" unless set) and moved at the end.
+    // written to the temporary path first ("<destination>.download" unless set) and moved at the end, so
+    // the previous file stays whole until then. A write that fails (a full disk, a file size limit; a
+    // temporary path that is not a regular file is not opened) fails the request with
+    // HTTPFileManagementErrorType and a log line naming the system's reason, and removes the temporary
+    // file, also when the download may resume.
     const Ref<NSString>& downloadDestinationPath() const { return downloadDestinationPath_; }
     void setDownloadDestinationPath(const Ref<NSString>& path) { downloadDestinationPath_ = path; }
     Ref<NSString> temporaryFileDownloadPath() const;

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
@@ -30,9 +32,11 @@ void HTTPRequest::transferDidEnd(int curlResult) {
     Transfer& t = *transfer_;
     if (t.timeOutTimer) t.timeOutTimer->invalidate();
     t.timeOutTimer = nullptr;
+    // A download that may resume keeps what it has, unless writing it failed: a partial file that cannot
+    // grow is of no use, and is never left behind.
     auto keepOrRemoveTemporaryFile = [&] {
         t.closeDownloadFile();
-        if (t.downloadingToFile && !allowResumeForFileDownloads_) {
+        if (t.downloadingToFile && (!allowResumeForFileDownloads_ || t.fileError)) {
             std::error_code ignored;
             std::filesystem::remove(temporaryFileDownloadPath()->utf8(), ignored);
         }
@@ -85,7 +89,7 @@ void HTTPRequest::transferDidEnd(int curlResult) {
     if (curlResult != CURLE_OK) {
         keepOrRemoveTemporaryFile();
         if (t.fileError) {
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + temporaryFileDownloadPath()->utf8()));
+            fail(fileWriteError(url_, temporaryFileDownloadPath()->utf8(), t.fileErrorNumber));
             return;
         }
         int policy = cachePolicy_ != HTTPUseDefaultCachePolicy || !downloadCache_ ? cachePolicy_
@@ -121,18 +125,26 @@ void HTTPRequest::transferDidEnd(int curlResult) {
     }
     t.closeDownloadFile();
     if (t.downloadingToFile) {
-        // An empty body still makes the file.
+        // The whole body is in the temporary file, which is renamed into place: until then the previous
+        // file at the destination stays whole. An empty body still makes the file.
         std::string temporary = temporaryFileDownloadPath()->utf8();
-        if (!t.fileError && !std::filesystem::exists(temporary)) {
+        std::error_code missing;
+        if (!t.fileError && !std::filesystem::exists(temporary, missing)) {
             makeParentFolder(temporary);
-            if (FILE* file = std::fopen(temporary.c_str(), "wb")) std::fclose(file);
+            int errorNumber = 0;
+            FILE* file = openFileForDownload(temporary, false, errorNumber);
+            if (!file) t.failedWrite(errorNumber);
+            if (file && std::fclose(file) != 0) t.failedWrite(errno);
         }
-        std::error_code error;
         std::string destination = downloadDestinationPath_->utf8();
         makeParentFolder(destination);
+        std::error_code error;
         if (!t.fileError) std::filesystem::rename(temporary, destination, error);
         if (t.fileError || error) {
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + destination));
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            fail(fileWriteError(url_, t.fileError ? temporary : destination,
+                                t.fileError ? t.fileErrorNumber : error.value()));
             return;
         }
     }
@@ -179,8 +191,7 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
         fail(requestError(HTTPRequestCancelledErrorType, ""));
         return false;
     }
-    // A kept body meets the limit of where it goes now, as it would from the server; a download is copied
-    // file to file.
+    // A kept body meets the limit of where it goes now, as it would from the server.
     bool toFile = downloadDestinationPath_ && !transfer_->dataToDelegate;
     unsigned long long limit = toFile ? maximumDownloadFileSize_ : maximumResponseDataSize_;
     if (length > limit) {
@@ -188,28 +199,25 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
         return false;
     }
     totalBytesRead_ = length;
-    if (toFile) {
-        std::string temporary = temporaryFileDownloadPath()->utf8();
-        std::string destination = downloadDestinationPath_->utf8();
-        makeParentFolder(temporary);
-        makeParentFolder(destination);
-        std::error_code error;
-        std::filesystem::copy_file(bodyPath->utf8(), temporary,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (!error) std::filesystem::rename(temporary, destination, error);
-        if (error) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            fail(requestError(HTTPFileManagementErrorType, "cannot write " + destination));
-            return false;
-        }
-        finish();
-        return true;
-    }
+    // The cache keeps only bodies that were held in memory, so one is read whole.
     Ref<NSData> body = NSData::dataWithContentsOfFile(bodyPath);
     if (!body) {
         fail(requestError(HTTPNotInCacheErrorType, ""));
         return false;
+    }
+    if (toFile) {
+        // Written as a new file renamed into place: the previous file stays whole until then.
+        std::string destination = downloadDestinationPath_->utf8();
+        makeParentFolder(destination);
+        Ref<NSError> error;
+        if (!body->writeToFile(downloadDestinationPath_, true, &error)) {
+            fail(fileWriteError(url_, destination, error && error->domain()->isEqualToString(NSPOSIXErrorDomain)
+                                                       ? static_cast<int>(error->code())
+                                                       : 0));
+            return false;
+        }
+        finish();
+        return true;
     }
     if (transfer_->dataToDelegate) {
         callDelegate(didReceiveDataSelector_, body);

@@ -1,12 +1,21 @@
 // What the request's sources share: the credentials that worked, by host, for the session's requests, and
-// the folders that downloads go into.
+// the folders and files that downloads go into.
 #include "Platform/Network/HTTPRequestTransfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
 
+#include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
@@ -30,6 +39,34 @@ void makeParentFolder(const std::string& path) {
     std::error_code ignored;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+}
+
+FILE* openFileForDownload(const std::string& path, bool append, int& errorNumber) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
+                    0644);
+    if (fd < 0) {
+        errorNumber = errno;
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errorNumber = EINVAL;
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, append ? "ab" : "wb");
+    if (!file) {
+        errorNumber = errno;
+        ::close(fd);
+    }
+    return file;
+}
+
+Ref<NSError> fileWriteError(const Ref<NSURL>& url, const std::string& path, int errorNumber) {
+    std::string reason = "cannot write " + path;
+    if (errorNumber != 0) reason += ": " + std::string(std::strerror(errorNumber));
+    NSLog("The request for %@ failed: %s", HTTPMaskedURLText(url), reason);
+    return requestError(HTTPFileManagementErrorType, reason);
 }
 
 }  // namespace http_request

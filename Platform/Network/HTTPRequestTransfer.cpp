@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -346,8 +347,10 @@ bool HTTPRequest::receiveBody(const char* bytes, size_t length) {
         callDelegate(didReceiveDataSelector_, NSData::dataWithBytes(bytes, length));
         if (cancelled_) return false;
     } else if (t.downloadingToFile) {
+        // A full disk or a file size limit fails the write (EFBIG once SIGXFSZ is ignored): the request
+        // fails, and its partial file is removed where it ends.
         if (!t.downloadFile || std::fwrite(bytes, 1, length, t.downloadFile) != length) {
-            t.fileError = true;
+            t.failedWrite(t.downloadFile ? errno : 0);
             return false;
         }
     } else {
@@ -412,9 +415,10 @@ void HTTPRequest::dispatchResponseHeaders(bool openDownloadFile) {
     if (openDownloadFile && downloadDestinationPath_ && success && !t.dataToDelegate) {
         std::string path = temporaryFileDownloadPath()->utf8();
         makeParentFolder(path);
-        t.downloadFile = std::fopen(path.c_str(), partialDownloadSize_ > 0 ? "ab" : "wb");
+        int errorNumber = 0;
+        t.downloadFile = openFileForDownload(path, partialDownloadSize_ > 0, errorNumber);
         t.downloadingToFile = true;
-        if (!t.downloadFile) t.fileError = true;
+        if (!t.downloadFile) t.failedWrite(errorNumber);
     }
     Ref<HTTPRequest> me = self<HTTPRequest>();
     callDelegate(didReceiveResponseHeadersSelector_, responseHeaders_);

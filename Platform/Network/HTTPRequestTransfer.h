@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -39,6 +40,13 @@ Ref<NSError> bodyTooLargeError(unsigned long long limit);
 std::string secondsText(double seconds);
 // Makes the folders above the path, quietly.
 void makeParentFolder(const std::string& path);
+// Opens the file that a download is written to, for writing from its start or for appending to it,
+// without waiting: what is not a regular file (a FIFO would wait for a reader) is refused. Null, with
+// the error's number, when it cannot be opened.
+FILE* openFileForDownload(const std::string& path, bool append, int& errorNumber);
+// HTTPFileManagementErrorType for a file that could not be written, with a log line naming the request
+// and the system's reason.
+Ref<NSError> fileWriteError(const Ref<NSURL>& url, const std::string& path, int errorNumber);
 
 }  // namespace http_request
 
@@ -60,6 +68,7 @@ struct HTTPRequest::Transfer {
     FILE* downloadFile = nullptr;
     bool downloadingToFile = false;
     bool fileError = false;
+    int fileErrorNumber = 0;  // errno of the write that failed (ENOSPC, EFBIG, ...), 0 when unknown
 
     std::optional<HTTPCacheEntryInfo> askedAbout;  // the cache entry of a conditional request
     std::string credentialsUser, credentialsPassword;
@@ -81,7 +90,11 @@ struct HTTPRequest::Transfer {
         if (downloadFile) std::fclose(downloadFile);
     }
     void closeDownloadFile() {
-        if (downloadFile && std::fclose(downloadFile) != 0) fileError = true;
+        if (downloadFile && std::fclose(downloadFile) != 0) failedWrite(errno);
         downloadFile = nullptr;
+    }
+    void failedWrite(int errorNumber) {
+        if (!fileError) fileErrorNumber = errorNumber;
+        fileError = true;
     }
 };

@@ -1,12 +1,19 @@
 // What the HTTP client and the stand-in application server read from outside: the heads of answers,
-// the download cache's entry records, and the server's ".settings" files and request paths.
+// the download cache's entry records (as text, and as a store's files read back at its first use), and
+// the server's ".settings" files and request paths.
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 
 #include "AnswerFolder.h"
 #include "fuzz/FuzzHarnesses.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPDownloadCachePrivate.h"
 #include "Platform/Network/HTTPHeaders.h"
+#include "Platform/System/ResourceBudget.h"
 
 namespace {
 
@@ -62,8 +69,31 @@ int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
 
 int fuzzHTTPCacheEntry(const uint8_t* data, size_t size) {
     constexpr const char* kHTTPName = "http_cache_entry";
-    std::optional<HTTPCacheEntryInfo> entry =
-        HTTPCacheEntryInfo::fromText(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::optional<HTTPCacheEntryInfo> entry = HTTPCacheEntryInfo::fromText(text);
+
+    // Read back from a store as a new process reads it: the head beside a body, under the name of its own
+    // URL's digest when it has one. It stays an entry only when it reads as a record; else both go.
+    const std::string storage = fuzzFolder() + "/http_cache_entry";
+    const std::string store = storage + "/PermanentStore";
+    std::error_code ignored;
+    std::filesystem::remove_all(storage, ignored);
+    std::filesystem::create_directories(store, ignored);
+    std::string key = http_download_cache::keyOfText(entry ? entry->url : "no record");
+    std::ofstream(store + "/" + key + ".head", std::ios::binary) << text;
+    std::ofstream(store + "/" + key + ".body", std::ios::binary) << "body";
+    HTTPDownloadCache::resetSharedCache();
+    Ref<HTTPDownloadCache> cache = HTTPDownloadCache::cache();
+    cache->setStoragePath(NSString::stringWithUTF8String(storage));
+    cache->clearCachedResponsesForStoragePolicy(HTTPCacheForSessionDurationCacheStoragePolicy);
+    bool kept = std::filesystem::exists(store + "/" + key + ".head", ignored);
+    bool fits = size <= kHTTPDownloadCacheMaximumHeadBytes;
+    FUZZ_CHECK(kept == (entry && fits), kHTTPName, kept ? "a head that is no record was kept" : "a record was dropped");
+    FUZZ_CHECK(HTTPDownloadCache::diskBudget().inUse() == (kept ? size + 4 : 0), kHTTPName,
+               "the budget does not count what the store keeps");
+    HTTPDownloadCache::resetSharedCache();
+    std::filesystem::remove_all(storage, ignored);
+
     if (!entry) return 0;
     FUZZ_CHECK(entry->statusCode >= 0 && entry->statusCode <= 999, kHTTPName, "a status code out of range");
     std::optional<HTTPCacheEntryInfo> again = HTTPCacheEntryInfo::fromText(entry->text());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/System/PlatformClock.h"
@@ -46,6 +48,7 @@
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
@@ -175,7 +178,23 @@ struct Row {
     uint64_t barButtonImagePixels = 0;
     // When not 0: the web pages' images take some memory after the road, and at most this much together.
     size_t webImageBytes = 0;
+    // Paths that the server may have been asked for at most so many times.
+    std::vector<std::pair<std::string, size_t>> askedAtMost = {};
+    // When not 0: the files of the application's home take at most this many bytes after the road.
+    size_t homeAtMost = 0;
 };
+
+// The bytes of the regular files below a folder.
+size_t bytesBelow(const std::string& folder) {
+    size_t bytes = 0;
+    std::error_code unreadable;
+    for (std::filesystem::recursive_directory_iterator it(folder, unreadable), end; !unreadable && it != end;
+         it.increment(unreadable)) {
+        std::error_code ignored;
+        if (it->is_regular_file(ignored)) bytes += it->file_size(ignored);
+    }
+    return bytes;
+}
 
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
 protected:
@@ -291,6 +310,10 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         EXPECT_GT(WebPageRenderer::imageMemoryInUse(), 0u);
         EXPECT_LE(WebPageRenderer::imageMemoryInUse(), row.webImageBytes);
     }
+    for (const auto& [path, most] : row.askedAtMost) {
+        EXPECT_LE(std::count(paths.begin(), paths.end(), path), static_cast<long>(most)) << path;
+    }
+    if (row.homeAtMost > 0) EXPECT_LE(bytesBelow(environment.home().home()), row.homeAtMost);
     if (row.scheduledAtMost >= 0) {
         EXPECT_LE(UIApplication::sharedApplication()->scheduledLocalNotifications()->count(),
                   NSUInteger(row.scheduledAtMost));
@@ -651,6 +674,24 @@ const Row kRows[] = {
      .logged = "key paths longer than 1024 bytes; those are not merged",
      .longestConsoleLine = NSLogDescriptionMaximumLength + 512,
      .alsoLogged = {"the value at KAF.application.name refers to nothing"}},
+
+    // What the program keeps on disk: an advert plan of 12 MiB that the merged configuration saves to a
+    // file through the permanent download cache, at a new address on every request, is read from that
+    // file and asked for once, and the home keeps within the download cache's bound.
+    {.name = "AnAdvertPlanSavedToAFileThroughThePermanentCache",
+     .files = [](const std::string&, const AppServer&) {
+         std::string padding(1 << 20, ' ');
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"downloadDestinationPath": "Library/Caches/plan.json",
+                                            "downloadCache": "sharedCache", "cacheStoragePolicy": 1}}}}}}})")},
+                      {"adverts/plan.json", AppServer::gzip({{"{", 1}, {padding, 12}, {"}", 1}})},
+                      {"adverts/plan.settings",
+                       R"({"headers": {"Content-Encoding": "gzip", "Cache-Control": "max-age=600"}})"}};
+     },
+     .asked = {"/adverts/plan"},
+     .askedAtMost = {{"/adverts/plan", 1}},
+     .homeAtMost = kHTTPDownloadCacheDiskBudget},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

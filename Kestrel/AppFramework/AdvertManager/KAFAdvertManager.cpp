@@ -1,6 +1,8 @@
 // The advert manager: its place in the context, and the request for the advert plan sent to the server.
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 
+#include <algorithm>
+
 #include "Kestrel/Advert/KAdvert.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManagerPrivate.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -85,6 +87,11 @@ void KAFAdvertManager::requestAdverts() {
     Ref<NSMutableDictionary> parameters = networkManager->newHTTPRequestDefaultContextParameters();
     parameters->setObjectForKey(nsdict({{"version", "3.0"}}), "api");
     request->setURL(URLByAppendingQuery(request->url(), HTTPQueryString(parameters)));
+    // A plan saved to a file is read back whole: it is downloaded only as far as a plan may be held.
+    if (request->downloadDestinationPath()) {
+        request->setMaximumDownloadFileSize(
+            std::min(request->maximumDownloadFileSize(), request->maximumResponseDataSize()));
+    }
     request->setDelegate(self());
     request->setDidFinishSelector(SEL("requestFinished:"));
     request->setDidFailSelector(SEL("requestFailed:"));

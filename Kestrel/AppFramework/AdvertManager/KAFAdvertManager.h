@@ -8,8 +8,10 @@
 // to advert descriptions. The request ("...advertsRequest.HTTPRequest") carries the network manager's
 // device and application facts and api[version]=3.0 in its query. An answer that is no plan (no answer,
 // a status other than 2xx, a body that is not a JSON object) leaves none held, and the next request asks
-// again; JSON null is an empty plan. A location whose description names no kind of advert, is not a
-// description, or makes its kind or a converter raise, has no advert (a log line says why).
+// again; JSON null is an empty plan. A plan that the request saves to a file (its downloadDestinationPath,
+// which the configuration may set) is read from that file, or is no plan when the file cannot be read.
+// A location whose description names no kind of advert, is not a description, or makes its kind or a
+// converter raise, has no advert (a log line says why).
 
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/Foundation/FoundationFwd.h"
@@ -82,6 +84,9 @@ class KAFAdvertManager : public KAFContextComponent {
     KAFAdvertManager() = default;
 
   private:
+    // The plan that the request saved to its download destination; nil (with a log line) when that file
+    // cannot be read within the bound of a plan held in memory.
+    Ref<NSData> planFile(const Ref<HTTPRequest>& request);
     void logAdvertEvent(const Ref<NSNotification>& notification, const char* selector, bool withError);
     void post(const Ref<NSString>& name);
 

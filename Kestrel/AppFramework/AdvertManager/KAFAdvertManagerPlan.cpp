@@ -7,8 +7,10 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/NetworkManager/KAFNetworkManager.h"
+#include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Network/HTTPRequest.h"
@@ -20,6 +22,22 @@ const Ref<NSString> kShowAutomaticallyKeyPath =
     ns("KAF.context.components.advertManager.modalAdverts.showAutomatically");
 }  // namespace
 
+Ref<NSData> KAFAdvertManager::planFile(const Ref<HTTPRequest>& request) {
+    // The file is the home's, and read as outside input: a regular file, no longer than a plan held in
+    // memory may be. One that cannot be read is an answer that gave no plan.
+    Ref<NSError> error;
+    Ref<NSData> body =
+        readBoundedRegularFile(request->downloadDestinationPath(), request->maximumResponseDataSize(), &error);
+    if (!body) {
+        logLine(this,
+                NSString::stringWithFormat("The advert plan saved to %@ cannot be read (%@); no plan is held",
+                                           request->downloadDestinationPath(),
+                                           error ? error->localizedDescription() : nullptr),
+                4);
+    }
+    return body;
+}
+
 void KAFAdvertManager::requestFinished(const Ref<HTTPRequest>& request) {
     KAFLogMethodCall(this, "requestFinished:");
     logLine(this, KAFHTTPRequestFinishedLogText(request));
@@ -29,7 +47,7 @@ void KAFAdvertManager::requestFinished(const Ref<HTTPRequest>& request) {
         logLine(this, NSString::stringWithFormat("The advert plan was answered with status %d", status));
         handleAdvertsRequestResponse(nullptr);
     } else {
-        Ref<NSData> body = request->responseData();
+        Ref<NSData> body = request->downloadDestinationPath() ? planFile(request) : request->responseData();
         // Fragments too: JSON null is an empty plan.
         handleAdvertsRequestResponse(
             body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingAllowFragments) : nullptr);

@@ -183,6 +183,35 @@ TEST_F(KAFAdvertManagerTest, AnswersThatAreNoPlanAreAskedForAgain) {
     }
 }
 
+// A plan that the request saves to a file is read from the file and held, so it is asked for once; one
+// past the bound of a plan held in memory is not downloaded beyond it, and is no plan.
+TEST_F(KAFAdvertManagerTest, APlanSavedToAFileIsReadFromItOrRefused) {
+    const std::string destination = home.home() + "/Library/Caches/plan.json";
+    set("KAF.context.components.advertManager.advertsRequest.HTTPRequest.downloadDestinationPath", ns(destination));
+    set("KAF.context.components.advertManager.advertsRequest.HTTPRequest.maximumResponseDataSize", ns(4096));
+    server.writeFile("adverts/plan.json", R"({"mainUI.vexlo.top": {"type": "KAdvertTypeTestBanner", "advert": {}}})");
+    startManager();
+    requestAndWait();
+    ASSERT_TRUE(manager->advertsRequestResponse());
+    EXPECT_EQ(manager->advertsRequestResponse()->count(), 1u);
+    manager->requestAdverts();
+    manager->requestAdverts();
+    EXPECT_FALSE(manager->advertsRequest());
+    EXPECT_EQ(planRequests(), 1u);
+    EXPECT_EQ(posted.size(), 3u);
+
+    KAFContext::resetSharedContext();
+    posted.clear();
+    std::filesystem::remove(destination);
+    server.writeFile("adverts/plan.json", "{}" + std::string(8192, ' '));
+    startManager();
+    requestAndWait();
+    EXPECT_EQ(posted, Names{"AdvertsRequestDidFailToLoadNotification"});
+    EXPECT_FALSE(manager->advertsRequestResponse());
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(logged("The response is too large: its body passed 4096 bytes"));
+}
+
 TEST_F(KAFAdvertManagerTest, NothingIsRequestedWhileTheRequestIsSwitchedOff) {
     set("KAF.context.components.advertManager.advertsRequest.enabled", ns(false));
     startManager();

@@ -107,16 +107,15 @@ TEST_F(HTTPDownloadCacheTest, ThePolicyDecidesBetweenTheEntryAndTheServer) {
     EXPECT_EQ(logged(), before);
 }
 
-// A kept download is copied file to file, and a kept body meets the limit of where it goes now.
+// A kept body meets the limit of where it goes now.
 TEST_F(HTTPDownloadCacheTest, AKeptBodyMeetsTheLimitOfWhereItGoes) {
     std::string content(100000, 'm');
     server.writeFile("media.bin", content);
     server.writeFile("media.bin.settings", R"({"headers": {"Cache-Control": "max-age=600"}})");
     std::string folder = environment.home().root() + "/downloads";
-    auto download = cachedRequest("/media.bin");
-    download->setDownloadDestinationPath(ns(folder + "/first.bin"));
-    ASSERT_TRUE(runToEnd(download));
-    ASSERT_FALSE(download->error());
+    auto first = cachedRequest("/media.bin");
+    ASSERT_TRUE(runToEnd(first));
+    ASSERT_FALSE(first->error());
 
     auto inMemory = cachedRequest("/media.bin");
     inMemory->setMaximumResponseDataSize(content.size() - 1);
