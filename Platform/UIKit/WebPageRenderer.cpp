@@ -68,12 +68,15 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
     document_.reset();
     resources_.reset(baseURL);
     laidOut_ = false;
-    if (std::optional<std::string> refusal = WebPageShapeRefusal(html)) {
+    WebPageShape shape;
+    if (std::optional<std::string> refusal = WebPageShapeRefusal(html, {}, &shape)) {
         UIKitLog("WebPageRenderer: refused a page: %s", *refusal);
         return;
     }
     try {
         WebPageWork::Job job(work_, kLoadSteps, true);
+        // The engine parses the page's style sheets before it styles the page.
+        work_.spend(kStyleByteSteps * long(shape.styleBytes));
         document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
     } catch (const WebPageWork::Spent&) {
         refuse("loading and styling it", kLoadSteps);

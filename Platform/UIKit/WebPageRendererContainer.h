@@ -22,9 +22,12 @@ class WebPageRenderer::Container final : public litehtml::document_container {
 public:
     // The engine's steps (WebPageWork) that each job on a page may take. A banner takes a few thousand
     // steps to load and to lay out.
-    static constexpr long kLoadSteps = 4'000'000;
-    static constexpr long kLayoutSteps = 2'000'000;
-    static constexpr long kDrawSteps = 1'000'000;
+    static constexpr long kLoadSteps = 1'000'000;
+    static constexpr long kLayoutSteps = 1'000'000;
+    static constexpr long kDrawSteps = 500'000;
+    // What a byte of style costs, each time the engine parses it: a style sheet's before the page is
+    // styled, and a style's each time it is applied to an element.
+    static constexpr long kStyleByteSteps = 2;
     // What a text measured (not found among the widths kept) and a word drawn cost: shaping a text
     // takes as long as many of the engine's other steps.
     static constexpr long kTextMeasureSteps = 32;

@@ -49,10 +49,18 @@ struct WebPageShapeLimits {
     size_t selectorBytes = 1024;
 };
 
+// What the look at a page's shape found that the engine's work depends on.
+struct WebPageShape {
+    // Bytes of its style sheets, which the engine parses before it styles the page.
+    size_t styleBytes = 0;
+};
+
 // Why the engine is not to build the page ("its elements nest more than 256 deep"), or nothing when it
-// may. The tree is measured as the engine's parser builds it: a stray end tag or a "/>" on an element
-// that is not void changes nothing that the parser would not change.
-std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits = {});
+// may (and then what shape has the page, when asked). The tree is measured as the engine's parser builds
+// it: a stray end tag or a "/>" on an element that is not void changes nothing that the parser would not
+// change.
+std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits = {},
+                                               WebPageShape* shape = nullptr);
 
 // The budget of the engine's work on one page for one job (loading and styling, a layout, a drawing, a
 // search for a link): a count of steps. A step is an element matched against a selector (and a few
@@ -88,6 +96,12 @@ public:
     void spend(long steps = 1) {
         if (counting_ && !afford(steps) && throws_) throw Spent{};
     }
+    // A step for every so many calls: for work that is cheap each time but may be done very often.
+    void spendOneIn(unsigned calls) {
+        if (++parts_ < calls) return;
+        parts_ = 0;
+        spend();
+    }
     bool afford(long steps = 1) {
         if (!counting_) return true;
         left_ -= steps;
@@ -111,6 +125,7 @@ public:
 private:
     long left_ = 0;
     unsigned calls_ = 0;
+    unsigned parts_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     bool throws_ = false;
     bool counting_ = false;

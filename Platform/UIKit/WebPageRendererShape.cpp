@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -131,7 +132,8 @@ GumboOutput* parseWithin(ParseArena& arena, const GumboOptions& options, std::st
 
 }  // namespace
 
-std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits) {
+std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits,
+                                               WebPageShape* shape) {
     if (html.size() > limits.bytes) return "it is longer than " + std::to_string(limits.bytes) + " bytes";
     if (tagCount(html) > limits.tags) return "it has more than " + std::to_string(limits.tags) + " tags";
     ParseArena arena(limits.parseMemory, limits.parseSteps);
@@ -151,7 +153,7 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
         }
     }
     // The tree is walked without recursion: it may be far deeper than the stack allows.
-    size_t parts = 0;
+    size_t parts = 0, styleBytes = 0;
     std::vector<std::pair<const GumboNode*, size_t>> open{{output->document, 0}};
     while (!open.empty()) {
         auto [node, depth] = open.back();
@@ -168,8 +170,10 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
             for (unsigned i = 0; i < children->length; ++i) {
                 auto* text = static_cast<const GumboNode*>(children->data[i]);
                 bool isText = text->type == GUMBO_NODE_TEXT || text->type == GUMBO_NODE_WHITESPACE || text->type == GUMBO_NODE_CDATA;
-                if (isText && longestSelector(text->v.text.text) > limits.selectorBytes)
+                if (!isText) continue;
+                if (longestSelector(text->v.text.text) > limits.selectorBytes)
                     return "a selector of its styles is longer than " + std::to_string(limits.selectorBytes) + " bytes";
+                styleBytes += std::strlen(text->v.text.text);
             }
         }
         if (children) {
@@ -178,5 +182,6 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
             }
         }
     }
+    if (shape) shape->styleBytes = styleBytes;
     return std::nullopt;
 }

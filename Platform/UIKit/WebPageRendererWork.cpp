@@ -37,15 +37,19 @@
 
 namespace {
 
-// A style's text is parsed for each element it is applied to: two steps a byte. The style of generated
-// content (::before, ::after) makes an element of the engine's of each of its words: a byte of it costs
-// as much as an element of the page may (the steps of loading a page over the parts it may have).
-constexpr long kStyleByteSteps = 2;
-constexpr long kGeneratedByteSteps = WebPageRenderer::Container::kLoadSteps / 20000;
+// A style's text is parsed for each element it is applied to (Container::kStyleByteSteps a byte). The
+// style of generated content (::before, ::after) makes an element of the engine's of each of its words: a
+// byte of it costs as much as an element of the page may (the steps of loading a page over the parts it
+// may have).
+constexpr long kGeneratedByteSteps = WebPageRenderer::Container::kLoadSteps / long(WebPageShapeLimits{}.parts);
 // The rows above that the engine looks at for cells spanning down, and the floats it looks through, for
 // each step: each is a comparison or two.
 constexpr long kRowsLookedAtPerStep = 64;
 constexpr long kFloatsPerStep = 64;
+// The styles looked up (in one element's style, a map of a few entries) for each step.
+constexpr unsigned kLookupsPerStep = 8;
+// What working out an element's styles costs beside the lookups it makes: it parses dozens of values.
+constexpr long kStyledElementSteps = 64;
 // The siblings that a selector of an element's place among them walks, for each step.
 constexpr long kSiblingsPerStep = 8;
 
@@ -125,7 +129,7 @@ public:
     }
     // The style of a selector that matches, or of the element's style attribute.
     void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
-        work_.spend(1 + kStyleByteSteps * long(style.size()));
+        work_.spend(1 + WebPageRenderer::Container::kStyleByteSteps * long(style.size()));
         Element::add_style(style, baseurl);
     }
     litehtml::element::ptr find_ancestor(const litehtml::css_selector& selector, bool applyPseudo, bool* isPseudo) override {
@@ -158,10 +162,16 @@ public:
     // A style not set here is looked up in the parent, and so on to the root; a variable's value is copied
     // into each style that names it.
     const char* get_style_property(const char* name, bool inherited, const char* def) const override {
-        work_.spend();
+        work_.spendOneIn(kLookupsPerStep);
         const char* value = Element::get_style_property(name, inherited, def);
         if (value && name && name[0] == '-' && name[1] == '-') work_.spend(long(std::strlen(value)));
         return value;
+    }
+    // An element's styles are worked out once from its style's text: each property is parsed, and the
+    // inherited ones looked up (those lookups count on their own).
+    void parse_styles(bool isReparse) override {
+        work_.spend(kStyledElementSteps);
+        Element::parse_styles(isReparse);
     }
     void init() override {
         work_.spend();

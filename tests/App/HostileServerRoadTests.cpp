@@ -619,7 +619,7 @@ const Row kRows[] = {
          return Files{{"adverts/page.html", page}, {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
      .asked = {"/adverts/page.html"},
-     .warned = "WebPageRenderer: refused a page: loading and styling it takes more than 4000000 steps"},
+     .warned = "WebPageRenderer: refused a page: loading and styling it takes more than 1000000 steps"},
     {.name = "AWebPageOfACellSpanningTwoBillionColumns",
      .files = [](const std::string&, const AppServer& server) {
          return Files{{"adverts/page.html", R"(<table><tr><td colspan="2000000000">Buy</td></tr></table>)"},

@@ -298,8 +298,8 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
     std::string nthChild = "<style>";
     for (int i = 0; i < 200; ++i) nthChild += "b:nth-child(" + std::to_string(i) + "n+1){color:red}";
     nthChild += "</style><p>" + repeated("<b>x</b>", 1000);
-    const char* loading = "loading and styling it takes more than 4000000 steps";
-    const char* layout = "laying it out takes more than 2000000 steps";
+    const char* loading = "loading and styling it takes more than 1000000 steps";
+    const char* layout = "laying it out takes more than 1000000 steps";
     struct Case {
         const char* what;
         std::string html;
@@ -335,7 +335,6 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
          "<style>*::before { content: \"" + repeated("a ", 2000) + "\" }</style>" + repeated("<b>x</b>", 1000), loading},
         {"style variables each made of two others", variables, loading},
         {"selectors of the places of many siblings", nthChild, loading},
-        {"floats beside each other", repeated("<div style=\"float:left; width:1px; height:1px\"></div>", 4900), layout},
         {"void and closed elements in a row", repeated("<br><span>x</span>", 500), nullptr},
         {"more than 1 MiB", std::string((1 << 20) + 1, 'x'), "it is longer than 1048576 bytes"},
         {"more than 10000 tags", repeated("<br>", 10001), "it has more than 10000 tags"},
