@@ -68,12 +68,15 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
     document_.reset();
     resources_.reset(baseURL);
     laidOut_ = false;
-    if (std::optional<std::string> refusal = WebPageShapeRefusal(html)) {
+    WebPageShape shape;
+    if (std::optional<std::string> refusal = WebPageShapeRefusal(html, {}, &shape)) {
         UIKitLog("WebPageRenderer: refused a page: %s", *refusal);
         return;
     }
     try {
-        WebPageWork::Job job(work_, kLoadSteps, kJobTime, true);
+        WebPageWork::Job job(work_, kLoadSteps, true);
+        // The engine parses the page's style sheets before it styles the page.
+        work_.spend(kStyleByteSteps * long(shape.styleBytes));
         document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
     } catch (const WebPageWork::Spent&) {
         refuse("loading and styling it", kLoadSteps);
@@ -81,8 +84,11 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
 }
 
 void WebPageRenderer::Container::refuse(const char* job, long steps) {
-    if (work_.timeSpent()) {
-        UIKitLog("WebPageRenderer: refused a page: %s takes longer than %lld ms", job, (long long)kJobTime.count());
+    if (!work_.reason().empty()) {
+        UIKitLog("WebPageRenderer: refused a page: %s", work_.reason());
+    } else if (work_.timeSpent()) {
+        UIKitLog("WebPageRenderer: refused a page: %s takes longer than %lld s", job,
+                 (long long)kWebPageLastResortTime.count());
     } else {
         UIKitLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
     }
@@ -110,7 +116,7 @@ void WebPageRenderer::Container::layOut() {
     if (laidOut_ || !document_) return;
     laidOut_ = true;
     try {
-        WebPageWork::Job job(work_, kLayoutSteps, kJobTime, true);
+        WebPageWork::Job job(work_, kLayoutSteps, true);
         document_->render(width_);
     } catch (const WebPageWork::Spent&) {
         refuse("laying it out", kLayoutSteps);
@@ -150,7 +156,12 @@ void WebPageRenderer::Container::delete_font(litehtml::uint_ptr font) { delete r
 int WebPageRenderer::Container::text_width(const char* text, litehtml::uint_ptr font) {
     work_.spend();
     auto* entry = reinterpret_cast<WebPageFont*>(font);
-    return entry && text ? WebPageTextWidth(*entry, text) : 0;
+    if (!entry || !text) return 0;
+    bool measured = false;
+    int width = WebPageTextWidth(*entry, text, &measured);
+    // Shaping a text costs as much as many of the engine's steps.
+    if (measured) work_.spend(kTextMeasureSteps);
+    return width;
 }
 
 void WebPageRenderer::Container::load_image(const char* src, const char* baseurl, bool) { resources_.image(src, baseurl); }

@@ -8,13 +8,16 @@
 // resource leaves the page laid out and drawn without it. Page coordinates are in points, with the
 // page's top left at (0, 0). Main thread only.
 //
-// Pages come from outside, so the engine's work on each has bounds. A page longer than 1 MiB, of more
-// than 10,000 tags, whose elements nest more than 256 deep in the tree the engine's parser builds, or of
-// more than 20,000 elements, words and spaces, is refused before the engine builds it; so is one whose
-// parse takes more than 32 MiB or 1 s. Loading and styling a page, each layout, each drawing and each
-// search for a link then have a budget of the engine's steps and of 4 s: a page that spends the budget
-// of its loading or of a layout is refused, and a drawing or a search that spends its budget stops there. A
-// refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
+// Pages come from outside, so the engine's work on each has bounds, counted in steps of its work and never
+// in time (which varies by machine). A page longer than 1 MiB, of more than 10,000 tags, whose elements
+// nest more than 256 deep in the tree the engine's parser builds, of more than 20,000 elements, words and
+// spaces, or with a selector longer than 1024 bytes, is refused before the engine builds it; so is one
+// whose parse takes more than 32 MiB or 1,000,000 steps. Loading and styling a page, each layout, each
+// drawing and each search for a link then have a budget of the engine's steps, which count every phase
+// of its work (styles, tables, floats, layout, text and drawing); the grids of a page's tables have at
+// most 65,536 cells together. A page that spends the budget of its loading or of a layout is refused, and a
+// drawing or a search that spends its budget stops there. Behind the steps, a last resort of 30 s ends
+// any of these jobs. A refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
 // fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 16 MiB of
 // decoded pictures (a picture's size is read from its header before it is decoded), within what the
 // pages' images together may keep (kWebPageImageMemoryBudget, shared by every page in the process); an

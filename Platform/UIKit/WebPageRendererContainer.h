@@ -7,7 +7,6 @@
 
 #include <litehtml/html.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,14 +20,22 @@ typedef struct _cairo_surface cairo_surface_t;
 
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
-    // The engine's steps (WebPageWork) that each job on a page may take, and its time. A banner takes a
-    // few thousand steps and a few milliseconds to load and to lay out.
-    static constexpr long kLoadSteps = 4'000'000;
-    static constexpr long kLayoutSteps = 2'000'000;
-    static constexpr long kDrawSteps = 1'000'000;
-    // The time is for the work the steps do not see, far above what a page within the steps takes, so that
-    // a slow build (the sanitizers run the engine many times slower) refuses no ordinary page.
-    static constexpr std::chrono::milliseconds kJobTime{4000};
+    // The engine's steps (WebPageWork) that each job on a page may take. A banner takes a few thousand
+    // steps to load and to lay out.
+    static constexpr long kLoadSteps = 1'000'000;
+    static constexpr long kLayoutSteps = 1'000'000;
+    static constexpr long kDrawSteps = 500'000;
+    // What a byte of style costs, each time the engine parses it: a style sheet's before the page is
+    // styled, and a style's each time it is applied to an element.
+    static constexpr long kStyleByteSteps = 2;
+    // What a text measured (not found among the widths kept) and a word drawn cost: shaping a text
+    // takes as long as many of the engine's other steps.
+    static constexpr long kTextMeasureSteps = 32;
+    static constexpr long kTextDrawSteps = 16;
+    // The cells of the grids that the engine builds for the page's tables, all together: each row of a
+    // table is as long as its longest, and a cell takes as many as it spans. A page past it is refused
+    // before the engine builds a grid.
+    static constexpr long kTableCells = 1 << 16;
 
     Container();
     ~Container();
@@ -96,7 +103,8 @@ public:
 
 private:
     void layOut();
-    // Drops the page whose job took more than its steps or its time, with a log line.
+    // Drops the page whose job took more than its steps (or passed a bound of its own, or the last resort
+    // of time), with a log line.
     void refuse(const char* job, long steps);
     void imageArrived();
     std::optional<Link> linkOf(const litehtml::element::ptr& anchor) const;

@@ -26,7 +26,8 @@ void addRectangle(cairo_t* cr, const litehtml::position& box) {
 void WebPageRenderer::Container::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font,
                                            litehtml::web_color color, const litehtml::position& pos) {
     auto* entry = reinterpret_cast<WebPageFont*>(font);
-    if (!entry || !text) return;
+    // Shaping and drawing a word costs as much as many of the engine's steps.
+    if (!entry || !text || !work_.afford(kTextDrawSteps)) return;
     words_.draw(reinterpret_cast<cairo_t*>(hdc), *entry, ::color(color), text, box(pos));
 }
 

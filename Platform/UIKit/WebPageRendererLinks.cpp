@@ -38,7 +38,7 @@ std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkAt(CGPoint 
     layOut();
     if (!document_ || !document_->root()) return std::nullopt;
     int x = WebPageWhole(std::floor(point.x)), y = WebPageWhole(std::floor(point.y));
-    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
+    WebPageWork::Job job(work_, kDrawSteps, false);
     for (litehtml::element::ptr element = document_->root()->get_element_by_point(x, y, x, y); element;
          element = element->parent()) {
         if (isAnchor(element)) return linkOf(element);
@@ -49,7 +49,7 @@ std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkAt(CGPoint 
 std::optional<WebPageRenderer::Link> WebPageRenderer::Container::linkWith(const std::string& text) {
     layOut();
     if (!document_ || !document_->root()) return std::nullopt;
-    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
+    WebPageWork::Job job(work_, kDrawSteps, false);
     for (const auto& anchor : document_->root()->select_all(std::string("a"))) {
         std::optional<Link> link = linkOf(anchor);
         if (!link) continue;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/FoundationFwd.h"
@@ -24,6 +25,12 @@
 typedef struct _cairo cairo_t;
 class UIImage;
 
+// The last resort for the engine's work on one page: for the parse of its shape and for each job
+// (WebPageWork). The engine's work is bounded by its counted steps; this time ends only work that the steps
+// would fail to see, and sits far above what any page within the steps takes (the README gives the
+// margin), so that no page is refused on a slow machine that a fast one accepts.
+inline constexpr std::chrono::seconds kWebPageLastResortTime{30};
+
 // What a page may be before the engine builds it.
 struct WebPageShapeLimits {
     size_t bytes = 1 << 20;
@@ -33,36 +40,50 @@ struct WebPageShapeLimits {
     size_t nesting = 256;
     // Elements, words and the spaces between words: each is an object of the engine's.
     size_t parts = 20000;
-    // What the parser may take to build the tree.
+    // What the parser may take to build the tree and to note the errors of the page (as the engine's own
+    // parse of it does): memory, and steps, one for each piece of memory it asks for.
     size_t parseMemory = 32 << 20;
-    unsigned parseMilliseconds = 1000;
+    size_t parseSteps = 1'000'000;
+    // Bytes of one selector of the page's style sheets: the engine parses a selector again for each of
+    // its combinators.
+    size_t selectorBytes = 1024;
+};
+
+// What the look at a page's shape found that the engine's work depends on.
+struct WebPageShape {
+    // Bytes of its style sheets, which the engine parses before it styles the page.
+    size_t styleBytes = 0;
 };
 
 // Why the engine is not to build the page ("its elements nest more than 256 deep"), or nothing when it
-// may. The tree is measured as the engine's parser builds it: a stray end tag or a "/>" on an element
-// that is not void changes nothing that the parser would not change.
-std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits = {});
+// may (and then what shape has the page, when asked). The tree is measured as the engine's parser builds
+// it: a stray end tag or a "/>" on an element that is not void changes nothing that the parser would not
+// change.
+std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits = {},
+                                               WebPageShape* shape = nullptr);
 
 // The budget of the engine's work on one page for one job (loading and styling, a layout, a drawing, a
-// search for a link): a count of steps (an element matched against a selector, an element laid out or
-// placed, a text measured, an element drawn or searched) and, behind it, a time, for the work the steps
-// do not see (the engine's own boxes, tables and styles). A job that must finish whole (loading, a
-// layout) ends, when its budget is spent, with WebPageWork::Spent thrown from the step that spent it,
-// through the engine, to the container that began the job, which then drops the page. A job that may
-// stop part of the way (a drawing, a search) is told by afford() to do no more. Outside a job nothing
-// is counted.
+// search for a link): a count of steps. A step is an element matched against a selector (and a few
+// bytes of the styles that match), a style looked up, an element laid out, placed or drawn, a table's cell
+// built, laid out or drawn, a font or a text measured, a word drawn, an element searched. A job that must
+// finish whole (loading, a layout) ends, when its budget is spent or a bound of its own is passed
+// (refuse()), with WebPageWork::Spent thrown from the step that spent it, through the engine, to the
+// container that began the job, which then drops the page. A job that may stop part of the way (a
+// drawing, a search) is told by afford() to do no more. Outside a job nothing is counted. Behind the
+// steps, kWebPageLastResortTime ends a job as its steps would.
 class WebPageWork {
 public:
     struct Spent {};
 
     class Job {
     public:
-        Job(WebPageWork& work, long steps, std::chrono::milliseconds time, bool throws) : work_(work) {
+        Job(WebPageWork& work, long steps, bool throws) : work_(work) {
             work.left_ = steps;
-            work.deadline_ = std::chrono::steady_clock::now() + time;
+            work.deadline_ = std::chrono::steady_clock::now() + kWebPageLastResortTime;
             work.throws_ = throws;
             work.counting_ = true;
             work.timeSpent_ = false;
+            work.reason_.clear();
         }
         ~Job() { work_.counting_ = false; }
         Job(const Job&) = delete;
@@ -72,8 +93,14 @@ public:
         WebPageWork& work_;
     };
 
-    void spend() {
-        if (counting_ && !afford() && throws_) throw Spent{};
+    void spend(long steps = 1) {
+        if (counting_ && !afford(steps) && throws_) throw Spent{};
+    }
+    // A step for every so many calls: for work that is cheap each time but may be done very often.
+    void spendOneIn(unsigned calls) {
+        if (++parts_ < calls) return;
+        parts_ = 0;
+        spend();
     }
     bool afford(long steps = 1) {
         if (!counting_) return true;
@@ -82,23 +109,39 @@ public:
         if ((++calls_ & 63) == 0 && std::chrono::steady_clock::now() > deadline_) timeSpent_ = true;
         return left_ >= 0 && !timeSpent_;
     }
-    // Whether the job ran out of time, rather than of steps.
+    // Ends a job that must finish whole for a bound other than its steps, said by the reason ("its tables
+    // have more than 65536 cells").
+    void refuse(std::string reason) {
+        if (!counting_ || !throws_) return;
+        reason_ = std::move(reason);
+        throw Spent{};
+    }
+    bool counting() const { return counting_; }
+    // Why the last job ended early: a bound of its own (the reason), the last resort (timeSpent()), or else
+    // its steps.
+    const std::string& reason() const { return reason_; }
     bool timeSpent() const { return timeSpent_; }
 
 private:
     long left_ = 0;
     unsigned calls_ = 0;
+    unsigned parts_ = 0;
     std::chrono::steady_clock::time_point deadline_;
     bool throws_ = false;
     bool counting_ = false;
     bool timeSpent_ = false;
+    std::string reason_;
 };
 
+// The engine's lengths are whole pixels in an int: every length from outside (a size of a view, a touch,
+// a text's width) is kept within 2^24 of 0 either way, so that sums of a few of them never overflow.
+inline constexpr double kWebPageLargestWhole = 16777216.0;
+
 // A length already rounded (std::floor, std::ceil, std::round) as the engine's whole pixels: within
-// 2^24 either way, not a number as 0, so that no size of a view, a touch or a text overflows an int.
+// kWebPageLargestWhole either way, not a number as 0.
 inline int WebPageWhole(double rounded) {
     if (!(rounded == rounded)) return 0;
-    return int(std::clamp(rounded, -16777216.0, 16777216.0));
+    return int(std::clamp(rounded, -kWebPageLargestWhole, kWebPageLargestWhole));
 }
 
 // A box of the page.
@@ -147,8 +190,9 @@ cairo_t* WebPageClipped(cairo_t* cr, const std::vector<WebPageBox>& clips);
 // The font for a list of families (CSS: comma-separated, names may be quoted), a size in points, a weight
 // and a slant. The caller deletes it.
 WebPageFont* WebPageMakeFont(const std::string& families, int size, bool bold, bool italic, WebPageLines lines);
-// The width of the text in the font, in whole points.
-int WebPageTextWidth(const WebPageFont& font, const char* text);
+// The width of the text in the font, in whole points; measured tells whether it was measured now rather
+// than found among the widths kept.
+int WebPageTextWidth(const WebPageFont& font, const char* text, bool* measured = nullptr);
 
 // The words of a page being drawn, in the order the engine draws them. Words without lines that follow
 // each other on one baseline in one face and colour are drawn together when their run ends (at another

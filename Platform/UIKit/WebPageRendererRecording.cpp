@@ -34,7 +34,7 @@ void WebPageRenderer::Container::record() {
     litehtml::position everything(-kMargin, -kMargin, 2 * kMargin + std::max(width(), width_),
                                   2 * kMargin + std::max(height(), 1));
     clips_.clear();
-    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
+    WebPageWork::Job job(work_, kDrawSteps, false);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(recorder), 0, 0, &everything);
     words_.flush();
     cairo_destroy(recorder);
@@ -56,7 +56,7 @@ void WebPageRenderer::Container::drawDirectly(cairo_t* cr, CGPoint offset, CGRec
     litehtml::position pageClip(WebPageWhole(std::floor(clip.origin.x)) - 1, WebPageWhole(std::floor(clip.origin.y)) - 1,
                                 WebPageWhole(std::ceil(clip.size.width)) + 2, WebPageWhole(std::ceil(clip.size.height)) + 2);
     clips_.clear();
-    WebPageWork::Job job(work_, kDrawSteps, kJobTime, false);
+    WebPageWork::Job job(work_, kDrawSteps, false);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), x, y, &pageClip);
     words_.flush();
     cairo_restore(cr);

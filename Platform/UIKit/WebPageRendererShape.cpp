@@ -6,8 +6,10 @@
 // again), so the parse itself has a budget of memory and of time, and a page past it is refused.
 #include <gumbo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -17,13 +19,17 @@
 namespace {
 
 // The parser's memory: handed out from blocks and freed all at once when the check ends, so that a deep
-// tree is never freed node by node (the parser frees its tree recursively). Past its limit of memory or
-// of time the parse is abandoned: the allocation jumps back to the check, over the parser's own frames
-// only (C code that holds nothing but this memory).
+// tree is never freed node by node (the parser frees its tree recursively). Each piece of memory the
+// parser asks for is a step of its work: it asks for one with every node, attribute, text and error it
+// makes. Past its limit of memory or of steps (or the last resort of time) the parse is abandoned: the
+// allocation jumps back to the check, over the parser's own frames only (C code that holds nothing but
+// this memory).
 class ParseArena {
 public:
-    ParseArena(size_t limit, std::chrono::steady_clock::duration time)
-        : limit_(limit), deadline_(std::chrono::steady_clock::now() + time) {}
+    enum class Passed { nothing, memory, steps, time };
+
+    ParseArena(size_t limit, size_t steps)
+        : limit_(limit), steps_(steps), deadline_(std::chrono::steady_clock::now() + kWebPageLastResortTime) {}
     ParseArena(const ParseArena&) = delete;
     ParseArena& operator=(const ParseArena&) = delete;
 
@@ -31,19 +37,17 @@ public:
     static void release(void*, void*) {}
 
     std::jmp_buf exceeded;
-    bool tooLong = false;
+    Passed passed = Passed::nothing;
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
 
     void* take(size_t size) {
         size = (size + 15) & ~size_t(15);
-        // The clock is read once every so many allocations: the parser allocates for every node it makes.
-        if ((++allocations_ & 255) == 0 && std::chrono::steady_clock::now() > deadline_) {
-            tooLong = true;
-            std::longjmp(exceeded, 1);
-        }
-        if (used_ + size > limit_) std::longjmp(exceeded, 1);
+        if (++allocations_ > steps_) stop(Passed::steps);
+        // The clock is read once every so many steps.
+        if ((allocations_ & 255) == 0 && std::chrono::steady_clock::now() > deadline_) stop(Passed::time);
+        if (used_ + size > limit_) stop(Passed::memory);
         used_ += size;
         if (size > kBlock / 4) return blocks_.emplace_back(new char[size]).get();
         if (size > left_) {
@@ -56,10 +60,16 @@ private:
         return piece;
     }
 
+    [[noreturn]] void stop(Passed what) {
+        passed = what;
+        std::longjmp(exceeded, 1);
+    }
+
     size_t limit_;
+    size_t steps_;
     std::chrono::steady_clock::time_point deadline_;
     size_t used_ = 0;
-    unsigned allocations_ = 0;
+    size_t allocations_ = 0;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* next_ = nullptr;
     size_t left_ = 0;
@@ -94,6 +104,25 @@ size_t tagCount(std::string_view html) {
     return tags;
 }
 
+// The longest selector of a style sheet: the text before each '{' (from the '}', '{' or ';' before it),
+// split at its commas, as the engine reads its rules.
+size_t longestSelector(const char* css) {
+    // The longest part of the text since the last '}', '{' or ';', and the part after its last comma.
+    size_t longest = 0, segment = 0, part = 0;
+    for (const char* c = css; *c; ++c) {
+        if (*c == ',') {
+            segment = std::max(segment, part);
+            part = 0;
+        } else if (*c == '{' || *c == '}' || *c == ';') {
+            if (*c == '{') longest = std::max({longest, segment, part});
+            segment = part = 0;
+        } else {
+            ++part;
+        }
+    }
+    return longest;
+}
+
 // The parser's tree, on the arena's memory; nil when the parse passed the arena's limits. The jump back
 // from the arena lands here, where nothing is live but what the parser holds in the arena.
 GumboOutput* parseWithin(ParseArena& arena, const GumboOptions& options, std::string_view html) {
@@ -103,22 +132,28 @@ GumboOutput* parseWithin(ParseArena& arena, const GumboOptions& options, std::st
 
 }  // namespace
 
-std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits) {
+std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits,
+                                               WebPageShape* shape) {
     if (html.size() > limits.bytes) return "it is longer than " + std::to_string(limits.bytes) + " bytes";
     if (tagCount(html) > limits.tags) return "it has more than " + std::to_string(limits.tags) + " tags";
-    ParseArena arena(limits.parseMemory, std::chrono::milliseconds(limits.parseMilliseconds));
-    GumboOptions options = kGumboDefaultOptions;
+    ParseArena arena(limits.parseMemory, limits.parseSteps);
+    GumboOptions options = kGumboDefaultOptions;  // which keep every error, as the engine's parse does
     options.allocator = &ParseArena::allocate;
     options.deallocator = &ParseArena::release;
     options.userdata = &arena;
-    options.max_errors = 0;  // parse errors are not kept
     GumboOutput* output = parseWithin(arena, options, html);
     if (!output) {
-        return arena.tooLong ? "parsing it takes longer than " + std::to_string(limits.parseMilliseconds) + " ms"
-                             : "parsing it takes more than " + std::to_string(limits.parseMemory >> 20) + " MiB";
+        switch (arena.passed) {
+            case ParseArena::Passed::steps:
+                return "parsing it takes more than " + std::to_string(limits.parseSteps) + " steps";
+            case ParseArena::Passed::time:
+                return "parsing it takes longer than " + std::to_string(kWebPageLastResortTime.count()) + " s";
+            default:
+                return "parsing it takes more than " + std::to_string(limits.parseMemory >> 20) + " MiB";
+        }
     }
     // The tree is walked without recursion: it may be far deeper than the stack allows.
-    size_t parts = 0;
+    size_t parts = 0, styleBytes = 0;
     std::vector<std::pair<const GumboNode*, size_t>> open{{output->document, 0}};
     while (!open.empty()) {
         auto [node, depth] = open.back();
@@ -130,11 +165,23 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
         }
         if (depth > limits.nesting) return "its elements nest more than " + std::to_string(limits.nesting) + " deep";
         if (parts > limits.parts) return "it has more than " + std::to_string(limits.parts) + " elements and words";
-        if (const GumboVector* children = childrenOf(node)) {
+        const GumboVector* children = childrenOf(node);
+        if (children && node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_STYLE) {
+            for (unsigned i = 0; i < children->length; ++i) {
+                auto* text = static_cast<const GumboNode*>(children->data[i]);
+                bool isText = text->type == GUMBO_NODE_TEXT || text->type == GUMBO_NODE_WHITESPACE || text->type == GUMBO_NODE_CDATA;
+                if (!isText) continue;
+                if (longestSelector(text->v.text.text) > limits.selectorBytes)
+                    return "a selector of its styles is longer than " + std::to_string(limits.selectorBytes) + " bytes";
+                styleBytes += std::strlen(text->v.text.text);
+            }
+        }
+        if (children) {
             for (unsigned i = 0; i < children->length; ++i) {
                 open.emplace_back(static_cast<const GumboNode*>(children->data[i]), depth + 1);
             }
         }
     }
+    if (shape) shape->styleBytes = styleBytes;
     return std::nullopt;
 }

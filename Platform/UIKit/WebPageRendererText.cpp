@@ -121,12 +121,13 @@ WebPageFont* WebPageMakeFont(const std::string& families, int size, bool bold, b
     return new WebPageFont{&face, lines, face.ascent, face.descent};
 }
 
-int WebPageTextWidth(const WebPageFont& font, const char* text) {
+int WebPageTextWidth(const WebPageFont& font, const char* text, bool* measured) {
     // The engine measures every word and space on each layout, and pages are laid out again at each
     // width: widths are kept per face and text, in a bounded store over all faces, emptied when full.
     auto& widths = font.face->widths;
     std::string_view key(text);
     auto found = widths.find(key);
+    if (measured) *measured = found == widths.end();
     if (found != widths.end()) return found->second;
     if (keptWidths >= kMaximumKeptWidths) {
         for (auto& [name, face] : faceStore()) face.widths.clear();

@@ -182,6 +182,25 @@ struct Row {
     std::vector<std::pair<std::string, size_t>> askedAtMost = {};
     // When not 0: the files of the application's home take at most this many bytes after the road.
     size_t homeAtMost = 0;
+    // A text that the platform's warnings (on the standard error) must show, when the row says.
+    const char* warned = nullptr;
+};
+
+// The standard error while it lives, when asked for: what was written to it is taken once.
+class WarningsKept {
+public:
+    explicit WarningsKept(bool keep) : keeping_(keep) {
+        if (keeping_) ::testing::internal::CaptureStderr();
+    }
+    ~WarningsKept() { take(); }
+    std::string take() {
+        if (!keeping_) return "";
+        keeping_ = false;
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool keeping_;
 };
 
 // The bytes of the regular files below a folder.
@@ -233,6 +252,7 @@ protected:
 
 TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     const Row& row = GetParam();
+    WarningsKept warnings(row.warned != nullptr);
     const size_t advertImagesBefore = AdNetworks::imageMemoryInUse();
     for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
@@ -284,6 +304,10 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
                                  [&](const std::string& line) { return line.find(text) != std::string::npos; });
         EXPECT_TRUE(shown) << "the console shows no \"" << text << "\"";
+    }
+    if (row.warned) {
+        std::string warned = warnings.take();
+        EXPECT_NE(warned.find(row.warned), std::string::npos) << "the warnings show no \"" << row.warned << "\"";
     }
     if (row.advertImageBytes > 0) {
         auto grown = static_cast<long long>(AdNetworks::imageMemoryInUse()) - static_cast<long long>(advertImagesBefore);
@@ -609,14 +633,23 @@ const Row kRows[] = {
          return Files{{"adverts/page.html", repeatedText("<div></i>", 50000)},
                       {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
-     .asked = {"/adverts/page.html"}},
+     .asked = {"/adverts/page.html"},
+     .warned = "WebPageRenderer: refused a page: it has more than 10000 tags"},
     {.name = "AWebPageOfSelectorStepsOverDeepNesting",
      .files = [](const std::string&, const AppServer& server) {
          std::string page = "<style>p" + repeatedText(" div", 14) + " { color: red }</style>" +
                             repeatedText("<div>", 200) + "deep";
          return Files{{"adverts/page.html", page}, {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
-     .asked = {"/adverts/page.html"}},
+     .asked = {"/adverts/page.html"},
+     .warned = "WebPageRenderer: refused a page: loading and styling it takes more than 1000000 steps"},
+    {.name = "AWebPageOfACellSpanningTwoBillionColumns",
+     .files = [](const std::string&, const AppServer& server) {
+         return Files{{"adverts/page.html", R"(<table><tr><td colspan="2000000000">Buy</td></tr></table>)"},
+                      {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
+     },
+     .asked = {"/adverts/page.html"},
+     .warned = "WebPageRenderer: refused a page: its tables have more than 65536 cells"},
     {.name = "AWebPageOfImagesTheServerNeverAnswers",
      .files = [](const std::string&, const AppServer& server) {
          Files files{{"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};

@@ -277,43 +277,106 @@ std::string repeated(std::string_view text, int times) {
 
 }  // namespace
 
-// A page is measured as the engine's parser builds it, and the engine's work on it has a budget: a page
-// past either is refused at once and shown as an empty page; one within them is laid out.
+// A page is measured as the engine's parser builds it, and the engine's work on it has a budget of steps
+// in every phase (its parse, styles, tables, layout): a page past either is refused at once, with a log
+// line that names the bound, and shown as an empty page; one within them is laid out.
 TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
     TestEnvironment environment;
     const std::string nested = repeated("<div>", 200) + "deep";
     std::string copied = repeated("<div>", 1000);
     for (int i = 0; i < 1000; ++i) copied += "<b id=" + std::to_string(i) + ">";
     copied += repeated("</div>x", 1000);
+    std::string longRule = "<style>* {";
+    for (int i = 0; longRule.size() < 40000; ++i) longRule += "p" + std::to_string(i) + ": x; ";
+    longRule += "}</style>" + repeated("<b>x</b>", 500);
+    std::string variables = "<style>body { --v0: xxxxxxxxxx;";
+    for (int i = 1; i < 24; ++i) {
+        std::string before = "var(--v" + std::to_string(i - 1) + ")";
+        variables += " --v" + std::to_string(i) + ": " + before + " " + before + ";";
+    }
+    variables += " }</style><p>x</p>";
+    std::string nthChild = "<style>";
+    for (int i = 0; i < 200; ++i) nthChild += "b:nth-child(" + std::to_string(i) + "n+1){color:red}";
+    nthChild += "</style><p>" + repeated("<b>x</b>", 1000);
+    const char* loading = "loading and styling it takes more than 1000000 steps";
+    const char* layout = "laying it out takes more than 1000000 steps";
     struct Case {
         const char* what;
         std::string html;
-        bool shown;
+        const char* said;  // the refusal's log line, or nullptr for a page shown
     } cases[] = {
-        {"stray end tags between opening ones", repeated("<div></i>", 50000), false},
-        {"fewer stray end tags between opening ones", repeated("<div></i>", 4000), false},
-        {"a self-closing mark on elements that are not void", repeated("<span/>", 5000) + "x", false},
-        {"200 nested blocks", nested, true},
+        {"stray end tags between opening ones", repeated("<div></i>", 50000), "it has more than 10000 tags"},
+        {"fewer stray end tags between opening ones", repeated("<div></i>", 4000), "parsing it takes more than 32 MiB"},
+        {"a self-closing mark on elements that are not void", repeated("<span/>", 5000) + "x",
+         "parsing it takes more than 32 MiB"},
+        {"200 nested blocks", nested, nullptr},
         {"200 nested blocks under a selector of 15 descendant steps",
-         "<style>p" + repeated(" div", 14) + " { color: red }</style>" + nested, false},
-        {"formatting elements copied again for each closed block", copied, false},
+         "<style>p" + repeated(" div", 14) + " { color: red }</style>" + nested, loading},
+        {"formatting elements copied again for each closed block", copied, "parsing it takes more than"},
+        {"text in a frameset, an error of the parser's for each character",
+         repeated("<frameset>", 200) + std::string(900000, 'x'), "parsing it takes more than"},
+        {"a selector longer than the engine parses in one go", "<style>" + repeated("b>", 600) + "b { color: red }</style>x",
+         "a selector of its styles is longer than 1024 bytes"},
         {"blocks laid out as table cells nested 30 deep",
-         repeated("<div style=\"display:table-cell\">", 30) + "x" + repeated("</div>", 30), false},
-        {"void and closed elements in a row", repeated("<br><span>x</span>", 500), true},
-        {"more than 1 MiB", std::string((1 << 20) + 1, 'x'), false},
-        {"more than 10000 tags", repeated("<br>", 10001), false},
-        {"more words than the engine is given", repeated("a ", 10001), false},
+         repeated("<div style=\"display:table-cell\">", 30) + "x" + repeated("</div>", 30), layout},
+        {"table rows nested 20 deep, each in boxes the engine adds",
+         repeated("<div style=\"display:table-row\">", 20) + "x" + repeated("</div>", 20), layout},
+        {"blocks laid out as table cells side by side",
+         repeated("<div style=\"display:table-cell\">x</div>", 20), nullptr},
+        {"a cell spanning two billion columns", "<table><tr><td colspan=\"2000000000\">x</td></tr></table>",
+         "its tables have more than 65536 cells"},
+        {"a cell spanning two billion columns in boxes the engine adds",
+         "<div style=\"display:table-cell\" colspan=\"2000000000\">x</div>", "its tables have more than 65536 cells"},
+        {"rows of a table as long as its widest",
+         "<table><tr>" + repeated("<td>", 300) + repeated("<tr>", 299) + "</table>", "its tables have more than 65536 cells"},
+        {"a cell spanning 1000 columns", "<table><tr><td colspan=\"1000\">x<tr><td>y</table>", nullptr},
+        {"a long rule applied to every element", longRule, loading},
+        {"generated content of many words on every element",
+         "<style>*::before { content: \"" + repeated("a ", 2000) + "\" }</style>" + repeated("<b>x</b>", 1000), loading},
+        {"style variables each made of two others", variables, loading},
+        {"selectors of the places of many siblings", nthChild, loading},
+        {"void and closed elements in a row", repeated("<br><span>x</span>", 500), nullptr},
+        {"more than 1 MiB", std::string((1 << 20) + 1, 'x'), "it is longer than 1048576 bytes"},
+        {"more than 10000 tags", repeated("<br>", 10001), "it has more than 10000 tags"},
+        {"more words than the engine is given", repeated("a ", 10001), "it has more than 20000 elements and words"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WebPageRenderer page;
+        ::testing::internal::CaptureStderr();
         page.loadHTMLString(c.html, nullptr);
         page.layoutAtWidth(320);
-        EXPECT_EQ(page.contentHeight() > 0, c.shown);
+        bool shown = page.contentHeight() > 0;
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown, c.said == nullptr);
+        if (c.said) EXPECT_NE(said.find(std::string("refused a page: ") + c.said), std::string::npos) << said;
         Canvas canvas(64, 64);
         page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
         page.linkAtPoint(CGPointMake(1, 1));
     }
+}
+
+// List items are numbered from their list's start, each after the items before it.
+TEST(WebPageRenderer, NumbersTheItemsOfAList) {
+    TestEnvironment environment;
+    // The leftmost column with ink in a band of rows: an item's number is drawn to the left of its text.
+    auto leftmostInk = [](const Canvas& canvas, int top, int bottom) {
+        for (int x = 0; x < 200; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (canvas.pixel(x, y) != 0xFFFFFF) return x;
+        return 200;
+    };
+    WebPageRenderer page;
+    page.loadHTMLString("<body style=\"margin:0; font-size:20px; line-height:40px\"><ol style=\"margin:0; padding-left:120px\">" +
+                            repeated("<li>x</li>", 10) + "</ol><ol start=\"1000\" style=\"margin:0; padding-left:120px\"><li>x</ol></body>",
+                        nullptr);
+    page.layoutAtWidth(200);
+    ASSERT_GE(page.contentHeight(), 440);
+    Canvas canvas(200, 440);
+    page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 200, 440));
+    int ninth = leftmostInk(canvas, 320, 360), tenth = leftmostInk(canvas, 360, 400), thousandth = leftmostInk(canvas, 400, 440);
+    EXPECT_LT(tenth, ninth);        // "10." is wider than "9."
+    EXPECT_LT(thousandth, tenth);   // "1000." than "10."
 }
 
 // Images come on the run loop: a page whose images the server never answers is laid out and drawn at
