@@ -83,13 +83,26 @@ Ref<NSArray> AppToolbarItems(const Ref<NSString>& title, std::function<void()> a
     return nsarray({space, button});
 }
 
-double AppConfiguredSeconds(const NSObject* screen, const char* keyPath, double maximum, double shipped) {
+double AppConfiguredSeconds(const NSObject* screen, const char* keyPath, double maximum) {
     Ref<KAFConfig> config = AppConfig();
     Ref<NSString> path = ns(keyPath);
+    auto secondsWithin = [maximum](const Id& value) {
+        auto number = as<NSNumber>(value);
+        double seconds = number ? number->doubleValue() : NAN;
+        return seconds >= 0 && seconds <= maximum ? seconds : NAN;
+    };
     Id value = config && config->hasObjectForKeyPath(path) ? config->objectForKeyPath(path) : nullptr;
-    auto number = as<NSNumber>(value);
-    double seconds = number ? number->doubleValue() : NAN;
-    if (seconds >= 0 && seconds <= maximum) return seconds;
+    double seconds = secondsWithin(value);
+    if (!std::isnan(seconds)) return seconds;
+    double shipped = secondsWithin(config ? config->shippedObjectForKeyPath(path) : nullptr);
+    if (std::isnan(shipped)) {
+        KAFLogMessage(screen,
+                      NSString::stringWithFormat(
+                          "%s is not a number of seconds from 0 to %g, nor is its shipped value: 0 is taken", keyPath,
+                          maximum),
+                      NSArray::array(), ns(3));
+        return 0;
+    }
     KAFLogMessage(screen,
                   NSString::stringWithFormat("%s is not a number of seconds from 0 to %g: the shipped %g is taken",
                                              keyPath, maximum, shipped),

@@ -62,9 +62,10 @@ void AppObserveAnimation(const Ref<Screen>& screen, const Ref<KAnimation>& anima
 Ref<UIFont> AppFontWithName(const char* name, CGFloat size);
 
 // A number of seconds that a screen reads from the configuration (a duration, a delay): the value at the key
-// path when it is a number from 0 to maximum, else, with a log line, the shipped value. The configuration
-// may come from the server, which must not hold a screen for ever, and may have emptied the section.
-double AppConfiguredSeconds(const NSObject* screen, const char* keyPath, double maximum, double shipped);
+// path when it is a number from 0 to maximum, else, with a log line, the shipped configuration's value at
+// the path (0 where that is none such either). The configuration may come from the server, which must not
+// hold a screen for ever, and may have emptied the section.
+double AppConfiguredSeconds(const NSObject* screen, const char* keyPath, double maximum);
 
 // Logs an exception that a screen caught where the platform would have answered nil.
 void AppLogCaughtException(const NSObject* object, const char* what, const std::exception& exception);

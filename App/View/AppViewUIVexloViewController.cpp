@@ -26,10 +26,6 @@ namespace {
 const char* const kScanSoundKeyPath = "App.view.mainUI.vexlo.scanSound";
 const char* const kDurationKeyPath = "App.view.mainUI.vexlo.scanAnimation.options.KAnimationDurationOption";
 const char* const kDelayKeyPath = "App.view.mainUI.vexlo.scanAnimation.options.KAnimationDelayOption";
-// The sweep's duration and delay as the application ships them (App/Resources/configuration.plist), taken
-// in place of a configured value that is no number of seconds within the bound of configured animations.
-constexpr double kShippedDuration = 3;
-constexpr double kShippedDelay = 0.5;
 constexpr CGFloat kFingerButtonSide = 200;
 }  // namespace
 
@@ -124,9 +120,10 @@ void AppViewUIVexloViewController::fingerButtonTouchUp() {
 
 const Ref<KSingleLayerSequentialMultipleAnimation>& AppViewUIVexloViewController::scanAnimation() {
     if (scanAnimation_) return scanAnimation_;
-    double duration =
-        AppConfiguredSeconds(this, kDurationKeyPath, KAFMaximumConfiguredAnimationSeconds, kShippedDuration);
-    double delay = AppConfiguredSeconds(this, kDelayKeyPath, KAFMaximumConfiguredAnimationSeconds, kShippedDelay);
+    // A configured value that is no number of seconds within the bound of configured animations gives way
+    // to the shipped one.
+    double duration = AppConfiguredSeconds(this, kDurationKeyPath, KAFMaximumConfiguredAnimationSeconds);
+    double delay = AppConfiguredSeconds(this, kDelayKeyPath, KAFMaximumConfiguredAnimationSeconds);
     view();
     Ref<CALayer> layer = scanView_->layer();
     CGPoint top = layer->position();

@@ -32,18 +32,27 @@ NSClass::NSClass(std::string name, Class superclass, Factory factory)
     depth_ = ancestors_.size() - 1;
 }
 
+namespace {
 // Configuration, archives and selectors name classes by their names, so two classes under one name
-// would make every such lookup answer one of them silently: a programming error, refused at once.
-Class NSClass::enter(const char* name, const Class& superclass, Factory factory) {
-    Class record = make<NSClass>(name, superclass, factory);
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    bool taken = r.classes.contains(name) ||
-                 std::any_of(r.takenOut.begin(), r.takenOut.end(), [&](const Class& c) { return c->name() == name; });
+// would make every such lookup answer one of them silently: a programming error, refused at once. A name
+// is taken by a record in the registry or by one taken out of it for a while, other than the given one.
+void refuseTakenName(const Registry& r, const std::string& name, const NSClass* record) {
+    auto registered = r.classes.find(name);
+    bool taken = (registered != r.classes.end() && registered->second.get() != record) ||
+                 std::any_of(r.takenOut.begin(), r.takenOut.end(),
+                             [&](const Class& c) { return c.get() != record && c->name() == name; });
     if (taken) {
         throw NSException(NSInternalInconsistencyException,
                           std::string("Another class is already registered under the name ") + name);
     }
+}
+}  // namespace
+
+Class NSClass::enter(const char* name, const Class& superclass, Factory factory) {
+    Class record = make<NSClass>(name, superclass, factory);
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    refuseTakenName(r, record->name(), record.get());
     r.classes.emplace(name, record);
     return record;
 }
@@ -124,8 +133,9 @@ void NSClassSetRegistered(const Class& cls, bool registered) {
     if (!cls) return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    std::erase(r.takenOut, cls);
     if (registered) {
+        refuseTakenName(r, cls->name(), cls.get());
+        std::erase(r.takenOut, cls);
         r.classes[cls->name()] = cls;
     } else {
         auto it = r.classes.find(cls->name());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "Platform/Foundation/NSString.h"
 
@@ -68,15 +69,6 @@ const char* NSNumber::objCType() const {
     return "q";
 }
 
-namespace {
-long long clampToLongLong(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return LLONG_MAX;
-    if (d <= -9223372036854775808.0) return LLONG_MIN;
-    return static_cast<long long>(d);
-}
-}  // namespace
-
 bool NSNumber::boolValue() const {
     switch (kind_) {
         case Kind::Float:
@@ -86,28 +78,34 @@ bool NSNumber::boolValue() const {
     }
 }
 
-int NSNumber::intValue() const { return static_cast<int>(longLongValue()); }
-
-long long NSNumber::longLongValue() const {
+// Integers compare with the limits exactly as they are; a floating value compares as a long double, which
+// holds every 64-bit limit exactly (see compare below), and within the limits converts by truncation
+// toward zero.
+template <class T>
+T NSNumber::saturatedValue() const {
+    using Limits = std::numeric_limits<T>;
     switch (kind_) {
         case Kind::Float:
-        case Kind::Double: return clampToLongLong(d_);
-        case Kind::UInt: return static_cast<long long>(u_);
-        default: return i_;
+        case Kind::Double: {
+            if (std::isnan(d_)) return 0;
+            long double value = d_;
+            if (value >= static_cast<long double>(Limits::max())) return Limits::max();
+            if (value <= static_cast<long double>(Limits::min())) return Limits::min();
+            return static_cast<T>(value);
+        }
+        case Kind::UInt: return std::in_range<T>(u_) ? static_cast<T>(u_) : Limits::max();
+        default:
+            if (std::in_range<T>(i_)) return static_cast<T>(i_);
+            return i_ < 0 ? Limits::min() : Limits::max();
     }
 }
 
-unsigned long long NSNumber::unsignedLongLongValue() const {
-    switch (kind_) {
-        case Kind::Float:
-        case Kind::Double:
-            if (d_ < 0) return static_cast<unsigned long long>(clampToLongLong(d_));
-            if (d_ >= 18446744073709551615.0) return ULLONG_MAX;
-            return static_cast<unsigned long long>(d_);
-        case Kind::UInt: return u_;
-        default: return static_cast<unsigned long long>(i_);
-    }
-}
+template int NSNumber::saturatedValue<int>() const;
+template unsigned NSNumber::saturatedValue<unsigned>() const;
+template long NSNumber::saturatedValue<long>() const;
+template unsigned long NSNumber::saturatedValue<unsigned long>() const;
+template long long NSNumber::saturatedValue<long long>() const;
+template unsigned long long NSNumber::saturatedValue<unsigned long long>() const;
 
 double NSNumber::doubleValue() const {
     switch (kind_) {

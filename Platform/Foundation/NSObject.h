@@ -301,7 +301,9 @@ Class NSClassFromString(const Ref<NSString>& name);
 Class NSClassFromString(std::string_view name);
 Ref<NSString> NSStringFromClass(const Class& cls);
 // Takes a class's record out of the registry (NSClassFromString then answers nil for its name) or puts it
-// back; tests use it to run the paths of systems that lack a class.
+// back; tests use it to run the paths of systems that lack a class. Putting back a record whose name
+// another class holds (registered or taken out) raises NSInternalInconsistencyException, as registering
+// a second class under a name does.
 void NSClassSetRegistered(const Class& cls, bool registered);
 // Puts back every record that NSClassSetRegistered took out (for tests).
 void NSClassRestoreRegistered();

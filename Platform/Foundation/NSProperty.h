@@ -5,8 +5,10 @@
 // are. A class attaches its table to its record with NSClass::setDeclaredProperties; the table is
 // written beside the class, in a file of its own.
 
+#include <limits>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSObject.h"
@@ -78,9 +80,13 @@ T unboxProperty(const Id& value) {
         } else if constexpr (std::is_enum_v<T>) {
             return static_cast<T>(number->longLongValue());
         } else if constexpr (std::is_unsigned_v<T>) {
-            return static_cast<T>(number->unsignedLongLongValue());
+            // Saturated at the property's limits, as the number's own accessors are at theirs.
+            unsigned long long wide = number->unsignedLongLongValue();
+            return std::in_range<T>(wide) ? static_cast<T>(wide) : std::numeric_limits<T>::max();
         } else {
-            return static_cast<T>(number->longLongValue());
+            long long wide = number->longLongValue();
+            if (std::in_range<T>(wide)) return static_cast<T>(wide);
+            return wide < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
         }
     } else if constexpr (IsRef<T>::value) {
         return as<typename IsRef<T>::Element>(value);

@@ -36,6 +36,10 @@ struct GObjectRef {
 // 998 characters a line may hold.
 constexpr size_t kMaximumAddressLength = 254;
 
+// The longest name of a media type or of its subtype (RFC 6838 4.2). A header cannot fold inside either
+// name, so an attachment's type with a longer one is not written.
+constexpr size_t kMaximumMediaTypeNameLength = 127;
+
 // The addresses of a list that can be written: strings that are not empty, hold no control character
 // (a line break would end a header or an envelope line) and are not too long to be delivered. Others are
 // left out with a log line.
@@ -80,10 +84,8 @@ GMimeObject* attachmentPart(const Ref<NSDictionary>& attachment) {
     auto mimeType = as<NSString>(attachment->objectForKey("mimeType"));
     auto fileName = as<NSString>(attachment->objectForKey("fileName"));
     GMimeContentType* type = g_mime_content_type_parse(nullptr, mimeType ? mimeType->UTF8String() : "");
-    // A media type's names hold at most 127 characters each (RFC 6838 4.2); the header cannot fold inside
-    // them, so a longer one is not kept.
-    if (type && (std::strlen(g_mime_content_type_get_media_type(type)) > 127 ||
-                 std::strlen(g_mime_content_type_get_media_subtype(type)) > 127)) {
+    if (type && (std::strlen(g_mime_content_type_get_media_type(type)) > kMaximumMediaTypeNameLength ||
+                 std::strlen(g_mime_content_type_get_media_subtype(type)) > kMaximumMediaTypeNameLength)) {
         NSLog("MFMailComposeViewController: an attachment's media type is too long and goes as "
               "application/octet-stream");
         g_object_unref(type);

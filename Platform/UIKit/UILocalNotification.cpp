@@ -82,12 +82,6 @@ class DeviceCalendar {
 };
 }  // namespace
 
-Ref<NSDate> UILocalNotification::nextFireDateAfterDate(const Ref<NSDate>& date) const {
-    UCalendarDateFields field;
-    if (!date || !repeatField(repeatInterval_, &field)) return nullptr;
-    return DeviceCalendar().dateAfterSteps(date, field, 1);
-}
-
 Ref<NSDate> UILocalNotification::firstFireDateAfterDate(const Ref<NSDate>& start, const Ref<NSDate>& date,
                                                         Ref<NSDate>* missed) const {
     if (missed) *missed = nullptr;

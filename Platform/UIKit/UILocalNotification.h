@@ -53,9 +53,6 @@ class UILocalNotification : public NSObject {
     // fire date's wall-clock time in that zone, read in the device's present time zone. Nil without a
     // fire date (it fires at once).
     Ref<NSDate> effectiveFireDate() const;
-    // The repeat's next fire date after the given one, one repeat interval later on the device's
-    // calendar; nil when the notification does not repeat (or its interval is no calendar unit).
-    Ref<NSDate> nextFireDateAfterDate(const Ref<NSDate>& date) const;
     // The first date of the repeat from start that is later than date, found in one step however many
     // repeats lie between (start itself when it is later); missed, when given, gets the last date of the
     // repeat not later than date (nil when start is later). Nil when the notification does not repeat or

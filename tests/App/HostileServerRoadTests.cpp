@@ -725,6 +725,24 @@ const Row kRows[] = {
      .asked = {"/adverts/plan"},
      .askedAtMost = {{"/adverts/plan", 1}},
      .homeAtMost = kHTTPDownloadCacheDiskBudget},
+
+    // Methods the server names: the check-in merges the advert plan request's start, head and data
+    // selectors, which would hand the plan to other methods of the advert manager. They are not merged, and
+    // the plan arrives: its banners' page is asked for.
+    {.name = "SelectorsForTheAdvertPlanRequest",
+     .files = [](const std::string&, const AppServer& server) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"didStartSelector": "requestFinished:",
+                                            "didReceiveResponseHeadersSelector": "requestFailed:",
+                                            "didReceiveDataSelector": "requestFailed:"}}}}}}})")},
+                      {"adverts/page.html", "<p>Buy</p>"},
+                      {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
+     },
+     .asked = {"/adverts/page.html"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "the remote setting KAF.context.components.advertManager.advertsRequest.HTTPRequest.didStartSelector "
+               "names a method that the program calls; it is not merged"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -18,6 +18,7 @@
 #include "Kestrel/Animation/SingleLayer/KSingleLayerSequentialMultipleAnimation.h"
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Kestrel/View/Misc/KAudioLevelsGraphView.h"
 #include "Kestrel/View/Misc/KDatePickerModalView.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
@@ -95,6 +96,8 @@ class ScreensTest : public EnvironmentTest<FrameworkTestEnvironment> {
     // banners slid in.
     void launch() {
         context = AppContext::sharedContext();
+        // What a check-in would merge, merged before the screens read it.
+        if (merged) context->config()->mergeWithConfigInDictionary(merged);
         navigation = make<AppViewUIMainNavigationController>();
         navigation->initWithMainUIComponent(nullptr);
         window = UIWindow::windowWithFrame(UIScreen::mainScreen()->bounds());
@@ -165,6 +168,7 @@ class ScreensTest : public EnvironmentTest<FrameworkTestEnvironment> {
     }
 
     AppServer server;
+    Ref<NSMutableDictionary> merged;
     Ref<KAFContext> context;
     Ref<AppViewUIMainNavigationController> navigation;
     Ref<UIWindow> window;
@@ -303,8 +307,8 @@ TEST_F(ScreensTest, AnUnfinishedSweepLeavesTheScanScreenReadyForTheNextHold) {
 }
 
 // Settings that a merged configuration can get wrong (a negative time, one longer than any screen waits):
-// the sweep takes the shipped duration and delay, and the other screens go on as they do without their
-// animations.
+// the sweep takes the duration and delay that shipped (here 1.5 s and 0.25 s), and the other screens go on
+// as they do without their animations.
 struct WrongTimes {
     const char* name;
     Id scanDuration;
@@ -317,8 +321,15 @@ class ScreensWrongTimesTest : public ScreensTest, public ::testing::WithParamInt
 
 TEST_P(ScreensWrongTimesTest, TheSweepTakesTheShippedTimesAndTheOtherScreensGoOnWithoutTheirAnimations) {
     const WrongTimes& times = GetParam();
-    set("App.view.mainUI.vexlo.scanAnimation.options.KAnimationDurationOption", times.scanDuration);
-    set("App.view.mainUI.vexlo.scanAnimation.options.KAnimationDelayOption", times.scanDelay);
+    constexpr double kShippedSweep = 1.5, kShippedSweepDelay = 0.25;
+    const char* const scanOptions = "App.view.mainUI.vexlo.scanAnimation.options";
+    set(scanOptions,
+        nsdict({{"KAnimationDurationOption", kShippedSweep}, {"KAnimationDelayOption", kShippedSweepDelay}}));
+    merged = NSMutableDictionary::dictionary();
+    auto remote = KDictionaryFastAccessor::accessorWithDictionary(merged);
+    remote->setObjectForKeyPath(nsdict({{"KAnimationDurationOption", times.scanDuration},
+                                        {"KAnimationDelayOption", times.scanDelay}}),
+                                ns(scanOptions));
     set("App.view.mainUI.voiceRecord.readViewAnimation",
         nsdict({{"class", "KSingleLayerOpacityAnimation"},
                 {"options", nsdict({{"KAnimationDelayOption", times.readViewOption}})}}));
@@ -329,8 +340,8 @@ TEST_P(ScreensWrongTimesTest, TheSweepTakesTheShippedTimesAndTheOtherScreensGoOn
                           nsdict({{"class", "KSingleLayerOpacityAnimation"},
                                   {"options", nsdict({{"KAnimationDurationOption", times.moodOption}})}})})}}));
     launch();
-    // The shipped sweep: not over before its 3.5 s, over after them.
-    Ref<UITouch> touch = hold(kSweepDelay + kSweep - 0.1);
+    // The shipped sweep: not over before its 1.75 s, over after them.
+    Ref<UITouch> touch = hold(kShippedSweepDelay + kShippedSweep - 0.1);
     EXPECT_TRUE(top<AppViewUIVexloViewController>());
     advance(0.11);
     window->endTouch(touch, touch->locationInView(window));

@@ -168,7 +168,11 @@ class KAFConfig : public KAFContextComponent {
     //   "numberOfTimesToRetryOnTimeout", "persistentConnectionTimeoutSeconds") merges only as a number no
     //   looser than the shipped value at its path, or than the request's default where none is shipped;
     // - entries that would weaken the transport's security (a "validatesSecureCertificate" that does not
-    //   read YES, every "proxy..." setting) are dropped at any depth, in arrays too.
+    //   read YES, every "proxy..." setting) are dropped at any depth, in arrays too;
+    // - entries that name a method the program calls (every key that ends in "Selector": the callbacks of
+    //   requests and request queues; the "action" of a "barButtonItem") are dropped likewise, so the
+    //   shipped ones stay. The actions of alerts' buttons and of the upgrade, chosen among the program's
+    //   own, are data and merge.
     // Each drop is logged with its key path and kinds, never its value, and the rest merges.
     void mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary);
 

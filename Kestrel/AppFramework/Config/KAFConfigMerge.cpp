@@ -49,6 +49,22 @@ bool weakensTransportSecurity(const Ref<NSString>& key, const Id& value) {
     return true;
 }
 
+// Whether the entry names a method that the program calls: the callbacks of a request or a request queue
+// ("didFinishSelector", "requestDidFailSelector", "queueDidFinishSelector", ... every key that ends in
+// "Selector") and a bar button's action. A request that the server sent to another of the delegate's
+// methods would lose its answer. The actions of alerts' buttons and of the upgrade ("openURL", "none",
+// "showStoreProduct") choose among the actions that the program defines: they are data, and merge.
+bool namesMethod(const Ref<NSString>& key, const std::string& holderPath) {
+    constexpr std::string_view kSelectorSuffix = "Selector";
+    constexpr std::string_view kBarButtonItem = "barButtonItem";
+    const std::string& name = key->utf8();
+    if (name.size() > kSelectorSuffix.size() && name.ends_with(kSelectorSuffix)) return true;
+    std::string_view holder = holderPath;
+    size_t separator = holder.rfind(kaf_config::kSeparator);
+    if (separator != std::string_view::npos) holder.remove_prefix(separator + kaf_config::kSeparator.size());
+    return name == "action" && holder == kBarButtonItem;
+}
+
 // The families of classes that configuration names, each by its base class: the interfaces and the
 // controllers of the view component, the analytics providers and the animations. A shipped class of one
 // of them may be stood in for by any registered class of the same family.
@@ -191,6 +207,11 @@ Ref<NSMutableDictionary> checkedDictionary(const Ref<NSDictionary>& remote, cons
         }
         if (auto name = as<NSString>(key); name && weakensTransportSecurity(name, value)) {
             NSLog("Configuration: the remote setting %s would weaken the transport's security; it is not merged",
+                  keyPath.c_str());
+            continue;
+        }
+        if (auto name = as<NSString>(key); name && namesMethod(name, path)) {
+            NSLog("Configuration: the remote setting %s names a method that the program calls; it is not merged",
                   keyPath.c_str());
             continue;
         }

@@ -2,6 +2,7 @@
 // attempts and the lock that follows them, and the answers to the passcode screen's checks.
 #include "Kestrel/AppFramework/PasscodeLockManager/KAFPasscodeLockManagerPrivate.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -46,15 +47,30 @@ constexpr NSTimeInterval kDefaultLockInterval = 60;
 // The longest lock that configuration may ask for.
 constexpr NSTimeInterval kMaximumLockInterval = 24 * 60 * 60;
 
-// The seconds of a configured interval, a number or a text as the configuration's number getters read
-// them; NaN for anything else.
-double secondsOf(const Id& value) {
+// The value of a configured number (an interval's seconds, a count), a number or a text as the
+// configuration's number getters read them; NaN for anything else.
+double configuredNumberOf(const Id& value) {
     if (auto number = as<NSNumber>(value)) return number->doubleValue();
     if (auto text = as<NSString>(value)) return text->doubleValue();
     return NAN;
 }
 
 bool isSaneLockInterval(double seconds) { return seconds > 0 && seconds <= kMaximumLockInterval; }
+
+// Whether a configured maximum count of failed attempts is a count that its reader takes: from 0 to the
+// largest int.
+bool isCountWithinRange(const Id& value) {
+    double count = configuredNumberOf(value);
+    return count >= 0 && count <= INT_MAX;
+}
+
+// A maximum as the configuration's integer getter reads it, 0 (no maximum) for one below 1.
+NSUInteger maximumCountOf(const Id& value) {
+    int count = 0;
+    if (auto number = as<NSNumber>(value)) count = number->intValue();
+    if (auto text = as<NSString>(value)) count = text->intValue();
+    return count > 0 ? static_cast<NSUInteger>(count) : 0;
+}
 // The level of the lines of failed keychain calls, logged with empty tags so that the level is read.
 constexpr int kPasscodeErrorLogLevel = 3;
 
@@ -201,8 +217,22 @@ void KAFPasscodeLockManager::setLockUntil(NSTimeInterval secondsSince1970) {
 
 NSUInteger KAFPasscodeLockManager::maximumFailedAttemptCount() {
     Ref<KAFContext> ctx = context();
-    int maximum = ctx ? ctx->config()->intForKeyPath(kaf_passcode::setting(kCountMaximum)) : 0;
-    return maximum > 0 ? static_cast<NSUInteger>(maximum) : 0;
+    if (!ctx) return 0;
+    Ref<KAFConfig> config = ctx->config();
+    Ref<NSString> keyPath = kaf_passcode::setting(kCountMaximum);
+    Id configured = config->objectForKeyPath(keyPath);
+    // A maximum that the server merged past the range of a count (1e308, -1, NaN) is not read as the
+    // nearest count, which would lock never or at once: the shipped maximum is taken.
+    if (isCountWithinRange(configured) || !config->isChangedFromShippedAtKeyPath(keyPath)) {
+        return maximumCountOf(configured);
+    }
+    NSUInteger shipped = maximumCountOf(config->shippedObjectForKeyPath(keyPath));
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("The maximum count of failed attempts is no count from 0 to %d: %lu is "
+                                             "taken",
+                                             INT_MAX, static_cast<unsigned long>(shipped)),
+                  NSArray::array(), ns(kPasscodeErrorLogLevel));
+    return shipped;
 }
 
 void KAFPasscodeLockManager::passcodeViewControllerAuthenticatePasscode(
@@ -222,11 +252,11 @@ NSTimeInterval KAFPasscodeLockManager::lockInterval() {
     Ref<KAFConfig> config = context()->config();
     Ref<NSString> keyPath = kaf_passcode::setting(kLockInterval);
     if (!config->hasObjectForKeyPath(keyPath)) return kDefaultLockInterval;
-    double configured = secondsOf(config->objectForKeyPath(keyPath));
+    double configured = configuredNumberOf(config->objectForKeyPath(keyPath));
     if (isSaneLockInterval(configured)) return configured;
     // The configuration may come from the server: a lock that never comes, or never ends, is no lock. The
     // shipped interval (the built-in one where none shipped, or none that makes sense) is taken.
-    double shipped = secondsOf(config->shippedObjectForKeyPath(keyPath));
+    double shipped = configuredNumberOf(config->shippedObjectForKeyPath(keyPath));
     NSTimeInterval interval = isSaneLockInterval(shipped) ? shipped : kDefaultLockInterval;
     KAFLogMessage(this,
                   NSString::stringWithFormat("The lock interval is no number of seconds above 0 and up to %g: %g "

@@ -107,7 +107,11 @@ TEST_F(ConfigMergeTest, TheMergeRules) {
     set("App.animation", nsdict({{"class", "KSingleLayerOpacityAnimation"}}));
     set("App.view", nsdict({{"class", "UIView"}}));
     set("KAF.context.components.view.UI.main.viewController.class", ns("UINavigationController"));
-    set("App.request", nsdict({{"maximumDurationSeconds", 30}, {"timeOutSeconds", 10}, {"maximumResponseDataSize", 1000}}));
+    set("App.request", nsdict({{"maximumDurationSeconds", 30},
+                               {"timeOutSeconds", 10},
+                               {"maximumResponseDataSize", 1000},
+                               {"didFinishSelector", "shippedFinished:"}}));
+    set("App.upgrade", nsdict({{"action", "showStoreProduct"}, {"barButtonItem", nsdict({{"title", "Upgrade"}})}}));
     Ref<KAFConfig> config = start()->config();
     config->setReturnNilObjects(true);
     auto byKind = [](const char* phone, const char* tablet) { return nsdict({{"0", phone}, {"1", tablet}}); };
@@ -156,6 +160,20 @@ TEST_F(ConfigMergeTest, TheMergeRules) {
         {"App.fresh.persistentConnectionTimeoutSeconds", ns(30), true},
         {"App.queue", nsdict({{"requests", nsarray({nsdict({{"URL", "u"}, {"maximumDurationSeconds", 0}})})}}), true,
          nsdict({{"requests", nsarray({nsdict({{"URL", "u"}})})}})},
+        // The server names no method that the program calls: a request's or a queue's callbacks and a bar
+        // button's action are dropped, the shipped ones stay. The actions that buttons choose among are data.
+        {"App.request.didFinishSelector", ns("requestFailed:"), false},
+        {"App.request.didStartSelector", ns("requestFinished:"), false},
+        {"App.request.didReceiveResponseHeadersSelector", ns("requestFailed:"), false},
+        {"App.request.didReceiveDataSelector", ns("requestFailed:"), false},
+        {"App.fresh.queueDidFinishSelector", ns("quit"), false},
+        {"App.queue.requests", nsarray({nsdict({{"URL", "u"}, {"didFailSelector", "quit"}})}), true,
+         nsarray({nsdict({{"URL", "u"}})})},
+        {"App.upgrade.barButtonItem.action", ns("quitApplication"), false},
+        {"App.upgrade.barButtonItem", nsdict({{"title", "Now"}, {"action", "quitApplication"}}), true,
+         nsdict({{"title", "Now"}})},
+        {"App.upgrade.action", ns("openURL"), true},
+        {"App.alert.buttons", nsarray({nsdict({{"title", "OK"}, {"action", "none"}})}), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keyPath) + " = " + text(c.value));
@@ -167,6 +185,9 @@ TEST_F(ConfigMergeTest, TheMergeRules) {
     }
     EXPECT_TRUE(logged("the remote setting App.added.class names no class that can stand in for the shipped one"));
     EXPECT_TRUE(logged("the remote value at App.queue.requests.0.maximumDurationSeconds is no number within the bound"));
+    EXPECT_TRUE(logged("the remote setting App.request.didStartSelector names a method that the program calls; it is "
+                       "not merged"));
+    EXPECT_TRUE(logged("the remote setting App.upgrade.barButtonItem.action names a method that the program calls"));
     for (const std::string& line : console) EXPECT_EQ(line.find("1e+15"), std::string::npos) << line;
 }
 

@@ -268,6 +268,33 @@ TEST_F(PasscodeLockTest, LockIntervalsOutsideTheirRangeGiveWayToTheShippedOne) {
     }
 }
 
+// The maximum count of failed attempts, merged past the range of a count, gives way to the shipped one (3)
+// rather than read as the nearest count, which would never lock or lock at once.
+TEST_F(PasscodeLockTest, MaximumCountsOutsideTheirRangeGiveWayToTheShippedOne) {
+    enable("log");
+    set("KAF.context.components.log.logLevel", ns(3));
+    launch();
+    const std::string keyPath = "KAF.context.components.passcodeLockManager.passcodeLock.checkPasscodeUI.failedAttempt."
+                                "count.maximum";
+    const std::pair<Id, int> cases[] = {
+        {ns(5), 5},           {ns(1), 1},        {ns(2.9), 2}, {ns(1e308), 3},
+        {ns(4294967299LL), 3}, {ns(-1e308), 3}, {ns(-1), 3},  {ns(std::nan("")), 3},
+    };
+    for (const auto& [merged, locksAfter] : cases) {
+        SCOPED_TRACE(merged->description()->utf8());
+        auto remote = NSMutableDictionary::dictionary();
+        KDictionaryFastAccessor::accessorWithDictionary(remote)->setObjectForKeyPath(merged, ns(keyPath));
+        context->config()->mergeWithConfigInDictionary(remote);
+        manager->setPasscode(ns("1234"));  // no failures, no lock
+        for (int i = 1; i < locksAfter; ++i) manager->passcodeViewControllerDidFailAttempt(nullptr);
+        EXPECT_FALSE(manager->lockUntilDate());
+        manager->passcodeViewControllerDidFailAttempt(nullptr);
+        EXPECT_TRUE(manager->lockUntilDate());
+    }
+    EXPECT_TRUE(
+        consoleHas(console, "The maximum count of failed attempts is no count from 0 to 2147483647: 3 is taken"));
+}
+
 // Where no interval that makes sense shipped, the lock is 60 s. A lock-until date far beyond any count of
 // seconds (as the keychain may hold one) is told as the largest count rather than made an integer out of
 // range.

@@ -87,6 +87,20 @@ TEST(ObjectModel, ASecondClassUnderATakenNameIsRefused) {
         EXPECT_EQ(e.reasonText(), "Another class is already registered under the name Dog");
     }
     EXPECT_EQ(NSClassFromString("Dog"), Dog::classObject());
+    // A record put back under the name is refused too, also while Dog's is taken out for a while.
+    Class impostor = make<NSClass>(std::string("Dog"), Animal::classObject(), NSClass::Factory());
+    for (bool dogTakenOut : {false, true}) {
+        NSClassSetRegistered(Dog::classObject(), !dogTakenOut);
+        try {
+            NSClassSetRegistered(impostor, true);
+            ADD_FAILURE() << "a second class named Dog was put back";
+        } catch (const NSException& e) {
+            EXPECT_EQ(e.reasonText(), "Another class is already registered under the name Dog");
+        }
+        EXPECT_EQ(NSClassFromString("Dog"), dogTakenOut ? nullptr : Dog::classObject());
+    }
+    NSClassSetRegistered(Dog::classObject(), true);
+    EXPECT_EQ(NSClassFromString("Dog"), Dog::classObject());
 }
 
 TEST(ObjectModel, CheckedCastsFollowTheClassTree) {

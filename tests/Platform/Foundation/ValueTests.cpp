@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -28,9 +29,10 @@ TEST(Number, UnsignedValuesAboveTheSignedRangeKeepTheirValue) {
     EXPECT_STREQ(largest->objCType(), "Q");
     EXPECT_EQ(largest->description()->utf8(), "18446744073709551615");
     EXPECT_EQ(largest->unsignedLongLongValue(), 18446744073709551615ULL);
-    // As on the platform: its bits as a signed value, and the nearest double.
-    EXPECT_EQ(largest->longLongValue(), -1);
-    EXPECT_EQ(lowest->longLongValue(), INT64_MIN);
+    // As a signed value, the largest one (never its bits, which would read as negative); as a double, the
+    // nearest one.
+    EXPECT_EQ(largest->longLongValue(), INT64_MAX);
+    EXPECT_EQ(lowest->longLongValue(), INT64_MAX);
     EXPECT_EQ(largest->doubleValue(), 18446744073709551616.0);
     // Equality and order are exact, against signed integers and doubles alike; equal numbers hash alike.
     const std::tuple<Ref<NSNumber>, Ref<NSNumber>, NSComparisonResult> pairs[] = {
@@ -68,6 +70,47 @@ TEST(Number, KindsAndDescriptions) {
     EXPECT_EQ(ns(0.1f)->description()->utf8(), "0.1");
     EXPECT_EQ(ns(3.9)->intValue(), 3);
     EXPECT_EQ(ns(NAN)->longLongValue(), 0);
+}
+
+// Every integer accessor reads the number within its type's limits: past them, the nearest limit; NaN, 0;
+// a floating value within them, truncated toward zero.
+TEST(Number, IntegerAccessorsSaturateAtTheirTypesLimits) {
+    struct Case {
+        Ref<NSNumber> number;
+        int asInt;
+        unsigned asUnsigned;
+        long long asLongLong;
+        unsigned long long asUnsignedLongLong;
+    };
+    const Case cases[] = {
+        {ns(1e308), INT_MAX, UINT_MAX, LLONG_MAX, ULLONG_MAX},
+        {ns(-1e308), INT_MIN, 0, LLONG_MIN, 0},
+        {ns(INFINITY), INT_MAX, UINT_MAX, LLONG_MAX, ULLONG_MAX},
+        {ns(std::nan("")), 0, 0, 0, 0},
+        {ns(3.9), 3, 3, 3, 3},
+        {ns(-3.9), -3, 0, -3, 0},
+        {ns(-0.5), 0, 0, 0, 0},
+        {ns(2147483647.5), INT_MAX, 2147483647u, 2147483647, 2147483647},
+        {ns(4294967299.0), INT_MAX, UINT_MAX, 4294967299, 4294967299},
+        {ns(9.3e18), INT_MAX, UINT_MAX, LLONG_MAX, 9300000000000000000ULL},
+        {ns(3e9f), INT_MAX, 3000000000u, 3000000000, 3000000000},
+        {ns(4294967299LL), INT_MAX, UINT_MAX, 4294967299, 4294967299},
+        {ns(-2147483649LL), INT_MIN, 0, -2147483649LL, 0},
+        {ns(-1), -1, 0, -1, 0},
+        {ns(INT64_MIN), INT_MIN, 0, INT64_MIN, 0},
+        {NSNumber::numberWithUnsignedLongLong(ULLONG_MAX), INT_MAX, UINT_MAX, LLONG_MAX, ULLONG_MAX},
+        {ns(true), 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number->description()->utf8());
+        EXPECT_EQ(c.number->intValue(), c.asInt);
+        EXPECT_EQ(c.number->unsignedIntValue(), c.asUnsigned);
+        EXPECT_EQ(c.number->longLongValue(), c.asLongLong);
+        EXPECT_EQ(c.number->unsignedLongLongValue(), c.asUnsignedLongLong);
+        // NSInteger and NSUInteger are 64 bits wide here.
+        EXPECT_EQ(c.number->integerValue(), c.asLongLong);
+        EXPECT_EQ(c.number->unsignedIntegerValue(), c.asUnsignedLongLong);
+    }
 }
 
 TEST(Values, DescriptionsUseThePlatformTexts) {
