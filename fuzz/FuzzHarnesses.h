@@ -82,3 +82,4 @@ int fuzzAdvertWaterfall(const uint8_t* data, size_t size);
 int fuzzStoreLink(const uint8_t* data, size_t size);
 int fuzzUIScript(const uint8_t* data, size_t size);
 int fuzzDrawnAdvertSettings(const uint8_t* data, size_t size);
+int fuzzKeptFile(const uint8_t* data, size_t size);

@@ -10,7 +10,8 @@ class ASIdentifierManager : public NSObject {
     K_CLASS(ASIdentifierManager, NSObject)
 
     static Ref<ASIdentifierManager> sharedManager();
-    // The kept identifier; a missing or damaged file gives way to a new one, kept from then on.
+    // The kept identifier; a missing or damaged file gives way to a new one, kept from then on (a file
+    // that is not an identifier's is set aside: KeptFile.h).
     Ref<NSUUID> advertisingIdentifier() const;
 
 protected:

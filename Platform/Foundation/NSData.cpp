@@ -1,13 +1,10 @@
 #include "Platform/Foundation/NSData.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "Platform/Foundation/BoundedFileRead.h"
+#include "Platform/Foundation/FileWriting.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
@@ -114,33 +111,12 @@ bool NSData::writeToFile(const Ref<NSString>& path, bool atomically, Ref<NSError
         if (error) *error = NSError::errorWithDomain(NSCocoaErrorDomain, NSFileWriteUnknownError, nullptr);
         return false;
     }
-    std::string target = path->utf8();
-    std::string written = atomically ? target + ".tmp-" + std::to_string(::getpid()) : target;
-    int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error) *error = NSError::errorWithPOSIXCode(errno, path);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes_.size()) {
-        ssize_t n = ::write(fd, bytes_.data() + done, bytes_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int code = errno;
-            ::close(fd);
-            ::unlink(written.c_str());
-            if (error) *error = NSError::errorWithPOSIXCode(code, path);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || (atomically && ::rename(written.c_str(), target.c_str()) != 0)) {
-        int code = errno;
-        ::unlink(written.c_str());
-        if (error) *error = NSError::errorWithPOSIXCode(code, path);
-        return false;
-    }
-    return true;
+    const std::string target = path->utf8();
+    const int code = atomically ? writeFileAtomically(target, bytes_.data(), bytes_.size(), 0644)
+                                : writeFileInPlace(target, bytes_.data(), bytes_.size(), 0644);
+    if (code == 0) return true;
+    if (error) *error = NSError::errorWithPOSIXCode(code, path);
+    return false;
 }
 
 Ref<NSString> NSData::description() const {

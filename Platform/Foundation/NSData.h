@@ -28,7 +28,9 @@ class NSData : public NSObject {
     Ref<NSData> subdataWithRange(NSRange range) const;
     bool isEqualToData(const Ref<NSData>& other) const { return other && other->bytes_ == bytes_; }
     Ref<NSString> base64EncodedString() const;
-    // Writes the bytes; atomically means through a temporary file renamed into place.
+    // Writes the bytes; atomically means through a new file beside it renamed into place, so that a failed
+    // write (a full disk: ENOSPC, a file-size limit: EFBIG) leaves the previous file whole. Only a regular
+    // file is written in place. false with the POSIX error when the write fails.
     bool writeToFile(const Ref<NSString>& path, bool atomically, Ref<NSError>* error = nullptr) const;
 
     // "<01020304 05060708>"

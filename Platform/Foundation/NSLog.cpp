@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 
+#include "Platform/System/DescriptorWrite.h"
 #include "Platform/System/PlatformClock.h"
 
 namespace {
@@ -35,7 +35,9 @@ void writeToStandardError(const std::string& text) {
                        std::to_string(milliseconds) + " " + program_invocation_short_name + "[" +
                        std::to_string(::getpid()) + ":" + std::to_string(::syscall(SYS_gettid)) + "] " + text;
     if (line.empty() || line.back() != '\n') line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // A console that does not take the line (its reader has gone, a full disk) loses it: nothing is
+    // retried, and nothing ends the program.
+    writeAllBytes(STDERR_FILENO, line.data(), line.size());
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
-#include "Platform/Foundation/NSFileManager.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/System/ApplicationHome.h"
 
@@ -43,10 +46,21 @@ void NSUserDefaults::resetStandardUserDefaults() {
     s.defaults = nullptr;
 }
 
+namespace {
+KeptFile userDefaultsFile(const Ref<NSString>& path) {
+    return KeptFile(path->utf8(), kNSUserDefaultsFileLimit, "User defaults");
+}
+}  // namespace
+
 void NSUserDefaults::load() {
     if (values_) return;
-    auto stored = as<NSDictionary>(
-        NSPropertyListSerialization::propertyListWithContentsOfFile(filePath_, NSPropertyListMutableContainers));
+    KeptFile file = userDefaultsFile(filePath_);
+    Ref<NSDictionary> stored;
+    if (Ref<NSData> data = file.read()) {
+        stored = as<NSDictionary>(
+            NSPropertyListSerialization::propertyListWithData(data, NSPropertyListMutableContainers, nullptr, nullptr));
+        if (!stored) file.setAside("it is not a property list of a dictionary");
+    }
     values_ = stored ? NSMutableDictionary::dictionaryWithDictionary(stored) : NSMutableDictionary::dictionary();
 }
 
@@ -85,11 +99,13 @@ Ref<NSDictionary> NSUserDefaults::dictionaryRepresentation() {
 bool NSUserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
-    NSFileManager::defaultManager()->createDirectoryAtPath(filePath_->stringByDeletingLastPathComponent(), true);
-    if (!NSPropertyListSerialization::writePropertyListToFile(values_, filePath_, NSPropertyListBinaryFormat_v1_0,
-                                                              true)) {
+    Ref<NSError> error;
+    Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList(values_, NSPropertyListBinaryFormat_v1_0, &error);
+    if (!data) {
+        NSLog("User defaults cannot be written: %@", error ? error->localizedDescription() : nullptr);
         return false;
     }
+    if (!userDefaultsFile(filePath_).write(data)) return false;
     dirty_ = false;
     return true;
 }

@@ -1,10 +1,16 @@
 #pragma once
 // The user's defaults: a dictionary of property-list values kept in the application's home as
-// Library/Preferences/<bundle identifier>.plist, read on first use and written by synchronize.
+// Library/Preferences/<bundle identifier>.plist, read on first use and written by synchronize. The file
+// is a kept file (KeptFile.h): read within kNSUserDefaultsFileLimit, set aside when it is no property
+// list of a dictionary, and replaced whole by each write.
 
+#include <cstddef>
 #include <mutex>
 
 #include "Platform/Foundation/NSDictionary.h"
+
+// The most bytes of the defaults' file: far above what an application keeps in its defaults.
+inline constexpr size_t kNSUserDefaultsFileLimit = size_t(16) << 20;
 
 class NSUserDefaults : public NSObject {
     K_CLASS(NSUserDefaults, NSObject)
@@ -19,7 +25,8 @@ class NSUserDefaults : public NSObject {
     void setObjectForKey(const Id& value, const Ref<NSString>& key);
     void removeObjectForKey(const Ref<NSString>& key);
     Ref<NSDictionary> dictionaryRepresentation();
-    // Writes the values to the file when they changed since the last write; NO when writing failed.
+    // Writes the values to the file when they changed since the last write; NO when writing failed (a
+    // log line; the previous file is left whole and the values are written at the next call).
     bool synchronize();
 
     // The file in which the values are kept.

@@ -28,10 +28,25 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// The first interrupt or termination that came, which ends the process if the loop has not ended it by
+// the end of the grace.
+volatile sig_atomic_t endingSignal = 0;
 
-void onSignal(int) {
+void onGraceOver(int) {
+    // The loop did not end the program in time (a step that does not return): the signal's own action
+    // ends it now.
+    const int signal = endingSignal ? static_cast<int>(endingSignal) : SIGTERM;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void onSignal(int signal) {
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+    if (!endingSignal) {
+        endingSignal = signal;
+        ::alarm(kUIApplicationTerminationGraceSeconds);
+    }
 }
 
 // The delegate's class: the one named, else the one that the main interface file names.
@@ -112,6 +127,10 @@ private:
 
 int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
                       const Ref<NSString>& delegateClassName) {
+    // A write that fails is a failed write, which its writer handles: a log into a pipe whose reader has
+    // gone (EPIPE), a file past the size limit (EFBIG). Neither signal ends the program.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     UIApplicationArguments arguments;
     std::string message;
     if (!UIApplicationArguments::parse(argc, argv, arguments, message)) {
@@ -188,7 +207,11 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
 
     // Interrupts end the loop through a pipe that the loop watches, which also keeps the loop waiting.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-    struct sigaction action {}, oldInterrupt {}, oldTerminate {};
+    struct sigaction action {}, oldInterrupt {}, oldTerminate {}, grace {};
+    endingSignal = 0;
+    grace.sa_handler = onGraceOver;
+    sigemptyset(&grace.sa_mask);
+    ::sigaction(SIGALRM, &grace, nullptr);
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, &oldInterrupt);
@@ -256,6 +279,8 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
     loop->removeFileDescriptorSource(signalToken);
     ::sigaction(SIGINT, &oldInterrupt, nullptr);
     ::sigaction(SIGTERM, &oldTerminate, nullptr);
+    // After a signal the grace still runs while the process exits; without one, no alarm is left.
+    if (!endingSignal) ::alarm(0);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     return status;

@@ -36,12 +36,19 @@ struct UIApplicationArguments {
     static std::string usage(const char* program);
 };
 
+// The most seconds between an interrupt or a termination signal and the end of the process. The loop
+// ends the application as a "terminate" event does (the will-terminate notification, so what a normal
+// end saves is saved) at its next turn; a step that holds the loop past this is cut short by the
+// signal's own action.
+inline constexpr unsigned kUIApplicationTerminationGraceSeconds = 5;
+
 // Starts the application: reads the command line, makes the shared application and its delegate (of
 // the named class, else of the class that the main interface file names: the Info.plist's
 // "NSMainNibFile", or "NSMainNibFile~ipad" on a tablet, names a property list resource whose
 // "delegateClass" is the class name), launches it, and runs the main run loop until the application
-// terminates (the "terminate" event, --run-for, or an interrupt). Answers the process's status: 0, 1 when
-// a step failed, 2 for a bad command line.
+// terminates (the "terminate" event, --run-for, SIGINT or SIGTERM). Answers the process's status: 0, 1
+// when a step failed, 2 for a bad command line. The program ignores SIGPIPE and SIGXFSZ from the start:
+// a failed write is handled where it is made.
 // The principal class name must be nil or "UIApplication".
 int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
                       const Ref<NSString>& delegateClassName);

@@ -1,13 +1,11 @@
-// The keychain's file: a binary property list of the items, read whole. SecKeychainFileWriting.cpp writes it
-// anew.
+// The keychain's file: a binary property list of the items, read whole as a kept file (KeptFile.h).
+// SecKeychainFileWriting.cpp writes it anew.
 #include "Platform/Security/SecKeychainFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -31,8 +29,10 @@ std::optional<unsigned long long> counter(const Id& value) {
 }
 
 // The file's property list: {"version": 1, "nextID": n, "items": [{"service", "account", "generic",
-// "ID", "nonce", "sealed"}, ...]}. Anything else is errSecDecode.
-OSStatus decodeStore(const Ref<NSData>& data, Store& store) {
+// "ID", "nonce", "sealed"}, ...]}. Anything else is errSecDecode; `otherVersion` tells a keychain of
+// another version of the format from a damaged file.
+OSStatus decodeStore(const Ref<NSData>& data, Store& store, bool& otherVersion) {
+    otherVersion = false;
     Ref<NSError> error;
     auto root = as<NSDictionary>(
         NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable, nullptr, &error));
@@ -40,7 +40,11 @@ OSStatus decodeStore(const Ref<NSData>& data, Store& store) {
     std::optional<unsigned long long> version = counter(root->objectForKey("version"));
     std::optional<unsigned long long> next = counter(root->objectForKey("nextID"));
     auto items = as<NSArray>(root->objectForKey("items"));
-    if (!version || *version != kFileVersion || !next || !items) return errSecDecode;
+    if (version && *version != kFileVersion) {
+        otherVersion = true;
+        return errSecDecode;
+    }
+    if (!version || !next || !items) return errSecDecode;
     store.nextIdentifier = *next;
     store.items.clear();
     for (NSUInteger i = 0; i < items->count(); ++i) {
@@ -70,16 +74,25 @@ OSStatus decodeStore(const Ref<NSData>& data, Store& store) {
     return errSecSuccess;
 }
 
-// Reads the file; a missing file is an empty keychain. A file that is not a keychain file stays as it is.
+KeptFile keychainFile() { return KeptFile(SecKeychainPath()->utf8(), kKeychainFileLimit, "The keychain"); }
+
+// Reads the file; a missing file is an empty keychain. A keychain of another version of the format stays
+// as it is (errSecDecode: it is not this keychain's to replace); anything else that is not a keychain is
+// set aside, and the keychain starts empty.
 OSStatus readStore(Store& store) {
-    const std::string path = SecKeychainPath()->utf8();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? errSecSuccess : errSecIO;
-    Ref<NSData> data = NSData::dataWithContentsOfFile(ns(path));
-    if (!data) return errSecIO;
-    OSStatus status = decodeStore(data, store);
-    if (status != errSecSuccess) NSLog("The keychain file %s is not a keychain; it is left as it is", path.c_str());
-    return status;
+    KeptFile file = keychainFile();
+    Ref<NSData> data = file.read();
+    if (!data) return errSecSuccess;
+    bool otherVersion = false;
+    OSStatus status = decodeStore(data, store, otherVersion);
+    if (status == errSecSuccess) return status;
+    if (otherVersion) {
+        NSLog("The keychain file %s is of another version of the format; it is left as it is", file.path());
+        return status;
+    }
+    store = Store();
+    file.setAside("it is not a keychain");
+    return errSecSuccess;
 }
 
 }  // namespace sec_keychain

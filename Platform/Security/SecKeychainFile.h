@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Security/SecItem.h"
 
 namespace sec_keychain {
@@ -19,6 +20,8 @@ constexpr long long kFileVersion = 1;  // of the file's format
 constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;  // AES-GCM's nonce
 constexpr size_t kTagSize = 16;    // and tag
+// The most bytes of the keychain's file: thousands of items, far more than an application keeps.
+constexpr size_t kKeychainFileLimit = size_t(16) << 20;
 
 // One item as the file keeps it: the attributes in the clear, the secret sealed.
 struct Item {
@@ -43,10 +46,10 @@ OSStatus keychainKey(Bytes& key);
 OSStatus seal(Item& item, const Bytes& secret, const Bytes& key);
 // Opens the item's sealed secret; a tag that does not verify is errSecDecode.
 OSStatus openSealed(const Item& item, const Bytes& key, Bytes& secret);
-// Reads the file; a missing file is an empty keychain.
+// The keychain's file, kept in the Library.
+KeptFile keychainFile();
+// Reads the file; a missing file, or one set aside as no keychain, is an empty keychain.
 OSStatus readStore(Store& store);
-// Writes all the bytes to the descriptor, retrying when interrupted.
-bool writeAll(int fd, const uint8_t* bytes, size_t count);
 // Writes the whole file anew, atomically.
 OSStatus writeStore(const Store& store);
 

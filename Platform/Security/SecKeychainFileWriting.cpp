@@ -2,13 +2,7 @@
 // replaces the old one.
 #include "Platform/Security/SecKeychainFile.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -39,20 +33,7 @@ OSStatus writeStore(const Store& store) {
     Ref<NSError> error;
     Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList(root, NSPropertyListBinaryFormat_v1_0, &error);
     if (!data) return errSecIO;
-
-    const std::string path = SecKeychainPath()->utf8();
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());  // mode 0600
-    if (fd < 0) return errSecIO;
-    bool good = writeAll(fd, data->bytes(), data->length()) && ::fsync(fd) == 0;
-    good = ::close(fd) == 0 && good;
-    if (!good || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return errSecIO;
-    }
-    return errSecSuccess;
+    return keychainFile().write(data, 0600) ? errSecSuccess : errSecIO;
 }
 
 }  // namespace sec_keychain

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <nettle/gcm.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "Platform/CommonCrypto/CommonRandom.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/System/DescriptorWrite.h"
 
 namespace sec_keychain {
 
@@ -44,53 +46,32 @@ std::optional<Bytes> hexBytes(const std::string& text) {
     return bytes;
 }
 
-bool readExactly(int fd, uint8_t* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const uint8_t* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The key file: read when it exists (exactly the key's size, nothing more), else made once.
+// The key file: read when it holds a key (exactly the key's size), else made once. A file that holds no
+// key is set aside and a new key made: the items sealed under the old one no longer open
+// (errSecAuthFailed) until they are written anew.
 OSStatus keyFromFile(Bytes& key) {
     const std::string path = SecKeychainKeyPath()->utf8();
+    KeptFile file(path, kKeySize, "The keychain's key");
     key.assign(kKeySize, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            uint8_t extra = 0;
-            bool good = readExactly(fd, key.data(), kKeySize) && ::read(fd, &extra, 1) == 0;
-            ::close(fd);
-            if (good) return errSecSuccess;
-            NSLog("The keychain key file %s is not a key of 32 bytes", path.c_str());
-            return errSecNotAvailable;
+        if (Ref<NSData> kept = file.read()) {
+            if (kept->length() == kKeySize) {
+                std::memcpy(key.data(), kept->bytes(), kKeySize);
+                return errSecSuccess;
+            }
+            file.setAside("it is not a key of " + std::to_string(kKeySize) + " bytes");
         }
-        if (errno != ENOENT) return errSecIO;
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Made only where nothing stands: a file that could not be set aside is never opened.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;  // made meanwhile: read that one
             return errSecIO;
         }
         bool good = CCRandomGenerateBytes(key.data(), kKeySize) == kCCSuccess &&
-                    writeAll(fd, key.data(), kKeySize) && ::fsync(fd) == 0;
-        ::close(fd);
+                    writeAllBytes(fd, key.data(), kKeySize) == 0 && ::fsync(fd) == 0;
+        good = ::close(fd) == 0 && good;
         if (good) return errSecSuccess;
         ::unlink(path.c_str());
         return errSecIO;

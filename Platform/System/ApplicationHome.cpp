@@ -2,11 +2,15 @@
 
 #include <errno.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <system_error>
+
+#include "Platform/System/PlatformClock.h"
 
 namespace {
 
@@ -135,4 +139,63 @@ std::string ApplicationHome::resolvedPathInside(std::string_view text, std::stri
     auto [inBase, inResolved] = std::mismatch(base.begin(), base.end(), resolved.begin(), resolved.end());
     if (inBase != base.end() || inResolved == resolved.end()) return {};
     return resolved.string();
+}
+
+namespace {
+
+// The places that the program keeps for itself, relative to the home. Their owners name them so too:
+// NSUserDefaults, ASIdentifierManager, UIDevice, UIApplication (device token, local notifications),
+// the keychain (Platform/Security), the address book, the analytics queues and the download cache.
+constexpr std::string_view kKeptPlaces[] = {
+    "Library/Preferences",
+    "Library/AdNetworks",
+    "Library/identifierForVendor",
+    "Library/RemoteNotificationDeviceToken",
+    "Library/LocalNotifications.plist",
+    "Library/keychain.plist",
+    "Library/keychain.key",
+    "Library/AddressBook",
+    "Library/Caches/Analytics",
+    "Library/Caches/HTTPDownloadCache",
+};
+
+// Whether the names below the home (from `name` to `end`) are the kept place, lie inside it or hold it.
+// The place's last name matches with a suffix after a dot too: the files set aside beside it.
+bool touchesKeptPlace(std::filesystem::path::iterator name, std::filesystem::path::iterator end,
+                      std::string_view place) {
+    const std::filesystem::path kept(place);
+    for (auto keptName = kept.begin(); keptName != kept.end() && name != end; ++keptName, ++name) {
+        const std::string wanted = keptName->string(), given = name->string();
+        const bool last = std::next(keptName) == kept.end();
+        if (given != wanted && !(last && given.starts_with(wanted + "."))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ApplicationHome::isKeptPath(std::string_view resolved) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path home = withoutTrailingSeparator(fs::weakly_canonical(path(), error));
+    if (error || home.empty()) return false;
+    const fs::path location = withoutTrailingSeparator(fs::path(resolved).lexically_normal());
+    const auto names = std::mismatch(home.begin(), home.end(), location.begin(), location.end());
+    if (names.first != home.end()) return false;
+    return std::any_of(std::begin(kKeptPlaces), std::end(kKeptPlaces), [&](std::string_view place) {
+        return touchesKeptPlace(names.second, location.end(), place);
+    });
+}
+
+std::string ApplicationHome::setAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string base =
+        path + ".unreadable-" + std::to_string(static_cast<long long>(std::floor(PlatformClock::wallNow())));
+    std::string target = base;
+    for (int n = 2; n < 1000 && fs::symlink_status(target, error).type() != fs::file_type::not_found; ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    fs::rename(path, target, error);
+    return error ? std::string() : target;
 }

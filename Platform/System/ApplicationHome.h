@@ -30,6 +30,18 @@ public:
     // NUL byte or a location that cannot be examined is refused too. Callers use the answer, not the text
     // they gave, so that what was checked is what is opened.
     static std::string resolvedPathInside(std::string_view path, std::string_view folder = {});
+    // Whether a real location (as resolvedPathInside answers it) is one of the places the program keeps
+    // for itself in the home, lies inside one, or holds one: the user defaults (Library/Preferences), the
+    // identifiers, the device token, the local notifications, the keychain and its key, the address book,
+    // the analytics events and the download cache, each with the files set aside beside it
+    // ("<name>.unreadable-..."). What outside input names is refused there (KDictionaryConfinedFiles.h):
+    // a download or a body file must neither replace nor read what the program reads back at its next
+    // launch.
+    static bool isKeptPath(std::string_view resolved);
+    // Moves a kept file that cannot be used out of the way, beside it, as "<name>.unreadable-<seconds>"
+    // ("-2", "-3", ... when that is taken), so that it is made anew and can still be looked at. Answers
+    // the new path, empty when it could not be moved.
+    static std::string setAside(const std::string& path);
 
     static std::string documentsPath() { return path() + "/Documents"; }
     static std::string inboxPath() { return path() + "/Documents/Inbox"; }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/System/DescriptorWrite.h"
 #include "Platform/System/PlatformClock.h"
 
 struct asl_client_s {
@@ -80,15 +81,6 @@ const char* levelName(int level) {
     return names[std::clamp(level, 0, 7)];
 }
 
-void writeAll(int descriptor, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        written += static_cast<size_t>(n);
-    }
-}
 
 }  // namespace
 
@@ -196,7 +188,9 @@ int asl_log(aslclient client, aslmsg message, int level, const char* format, ...
     sink->write(record);
     if (!files.empty()) {
         std::string line = SystemLogFormatLine(record, PlatformClock::wallNow());
-        for (int descriptor : files) writeAll(descriptor, line);
+        // A line that a descriptor does not take whole (a full disk, a pipe whose reader has gone) is
+        // dropped for that descriptor; the others still get it.
+        for (int descriptor : files) writeAllBytes(descriptor, line.data(), line.size());
     }
     return 0;
 }

@@ -5,18 +5,28 @@
 #include <cstdio>
 #include <string>
 
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UILocalNotification.h"
 
 namespace {
-std::string keptLocalNotificationsPath() { return ApplicationHome::libraryPath() + "/LocalNotifications.plist"; }
+// The kept schedule's bound: far above the 64 notifications that the system keeps for an application,
+// each with its texts and user info.
+constexpr size_t kKeptLocalNotificationsFileLimit = size_t(8) << 20;
+
+KeptFile keptLocalNotificationsFile() {
+    return KeptFile(ApplicationHome::libraryPath() + "/LocalNotifications.plist", kKeptLocalNotificationsFileLimit,
+                    "The local notifications");
+}
 }  // namespace
 
 void UIApplication::keepLocalNotifications() const {
@@ -25,24 +35,31 @@ void UIApplication::keepLocalNotifications() const {
         kept->addObject(nsdict({{"notification", scheduled.notification->dictionaryRepresentation()},
                                 {"nextFireDate", scheduled.fireDate}}));
     }
-    std::string path = keptLocalNotificationsPath();
+    KeptFile file = keptLocalNotificationsFile();
     if (kept->count() == 0) {
-        std::remove(path.c_str());
+        std::remove(file.path().c_str());
         return;
     }
-    ApplicationHome::makeFolder(ApplicationHome::libraryPath());
-    NSPropertyListSerialization::writePropertyListToFile(kept, ns(path), NSPropertyListBinaryFormat_v1_0, true);
+    Ref<NSError> error;
+    Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList(kept, NSPropertyListBinaryFormat_v1_0, &error);
+    if (!data) {
+        NSLog("The local notifications cannot be kept: %@", error ? error->localizedDescription() : nullptr);
+        return;
+    }
+    file.write(data);
 }
 
 Ref<UILocalNotification> UIApplication::restoreLocalNotifications() {
     if (localNotificationsRestored_) return missedLocalNotification_;
     localNotificationsRestored_ = true;
-    std::string path = keptLocalNotificationsPath();
-    Ref<NSData> data = NSData::dataWithContentsOfFile(ns(path));
-    auto kept = data ? as<NSArray>(NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable,
-                                                                                      nullptr, nullptr))
-                     : nullptr;
-    if (!kept) return nullptr;
+    KeptFile file = keptLocalNotificationsFile();
+    Ref<NSData> data = file.read();
+    if (!data) return nullptr;
+    auto kept = as<NSArray>(NSPropertyListSerialization::propertyListWithData(data, NSPropertyListImmutable, nullptr, nullptr));
+    if (!kept) {
+        file.setAside("it is not a property list of an array");
+        return nullptr;
+    }
     Ref<NSDate> now = NSDate::date();
     Ref<UILocalNotification> latest;
     Ref<NSDate> latestDate;

@@ -2,14 +2,13 @@
 // the payloads given to the program.
 #include "Platform/UIKit/UIApplication.h"
 
-#include <sys/stat.h>
-
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/CommonCrypto/CommonRandom.h"
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
@@ -20,6 +19,8 @@
 
 namespace {
 constexpr size_t kDeviceTokenLength = 32;
+// The token's file is read only up to this: a longer one holds no token.
+constexpr size_t kDeviceTokenFileLimit = 1024;
 // A payload file larger than this is not a notification's.
 constexpr std::streamsize kMaximumPayloadFileSize = 1 << 20;
 
@@ -27,18 +28,16 @@ std::string deviceTokenPath() { return ApplicationHome::libraryPath() + "/Remote
 }  // namespace
 
 Ref<NSData> UIApplication::remoteNotificationDeviceToken() {
-    std::string path = deviceTokenPath();
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (bytes.size() == kDeviceTokenLength) return NSData::dataWithBytes(bytes.data(), bytes.size());
+    KeptFile file(deviceTokenPath(), kDeviceTokenFileLimit, "The device token");
+    if (Ref<NSData> kept = file.read()) {
+        if (kept->length() == kDeviceTokenLength) return kept;
+        file.setAside("it is not a token of " + std::to_string(kDeviceTokenLength) + " bytes");
     }
     // Made once: a new device's token, kept for the device's life.
     std::vector<uint8_t> token(kDeviceTokenLength);
     if (CCRandomGenerateBytes(token.data(), token.size()) != 0) return nullptr;
-    Ref<NSData> data = NSData::dataWithVector(std::vector<uint8_t>(token));
-    ApplicationHome::makeFolder(ApplicationHome::libraryPath());
-    if (data->writeToFile(ns(path), true)) ::chmod(path.c_str(), 0600);
+    Ref<NSData> data = NSData::dataWithVector(std::move(token));
+    file.write(data, 0600);
     return data;
 }
 

@@ -2,14 +2,16 @@
 
 #include <mutex>
 
-#include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/System/ApplicationHome.h"
 
 K_DEFINE_CLASS(UIDevice)
 
 namespace {
+// A UUID's text is 36 bytes; a file far longer holds no identifier.
+constexpr size_t kIdentifierForVendorFileLimit = 1024;
+
 struct Current {
     std::mutex mutex;
     Ref<UIDevice> device;
@@ -48,13 +50,7 @@ Ref<NSUUID> UIDevice::identifierForVendor() {
     // One thread at a time, so that two first requests do not make two identifiers.
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    auto path = ns(ApplicationHome::libraryPath() + "/identifierForVendor");
-    auto data = NSData::dataWithContentsOfFile(path);
-    auto text = data ? NSString::stringWithData(data, NSUTF8StringEncoding) : nullptr;
-    if (auto identifier = text ? NSUUID::UUIDWithUUIDString(text) : nullptr) return identifier;
-    Ref<NSUUID> identifier = NSUUID::UUID();
-    if (!identifier->UUIDString()->dataUsingEncoding(NSUTF8StringEncoding)->writeToFile(path, true)) {
-        NSLog("UIDevice: cannot keep the identifier for vendor in %@", path);
-    }
-    return identifier;
+    return KeptFile(ApplicationHome::libraryPath() + "/identifierForVendor", kIdentifierForVendorFileLimit,
+                    "The identifier for vendor")
+        .identifier();
 }

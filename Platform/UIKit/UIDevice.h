@@ -42,7 +42,7 @@ class UIDevice : public NSObject {
     void setProximityMonitoringEnabled(bool enabled) { proximityMonitoringEnabled_ = enabled && proximitySensor_; }
     // The identifier of this installation, the same on every launch: made on first request and kept in
     // the application's home (Library/identifierForVendor), as the platform keeps one per installed
-    // application. A file that holds no identifier is replaced by a new one.
+    // application. A file that holds no identifier is set aside and replaced by a new one (KeptFile.h).
     Ref<NSUUID> identifierForVendor();
 
     void setName(const Ref<NSString>& name) { name_ = name; }

@@ -60,6 +60,7 @@ constexpr std::array kHarnesses = {
     FuzzHarness{"store_link", fuzzStoreLink},
     FuzzHarness{"ui_script", fuzzUIScript},
     FuzzHarness{"drawn_advert_settings", fuzzDrawnAdvertSettings},
+    FuzzHarness{"kept_file", fuzzKeptFile},
 };
 
 void removeFolder() {

@@ -1,6 +1,7 @@
 // The schedule of local notifications that the application keeps in its Library: the input is the file.
 // A new application object reads it as a launch does; whatever the file holds, the schedule it makes
-// has no more notifications than the file has entries, and cancelling empties it and removes the file.
+// has no more notifications than the file has entries, and cancelling empties it and removes the file. A
+// file that is not a schedule is set aside (and removed here again).
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,12 @@ constexpr const char* kLocalNotificationsFileName = "local_notifications_file";
 
 int fuzzLocalNotificationsFile(const uint8_t* data, size_t size) {
     const std::string path = ApplicationHome::libraryPath() + "/LocalNotifications.plist";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(ApplicationHome::libraryPath(), ignored)) {
+        if (entry.path().filename().string().starts_with("LocalNotifications.plist.unreadable-")) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
     std::filesystem::create_directories(ApplicationHome::libraryPath());
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                    static_cast<std::streamsize>(size));

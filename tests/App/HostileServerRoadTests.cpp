@@ -743,6 +743,29 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "the remote setting KAF.context.components.advertManager.advertsRequest.HTTPRequest.didStartSelector "
                "names a method that the program calls; it is not merged"},
+
+    // The files that the program keeps for itself are no path of the server's: a plan downloaded into
+    // the advertising identifier's file, or a body read from the keychain's key, is refused by name.
+    {.name = "AKeptFileAsTheAdvertPlansDownload",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"downloadDestinationPath": "~/Library/AdNetworks/AdvertisingIdentifier"}}}}}}})")},
+                      {"adverts/plan.json", std::string(64 << 10, ' ') + "{}"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "downloadDestinationPath: the file ~/Library/AdNetworks/AdvertisingIdentifier is refused: the "
+               "application keeps it for itself"},
+    {.name = "AKeptFileAsTheAdvertPlansBody",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
+                                            "postBodyFilePath": "~/Library/keychain.key"}}}}}}})")},
+                      {"adverts/plan.POST.json", "{}"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "postBodyFilePath: the file ~/Library/keychain.key is refused: the application keeps it for itself"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -135,10 +135,17 @@ void KAFLog::openSystemLogClient() {
             return;
         }
         std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::wallNow());
-        // Readable by the user only: the system log's copy is no business of other users.
-        int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Readable by the user only: the system log's copy is no business of other users. Opened without
+        // waiting (a named pipe at its name has no reader), and used only when it is a regular file.
+        int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (file < 0) {
             NSLog("The log file %s cannot be opened: %s", path, std::strerror(errno));
+            return;
+        }
+        struct stat status {};
+        if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(file, 0) != 0) {
+            NSLog("The log file %s cannot be opened: it is not a regular file that can be written", path);
+            ::close(file);
             return;
         }
         ::fchmod(file, 0600);

@@ -19,10 +19,13 @@ Ref<NSString> KDictionaryConfinedFilePath(const Ref<NSString>& path, KDictionary
             resolved = ApplicationHome::resolvedPathInside(path->utf8(), bundle->utf8());
         }
     }
-    if (!resolved.empty()) return ns(resolved);
+    const bool kept = !resolved.empty() && ApplicationHome::isKeptPath(resolved);
+    if (!resolved.empty() && !kept) return ns(resolved);
     const bool reading = access == KDictionaryFileAccess::Reading;
-    Ref<NSString> reason = NSString::stringWithFormat("%s: the file %@ is refused: it lies outside the application's home%s",
-                                                      setting, path, reading ? " and bundle" : "");
+    Ref<NSString> reason =
+        kept ? NSString::stringWithFormat("%s: the file %@ is refused: the application keeps it for itself", setting, path)
+             : NSString::stringWithFormat("%s: the file %@ is refused: it lies outside the application's home%s", setting,
+                                          path, reading ? " and bundle" : "");
     NSLog("%@", reason);
     if (error) {
         *error = NSError::errorWithDomain(KErrorDomainForClassName("KDictionaryValueConverter"),

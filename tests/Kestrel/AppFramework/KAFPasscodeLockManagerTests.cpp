@@ -88,7 +88,11 @@ TEST_F(KeychainManagerTest, PasswordsAreSetReplacedAndReadUnderTheApplicationsSe
 
 TEST_F(KeychainManagerTest, AKeychainFailureIsAnErrorAndALogLineNotAnAssertion) {
     Ref<KAFKeychainManager> keychain = start();
-    std::ofstream(SecKeychainPath()->utf8(), std::ios::binary) << "not a keychain";
+    // A keychain of another version of the file's format: refused, and left as it is.
+    const std::string otherVersion =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>version</key><integer>2</integer>"
+        "<key>nextID</key><integer>1</integer><key>items</key><array/></dict></plist>";
+    std::ofstream(SecKeychainPath()->utf8(), std::ios::binary) << otherVersion;
     Ref<NSError> error;
     EXPECT_FALSE(keychain->setGenericPasswordForKey(ns("secret"), ns("token"), &error));
     ASSERT_TRUE(error);
@@ -99,7 +103,7 @@ TEST_F(KeychainManagerTest, AKeychainFailureIsAnErrorAndALogLineNotAnAssertion) 
     EXPECT_EQ(error->code(), errSecDecode);
     EXPECT_EQ(keychain->datasForKeyAccountClass(nullptr, ns("token"), kSecClassGenericPassword, &error), nullptr);
     EXPECT_TRUE(consoleHas(console, "Error: -26275"));
-    EXPECT_EQ(fileText(SecKeychainPath()), "not a keychain");
+    EXPECT_EQ(fileText(SecKeychainPath()), otherVersion);
 }
 
 TEST_F(KeychainManagerTest, AReplacementThatFailsKeepsTheOldPasswordAndNilArgumentsAreErrors) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Security/SecItem.h"
+#include "tests/support/TemporaryHome.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -175,25 +177,45 @@ TEST(SecItem, TheKeySettingSealsAndAnotherKeyOrAMovedSecretDoesNotOpen) {
     EXPECT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecAuthFailed);
 }
 
-TEST(SecItem, AFileThatIsNotAKeychainIsRefusedAndKept) {
+// A keychain of another version of the format is not this one's to replace: it is refused and kept. A
+// file that is no keychain at all (a crash, a full disk, anything standing at its name) is set aside, and
+// the keychain starts empty.
+TEST(SecItem, AFileOfAnotherVersionIsKeptAndADamagedOneSetAside) {
     TestEnvironment environment;
-    const std::vector<std::string> files = {
+    const std::string path = SecKeychainPath()->utf8();
+    const std::string otherVersion =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>version</key><integer>2</integer>"
+        "<key>nextID</key><integer>1</integer><key>items</key><array/></dict></plist>";
+    std::ofstream(path, std::ios::binary) << otherVersion;
+    Id result;
+    EXPECT_EQ(SecItemCopyMatching(query("mail"), &result), errSecDecode);
+    EXPECT_EQ(SecItemAdd(item("mail", "ann", "secret"), nullptr), errSecDecode);
+    EXPECT_EQ(SecItemDelete(query("mail")), errSecDecode);
+    EXPECT_EQ(fileText(SecKeychainPath()), otherVersion);
+
+    const std::vector<std::string> damaged = {
         "not a property list",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>",
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>version</key><integer>2</integer>"
-        "<key>nextID</key><integer>1</integer><key>items</key><array/></dict></plist>",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>version</key><integer>1</integer>"
         "<key>nextID</key><integer>1</integer><key>items</key><array><dict><key>ID</key><integer>0</integer>"
         "<key>nonce</key><data>AAAA</data><key>sealed</key><data>AAAA</data></dict></array></dict></plist>",
     };
-    for (const std::string& text : files) {
+    for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
-        std::ofstream(SecKeychainPath()->utf8(), std::ios::binary) << text;
-        Id result;
-        EXPECT_EQ(SecItemCopyMatching(query("mail"), &result), errSecDecode);
-        EXPECT_EQ(SecItemAdd(item("mail", "ann", "secret"), nullptr), errSecDecode);
-        EXPECT_EQ(SecItemDelete(query("mail")), errSecDecode);
-        EXPECT_EQ(fileText(SecKeychainPath()), text);
+        std::filesystem::remove_all(environment.home().home() + "/Library");
+        std::filesystem::create_directories(environment.home().home() + "/Library");
+        std::ofstream(path, std::ios::binary) << text;
+        EXPECT_EQ(SecItemCopyMatching(query("mail"), &result), errSecItemNotFound);
+        ASSERT_EQ(SecItemAdd(item("mail", "ann", "secret"), nullptr), errSecSuccess);
+        EXPECT_EQ(SecItemCopyMatching(query("mail", "ann"), &result), errSecSuccess);
+        // The damaged file lies beside the new keychain as it was.
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(environment.home().home() + "/Library")) {
+            if (entry.path().filename().string().starts_with("keychain.plist.unreadable-")) {
+                aside.push_back(fileText(ns(entry.path().string())));
+            }
+        }
+        EXPECT_EQ(aside, std::vector<std::string>{text});
     }
 }
 

@@ -136,4 +136,41 @@ TEST_F(ConfinedFileSettings, ACacheStoresInsideTheHomeOnly) {
     }
 }
 
+// The files that the program keeps for itself are read back at its next launch: no description reads or
+// replaces them, nor makes a cache of a folder that holds them, whichever way it names them.
+TEST_F(ConfinedFileSettings, TheFilesTheProgramKeepsForItselfAreRefused) {
+    fs::create_symlink(home + "/Library", home + "/Documents/lib");
+    const std::string kept[] = {
+        "~/Library/Preferences/org.kestrel.app.plist",
+        "~/Library/AdNetworks/AdvertisingIdentifier",
+        home + "/Library/identifierForVendor",
+        "~/Documents/../Library/RemoteNotificationDeviceToken",
+        "~/Library/LocalNotifications.plist",
+        "~/Library/keychain.plist",
+        "~/Documents/lib/keychain.key",  // through a link
+        "~/Library/keychain.key.unreadable-1400000000",
+        "~/tmp/../Library/Caches/Analytics/flurry.json",
+        "~/Library/Caches/HTTPDownloadCache/entry",
+        "~/Library/AddressBook/AddressBook.sqlitedb",
+        "~/Library",  // a folder that holds them
+        "~/Library/Caches",
+    };
+    for (const std::string& path : kept) {
+        SCOPED_TRACE(path);
+        for (const char* key : {"downloadDestinationPath", "temporaryFileDownloadPath", "postBodyFilePath"}) {
+            EXPECT_FALSE(convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {key, path}}),
+                                              KDictionaryValueTypeHTTPRequest))
+                << key;
+        }
+        EXPECT_FALSE(convert<HTTPDownloadCache>(nsdict({{"storagePath", path}}), KDictionaryValueTypeHTTPDownloadCache));
+    }
+    // Their neighbours are the home's as before.
+    for (const std::string& path : {std::string("~/Library/Caches/plan.json"), std::string("~/Library/PreferencesOld"),
+                                    std::string("~/Library/keychain.plistx")}) {
+        EXPECT_TRUE(convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {"downloadDestinationPath", path}}),
+                                         KDictionaryValueTypeHTTPRequest))
+            << path;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// A file that the program keeps in its home for itself and reads back at a later launch: the identifiers,
+// the device token, the user defaults, the local notifications, the keychain. What a launch finds at its
+// name is outside input: a crash or a full disk leaves a file cut short, and anything can stand there (a
+// folder, a named pipe, a link, a file of gigabytes). So a kept file is read only as a regular file (not
+// a link), within a bound of its own and without blocking, and its owner parses it with the checked
+// readers. What cannot be read, or what the owner refuses, is set aside beside it
+// (ApplicationHome::setAside) with a log line, and made anew; nothing else is lost. It is written into a
+// new file beside it that is renamed into place, so that a failed write leaves the previous file whole.
+// No path that outside input names reaches a kept file (ApplicationHome::isKeptPath).
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+#include "Platform/Foundation/FoundationFwd.h"
+#include "Platform/Foundation/NSObject.h"
+
+class KeptFile {
+public:
+    // The file at the path, of at most `limit` bytes; `what` names it in log lines ("User defaults").
+    KeptFile(std::string path, size_t limit, std::string what);
+
+    const std::string& path() const { return path_; }
+    size_t limit() const { return limit_; }
+
+    // Its bytes; nil when there is none, and nil when it cannot be read (it is then set aside).
+    Ref<NSData> read() const;
+    // Sets the file aside, with a log line that says why: its owner refuses what it holds.
+    void setAside(const std::string& why) const;
+    // Writes the bytes in its place, atomically and durably (a new file takes the mode), making its folder
+    // when missing; more bytes than the bound are not written. false with a log line when the write fails:
+    // the previous file is then whole.
+    bool write(const Ref<NSData>& data, mode_t mode = 0644) const;
+
+    // An identifier kept as the text of a UUID: the one the file holds, else a new one, kept from then on
+    // (a file that holds none is set aside). Callers hold a lock where two threads may ask at once.
+    Ref<NSUUID> identifier() const;
+
+private:
+    std::string path_;
+    size_t limit_;
+    std::string what_;
+};
