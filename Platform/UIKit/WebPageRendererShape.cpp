@@ -32,6 +32,7 @@ public:
 
     std::jmp_buf exceeded;
     bool tooLong = false;
+    size_t used() const { return used_; }
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
@@ -103,7 +104,8 @@ GumboOutput* parseWithin(ParseArena& arena, const GumboOptions& options, std::st
 
 }  // namespace
 
-std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits) {
+std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits,
+                                               WebPageShape* shape) {
     if (html.size() > limits.bytes) return "it is longer than " + std::to_string(limits.bytes) + " bytes";
     if (tagCount(html) > limits.tags) return "it has more than " + std::to_string(limits.tags) + " tags";
     ParseArena arena(limits.parseMemory, std::chrono::milliseconds(limits.parseMilliseconds));
@@ -136,5 +138,6 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
             }
         }
     }
+    if (shape) *shape = {arena.used(), parts};
     return std::nullopt;
 }
