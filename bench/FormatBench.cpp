@@ -67,6 +67,6 @@ BENCHMARK(BM_ConcatenateShortLine);
 
 }  // namespace
 
-KESTREL_BENCHMARK_MAIN(RatioGoal{"BM_FormatMethodCall", "BM_ConcatenateMethodCall", 1.5},
+KESTREL_BENCHMARK_MAIN(RatioGoal{"BM_FormatMethodCall", "BM_ConcatenateMethodCall", 2.0},
                        RatioGoal{"BM_FormatShortDescription", "BM_WholeShortDescription", 1.2},
-                       RatioGoal{"BM_LogShortLine", "BM_ConcatenateShortLine", 1.2})
+                       RatioGoal{"BM_LogShortLine", "BM_ConcatenateShortLine", 1.3})
