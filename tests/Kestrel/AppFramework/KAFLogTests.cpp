@@ -139,8 +139,10 @@ TEST_F(KAFLogTest, SecretsAreMaskedBeforeAnyOutput) {
 TEST_F(KAFLogTest, LinesAreBoundedWhateverTheirMessage) {
     set("KAF.context.components.log.clients.asl.enabled", ns(true));
     Ref<KAFLog> log = startLog();
-    Id deep = nsarray({ns(std::string(1000, 'w'))});
-    for (int i = 0; i < 500; ++i) deep = nsarray({deep, "beside"});  // its whole text is about 1 MB
+    auto side = NSMutableArray::array();
+    for (int i = 0; i < 10; ++i) side->addObject(ns(std::string(100, 'w')));
+    Id deep = side;
+    for (int i = 0; i < 500; ++i) deep = nsarray({deep, side});  // deep and wide: its whole text is about 6 MB
     KAFLogMessage(log.get(), NSString::stringWithFormat("Plan: %@", deep), NSArray::array(), ns(5));
 
     const std::string words = " #KAFLog #org.kestrel.test";
