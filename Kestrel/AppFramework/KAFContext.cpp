@@ -11,6 +11,7 @@
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -243,7 +244,7 @@ void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentNam
         Ref<NSString> enabledKeyPath =
             dependencyIndex < KAFComponentCount
                 ? table()[dependencyIndex].enabledKeyPath
-                : KAFContextComponent::settingKeyPath(dependency->description(), "enabled");
+                : KAFContextComponent::settingKeyPath(NSTextOfValue(dependency), "enabled");
         if (!configuration->BOOLForKeyPath(enabledKeyPath)) {
             KLogicException::exceptionWithReason(
                 NSString::stringWithFormat("Component %@ requires component %@ to be enabled", componentName, dependency),

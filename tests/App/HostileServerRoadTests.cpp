@@ -866,6 +866,29 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "postBodyFilePath: the file ~/Library/keychain.key is refused: the application keeps it for itself"},
+
+    // Logs of outside input wherever they are made: every JSON answer of the server (the check-in, the
+    // advert plan, the advertising networks', the store's and the analytics services' answers) is a
+    // document 500 levels deep and wide, and whatever call site formats it, no console line holds more of
+    // it than one description's bound.
+    {.name = "EveryJSONAnswerDeepAndWide",
+     .files = [](const std::string&, const AppServer&) {
+         std::string wide;
+         for (int i = 0; i < 130'000; ++i) wide += "1,";
+         std::string document = R"({"application": {}, "deep": )" + std::string(498, '[') + wide + "1" +
+                                std::string(498, ']') + "}";
+         Files files;
+         std::filesystem::path answers = std::filesystem::path(AppRoad::resources()) / "server";
+         for (const auto& entry : std::filesystem::recursive_directory_iterator(answers)) {
+             if (entry.path().extension() != ".json") continue;
+             files.emplace_back(std::filesystem::relative(entry.path(), answers).string(), document);
+         }
+         return files;
+     },
+     .asked = {"/device/login", "/adverts/plan"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "(...)",
+     .longestConsoleLine = NSLogDescriptionMaximumLength + 512},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),
