@@ -15,7 +15,7 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/ResourceBudget.h"
 
-// Four payloads of the largest that a file may hold (1 MiB), far above the few kilobytes of a real one.
+// About four payloads of the largest that a file may hold (1 MiB), far above the few kilobytes of a real one.
 inline constexpr size_t kUIRemoteNotificationMemoryBudget = size_t(4) << 20;
 
 class UIKeptRemoteNotification {

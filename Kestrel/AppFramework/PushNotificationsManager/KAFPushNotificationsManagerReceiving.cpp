@@ -78,8 +78,9 @@ void KAFPushNotificationsManager::applicationDidReceiveRemoteNotification(const 
     }
     simulatePushNotificationAlertController_ = controller;
     // The alert that this one replaces is done with, and so is its payload.
-    if (alertPayload_) handled(alertPayload_.payload());
-    alertPayload_ = receivedPushNotifications_.back();
+    UIKeptRemoteNotification kept = receivedPushNotifications_.back();
+    if (alertPayload_ && alertPayload_.payload() != payload) handled(alertPayload_.payload());
+    alertPayload_ = std::move(kept);
     presentAlert(controller);
 }
 
