@@ -232,8 +232,8 @@ void AnalyticsEventQueue::readKeptFiles() {
             unreadable(path, error);
         } else {
             if (contents.unreadableLines > 0) {
-                NSLog("Analytics: %zu lines of the kept events of %@ cannot be read and were left out",
-                      contents.unreadableLines, service_);
+                NSLog("Analytics: the kept events of %@ hold lines that cannot be read (%zu); they were left out",
+                      service_, contents.unreadableLines);
                 rewrite = true;
             }
             fileBytes_ = data->length();

@@ -157,7 +157,9 @@ TEST_F(AnalyticsEventQueueTest, KeptFilesAreReadStrictly) {
         SCOPED_TRACE(l.text);
         AnalyticsJournalContents contents = AnalyticsJournalFromBytes(l.text);
         std::vector<std::string> names;
-        for (const std::string& event : contents.events) names.push_back(appserver::parseJSON(event).value()["name"].asString());
+        for (const std::string& event : contents.events) {
+            names.push_back(appserver::parseJSON(event).value()["name"].asString());
+        }
         EXPECT_EQ(names, l.names);
         EXPECT_EQ(contents.unreadableLines, l.unreadable);
     }
@@ -195,17 +197,25 @@ TEST_F(AnalyticsEventQueueTest, ADamagedKeptFileIsMadeAnewAndNothingElseIsLost) 
         std::vector<std::string> names;  // kept
         const char* logged;
     };
+    const std::string unreadableLine = "hold lines that cannot be read (1)";
     const Case cases[] = {
-        {"garbage", [&](const std::string& path) { write(path, "\x89PNG\r\n\x1a\n"); }, {}, "cannot be read and were removed"},
-        {"cut in half", [&](const std::string& path) { write(path, a + b.substr(0, b.size() / 2)); }, {"a"}, "1 lines of the kept events"},
-        {"garbage between events", [&](const std::string& path) { write(path, a + "}{\n" + b); }, {"a", "b"}, "1 lines of the kept events"},
-        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, {}, "not a regular file"},
-        {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); }, {}, "not a regular file"},
-        {"longer than the disk budget", [&](const std::string& path) {
+        {"garbage", [&](const std::string& path) { write(path, "\x89PNG\r\n\x1a\n"); }, {},
+         "cannot be read and were removed"},
+        {"cut in half", [&](const std::string& path) { write(path, a + b.substr(0, b.size() / 2)); }, {"a"},
+         unreadableLine.c_str()},
+        {"garbage between events", [&](const std::string& path) { write(path, a + "}{\n" + b); }, {"a", "b"},
+         unreadableLine.c_str()},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, {},
+         "not a regular file"},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); }, {},
+         "not a regular file"},
+        {"longer than the disk budget",
+         [&](const std::string& path) {
              std::string text;
              while (text.size() <= AnalyticsEventQueue::diskBudget().limit()) text += a;
              write(path, text);
-         }, {}, "longer than the limit"},
+         },
+         {}, "longer than the limit"},
     };
     // Another service's file is no business of the damaged one.
     auto other = AnalyticsEventQueue::queueForService(ns("firebase"));
@@ -223,7 +233,9 @@ TEST_F(AnalyticsEventQueueTest, ADamagedKeptFileIsMadeAnewAndNothingElseIsLost) 
         auto queue = AnalyticsEventQueue::queueForService(ns("flurry"));
         std::vector<std::string> names;
         Ref<NSArray> events = queue->events();
-        for (const Id& event : *events) names.push_back(as<NSString>(as<NSDictionary>(event)->objectForKey("name"))->utf8());
+        for (const Id& event : *events) {
+            names.push_back(as<NSString>(as<NSDictionary>(event)->objectForKey("name"))->utf8());
+        }
         EXPECT_EQ(names, c.names);
         EXPECT_TRUE(std::any_of(console.begin(), console.end(), [&](const std::string& line) {
             return line.find(c.logged) != std::string::npos;
@@ -242,7 +254,8 @@ TEST_F(AnalyticsEventQueueTest, TheFileOfEarlierVersionsIsReadOnceIntoTheJournal
     AnalyticsEventQueue::setServerURL(nullptr);
     auto probe = AnalyticsEventQueue::queueForService(ns("flurry"));
     std::filesystem::create_directories(std::filesystem::path(probe->earlierFilePath()).parent_path());
-    std::ofstream(probe->earlierFilePath()) << R"([{"name": "a", "time": 1, "parameters": {}}, {"name": "b", "time": 2, "parameters": {"n": 1}}])";
+    std::ofstream(probe->earlierFilePath())
+        << R"([{"name": "a", "time": 1, "parameters": {}}, {"name": "b", "time": 2, "parameters": {"n": 1}}])";
     probe = nullptr;
     auto queue = AnalyticsEventQueue::queueForService(ns("flurry"));
     EXPECT_EQ(queue->eventCount(), 2u);
@@ -333,9 +346,11 @@ TEST_F(AnalyticsEventQueueTest, TheKeptEventsStayWithinTheirBudgets) {
         }
         EXPECT_LE(AnalyticsEventQueue::memoryBudget().inUse(), AnalyticsEventQueue::memoryBudget().limit());
         EXPECT_LE(AnalyticsEventQueue::diskBudget().inUse(), AnalyticsEventQueue::diskBudget().limit());
-        std::error_code ignored;
-        EXPECT_LE(std::filesystem::file_size(flurry->filePath(), ignored) + std::filesystem::file_size(firebase->filePath(), ignored),
-                  AnalyticsEventQueue::diskBudget().limit());
+        auto length = [](const std::string& path) {
+            return std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+        };
+        const uintmax_t onDisk = length(flurry->filePath()) + length(firebase->filePath());
+        EXPECT_LE(onDisk, AnalyticsEventQueue::diskBudget().limit());
         // The newest are kept, the oldest dropped, with one line for the run of drops of each queue.
         Ref<NSArray> kept = flurry->events();
         ASSERT_GT(kept->count(), 10u);
