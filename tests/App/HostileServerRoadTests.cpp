@@ -26,11 +26,15 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
 #include "Platform/AdNetworks/AdNetwork.h"
+#include "Platform/Analytics/AnalyticsEventQueue.h"
+#include "Platform/Analytics/Flurry.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLog.h"
@@ -47,6 +51,7 @@
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIKeptRemoteNotification.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -237,7 +242,6 @@ struct Row {
     std::vector<std::pair<std::string, size_t>> askedAtMost = {};
     // When not 0: the files of the application's home take at most this many bytes after the road.
     size_t homeAtMost = 0;
-
     // The two banners of the scan screen both draw an image of their page.
     bool bannersShowImages = false;
     // When not 0: the console shows `logged` within this many seconds of the virtual clock once the main
@@ -247,6 +251,8 @@ struct Row {
     size_t webPageBytes = 0;
     // What a person does once the main interface shows, before the road.
     std::function<void(const Ref<UIWindow>&)> beforeRoad = {};
+    // When given: what the row drives and checks of its own once the road has run.
+    std::function<void()> afterRoad = {};
 };
 
 // The bytes of the regular files below a folder.
@@ -363,6 +369,7 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     }
     EXPECT_EQ(AppRoad::run(window), "");
     EXPECT_EQ(AppRoad::run(window), "");  // and again, from the same scan screen
+    if (row.afterRoad) row.afterRoad();
 
     if (row.checkIn) {
         EXPECT_EQ(KAFContext::existingSharedContext()->deviceLogin()->state()->utf8(), row.checkIn);
@@ -889,6 +896,101 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "(...)",
      .longestConsoleLine = NSLogDescriptionMaximumLength + 512},
+
+    // Totals: many items, each within its bound, are kept within a budget of their kind together. A
+    // check-in that names the four lifecycle notifications 1,400 times each in analytics' list has each
+    // observed once, and the events that pile up while the analytics server is down stay within their
+    // budgets, in memory and in the file kept for the next launch. Many large remote notifications are
+    // kept only until they are handled, within the remote notifications' memory.
+    {.name = "LifecycleNotificationsRepeatedInTheAnalyticsList",
+     .files = [](const std::string&, const AppServer&) {
+         std::string names;
+         for (int i = 0; i < 1400; ++i) {
+             for (const char* name : {"UIApplicationDidEnterBackgroundNotification", "UIApplicationWillEnterForegroundNotification",
+                                      "UIApplicationDidBecomeActiveNotification", "UIApplicationWillResignActiveNotification"}) {
+                 names += std::string(names.empty() ? "\"" : ", \"") + name + "\"";
+             }
+         }
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"analyticsManager": {
+                            "logNotifications": [)" + names + "]}}}}}")},
+                      {"analytics/flurry.settings", R"({"status": 503})"},
+                      {"analytics/firebase.settings", R"({"status": 503})"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .alsoLogged = {"reached the bound of the analytics events' memory"},
+     .afterRoad = [] {
+         Ref<AnalyticsEventQueue> queue = Flurry::eventQueue();
+         ASSERT_TRUE(queue);
+         const std::vector<std::string> lifecycle = {
+             "UIApplicationDidEnterBackgroundNotification", "UIApplicationWillEnterForegroundNotification",
+             "UIApplicationDidBecomeActiveNotification", "UIApplicationWillResignActiveNotification"};
+         auto logged = [&](const std::string& name) {
+             Ref<NSArray> events = queue->events();
+             return std::count_if(events->begin(), events->end(), [&](const Id& object) {
+                 auto event = as<NSDictionary>(object);
+                 auto parameters = as<NSDictionary>(event->objectForKey("parameters"));
+                 return event->objectForKey("name")->isEqual(ns("application.notification")) &&
+                        parameters->objectForKey("name")->isEqual(ns(name));
+             });
+         };
+         std::vector<long> before;
+         for (const std::string& name : lifecycle) before.push_back(logged(name));
+         Ref<UIApplication> application = UIApplication::sharedApplication();
+         application->enterBackground();
+         application->enterForeground();
+         for (size_t i = 0; i < lifecycle.size(); ++i) EXPECT_EQ(logged(lifecycle[i]) - before[i], 1) << lifecycle[i];
+
+         // Many more events than the memory's bound holds (lowered here, so that the road stays short).
+         ResourceBudget& memory = AnalyticsEventQueue::memoryBudget();
+         struct RestoredLimit {
+             ~RestoredLimit() { AnalyticsEventQueue::memoryBudget().setLimit(0); }
+         } restored;
+         memory.setLimit(64 << 10);
+         for (int cycle = 0; cycle < 300; ++cycle) {
+             application->enterBackground();
+             application->enterForeground();
+         }
+         queue->keep();
+         EXPECT_LE(memory.inUse(), memory.limit());
+         EXPECT_LT(queue->eventCount(), 1200u);
+         EXPECT_LE(std::filesystem::file_size(queue->filePath()), AnalyticsEventQueue::diskBudget().limit());
+     }},
+    {.name = "ManyLargeRemoteNotifications",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"pushNotificationsManager": {
+                            "enabled": true, "register": {"enabled": false},
+                            "receive": {"whenRunning": {"enabled": true}, "whenNotRunning": {"enabled": false}},
+                            "localNotifications": {"cancelAllOnLaunch": false, "autoSchedule": {"enabled": false}}}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .alsoLogged = {"does not fit in the remote notifications' memory"},
+     .afterRoad = [] {
+         Ref<KAFPushNotificationsManager> manager = KAFContext::existingSharedContext()->pushNotificationsManager();
+         ASSERT_TRUE(manager);
+         const ResourceBudget& budget = UIKeptRemoteNotification::memoryBudget();
+         const std::string padding(1'000'000, 'p');
+         for (int i = 0; i < 120; ++i) {
+             // Every other one shows its alert and waits; the others are acted on at once.
+             std::string payload = std::string(R"({"aps": {"alert": "Sale"}, "c": 0, "b": )") + (i % 2 ? "0" : "1") +
+                                   R"(, "pad": ")" + padding + "\"}";
+             std::string message;
+             ASSERT_TRUE(UIApplication::sharedApplication()->sendEvent("remote-notification", payload, &message)) << message;
+             EXPECT_LE(manager->receivedPushNotifications()->count(), 1u);
+             EXPECT_LE(budget.inUse(), budget.limit());
+         }
+         // The alert closed, its payload goes too.
+         Ref<UIWindow> key = UIApplication::sharedApplication()->keyWindow();
+         ASSERT_TRUE(key && key->topAlert());
+         key->topAlert()->tapButtonWithTitle(ns("Close"));
+         EXPECT_TRUE(AppRoad::driveUntil([&] { return !key->topAlert() && manager->receivedPushNotifications()->count() == 0; }));
+         EXPECT_EQ(budget.inUse(), 0u);
+         // One larger than the whole budget is dropped.
+         std::string huge = R"({"c": 0, "pad": ")" + std::string(budget.limit(), 'p') + "\"}";
+         ASSERT_TRUE(UIApplication::sharedApplication()->sendEvent("remote-notification", huge));
+         EXPECT_EQ(budget.inUse(), 0u);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),
