@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "tests/support/AppServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/VirtualTime.h"
 #include "tools/app-server/JSONText.h"
 
@@ -33,29 +32,6 @@ struct BudgetLimits {
         AnalyticsEventQueue::memoryBudget().setLimit(0);
         AnalyticsEventQueue::diskBudget().setLimit(0);
     }
-};
-
-// The most bytes a file of this process may grow to, while it lives; a write past it fails with EFBIG
-// (SIGXFSZ ignored), as on a disk that is filling.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(size_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 class AnalyticsTestEnvironment : public TestEnvironment {
