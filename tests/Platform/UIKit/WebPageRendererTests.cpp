@@ -255,6 +255,8 @@ TEST(WebPageRenderer, BadPagesAndImagesNeverCrash) {
     for (int i = 0; i < 5000; ++i) deep += "<b><i>";
     std::vector<std::string> all(std::begin(pages), std::end(pages));
     all.push_back(deep);
+    // One word of a megabyte: drawn, its glyphs' advances pass what an int holds.
+    all.push_back("<p style='font-size:40px'>" + std::string(1000000, 'W') + "</p>");
     for (const std::string& html : all) {
         SCOPED_TRACE(html.substr(0, 80));
         WebPageRenderer page;
