@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -59,6 +60,7 @@
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
 #include "tests/support/AppServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -253,6 +255,9 @@ struct Row {
     std::function<void(const Ref<UIWindow>&)> beforeRoad = {};
     // When given: what the row drives and checks of its own once the road has run.
     std::function<void()> afterRoad = {};
+    // When not 0: the launch and the road run with every file of the process limited to this many bytes,
+    // as on a disk that is filling: a write past it fails with EFBIG.
+    size_t fileSizeLimit = 0;
 };
 
 // The bytes of the regular files below a folder.
@@ -306,6 +311,8 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     const Row& row = GetParam();
     const size_t advertImagesBefore = AdNetworks::imageMemoryInUse();
     for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
+    std::optional<FileSizeLimit> fileSizeLimit;  // once the server's files are whole
+    if (row.fileSizeLimit > 0) fileSizeLimit.emplace(row.fileSizeLimit);
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
 
     bool alertSeen = false;
@@ -832,6 +839,21 @@ const Row kRows[] = {
      .asked = {"/adverts/plan"},
      .askedAtMost = {{"/adverts/plan", 1}},
      .homeAtMost = kHTTPDownloadCacheDiskBudget},
+
+    // The machine's faults: on a disk that is filling, the advert plan of 2 MiB that the merged
+    // configuration downloads to a file fails to be written past the file-size limit of 1 MiB. The write
+    // fails the request, with its reason; the program goes on without a plan.
+    {.name = "AnAdvertPlanDownloadedOnAFillingDisk",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                            "HTTPRequest": {"downloadDestinationPath": "Library/Caches/plan.json"}}}}}}})")},
+                      {"adverts/plan.json", "{" + std::string(2 << 20, ' ') + "}"}};
+     },
+     .asked = {"/adverts/plan"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "File too large",
+     .fileSizeLimit = 1 << 20},
 
     // Methods the server names: the check-in merges the advert plan request's start, head and data
     // selectors, which would hand the plan to other methods of the advert manager. They are not merged, and
