@@ -90,7 +90,7 @@ KAFAnalyticsManager::~KAFAnalyticsManager() {
 Ref<NSArray> KAFAnalyticsManager::analyticsProviders() {
     if (analyticsProviders_) return analyticsProviders_;
     Ref<KAFContext> ctx = context();
-    Ref<NSDictionary> descriptions = ctx ? as<NSDictionary>(ctx->config()->objectForKeyPath(kProvidersKeyPath)) : nullptr;
+    Ref<NSDictionary> descriptions = ctx ? as<NSDictionary>(ctx->config()->settingForKeyPath(kProvidersKeyPath)) : nullptr;
     auto providers = NSMutableArray::array();
     if (descriptions) {
         const Class& base = KAFAnalyticsProvider::classObject();
@@ -169,7 +169,7 @@ void KAFAnalyticsManager::beginSession() {
         }
     }
     if (config->BOOLForKeyPath(kLogUncaughtExceptionsKeyPath)) KAFAnalyticsInstallUncaughtExceptionHandler();
-    if (auto names = as<NSArray>(config->objectForKeyPath(kLogNotificationsKeyPath))) {
+    if (auto names = as<NSArray>(config->settingForKeyPath(kLogNotificationsKeyPath))) {
         const Ref<NSNotificationCenter>& center = NSNotificationCenter::defaultCenter();
         for (const Id& name : *names) {
             if (auto text = as<NSString>(name)) {

@@ -162,7 +162,13 @@ KAFLog::~KAFLog() {
 
 int KAFLog::logLevel() {
     Ref<KAFContext> ctx = context();
-    return ctx ? ctx->config()->intForKeyPath(kLogLevel) : 0;
+    if (!ctx) return 0;
+    // Which lines are written at all cannot be left to nothing: a level that a merge took away is the
+    // shipped one.
+    auto level = ctx->config()->requiredSettingForKeyPath(kLogLevel);
+    if (auto number = as<NSNumber>(level)) return number->intValue();
+    if (auto text = as<NSString>(level)) return text->intValue();
+    return 0;
 }
 
 Ref<NSArray> KAFLog::enabledObjectClasses() {
@@ -202,9 +208,12 @@ void KAFLog::logMessageFromObjectTagsLevel(const Ref<NSString>& message, const N
     if (tags) {
         for (const Id& tag : *tags) line += NSString::stringWithFormat("#%@ ", tag)->utf8();
     }
-    line += "#" + object->getClass()->name() + " #";
-    // The identifier is a setting that the check-in may have merged: bounded as any outside value is.
-    line += NSLogDescription(context()->config()->objectForKeyPath(kApplicationIdentifier))->utf8();
+    line += "#" + object->getClass()->name();
+    // The identifier is a setting that the check-in may have merged, or taken away: bounded as any outside
+    // value is, and left out when there is none.
+    if (Id identifier = context()->config()->settingForKeyPath(kApplicationIdentifier)) {
+        line += " #" + NSLogDescription(identifier)->utf8();
+    }
     sendLogMessageLevel(ns(line), lineLevel);
 }
 
