@@ -3,8 +3,11 @@
 
 #include "Kestrel/AV/KAVTranscoder.h"
 
+#include <string>
+
 #include "Kestrel/Misc/KException.h"
 #include "Platform/AVFoundation/AVMediaFormat.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -95,7 +98,7 @@ Ref<NSURL> KAVTranscoder::suggestedOutputFileURLWithDirectory(const Ref<NSURL>& 
     auto type = as<NSString>(valueForOption(KAVTranscoderOutputFileTypeOption));
     Ref<NSString> name = input->lastPathComponent()->stringByDeletingPathExtension();
     Ref<NSString> extension = UTTypeCopyPreferredTagWithClass(type, kUTTagClassFilenameExtension);
-    return directory->URLByAppendingPathComponent(NSString::stringWithFormat("%@.%@", name, extension));
+    return directory->URLByAppendingPathComponent(ns(name->utf8() + "." + NSTextOfValue(extension)->utf8()));
 }
 
 void KAVTranscoder::releaseInstanceVariables() {

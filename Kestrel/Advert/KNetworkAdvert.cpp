@@ -15,6 +15,7 @@
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
@@ -150,7 +151,7 @@ Ref<NSDictionary> KNetworkAdvertAdapter::targeting(AdNetworkFamily family) const
                 std::string text;
                 Ref<NSMutableDictionary> keyed = pairs(keywords);
                 for (const auto& [key, value] : *keyed) {
-                    text += (text.empty() ? "" : ",") + key->description()->utf8() + ":" + value->description()->utf8();
+                    text += (text.empty() ? "" : ",") + NSTextOfValue(key)->utf8() + ":" + NSTextOfValue(value)->utf8();
                 }
                 targeting->setObjectForKey(ns(text), "keywords");
             }

@@ -13,6 +13,7 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -235,7 +236,7 @@ bool KAFContext::isComponentChangedByMerge(KAFComponentIndex index) {
     if (!configuration || !configuration->hasMergedConfiguration()) return false;
     const TableEntry& entry = table()[index];
     if (configuration->isComponentSwitchedOnByMerge(entry.name)) return true;
-    return false;
+    if (configuration->isChangedFromShippedAtKeyPath(entry.sectionKeyPath)) return true;
     // Its own settings are the shipped ones: so are the names of the components it depends on.
     auto dependencies = as<NSArray>(configuration->shippedObjectForKeyPath(entry.dependenciesKeyPath));
     if (!dependencies) return false;
@@ -268,7 +269,7 @@ void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentNam
         Ref<NSString> enabledKeyPath =
             dependencyIndex < KAFComponentCount
                 ? table()[dependencyIndex].enabledKeyPath
-                : KAFContextComponent::settingKeyPath(dependency->description(), "enabled");
+                : KAFContextComponent::settingKeyPath(NSTextOfValue(dependency), "enabled");
         if (!configuration->BOOLForKeyPath(enabledKeyPath)) {
             KLogicException::exceptionWithReason(
                 NSString::stringWithFormat("Component %@ requires component %@ to be enabled", componentName, dependency),

@@ -1,5 +1,7 @@
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
 
+#include <string>
+
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSString.h"
@@ -21,7 +23,7 @@ Ref<NSString> HTTPQueryString(const Ref<NSArray>& array, const Ref<NSString>& pr
     if (!array) return nullptr;
     std::string query;
     for (NSUInteger i = 0; i < array->count(); ++i) {
-        Ref<NSString> name = prefix ? NSString::stringWithFormat("%@[%ld]", prefix, i) : NSString::stringWithFormat("%ld", i);
+        Ref<NSString> name = ns((prefix ? prefix->utf8() + "[" + std::to_string(i) + "]" : std::to_string(i)));
         if (i > 0) query += '&';
         query += kestrel_detail::HTTPQueryPairText(name, array->objectAtIndex(i), false)->utf8();
     }

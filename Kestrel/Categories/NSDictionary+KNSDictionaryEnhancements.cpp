@@ -5,6 +5,7 @@
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -69,8 +70,9 @@ Ref<NSMutableDictionary> copyDeepMutable(const Ref<NSDictionary>& dictionary) {
 Ref<NSString> kestrel_detail::HTTPQueryPairText(const Ref<NSString>& name, const Id& value, bool nullWithoutText) {
     if (auto dictionary = as<NSDictionary>(value)) return HTTPQueryString(dictionary, name);
     if (auto array = as<NSArray>(value)) return HTTPQueryString(array, name);
-    if (nullWithoutText && value && value->isKindOf<NSNull>()) return NSString::stringWithFormat("%@=", name);
-    return NSString::stringWithFormat("%@=%@", name, URLEncodedString(NSString::stringWithFormat("%@", value)));
+    // Put together from the texts themselves: a formatted text would cut a long one.
+    if (nullWithoutText && value && value->isKindOf<NSNull>()) return ns(name->utf8() + "=");
+    return ns(name->utf8() + "=" + URLEncodedString(NSTextOfValue(value))->utf8());
 }
 
 Ref<NSString> HTTPQueryString(const Ref<NSDictionary>& dictionary, const Ref<NSString>& prefix) {
@@ -78,8 +80,8 @@ Ref<NSString> HTTPQueryString(const Ref<NSDictionary>& dictionary, const Ref<NSS
     std::string query;
     bool first = true;
     for (const auto& [key, value] : *dictionary) {
-        Ref<NSString> encodedKey = URLEncodedString(NSString::stringWithFormat("%@", key));
-        Ref<NSString> name = prefix ? NSString::stringWithFormat("%@[%@]", prefix, encodedKey) : encodedKey;
+        Ref<NSString> encodedKey = URLEncodedString(NSTextOfValue(key));
+        Ref<NSString> name = prefix ? ns(prefix->utf8() + "[" + encodedKey->utf8() + "]") : encodedKey;
         if (!first) query += '&';
         first = false;
         query += kestrel_detail::HTTPQueryPairText(name, value, true)->utf8();

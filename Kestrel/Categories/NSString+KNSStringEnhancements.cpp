@@ -106,8 +106,7 @@ Ref<NSString> withFirstCharacterCased(const Ref<NSString>& string, bool upper) {
     size_t index = 0;
     auto first = static_cast<UChar32>(NSStringUTF::decode(text, index));
     first = upper ? u_toupper(first) : u_tolower(first);
-    return NSString::stringWithFormat("%@%@", ns(NSStringUTF::fromCodePoint(static_cast<char32_t>(first))),
-                                      ns(text.substr(index)));
+    return ns(NSStringUTF::fromCodePoint(static_cast<char32_t>(first)) + text.substr(index));
 }
 
 }  // namespace

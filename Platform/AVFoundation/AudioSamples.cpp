@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Platform/Foundation/NSLog.h"
+#include "Platform/System/ResourceBudget.h"
 
 namespace {
 
@@ -41,25 +42,35 @@ sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
 std::atomic<size_t> maximumBytes{kAudioSamplesDefaultMaximumBytes};
-std::atomic<size_t> memoryBudget{kAudioSamplesDefaultMemoryBudget};
-std::atomic<size_t> memoryInUse{0};
+
+// The decoded sounds that live at once. Never destroyed: sounds that outlive the program's static objects
+// still give their memory back.
+ResourceBudget& soundsBudget() {
+    static auto* budget = new ResourceBudget("the decoded sounds", kAudioSamplesDefaultMemoryBudget);
+    return *budget;
+}
 
 // The samples a new sound may keep, and why no more: one sound's limit or what the others leave.
 size_t samplesAllowed(std::string& bound) {
-    size_t one = maximumBytes.load(), budget = memoryBudget.load(), inUse = memoryInUse.load();
-    size_t left = budget - std::min(budget, inUse);
+    ResourceBudget& budget = soundsBudget();
+    size_t one = maximumBytes.load(), left = budget.available();
     bound = one <= left ? "the limit of " + std::to_string(one) + " bytes for one sound"
-                        : "the " + std::to_string(left) + " bytes left of the budget of " + std::to_string(budget) +
-                              " bytes for the sounds kept";
+                        : "the " + std::to_string(left) + " bytes left of the budget of " +
+                              std::to_string(budget.limit()) + " bytes for the sounds kept";
     return std::min(one, left) / sizeof(float);
 }
 
-// The sound, counted in the memory of the sounds that live until it is released.
-std::shared_ptr<const AudioSamples> kept(std::unique_ptr<AudioSamples> sound) {
+// The sound, charged to the memory of the sounds that live until it is released; nothing, with the
+// message, when the sounds decoded meanwhile on other threads left no room for it.
+std::shared_ptr<const AudioSamples> kept(std::unique_ptr<AudioSamples> sound, std::string& message) {
     size_t bytes = sound->samples.capacity() * sizeof(float);
-    memoryInUse += bytes;
+    if (!soundsBudget().tryCharge(bytes)) {
+        message = "the decoded sound passes what is left of the budget for the sounds kept";
+        NSLog("AudioSamples: a sound refused: %s", message.c_str());
+        return nullptr;
+    }
     return std::shared_ptr<const AudioSamples>(sound.release(), [bytes](const AudioSamples* released) {
-        memoryInUse -= bytes;
+        soundsBudget().release(bytes);
         delete released;
     });
 }
@@ -113,7 +124,7 @@ std::shared_ptr<const AudioSamples> readAll(SNDFILE* file, const SF_INFO& info, 
         if (!std::isfinite(sample)) sample = 0;
     }
     samples.shrink_to_fit();
-    return kept(std::move(sound));
+    return kept(std::move(sound), message);
 }
 
 float decibels(double ratioOfPower) {
@@ -126,9 +137,9 @@ float decibels(double ratioOfPower) {
 
 size_t audioSamplesMaximumBytes() { return maximumBytes.load(); }
 void setAudioSamplesMaximumBytes(size_t bytes) { maximumBytes = bytes > 0 ? bytes : kAudioSamplesDefaultMaximumBytes; }
-size_t audioSamplesMemoryBudget() { return memoryBudget.load(); }
-void setAudioSamplesMemoryBudget(size_t bytes) { memoryBudget = bytes > 0 ? bytes : kAudioSamplesDefaultMemoryBudget; }
-size_t audioSamplesMemoryInUse() { return memoryInUse.load(); }
+size_t audioSamplesMemoryBudget() { return soundsBudget().limit(); }
+void setAudioSamplesMemoryBudget(size_t bytes) { soundsBudget().setLimit(bytes); }
+size_t audioSamplesMemoryInUse() { return soundsBudget().inUse(); }
 
 std::shared_ptr<const AudioSamples> AudioSamplesReadFile(const std::string& path, std::string& message) {
     SF_INFO info{};

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
+#include "Platform/System/ResourceBudget.h"
 
 class UIView;
 class UIImage;
@@ -95,10 +96,10 @@ inline constexpr size_t kAdNetworkImageMemoryBudget = size_t(16) << 20;
 // The process-wide state of the networks: what each network is set up with.
 class AdNetworks {
 public:
-    // The memory budget of the adverts' images (kAdNetworkImageMemoryBudget unless set; 0 restores it), and
-    // what the images of the adverts that live take now.
+    // The memory budget of the adverts' images ("the adverts' images", kAdNetworkImageMemoryBudget unless
+    // set); its limit (0 restores the default), and what the images of the adverts that live take now.
+    static ResourceBudget& imageBudget();
     static void setImageMemoryBudget(size_t bytes);
-    static size_t imageMemoryBudget();
     static size_t imageMemoryInUse();
     // AdMob's application identifier, InMobi's account: sent with every request of the network.
     static void configure(AdNetworkKind kind, const Ref<NSString>& applicationID);
@@ -193,7 +194,7 @@ private:
     bool fetchingImage_ = false;
     Ref<NSURL> pendingClickURL_;
     Ref<UIImage> image_;
-    size_t imageBytes_ = 0;  // what image_ counts in the adverts' image budget
+    ResourceBudget::Charge imageCharge_;  // what image_ takes of the adverts' image budget
     Ref<NSURL> clickURL_;
 };
 

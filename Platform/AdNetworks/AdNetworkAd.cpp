@@ -44,7 +44,6 @@ void registerAdNetworkClasses() {
 
 AdNetworkAd::~AdNetworkAd() {
     if (auto request = as<HTTPRequest>(request_)) request->clearDelegatesAndCancel();
-    adNetworkChangeImageMemory(imageBytes_, 0);
 }
 
 CGSize AdNetworkAd::creativeViewSize() const { return UIScreen::mainScreen()->bounds().size; }
@@ -120,8 +119,9 @@ void AdNetworkAd::requestEnded(const Ref<NSObject>& object) {
     // advert's own image gives way to the new one).
     std::optional<CGBitmapPixels> pixels =
         CGBitmapPixelSize(creativeViewSize(), UIScreen::mainScreen()->scale(), "AdNetworks: the view of a creative");
-    size_t others = AdNetworks::imageMemoryInUse() - std::min(AdNetworks::imageMemoryInUse(), imageBytes_);
-    size_t left = AdNetworks::imageMemoryBudget() - std::min(AdNetworks::imageMemoryBudget(), others);
+    ResourceBudget& budget = AdNetworks::imageBudget();
+    size_t others = budget.inUse() - std::min(budget.inUse(), imageCharge_.bytes());
+    size_t left = budget.limit() - std::min(budget.limit(), others);
     Ref<UIImage> image = pixels ? UIImage::imageWithDataToFill(request->responseData(), {*pixels, left / 4}) : nullptr;
     if (!image) {
         return fail(adNetworkError(AdNetworkErrorBadCreative,
@@ -130,8 +130,9 @@ void AdNetworkAd::requestEnded(const Ref<NSObject>& object) {
     loading_ = false;
     request_ = nullptr;
     image_ = image;
-    size_t bytes = CGImageGetWidth(image->CGImage()) * CGImageGetHeight(image->CGImage()) * 4;
-    adNetworkChangeImageMemory(std::exchange(imageBytes_, bytes), bytes);
+    // It fits in what the others leave, this advert's own image given back first.
+    imageCharge_.reset();
+    imageCharge_ = budget.charge(CGImageGetWidth(image->CGImage()) * CGImageGetHeight(image->CGImage()) * 4);
     clickURL_ = std::exchange(pendingClickURL_, nullptr);
     creativeDidLoad();
     report(AdNetworkEvent::DidLoad);

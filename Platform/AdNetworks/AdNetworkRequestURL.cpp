@@ -5,6 +5,7 @@
 
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
@@ -29,7 +30,7 @@ std::string queryText(const Id& value) {
         }
         return joined;
     }
-    return value ? value->description()->utf8() : std::string();
+    return value ? NSTextOfValue(value)->utf8() : std::string();
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ Ref<NSURL> AdNetworkAd::requestURL() const {
     for (const Ref<NSDictionary>& targeting : {AdNetworks::networkTargeting(kind_), targeting_}) {
         if (!targeting) continue;
         Ref<NSArray> keys = targeting->allKeys();
-        for (const Id& key : *keys) query[key->description()->utf8()] = queryText(targeting->objectForKey(key));
+        for (const Id& key : *keys) query[NSTextOfValue(key)->utf8()] = queryText(targeting->objectForKey(key));
     }
     query["id"] = AdNetworkAdvertisingIdentifier()->utf8();
     if (adUnitID_) query["unit"] = adUnitID_->utf8();

@@ -1,5 +1,4 @@
 // The process-wide state of the networks: their set-ups, sessions and client-wide targeting.
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSUUID.h"
+#include "Platform/System/ResourceBudget.h"
 
 const Ref<NSString> AdNetworkSimulatorIdentifier = ns("Simulator");
 
@@ -27,14 +27,7 @@ struct NetworkState {
 struct SharedState {
     std::map<AdNetworkKind, NetworkState> networks;
     std::set<std::string> guards;
-    size_t imageMemoryBudget = kAdNetworkImageMemoryBudget;
 };
-
-// Outside the state that reset forgets: the adverts that live keep their images.
-size_t& imageMemoryInUse() {
-    static size_t bytes = 0;
-    return bytes;
-}
 
 SharedState& shared() {
     static SharedState state;
@@ -105,17 +98,18 @@ void AdNetworks::startSession(AdNetworkKind kind, const Ref<NSString>& applicati
 
 bool AdNetworks::hasSession(AdNetworkKind kind) { return shared().networks[kind].session; }
 
-void AdNetworks::reset() { shared() = SharedState{}; }
-
-void AdNetworks::setImageMemoryBudget(size_t bytes) {
-    shared().imageMemoryBudget = bytes > 0 ? bytes : kAdNetworkImageMemoryBudget;
+void AdNetworks::reset() {
+    shared() = SharedState{};
+    // The limit goes back to its default; the adverts that live keep their images.
+    imageBudget().setLimit(0);
 }
 
-size_t AdNetworks::imageMemoryBudget() { return shared().imageMemoryBudget; }
-
-size_t AdNetworks::imageMemoryInUse() { return ::imageMemoryInUse(); }
-
-void adNetworkChangeImageMemory(size_t released, size_t taken) {
-    size_t& inUse = ::imageMemoryInUse();
-    inUse = inUse - std::min(inUse, released) + taken;
+ResourceBudget& AdNetworks::imageBudget() {
+    // Never destroyed: adverts that outlive the program's static objects still give their images back.
+    static auto* budget = new ResourceBudget("the adverts' images", kAdNetworkImageMemoryBudget);
+    return *budget;
 }
+
+void AdNetworks::setImageMemoryBudget(size_t bytes) { imageBudget().setLimit(bytes); }
+
+size_t AdNetworks::imageMemoryInUse() { return imageBudget().inUse(); }

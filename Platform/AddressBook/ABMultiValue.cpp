@@ -4,9 +4,11 @@
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringFormat.h"
 
 K_DEFINE_CLASS(ABMultiValue)
 
@@ -64,13 +66,15 @@ bool ABMultiValue::isEqualToObject(const NSObject& other) const {
     return true;
 }
 
-Ref<NSString> ABMultiValue::description() const {
-    auto text = NSMutableString::stringWithUTF8String("ABMultiValue (");
-    for (const Entry& entry : entries_) {
-        text->appendFormat("%d: %@ = %@; ", entry.identifier, entry.label, entry.value);
+Ref<NSString> ABMultiValue::description() const { return NSDescription::describe(*this); }
+
+void ABMultiValue::appendDescription(NSDescription::Text& out, int) const {
+    // Entry by entry, so that a bounded text stops at its bound.
+    out.append("ABMultiValue (");
+    for (size_t i = 0; i < entries_.size() && !out.isFull(); ++i) {
+        NSFormatAppend(out, "%d: %@ = %@; ", entries_[i].identifier, entries_[i].label, entries_[i].value);
     }
-    text->appendString(")");
-    return text;
+    out.append(")");
 }
 
 ABMultiValueRef ABMultiValueCreateWithEntries(ABPropertyType type, std::vector<ABMultiValue::Entry> entries,

@@ -49,6 +49,7 @@ class ABMultiValue : public NSObject {
 
     bool isEqualToObject(const NSObject& other) const override;
     Ref<NSString> description() const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
 
 protected:
     ABMultiValue() = default;

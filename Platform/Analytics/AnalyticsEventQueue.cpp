@@ -1,10 +1,21 @@
-// An analytics service's queue of events: making it from what earlier sessions kept, adding events, and
-// keeping the unsent ones in its file. Sending them to the server is in AnalyticsEventQueueSending.cpp.
+// An analytics service's queue of events: making it from what earlier sessions kept, adding events within
+// the budgets, and keeping the unsent ones in the service's journal. Sending them to the server is in
+// AnalyticsEventQueueSending.cpp.
 #include "Platform/Analytics/AnalyticsEventQueue.h"
 
-#include <filesystem>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -21,6 +32,10 @@
 K_DEFINE_CLASS(AnalyticsEventQueue)
 
 namespace {
+// The journal is written anew once the part of it that is gone is larger than the part still to send and
+// larger than this.
+constexpr size_t kJournalCompactionSlack = size_t(64) << 10;
+
 bool isText(const Id& value) { return as<NSString>(value) != nullptr; }
 bool isNumber(const Id& value) { return as<NSNumber>(value) != nullptr; }
 
@@ -34,7 +49,105 @@ bool isEvent(const Id& value) {
     }
     return true;
 }
+
+// The JSON text of an event's three entries, as it is kept and sent; empty when it cannot be written.
+std::string eventRecord(const Ref<NSDictionary>& event) {
+    Ref<NSData> data = NSJSONSerialization::dataWithJSONObject(nsdict({{"name", event->objectForKey("name")},
+                                                                       {"time", event->objectForKey("time")},
+                                                                       {"parameters", event->objectForKey("parameters")}}));
+    return data ? std::string(data->view()) : std::string();
+}
+
+size_t memoryCost(const std::string& record) { return record.size() + AnalyticsEventQueue::eventMemoryOverhead; }
+
+// The line {"removed": n}.
+std::string removedLine(uint64_t count) { return "{\"removed\":" + std::to_string(count) + "}\n"; }
+
+// The count of a {"removed": n} line; false for any other line. A count past every event removes them all.
+bool removedCount(const Id& line, uint64_t& count) {
+    auto dictionary = as<NSDictionary>(line);
+    auto number = dictionary && dictionary->count() == 1 ? as<NSNumber>(dictionary->objectForKey("removed")) : nullptr;
+    if (!number) return false;
+    double value = number->doubleValue();
+    if (!(value >= 0) || value != std::floor(value)) return false;
+    count = value >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(value);
+    return true;
+}
+
+enum class AppendResult { appended, failed, mustRewrite };
+
+// Appends the bytes to the journal, which holds `length` bytes: without blocking, and only to the regular
+// file that the queue wrote. A failed write is cut back off, so that the file stays as it was; when that
+// cannot be done, or the file is not the queue's, it must be written anew.
+AppendResult appendToJournal(const std::string& path, size_t length, std::string_view bytes, int& code) {
+    code = 0;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        code = errno;
+        // A link, a pipe or a folder in the file's place is not the queue's file; other errors (a home
+        // that cannot be written) leave the file as it was.
+        return code == ELOOP || code == ENXIO || code == EISDIR ? AppendResult::mustRewrite : AppendResult::failed;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != static_cast<off_t>(length)) {
+        ::close(fd);
+        return AppendResult::mustRewrite;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            code = errno;
+            bool whole = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+            ::close(fd);
+            return whole ? AppendResult::failed : AppendResult::mustRewrite;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        code = errno;
+        return AppendResult::mustRewrite;
+    }
+    return AppendResult::appended;
+}
+
+// The queue that writes each service's file.
+std::mutex journalOwnersMutex;
+std::map<std::string, Weak<AnalyticsEventQueue>>& journalOwners() {
+    static auto* owners = new std::map<std::string, Weak<AnalyticsEventQueue>>;
+    return *owners;
+}
 }  // namespace
+
+AnalyticsJournalContents AnalyticsJournalFromBytes(std::string_view bytes) {
+    AnalyticsJournalContents contents;
+    std::deque<std::string> events;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            // A last line without its end: a write was cut.
+            ++contents.unreadableLines;
+            break;
+        }
+        std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        Id value = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(line.data(), line.size()));
+        uint64_t removed = 0;
+        std::string record;
+        if (removedCount(value, removed)) {
+            events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(removed, events.size())));
+        } else if (isEvent(value) && !(record = eventRecord(as<NSDictionary>(value))).empty()) {
+            events.push_back(std::move(record));
+        } else {
+            ++contents.unreadableLines;
+        }
+    }
+    contents.events.assign(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+    return contents;
+}
 
 Ref<NSArray> AnalyticsEventsFromData(const Ref<NSData>& data, Ref<NSError>* error) {
     Ref<NSError> readError;
@@ -54,43 +167,173 @@ Ref<NSArray> AnalyticsEventsFromData(const Ref<NSData>& data, Ref<NSError>* erro
     return events;
 }
 
+ResourceBudget& AnalyticsEventQueue::memoryBudget() {
+    static auto* budget = new ResourceBudget("the analytics events' memory", kAnalyticsEventsMemoryBudget);
+    return *budget;
+}
+
+ResourceBudget& AnalyticsEventQueue::diskBudget() {
+    static auto* budget = new ResourceBudget("the analytics events' disk", kAnalyticsEventsDiskBudget);
+    return *budget;
+}
+
 Ref<AnalyticsEventQueue> AnalyticsEventQueue::queueForService(const Ref<NSString>& service) {
     auto queue = make<AnalyticsEventQueue>();
     queue->service_ = service;
-    queue->events_ = NSMutableArray::array();
-    Ref<NSData> kept = NSData::dataWithContentsOfFile(ns(queue->filePath()));
-    if (kept) {
-        Ref<NSError> error;
-        if (Ref<NSArray> events = AnalyticsEventsFromData(kept, &error)) {
-            queue->events_->addObjectsFromArray(events);
-        } else {
-            NSLog("Analytics: the kept events of %@ are unreadable and were dropped: %@", service,
-                  error ? error->localizedDescription() : nullptr);
-        }
-    }
+    std::lock_guard owners(journalOwnersMutex);
+    Weak<AnalyticsEventQueue>& owner = journalOwners()[service->utf8()];
+    if (Ref<AnalyticsEventQueue> earlier = owner.lock()) earlier->relinquishFile();
+    owner = queue;
+    std::lock_guard lock(queue->mutex_);
+    queue->readKeptFiles();
     return queue;
 }
 
 std::string AnalyticsEventQueue::filePath() const {
+    return ApplicationHome::cachesPath() + "/Analytics/" + service_->utf8() + ".jsonl";
+}
+
+std::string AnalyticsEventQueue::earlierFilePath() const {
     return ApplicationHome::cachesPath() + "/Analytics/" + service_->utf8() + ".json";
 }
 
+void AnalyticsEventQueue::readKeptFiles() {
+    std::vector<std::string> records;
+    bool rewrite = false;
+    std::error_code ignored;
+    auto exists = [&](const std::string& path) {
+        return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
+    };
+    auto unreadable = [&](const std::string& path, const Ref<NSError>& error) {
+        NSLog("Analytics: the kept events of %@ (%s) cannot be read and were removed: %@", service_,
+              std::filesystem::path(path).filename().string(), error ? error->localizedDescription() : ns("no event in it"));
+        std::filesystem::remove_all(path, ignored);
+    };
+    // The file of earlier versions: read once, then the journal takes its events.
+    if (std::string earlier = earlierFilePath(); exists(earlier)) {
+        Ref<NSError> error;
+        Ref<NSData> data = readBoundedRegularFile(ns(earlier), diskBudget().limit(), &error);
+        if (Ref<NSArray> events = data ? AnalyticsEventsFromData(data, &error) : nullptr) {
+            for (const Id& event : *events) {
+                if (std::string record = eventRecord(as<NSDictionary>(event)); !record.empty()) records.push_back(std::move(record));
+            }
+            // Removed once the journal holds its events.
+            rewrite = true;
+        } else {
+            unreadable(earlier, error);
+        }
+    }
+    std::string path = filePath();
+    if (exists(path)) {
+        Ref<NSError> error;
+        Ref<NSData> data = readBoundedRegularFile(ns(path), diskBudget().limit(), &error);
+        AnalyticsJournalContents contents = data ? AnalyticsJournalFromBytes(data->view()) : AnalyticsJournalContents{};
+        if (!data || (contents.events.empty() && contents.unreadableLines > 0)) {
+            unreadable(path, error);
+        } else {
+            if (contents.unreadableLines > 0) {
+                NSLog("Analytics: the kept events of %@ hold lines that cannot be read (%zu); they were left out",
+                      service_, contents.unreadableLines);
+                rewrite = true;
+            }
+            fileBytes_ = data->length();
+            records.insert(records.end(), std::make_move_iterator(contents.events.begin()),
+                           std::make_move_iterator(contents.events.end()));
+        }
+    }
+    for (std::string& record : records) addRecordLocked(std::move(record));
+    fileFirst_ = first_;
+    fileEnd_ = first_ + events_.size();
+    // Events dropped as they were read (first_ > 0) are still in the file.
+    if (first_ > 0 || (fileBytes_ > 0 && !chargeDiskLocked(fileBytes_))) rewrite = true;
+    // Until it is written anew, the file is not what the queue holds.
+    if (rewrite) {
+        fileDirty_ = true;
+        rewriteLocked();
+    }
+}
+
+void AnalyticsEventQueue::relinquishFile() {
+    std::lock_guard lock(mutex_);
+    keepLocked();
+    ownsFile_ = false;
+    diskCharge_.reset();
+}
+
 void AnalyticsEventQueue::addEventWithParameters(const Ref<NSString>& name, const Ref<NSDictionary>& parameters) {
-    auto event = nsdict({{"name", name},
-                         {"time", PlatformClock::wallNow()},
-                         {"parameters", parameters ? parameters : NSDictionary::dictionary()}});
+    std::string record = eventRecord(nsdict({{"name", name},
+                                             {"time", PlatformClock::wallNow()},
+                                             {"parameters", parameters ? parameters : NSDictionary::dictionary()}}));
+    if (record.empty()) {
+        NSLog("Analytics: an event of %@ cannot be written as JSON and is left out", service_);
+        return;
+    }
     bool full;
     {
         std::lock_guard lock(mutex_);
-        events_->addObject(event);
-        full = events_->count() - sending_ >= batchSize;
+        addRecordLocked(std::move(record));
+        uint64_t unsentFrom = inFlight_ ? std::max(first_, batchEnd_) : first_;
+        full = first_ + events_.size() - unsentFrom >= batchSize;
     }
     if (full) NSRunLoop::mainRunLoop()->performBlock([self = self<AnalyticsEventQueue>()] { self->send(); });
 }
 
+void AnalyticsEventQueue::addRecordLocked(std::string record) {
+    const size_t cost = memoryCost(record);
+    auto fitsWithTheOthers = [&] {
+        if (memoryCharge_) return memoryCharge_.resize(memoryBytes_ + cost);
+        memoryCharge_ = memoryBudget().charge(memoryBytes_ + cost);
+        return bool(memoryCharge_);
+    };
+    bool fits = fitsWithTheOthers();
+    while (!fits && !events_.empty()) {
+        droppedLocked(memoryBudget());
+        removeOldestLocked(1);
+        fits = fitsWithTheOthers();
+    }
+    if (!fits) {
+        // Larger than what the budget leaves even alone: the newest goes too.
+        droppedLocked(memoryBudget());
+        ++first_;
+        return;
+    }
+    memoryBytes_ += cost;
+    recordBytes_ += record.size() + 1;
+    events_.push_back(std::move(record));
+}
+
+void AnalyticsEventQueue::removeOldestLocked(size_t count) {
+    count = std::min(count, events_.size());
+    for (size_t i = 0; i < count; ++i) {
+        memoryBytes_ -= memoryCost(events_.front());
+        recordBytes_ -= events_.front().size() + 1;
+        events_.pop_front();
+    }
+    first_ += count;
+    if (memoryCharge_) memoryCharge_.resize(memoryBytes_);
+}
+
+void AnalyticsEventQueue::droppedLocked(const ResourceBudget& budget) {
+    if (dropping_) return;
+    dropping_ = true;
+    NSLog("Analytics: the kept events of %@ reached the bound of %s (%zu bytes); the oldest are dropped", service_,
+          budget.name(), budget.limit());
+}
+
 Ref<NSArray> AnalyticsEventQueue::events() const {
     std::lock_guard lock(mutex_);
-    return NSArray::arrayWithArray(events_);
+    auto events = NSMutableArray::arrayWithCapacity(events_.size());
+    for (const std::string& record : events_) {
+        if (Id event = NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(record.data(), record.size()))) {
+            events->addObject(event);
+        }
+    }
+    return events;
+}
+
+NSUInteger AnalyticsEventQueue::eventCount() const {
+    std::lock_guard lock(mutex_);
+    return events_.size();
 }
 
 void AnalyticsEventQueue::keep() {
@@ -98,14 +341,98 @@ void AnalyticsEventQueue::keep() {
     keepLocked();
 }
 
-void AnalyticsEventQueue::keepLocked() {
-    std::string path = filePath();
+bool AnalyticsEventQueue::chargeDiskLocked(size_t bytes) {
+    if (diskCharge_) return diskCharge_.resize(bytes);
+    diskCharge_ = diskBudget().charge(bytes);
+    return bool(diskCharge_);
+}
+
+void AnalyticsEventQueue::removeFileLocked() {
     std::error_code ignored;
-    if (events_->count() == 0) {
-        std::filesystem::remove(path, ignored);
+    std::filesystem::remove_all(filePath(), ignored);
+    std::filesystem::remove(earlierFilePath(), ignored);
+    fileBytes_ = 0;
+    fileFirst_ = fileEnd_ = first_;
+    fileDirty_ = false;
+    diskCharge_.reset();
+}
+
+void AnalyticsEventQueue::keepLocked() {
+    if (!ownsFile_) return;
+    const uint64_t end = first_ + events_.size();
+    if (events_.empty()) {
+        if (fileBytes_ > 0 || fileDirty_) removeFileLocked();
+        fileFirst_ = fileEnd_ = first_;
         return;
     }
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    Ref<NSData> data = NSJSONSerialization::dataWithJSONObject(events_);
-    if (!data || !data->writeToFile(ns(path), true)) NSLog("Analytics: the events of %@ could not be kept", service_);
+    if (fileDirty_) return rewriteLocked();
+    // What changed since the file was last brought up to date: the oldest events that went, and the events
+    // that came.
+    const uint64_t removed = std::min(first_, fileEnd_) - fileFirst_;
+    std::string change;
+    if (removed > 0) change = removedLine(removed);
+    for (uint64_t number = std::max(fileEnd_, first_); number < end; ++number) {
+        change += events_[number - first_];
+        change += '\n';
+    }
+    if (change.empty()) return;
+    const size_t length = fileBytes_ + change.size();
+    const size_t gone = length - std::min(length, recordBytes_);
+    if ((gone > recordBytes_ && gone > kJournalCompactionSlack) || !chargeDiskLocked(length)) return rewriteLocked();
+    std::string path = filePath();
+    ApplicationHome::makeFolder(std::filesystem::path(path).parent_path().string());
+    int code = 0;
+    switch (appendToJournal(path, fileBytes_, change, code)) {
+        case AppendResult::appended:
+            fileBytes_ = length;
+            fileFirst_ = first_;
+            fileEnd_ = end;
+            writeFailing_ = false;
+            return;
+        case AppendResult::failed:
+            writeFailedLocked(ns(std::strerror(code)));
+            return;
+        case AppendResult::mustRewrite:
+            fileDirty_ = true;
+            chargeDiskLocked(fileBytes_);
+            return rewriteLocked();
+    }
+}
+
+void AnalyticsEventQueue::rewriteLocked() {
+    // The new file must fit beside the other queues' files: the oldest events go until it does.
+    while (!events_.empty() && !chargeDiskLocked(recordBytes_)) {
+        droppedLocked(diskBudget());
+        removeOldestLocked(1);
+    }
+    if (events_.empty()) return removeFileLocked();
+    std::string text;
+    text.reserve(recordBytes_);
+    for (const std::string& record : events_) {
+        text += record;
+        text += '\n';
+    }
+    std::string path = filePath();
+    ApplicationHome::makeFolder(std::filesystem::path(path).parent_path().string());
+    Ref<NSError> error;
+    // A new file renamed into place: a write that fails leaves the previous one whole.
+    if (!NSData::dataWithBytes(text.data(), text.size())->writeToFile(ns(path), true, &error)) {
+        return writeFailedLocked(error ? error->localizedDescription() : nullptr);
+    }
+    fileBytes_ = text.size();
+    fileFirst_ = first_;
+    fileEnd_ = first_ + events_.size();
+    fileDirty_ = false;
+    writeFailing_ = false;
+    // The journal holds what the file of earlier versions held.
+    std::error_code ignored;
+    std::filesystem::remove(earlierFilePath(), ignored);
+}
+
+void AnalyticsEventQueue::writeFailedLocked(const Ref<NSString>& reason) {
+    // The file stays as it was, and so does its charge.
+    chargeDiskLocked(fileBytes_);
+    if (writeFailing_) return;
+    writeFailing_ = true;
+    NSLog("Analytics: the events of %@ could not be kept (%@); they are kept in memory", service_, reason);
 }

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
-#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
-#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSLiterals.h"
@@ -37,27 +36,35 @@ void AnalyticsEventQueue::setServerURL(const Ref<NSURL>& url) {
 
 void AnalyticsEventQueue::send() {
     Ref<NSURL> base = serverURL();
-    Ref<NSArray> batch;
+    std::string body;
     {
         std::lock_guard lock(mutex_);
-        if (sending_ > 0) {
+        if (inFlight_) {
             // Goes out when the batch on its way has been taken.
             sendAgain_ = true;
             return;
         }
-        if (events_->count() == 0) return;
+        if (events_.empty()) return;
         if (!base) {
             keepLocked();
             return;
         }
-        sending_ = std::min<NSUInteger>(events_->count(), batchSize);
-        batch = events_->subarrayWithRange(NSMakeRange(0, sending_));
+        const size_t count = std::min<size_t>(events_.size(), batchSize);
+        inFlight_ = true;
+        batchEnd_ = first_ + count;
+        // The events are kept as their JSON text, so the batch is put together from it.
+        Ref<NSData> service = NSJSONSerialization::dataWithJSONObject(service_, NSJSONWritingFragmentsAllowed);
+        body = "{\"service\":" + std::string(service->view()) + ",\"events\":[";
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) body += ',';
+            body += events_[i];
+        }
+        body += "]}";
     }
-    Ref<NSData> body = NSJSONSerialization::dataWithJSONObject(nsdict({{"service", service_}, {"events", batch}}));
     request_ = HTTPRequest::requestWithURL(base->URLByAppendingPathComponent(service_));
     request_->setRequestMethod(ns("POST"));
     request_->addRequestHeader(ns("Content-Type"), ns("application/json"));
-    request_->appendPostData(body);
+    request_->appendPostData(NSData::dataWithBytes(body.data(), body.size()));
     request_->setDelegate(self());
     request_->startAsynchronous();
 }
@@ -76,12 +83,14 @@ void AnalyticsEventQueue::batchEnded(bool accepted, const Ref<NSString>& problem
     bool more;
     {
         std::lock_guard lock(mutex_);
-        if (accepted) {
-            for (NSUInteger i = 0; i < sending_; ++i) events_->removeObjectAtIndex(0);
-        }
-        sending_ = 0;
+        // The events of the batch that the budgets have not dropped meanwhile.
+        if (accepted && batchEnd_ > first_) removeOldestLocked(static_cast<size_t>(batchEnd_ - first_));
+        // A run of drops ends when the server takes events again.
+        if (accepted) dropping_ = false;
+        inFlight_ = false;
         keepLocked();
-        more = accepted && events_->count() > 0 && (sendAgain_ || events_->count() >= batchSize);
+        const size_t count = events_.size();
+        more = accepted && count > 0 && (sendAgain_ || count >= batchSize);
         sendAgain_ = false;
     }
     if (!accepted && logsErrors_) NSLog("Analytics: %@ could not send its events (%@); they are kept", service_, problem);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/CoreGraphics/CGImageCodecs.h"
@@ -96,13 +95,7 @@ Ref<CGImage> CGImage::imageSharingFinishedSurface(cairo_surface_t* surface) {
 namespace {
 Ref<CGImage> decode(const Ref<NSData>& data, const CGImageDecodeTarget* target) {
     if (!data || data->length() < 4) return nullptr;
-    const auto* bytes = static_cast<const uint8_t*>(data->bytes());
-    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (data->length() >= 8 && std::memcmp(bytes, pngSignature, 8) == 0) {
-        return CGImage::imageWithSurface(CGImageDecodePNG(bytes, data->length(), target));
-    }
-    if (bytes[0] == 0xFF && bytes[1] == 0xD8) return CGImage::imageWithSurface(CGImageDecodeJPEG(bytes, data->length(), target));
-    return nullptr;
+    return CGImage::imageWithSurface(CGImageDecode(static_cast<const uint8_t*>(data->bytes()), data->length(), target));
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
-// PNG and JPEG decoding, whole or shrunk for a target as the rows come, and JPEG encoding.
+// The headers of PNG and JPEG pictures, their decoding, whole or shrunk for a target as the rows come, and
+// JPEG encoding.
 #include "Platform/CoreGraphics/CGImageCodecs.h"
 
 #include <cairo.h>
@@ -229,7 +230,7 @@ private:
     std::unique_ptr<Shrinker> shrinker_;
 };
 
-// The decode after the header: libjpeg's errors jump out of it into readJPEG, so it holds nothing that
+// The decode after the set-up: libjpeg's errors jump out of it into withJPEG, so it holds nothing that
 // needs destroying.
 bool readJPEGRows(jpeg_decompress_struct& info, JPEGDecode& decode) {
     jpeg_read_header(&info, TRUE);
@@ -251,7 +252,11 @@ bool readJPEGRows(jpeg_decompress_struct& info, JPEGDecode& decode) {
     return true;
 }
 
-bool readJPEG(const uint8_t* bytes, size_t length, JPEGDecode& decode) {
+// Runs read (which answers whether it read what it wanted) on a libjpeg decompressor set up to read the
+// bytes; false when libjpeg fails. read must hold nothing that needs destroying: libjpeg's errors jump
+// out of it back here.
+template <class Read>
+bool withJPEG(const uint8_t* bytes, size_t length, Read read) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -268,9 +273,9 @@ bool readJPEG(const uint8_t* bytes, size_t length, JPEGDecode& decode) {
     // Past this, libjpeg would hold the rest on disk, which it cannot: the decode fails.
     info.mem->max_memory_to_use = kCGImageJPEGWorkingMemory;
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
-    bool read = readJPEGRows(info, decode);
+    bool done = read(info);
     jpeg_destroy_decompress(&info);
-    return read;
+    return done;
 }
 
 // --- PNG -----------------------------------------------------------------------------------------------
@@ -396,22 +401,66 @@ cairo_status_t readPNGStream(void* closure, unsigned char* data, unsigned int le
 
 }  // namespace
 
+CGImageDataFormat CGImageDataFormatOf(const uint8_t* bytes, size_t length) {
+    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (length >= sizeof pngSignature && std::memcmp(bytes, pngSignature, sizeof pngSignature) == 0) {
+        return CGImageDataFormat::PNG;
+    }
+    if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) return CGImageDataFormat::JPEG;
+    return CGImageDataFormat::None;
+}
+
+std::optional<CGImageHeader> CGImageReadHeader(const uint8_t* bytes, size_t length) {
+    CGImageHeader header;
+    header.format = CGImageDataFormatOf(bytes, length);
+    if (header.format == CGImageDataFormat::PNG) {
+        // The image header chunk comes first (13 bytes long, "IHDR"): its width and height are big-endian
+        // words at 16 and 20. Data without it is no picture libpng would read.
+        static const uint8_t chunk[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        if (length < 24 || std::memcmp(bytes + 8, chunk, sizeof chunk) != 0) return std::nullopt;
+        auto word = [bytes](size_t at) {
+            return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        };
+        header.width = word(16);
+        header.height = word(20);
+        return header;
+    }
+    if (header.format == CGImageDataFormat::JPEG) {
+        bool read = withJPEG(bytes, length, [&header](jpeg_decompress_struct& info) {
+            jpeg_read_header(&info, TRUE);
+            header.width = info.image_width;
+            header.height = info.image_height;
+            return true;
+        });
+        if (read) return header;
+    }
+    return std::nullopt;
+}
+
+cairo_surface_t* CGImageDecode(const uint8_t* bytes, size_t length, const CGImageDecodeTarget* target) {
+    switch (CGImageDataFormatOf(bytes, length)) {
+    case CGImageDataFormat::PNG:
+        return CGImageDecodePNG(bytes, length, target);
+    case CGImageDataFormat::JPEG:
+        return CGImageDecodeJPEG(bytes, length, target);
+    case CGImageDataFormat::None:
+        break;
+    }
+    return nullptr;
+}
+
 cairo_surface_t* CGImageDecodeJPEG(const uint8_t* bytes, size_t length, const CGImageDecodeTarget* target) {
     JPEGDecode decode(target);
-    return readJPEG(bytes, length, decode) ? decode.finish() : nullptr;
+    bool read = withJPEG(bytes, length, [&decode](jpeg_decompress_struct& info) { return readJPEGRows(info, decode); });
+    return read ? decode.finish() : nullptr;
 }
 
 cairo_surface_t* CGImageDecodePNG(const uint8_t* bytes, size_t length, const CGImageDecodeTarget* target) {
-    // The header chunk comes first (13 bytes long, "IHDR"): its width and height are big-endian words at
-    // 16 and 20. Data without it is no picture libpng would read.
-    static const uint8_t header[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    if (length < 24 || std::memcmp(bytes + 8, header, 8) != 0) return nullptr;
-    auto word = [&](size_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-    };
+    std::optional<CGImageHeader> header = CGImageReadHeader(bytes, length);
+    if (!header || header->format != CGImageDataFormat::PNG) return nullptr;
     CGBitmapPixels kept;
-    if (!keptSize(word(16), word(20), target, "CGImage: a PNG picture", &kept)) return nullptr;
-    if (uint32_t(kept.width) == word(16) && uint32_t(kept.height) == word(20)) {
+    if (!keptSize(header->width, header->height, target, "CGImage: a PNG picture", &kept)) return nullptr;
+    if (uint32_t(kept.width) == header->width && uint32_t(kept.height) == header->height) {
         // Kept whole: Cairo's own reader.
         ReadCursor cursor{bytes, length, 0};
         cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readPNGStream, &cursor);
@@ -419,7 +468,7 @@ cairo_surface_t* CGImageDecodePNG(const uint8_t* bytes, size_t length, const CGI
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    PNGShrink shrink({int(word(16)), int(word(20))}, kept);
+    PNGShrink shrink({int(header->width), int(header->height)}, kept);
     do {
         if (!readPNG(bytes, length, shrink)) return nullptr;
     } while (shrink.nextBand());

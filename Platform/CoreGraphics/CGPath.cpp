@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSString.h"
 
 K_DEFINE_CLASS(CGPath)
@@ -133,19 +134,21 @@ bool CGPath::containsPoint(CGPoint point, bool evenOdd) const {
     return evenOdd ? (crossings % 2) != 0 : winding != 0;
 }
 
-Ref<NSString> CGPath::description() const {
-    std::string text;
+Ref<NSString> CGPath::description() const { return NSDescription::describe(*this); }
+
+void CGPath::appendDescription(NSDescription::Text& out, int) const {
+    // Element by element, so that a bounded text stops at its bound.
     static const char* names[] = {"M", "L", "Q", "C", "Z"};
-    for (const auto& e : elements_) {
-        if (!text.empty()) text += ' ';
-        text += names[e.type];
+    for (size_t n = 0; n < elements_.size() && !out.isFull(); ++n) {
+        const auto& e = elements_[n];
+        if (n) out.append(' ');
+        out.append(names[e.type]);
         for (int i = 0; i < e.pointCount(); ++i) {
             char buffer[64];
             std::snprintf(buffer, sizeof buffer, " %g %g", double(e.points[i].x), double(e.points[i].y));
-            text += buffer;
+            out.append(buffer);
         }
     }
-    return NSString::fromUTF8(text);
 }
 
 Id CGPath::copy() const {

@@ -44,7 +44,9 @@ class CGPath : public NSObject {
     // Whether the point lies inside the filled path (non-zero or even-odd rule).
     bool containsPoint(CGPoint point, bool evenOdd = false) const;
 
+    // "M x y L x y Q ... C ... Z": each element's letter and points.
     Ref<NSString> description() const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override { return elements_.size(); }
     Id copy() const override;
     Id mutableCopy() const override;

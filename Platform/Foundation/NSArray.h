@@ -7,10 +7,6 @@
 
 #include "Platform/Foundation/NSObject.h"
 
-namespace NSDescription {
-class Text;  // Platform/Foundation/NSDescription.h
-}
-
 using NSComparator = std::function<NSComparisonResult(const Id&, const Id&)>;
 
 class NSArray : public NSObject {
@@ -53,7 +49,7 @@ class NSArray : public NSObject {
 
     // The old-style property-list text: "(\n    1,\n    2\n)".
     Ref<NSString> description() const override;
-    virtual void appendDescription(NSDescription::Text& out, int level) const;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override { return objects_.size(); }
     Id copy() const override;
     Id mutableCopy() const override;

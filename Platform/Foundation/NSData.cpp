@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/FileWriting.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSString.h"
@@ -119,17 +120,7 @@ bool NSData::writeToFile(const Ref<NSString>& path, bool atomically, Ref<NSError
     return false;
 }
 
-Ref<NSString> NSData::description() const {
-    static const char hex[] = "0123456789abcdef";
-    std::string out = "<";
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-        if (i && i % 4 == 0) out += ' ';
-        out += hex[bytes_[i] >> 4];
-        out += hex[bytes_[i] & 15];
-    }
-    out += '>';
-    return NSString::fromUTF8(std::move(out));
-}
+Ref<NSString> NSData::description() const { return NSDescription::describe(*this); }
 
 NSUInteger NSData::hash() const {
     return std::hash<std::string_view>{}(view().substr(0, std::min<size_t>(bytes_.size(), 80)));

@@ -35,6 +35,7 @@ class NSData : public NSObject {
 
     // "<01020304 05060708>"
     Ref<NSString> description() const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override;
     Id copy() const override;
     Id mutableCopy() const override;

@@ -1,4 +1,5 @@
-// The old-style property-list text of arrays, dictionaries and their elements, and its bounded form.
+// The text that descriptions are written into, the old-style property-list text of arrays, dictionaries
+// and their elements, and the bounded description of a value.
 #include "Platform/Foundation/NSDescription.h"
 
 #include <algorithm>
@@ -42,30 +43,34 @@ std::string Text::take() {
     return std::move(text_);
 }
 
+Text Text::part(int level) const {
+    Text part(limit_ == SIZE_MAX ? SIZE_MAX : room() + 1, maximumDepth_ == INT_MAX ? INT_MAX : maximumDepth_ - level);
+    part.full_ = full_;
+    return part;
+}
+
+Text::Bound::Bound(Text& text, size_t maximumLength, int maximumDepth)
+    : text_(text), limit_(text.limit_), maximumDepth_(text.maximumDepth_), wasFull_(text.full_) {
+    if (maximumLength < text.room()) text.limit_ = text.text_.size() + maximumLength;
+    if (maximumDepth < text.maximumDepth_) text.maximumDepth_ = maximumDepth;
+}
+
+Text::Bound::~Bound() {
+    bool cutHere = !wasFull_ && text_.full_ && text_.limit_ < limit_;
+    text_.limit_ = limit_;
+    text_.maximumDepth_ = maximumDepth_;
+    if (!cutHere) return;
+    // The part ends with the mark of its cut, and the text goes on when the mark leaves it room.
+    static constexpr std::string_view kCut = "...";
+    text_.full_ = text_.room() <= kCut.size();
+    if (!text_.full_) text_.text_.append(kCut);
+}
+
 namespace {
 
 bool isPlain(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.' || c == '/' || c == ':' ||
            c == '-' || c == '+';
-}
-
-// Text that need not be copied whole to be described: a string is itself, data is described from as many
-// of its first bytes as the room left can show (two digits a byte, a space every four).
-void appendLeaf(Text& out, const Id& element, bool quoted) {
-    if (!element) return out.append("(null)");
-    std::string described;
-    std::string_view text;
-    if (auto* string = dynamic_cast<const NSString*>(element.get())) {
-        text = string->utf8();
-    } else if (auto* data = dynamic_cast<const NSData*>(element.get()); data && data->length() > out.room() / 2) {
-        described = data->subdataWithRange(NSMakeRange(0, out.room() / 2 + 1))->description()->utf8();
-        text = described;
-    } else {
-        described = element->description()->utf8();
-        text = described;
-    }
-    if (quoted && !dynamic_cast<const NSNumber*>(element.get())) return appendQuotedIfNeeded(out, text);
-    out.append(text);
 }
 
 }  // namespace
@@ -93,34 +98,79 @@ void appendQuotedIfNeeded(Text& out, std::string_view text) {
     out.append('"');
 }
 
-void appendElement(Text& out, const Id& element, int level, bool indentFirstLine) {
+void appendObject(Text& out, const NSObject* object) {
+    if (!object) return out.append("(null)");
+    object->appendDescription(out, 0);
+}
+
+void appendElement(Text& out, const NSObject* element, int level, bool indentFirstLine) {
     if (out.isFull()) return;
     if (indentFirstLine) out.appendIndent(level);
-    auto* array = dynamic_cast<const NSArray*>(element.get());
-    auto* dictionary = array ? nullptr : dynamic_cast<const NSDictionary*>(element.get());
-    auto* set = array || dictionary ? nullptr : dynamic_cast<const NSSet*>(element.get());
-    if (!array && !dictionary && !set) return appendLeaf(out, element, true);
-    if (out.isTooDeep(level)) return out.append(array ? "(...)" : dictionary ? "{...}" : "{(...)}");
-    if (array) return array->appendDescription(out, level);
-    if (dictionary) return dictionary->appendDescription(out, level);
-    set->appendDescription(out, level);
+    if (!element) return out.append("(null)");
+    auto* array = dynamic_cast<const NSArray*>(element);
+    auto* dictionary = array ? nullptr : dynamic_cast<const NSDictionary*>(element);
+    auto* set = array || dictionary ? nullptr : dynamic_cast<const NSSet*>(element);
+    if (array || dictionary || set) {
+        if (out.isTooDeep(level)) return out.append(array ? "(...)" : dictionary ? "{...}" : "{(...)}");
+        return element->appendDescription(out, level);
+    }
+    // Text and numbers go in as they are; any other description is written on its own first, within the
+    // room left, to be quoted.
+    if (auto* string = dynamic_cast<const NSString*>(element)) return appendQuotedIfNeeded(out, string->utf8());
+    if (dynamic_cast<const NSNumber*>(element)) return element->appendDescription(out, 0);
+    Text part = out.part(level);
+    element->appendDescription(part, 0);
+    appendQuotedIfNeeded(out, part.text());
+}
+
+Ref<NSString> describe(const NSObject& object) {
+    Text out;
+    object.appendDescription(out, 0);
+    return NSString::fromUTF8(out.take());
 }
 
 }  // namespace NSDescription
 
+void NSObject::appendDescription(NSDescription::Text& out, int) const { out.append(description()->utf8()); }
+
 Ref<NSString> NSBoundedDescription(const Id& value, size_t maximumLength, int maximumDepth) {
     NSDescription::Text out(maximumLength, maximumDepth);
-    if (value && (value->isKindOf<NSArray>() || value->isKindOf<NSDictionary>() || value->isKindOf<NSSet>())) {
-        NSDescription::appendElement(out, value, 0, false);
-    } else {
-        // As "%@" writes it: text unquoted.
-        NSDescription::appendLeaf(out, value, false);
-    }
+    NSDescription::appendObject(out, value.get());
     return NSString::fromUTF8(out.take());
 }
 
 Ref<NSString> NSLogDescription(const Id& value) {
     return NSBoundedDescription(value, NSLogDescriptionMaximumLength, NSLogDescriptionMaximumDepth);
+}
+
+Ref<NSString> NSTextOfValue(const Id& value) {
+    if (!value) return NSString::fromUTF8("(null)");
+    return value->description();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The texts of the values that outside input fills: text as it is, data from as many of its first bytes
+// as fit.
+
+void NSString::appendDescription(NSDescription::Text& out, int) const { out.append(utf8_); }
+
+void NSData::appendDescription(NSDescription::Text& out, int) const {
+    static const char hex[] = "0123456789abcdef";
+    out.append('<');
+    // Written a few bytes at a time, so that a cut text has formatted only what it shows.
+    char chunk[288];
+    size_t used = 0;
+    for (size_t i = 0; i < bytes_.size() && !out.isFull(); ++i) {
+        if (i && i % 4 == 0) chunk[used++] = ' ';
+        chunk[used++] = hex[bytes_[i] >> 4];
+        chunk[used++] = hex[bytes_[i] & 15];
+        if (used + 3 > sizeof chunk) {
+            out.append(std::string_view(chunk, used));
+            used = 0;
+        }
+    }
+    out.append(std::string_view(chunk, used));
+    out.append('>');
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -129,7 +179,7 @@ Ref<NSString> NSLogDescription(const Id& value) {
 void NSArray::appendDescription(NSDescription::Text& out, int level) const {
     out.append("(\n");
     for (size_t i = 0; i < objects_.size() && !out.isFull(); ++i) {
-        NSDescription::appendElement(out, objects_[i], level + 1, true);
+        NSDescription::appendElement(out, objects_[i].get(), level + 1, true);
         if (i + 1 < objects_.size()) out.append(',');
         out.append('\n');
     }
@@ -137,11 +187,7 @@ void NSArray::appendDescription(NSDescription::Text& out, int level) const {
     out.append(')');
 }
 
-Ref<NSString> NSArray::description() const {
-    NSDescription::Text out;
-    appendDescription(out, 0);
-    return NSString::fromUTF8(out.take());
-}
+Ref<NSString> NSArray::description() const { return NSDescription::describe(*this); }
 
 void NSDictionary::appendDescription(NSDescription::Text& out, int level) const {
     std::vector<const Entry*> ordered;
@@ -160,19 +206,15 @@ void NSDictionary::appendDescription(NSDescription::Text& out, int level) const 
     for (const Entry* e : ordered) {
         if (out.isFull()) break;
         out.appendIndent(level + 1);
-        NSDescription::appendElement(out, e->first, 0, false);
+        NSDescription::appendElement(out, e->first.get(), 0, false);
         out.append(" = ");
         bool collection = e->second->isKindOf<NSArray>() || e->second->isKindOf<NSDictionary>() ||
                           e->second->isKindOf<NSSet>();
-        NSDescription::appendElement(out, e->second, level + 1, collection);
+        NSDescription::appendElement(out, e->second.get(), level + 1, collection);
         out.append(";\n");
     }
     out.appendIndent(level);
     out.append('}');
 }
 
-Ref<NSString> NSDictionary::description() const {
-    NSDescription::Text out;
-    appendDescription(out, 0);
-    return NSString::fromUTF8(out.take());
-}
+Ref<NSString> NSDictionary::description() const { return NSDescription::describe(*this); }

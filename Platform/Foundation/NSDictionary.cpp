@@ -1,6 +1,7 @@
 #include "Platform/Foundation/NSDictionary.h"
 
 #include "Platform/Foundation/NSArray.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
@@ -96,7 +97,7 @@ void NSDictionary::store(const Id& key, const Id& value, const char* method) {
     if (!key || !value) {
         throw NSException(NSInvalidArgumentException,
                           std::string("*** -[__NSDictionaryM ") + method + "]: " + (key ? "object" : "key") +
-                              " cannot be nil" + (key ? std::string(" (key: ") + key->description()->utf8() + ")"
+                              " cannot be nil" + (key ? std::string(" (key: ") + NSLogDescription(key)->utf8() + ")"
                                                       : std::string()));
     }
     auto it = index_.find(key.get());

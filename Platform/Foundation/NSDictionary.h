@@ -10,10 +10,6 @@
 
 #include "Platform/Foundation/NSString.h"
 
-namespace NSDescription {
-class Text;  // Platform/Foundation/NSDescription.h
-}
-
 namespace NSHashing {
 // Hashing and equality of keys through the objects' own hash and isEqual, with lookups by plain text
 // that match string keys without making a string object.
@@ -66,7 +62,7 @@ class NSDictionary : public NSObject {
 
     // The old-style property-list text: "{\n    key = value;\n}", string keys sorted.
     Ref<NSString> description() const override;
-    virtual void appendDescription(NSDescription::Text& out, int level) const;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override { return entries_.size(); }
     Id copy() const override;
     Id mutableCopy() const override;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSStringFormat.h"
 
 const Ref<NSString> NSCocoaErrorDomain = ns("NSCocoaErrorDomain");
 const Ref<NSString> NSPOSIXErrorDomain = ns("NSPOSIXErrorDomain");
@@ -46,12 +48,15 @@ Ref<NSString> NSError::localizedFailureReason() const {
     return userInfo_ ? as<NSString>(userInfo_->objectForKey(NSLocalizedFailureReasonErrorKey)) : nullptr;
 }
 
-Ref<NSString> NSError::description() const {
+Ref<NSString> NSError::description() const { return NSDescription::describe(*this); }
+
+void NSError::appendDescription(NSDescription::Text& out, int) const {
+    // The user info may hold anything from outside: it is written into the same text, within its bounds.
     if (userInfo_ && userInfo_->count()) {
-        return NSString::stringWithFormat("Error Domain=%@ Code=%ld \"%@\" UserInfo=%@", domain_, code_,
-                                          localizedDescription(), userInfo_);
+        return NSFormatAppend(out, "Error Domain=%@ Code=%ld \"%@\" UserInfo=%@", domain_, code_, localizedDescription(),
+                              userInfo_);
     }
-    return NSString::stringWithFormat("Error Domain=%@ Code=%ld \"%@\"", domain_, code_, localizedDescription());
+    NSFormatAppend(out, "Error Domain=%@ Code=%ld \"%@\"", domain_, code_, localizedDescription());
 }
 
 NSUInteger NSError::hash() const { return (domain_ ? domain_->hash() : 0) ^ static_cast<NSUInteger>(code_); }

@@ -47,6 +47,7 @@ class NSError : public NSObject {
 
     // "Error Domain=<domain> Code=<code> "<description>" UserInfo=<userInfo>"
     Ref<NSString> description() const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override;
     Id copy() const override { return self(); }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/System/DescriptorWrite.h"
 #include "Platform/System/PlatformClock.h"
 
@@ -48,7 +49,9 @@ void NSLogSetOutput(NSLogOutput replacement) {
     o.output = std::move(replacement);
 }
 
-void NSLogWrite(const std::string& text) {
+namespace {
+
+void writeConsoleLine(const std::string& text) {
     Output& o = output();
     std::lock_guard lock(o.mutex);
     if (o.output) {
@@ -56,4 +59,17 @@ void NSLogWrite(const std::string& text) {
     } else {
         writeToStandardError(text);
     }
+}
+
+}  // namespace
+
+void NSLogWrite(const std::string& text) {
+    if (text.size() <= NSLogLineMaximumLength) return writeConsoleLine(text);
+    NSDescription::Text line(NSLogLineMaximumLength, NSLogDescriptionMaximumDepth);
+    line.append(text);
+    writeConsoleLine(line.take());
+}
+
+void NSLogWriteFormat(std::string_view format, std::span<const NSFormatArgument> arguments) {
+    writeConsoleLine(NSFormatToString(format, arguments, NSLogLineMaximumLength));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The console log: NSLog writes "2016-05-01 13:45:10.123 name[pid:thread] text" to standard error, with
-// the platform's format strings (%@ and the printf conversions). Tests replace the output to read the
-// texts.
+// the platform's format strings (%@ and the printf conversions). A text is bounded while it is made: each
+// description within its own bound, the whole within NSLogLineMaximumLength. Tests replace the output to
+// read the texts.
 
 #include <functional>
 #include <span>
@@ -14,13 +15,17 @@
 using NSLogOutput = std::function<void(const std::string& text)>;
 // Replaces the output; an empty function restores standard error.
 void NSLogSetOutput(NSLogOutput output);
-// Writes one formatted text to the current output.
+// Writes one finished text to the current output, cut at NSLogLineMaximumLength bytes
+// (Platform/Foundation/NSDescription.h) and then ended with "...".
 void NSLogWrite(const std::string& text);
+// Formats one text within NSLogLineMaximumLength bytes, each description within its own bound, and
+// writes it.
+void NSLogWriteFormat(std::string_view format, std::span<const NSFormatArgument> arguments);
 
 template <class... A>
 void NSLog(std::string_view format, const A&... arguments) {
     const NSFormatArgument list[] = {NSFormatArgument(arguments)..., NSFormatArgument(nullptr)};
-    NSLogWrite(NSFormatToString(format, std::span(list, sizeof...(A))));
+    NSLogWriteFormat(format, std::span(list, sizeof...(A)));
 }
 
 // The Foundation version that the platform reports (the log component's start line names it).

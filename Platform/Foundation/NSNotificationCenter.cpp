@@ -5,8 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/Foundation/NSStringFormat.h"
 
 K_DEFINE_CLASS(NSNotification)
 K_DEFINE_CLASS(NSNotificationCenter)
@@ -20,9 +22,11 @@ Ref<NSNotification> NSNotification::notificationWithName(const Ref<NSString>& na
     return n;
 }
 
-Ref<NSString> NSNotification::description() const {
-    return NSString::stringWithFormat("NSNotification %p {name = %@; object = %@; userInfo = %@}",
-                                      static_cast<const void*>(this), name_, object_, userInfo_);
+Ref<NSString> NSNotification::description() const { return NSDescription::describe(*this); }
+
+void NSNotification::appendDescription(NSDescription::Text& out, int) const {
+    NSFormatAppend(out, "NSNotification %p {name = %@; object = %@; userInfo = %@}", static_cast<const void*>(this), name_,
+                   object_, userInfo_);
 }
 
 namespace {

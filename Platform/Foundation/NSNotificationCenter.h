@@ -17,6 +17,7 @@ class NSNotification : public NSObject {
     const Id& object() const { return object_; }
     const Ref<NSDictionary>& userInfo() const { return userInfo_; }
     Ref<NSString> description() const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
 
 protected:
     NSNotification() = default;

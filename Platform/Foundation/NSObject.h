@@ -13,6 +13,10 @@
 
 #include "Platform/Foundation/FoundationFwd.h"
 
+namespace NSDescription {
+class Text;  // Platform/Foundation/NSDescription.h
+}
+
 inline constexpr NSInteger NSIntegerMax = std::numeric_limits<NSInteger>::max();
 inline constexpr NSInteger NSNotFound = NSIntegerMax;
 
@@ -128,6 +132,11 @@ public:
 
     // "<ClassName: 0x...>" unless a class says more.
     virtual Ref<NSString> description() const;
+    // Writes the description into a text that may bound its length and depth (see NSDescription.h); the
+    // level is the nesting of collections, for their indentation. The root writes description(); a class
+    // whose description can grow with outside input writes it piece by piece, so that a bounded text
+    // stops it, and answers description() with NSDescription::describe.
+    virtual void appendDescription(NSDescription::Text& out, int level) const;
     // Identity unless a value class compares contents (it overrides isEqualToObject).
     bool isEqual(const Id& other) const { return isEqual(other.get()); }
     bool isEqual(const NSObject* other) const { return other == this || (other && isEqualToObject(*other)); }

@@ -74,7 +74,7 @@ bool NSSet::isEqualToObject(const NSObject& other) const {
 void NSSet::appendDescription(NSDescription::Text& out, int level) const {
     out.append("{(\n");
     for (size_t i = 0; i < objects_.size() && !out.isFull(); ++i) {
-        NSDescription::appendElement(out, objects_[i], level + 1, true);
+        NSDescription::appendElement(out, objects_[i].get(), level + 1, true);
         if (i + 1 < objects_.size()) out.append(',');
         out.append('\n');
     }
@@ -82,11 +82,7 @@ void NSSet::appendDescription(NSDescription::Text& out, int level) const {
     out.append(")}");
 }
 
-Ref<NSString> NSSet::description() const {
-    NSDescription::Text out;
-    appendDescription(out, 0);
-    return NSString::fromUTF8(out.take());
-}
+Ref<NSString> NSSet::description() const { return NSDescription::describe(*this); }
 
 Id NSSet::copy() const { return self(); }
 

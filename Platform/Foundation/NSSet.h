@@ -28,7 +28,7 @@ class NSSet : public NSObject {
 
     // "{(\n    a,\n    b\n)}"
     Ref<NSString> description() const override;
-    virtual void appendDescription(NSDescription::Text& out, int level) const;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override { return objects_.size(); }
     Id copy() const override;
     Id mutableCopy() const override;

@@ -131,6 +131,7 @@ class NSString : public NSObject {
     bool isAbsolutePath() const { return !utf8_.empty() && utf8_[0] == '/'; }
 
     Ref<NSString> description() const override;
+    void appendDescription(NSDescription::Text& out, int level) const override;
     NSUInteger hash() const override;
     Id copy() const override;
     Id mutableCopy() const override;

@@ -6,31 +6,47 @@
 #include <cstring>
 #include <string>
 
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSStringUTF.h"
 
 namespace {
 
-std::string describe(const NSObject* object) {
-    if (!object) return "(null)";
-    return object->description()->utf8();
+void pad(NSDescription::Text& out, std::string_view text, int width, bool left) {
+    int missing = width - static_cast<int>(text.size());
+    std::string spaces(missing > 0 ? static_cast<size_t>(missing) : 0, ' ');
+    if (!left) out.append(spaces);
+    out.append(text);
+    if (left) out.append(spaces);
 }
 
-void pad(std::string& out, const std::string& text, int width, bool left) {
-    int missing = width - static_cast<int>(text.size());
-    if (missing > 0 && !left) out.append(missing, ' ');
-    out += text;
-    if (missing > 0 && left) out.append(missing, ' ');
+// A description, or text given to %@, within the bound of one description; other arguments are written
+// as their text.
+void appendBounded(NSDescription::Text& out, const NSFormatArgument* argument, const std::string& text) {
+    NSDescription::Text::Bound bound(out, NSLogDescriptionMaximumLength, NSLogDescriptionMaximumDepth);
+    if (argument && argument->kind == NSFormatArgument::Kind::Object) {
+        NSDescription::appendObject(out, argument->object);
+    } else if (argument && argument->kind == NSFormatArgument::Kind::Text && !argument->nullText) {
+        out.append(argument->text);
+    } else {
+        out.append(text);
+    }
 }
 
 }  // namespace
 
-std::string NSFormatToString(std::string_view format, std::span<const NSFormatArgument> arguments) {
-    std::string out;
-    out.reserve(format.size() + 16 * arguments.size());
+std::string NSFormatToString(std::string_view format, std::span<const NSFormatArgument> arguments,
+                             size_t maximumLength) {
+    NSDescription::Text out(maximumLength, NSLogDescriptionMaximumDepth);
+    NSFormatAppendList(out, format, arguments);
+    return out.take();
+}
+
+void NSFormatAppendList(NSDescription::Text& out, std::string_view format, std::span<const NSFormatArgument> arguments) {
     size_t next = 0;
     size_t i = 0;
-    while (i < format.size()) {
+    // Once the text is full, the rest of the format is not read: nothing more would be kept.
+    while (i < format.size() && !out.isFull()) {
         char c = format[i];
         if (c != '%') {
             size_t end = format.find('%', i);
@@ -42,7 +58,7 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
         size_t start = i++;
         if (i >= format.size()) break;
         if (format[i] == '%') {
-            out += '%';
+            out.append('%');
             ++i;
             continue;
         }
@@ -110,11 +126,12 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
                 default: return 0;
             }
         };
+        // The text of an argument that is neither an object nor text, for %s and %@.
         auto asText = [&]() -> std::string {
             if (!a) return "(null)";
             switch (a->kind) {
-                case K::Text: return a->nullText ? "(null)" : std::string(a->text);
-                case K::Object: return describe(a->object);
+                case K::Text: return a->nullText ? "(null)" : std::string();  // the text is read in place
+                case K::Object: return std::string();
                 case K::Signed: return std::to_string(a->i);
                 case K::Unsigned: return std::to_string(a->u);
                 case K::Floating: {
@@ -132,14 +149,14 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
             case 'd':
             case 'i':
                 std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), asSigned());
-                out += buffer;
+                out.append(buffer);
                 break;
             case 'u':
             case 'x':
             case 'X':
             case 'o':
                 std::snprintf(buffer, sizeof buffer, (spec + "ll" + conversion).c_str(), asUnsigned());
-                out += buffer;
+                out.append(buffer);
                 break;
             case 'f':
             case 'F':
@@ -150,7 +167,7 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
             case 'a':
             case 'A':
                 std::snprintf(buffer, sizeof buffer, (spec + conversion).c_str(), asDouble());
-                out += buffer;
+                out.append(buffer);
                 break;
             case 'c':
             case 'C': {
@@ -162,12 +179,23 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
             }
             case 's':
             case '@': {
-                std::string text = asText();
-                if (hasPrecision && conversion == 's') {
-                    size_t n = precision.empty() ? 0 : std::stoul(precision);
-                    if (text.size() > n) text.resize(n);
+                // Text given to %s is C text, kept whole; text given to %@ and every description are
+                // bounded as one description is.
+                size_t cut = conversion == 's' && hasPrecision ? (precision.empty() ? 0 : std::stoul(precision)) : SIZE_MAX;
+                bool object = a && a->kind == K::Object;
+                if (conversion == 's' && !object) {
+                    std::string copied = asText();
+                    std::string_view text = a && a->kind == K::Text && !a->nullText ? a->text : std::string_view(copied);
+                    pad(out, text.substr(0, cut), widthValue, left);
+                } else if (widthValue > 0 || cut != SIZE_MAX) {
+                    // Padded or cut: written on its own first, to be measured.
+                    NSDescription::Text part = out.part(0);
+                    appendBounded(part, a, asText());
+                    std::string text = part.take();
+                    pad(out, std::string_view(text).substr(0, cut), widthValue, left);
+                } else {
+                    appendBounded(out, a, asText());
                 }
-                pad(out, text, widthValue, left);
                 break;
             }
             case 'p':
@@ -181,5 +209,4 @@ std::string NSFormatToString(std::string_view format, std::span<const NSFormatAr
                 break;
         }
     }
-    return out;
 }

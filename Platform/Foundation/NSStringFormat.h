@@ -1,7 +1,11 @@
 #pragma once
-// The format engine behind stringWithFormat, appendFormat and NSLog.
+// The format engine behind stringWithFormat, appendFormat, NSLog and the descriptions that classes write
+// from a format. Each "%@" writes its object's description within NSLogDescriptionMaximumLength and
+// NSLogDescriptionMaximumDepth (Platform/Foundation/NSDescription.h) while it is built, whatever the
+// object, so that no formatted text holds more of a value from outside than that.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,5 +52,15 @@ struct NSFormatArgument {
 
 // Formats as the platform's string formats do: %@ writes an object's description ("(null)" for nil),
 // and the printf conversions (d i u x X o f e g s c C p %, with flags, width, precision and the
-// length modifiers h hh l ll q z t) convert whatever argument they are given.
-std::string NSFormatToString(std::string_view format, std::span<const NSFormatArgument> arguments);
+// length modifiers h hh l ll q z t) convert whatever argument they are given. A description, and any text
+// given to %@, is cut at NSLogDescriptionMaximumLength bytes and ended with "..."; collections are written
+// NSLogDescriptionMaximumDepth levels deep. The whole text is cut so at maximumLength bytes.
+std::string NSFormatToString(std::string_view format, std::span<const NSFormatArgument> arguments,
+                             size_t maximumLength = SIZE_MAX);
+// Formats into a description's text, within its bounds: a class's appendDescription writes its format so.
+void NSFormatAppendList(NSDescription::Text& out, std::string_view format, std::span<const NSFormatArgument> arguments);
+template <class... A>
+void NSFormatAppend(NSDescription::Text& out, std::string_view format, const A&... arguments) {
+    const NSFormatArgument list[] = {NSFormatArgument(arguments)..., NSFormatArgument(nullptr)};
+    NSFormatAppendList(out, format, std::span(list, sizeof...(A)));
+}

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
 #include "Platform/Foundation/NSLog.h"
@@ -75,8 +76,8 @@ void NSUserDefaults::setObjectForKey(const Id& value, const Ref<NSString>& key) 
     if (!key) return;
     if (value && !NSPropertyListSerialization::propertyListIsValidForFormat(value, NSPropertyListBinaryFormat_v1_0)) {
         throw NSException(NSInvalidArgumentException,
-                          "Attempt to insert non-property list object " + value->description()->utf8() +
-                              " for key " + key->utf8());
+                          "Attempt to insert non-property list object " + NSLogDescription(value)->utf8() +
+                              " for key " + NSLogDescription(key)->utf8());
     }
     std::lock_guard lock(mutex_);
     load();

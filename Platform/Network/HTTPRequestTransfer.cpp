@@ -1,7 +1,9 @@
 #include "Platform/Network/HTTPRequestTransfer.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -144,9 +146,12 @@ bool HTTPRequest::prepareTransfer(bool synchronous) {
     bool hasBody = false;
     if (postBodyFilePath_) {
         if (shouldStreamPostDataFromDisk_ && !shouldCompressRequestBody_) {
-            t.bodyFile = std::fopen(postBodyFilePath_->UTF8String(), "rb");
+            // Only a regular file streams: opened without blocking, a named pipe is refused here rather than
+            // holding the request (and the run loop) until a writer comes.
+            int fd = ::open(postBodyFilePath_->UTF8String(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
             struct stat info {};
-            if (!t.bodyFile || ::fstat(fileno(t.bodyFile), &info) != 0) {
+            if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(t.bodyFile = ::fdopen(fd, "rb"))) {
+                if (fd >= 0) ::close(fd);
                 error_ = requestError(HTTPFileManagementErrorType, "cannot read the body file");
                 return false;
             }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <numbers>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -172,7 +173,7 @@ Ref<UIImage> UIImage::imageNamed(const Ref<NSString>& name) {
     }
     std::vector<Ref<NSString>> candidates;
     for (int scale = static_cast<int>(UIScreen::mainScreen()->scale()); scale > 1; --scale) {
-        candidates.push_back(NSString::stringWithFormat("%@@%dx", base, scale));
+        candidates.push_back(ns(base->utf8() + "@" + std::to_string(scale) + "x"));
     }
     candidates.push_back(base);
 
@@ -236,7 +237,7 @@ Ref<UIImage> UIImage::animatedResizableImageNamed(const Ref<NSString>& name, UIE
     if (!name) return nullptr;
     auto frames = NSMutableArray::array();
     for (int i = 0;; ++i) {
-        Ref<UIImage> frame = imageNamed(NSString::stringWithFormat("%@%d", name, i));
+        Ref<UIImage> frame = imageNamed(ns(name->utf8() + std::to_string(i)));
         if (!frame && i == 0) continue;
         if (!frame) break;
         if (capInsets != UIEdgeInsetsZero) frame = frame->resizableImageWithCapInsets(capInsets);

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "Platform/Foundation/NSString.h"
@@ -97,7 +98,9 @@ struct GlyphRun {
 // than that: right-to-left text, or characters that no face has (a layout draws boxes for those).
 bool shapePieces(GList* items, const std::vector<size_t>& starts,
                  const std::vector<UITextPiece>& pieces, CGFloat baseline, std::vector<GlyphRun>& runs) {
-    std::vector<int> advances(pieces.size(), 0);  // in Pango units, from each piece's x
+    // In Pango units, from each piece's x: wide enough for any text's length (a word of a megabyte passes
+    // what an int holds).
+    std::vector<int64_t> advances(pieces.size(), 0);
     PangoGlyphString* shaped = pango_glyph_string_new();
     bool plain = true;
     for (GList* node = items; node && plain; node = node->next) {
@@ -123,7 +126,7 @@ bool shapePieces(GList* items, const std::vector<size_t>& starts,
                     break;
                 }
                 if (info.glyph != PANGO_GLYPH_EMPTY) {
-                    double x = double(pieces[i].x) + double(advances[i] + info.geometry.x_offset) / PANGO_SCALE;
+                    double x = double(pieces[i].x) + double(advances[i] + int64_t{info.geometry.x_offset}) / PANGO_SCALE;
                     double y = double(baseline) + double(info.geometry.y_offset) / PANGO_SCALE;
                     run.glyphs.push_back(cairo_glyph_t{info.glyph, x, y});
                 }

@@ -176,9 +176,6 @@ void UIWebView::requestEnded(const Ref<HTTPRequest>& request) {
 
 void UIWebView::finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSURL>& url) {
     if (load != load_ || !loading_) return;
-    loading_ = false;
-    loadedData_ = data ? data : NSData::data();
-    loadedURL_ = url;
     if (!page_) {
         page_ = std::make_unique<WebPageRenderer>();
         // An image that arrives changes the page's layout and drawing.
@@ -186,9 +183,17 @@ void UIWebView::finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSU
             if (auto me = weak.lock()) me->setNeedsDisplay();
         });
     }
-    page_->loadHTMLString(std::string(reinterpret_cast<const char*>(loadedData_->bytes()), loadedData_->length()), url);
+    Ref<NSData> bytes = data ? data : NSData::data();
+    bool fits = page_->loadHTMLString(std::string(reinterpret_cast<const char*>(bytes->bytes()), bytes->length()), url);
     laidOutWidth_ = -1;
     setNeedsDisplay();
+    if (!fits) {
+        return failLoad(load, loadError(NSURLErrorDataLengthExceedsMaximum,
+                                        ns("The page does not fit in the memory left to the web pages")));
+    }
+    loading_ = false;
+    loadedData_ = bytes;
+    loadedURL_ = url;
     if (auto d = delegate()) d->webViewDidFinishLoad(self<UIWebView>());
 }
 

@@ -3,10 +3,12 @@
 // its background (laid out at the view's width by the HTML page renderer, with the page's images, which
 // arrive after the load has finished: the view is drawn again as each one arrives).
 // Pages come from file: URLs (read from disk) and from http: and https: URLs (through the HTTP client,
-// on the run loop); other schemes fail to load, as does an http answer whose status is not 2xx. HTML
-// text loads with its base URL. The view keeps what it loaded last (the bytes and the URL they came
-// from). A tap on a link of the page, through the window or by the link's text or href with
-// tapLinkWithTextOrHref, asks the delegate as a clicked link; followLink makes any navigation of the page.
+// on the run loop); other schemes fail to load, as does an http answer whose status is not 2xx and a
+// page that does not fit in what the other pages leave of the web pages' memory
+// (WebPageRenderer::memoryBudget). HTML text loads with its base URL. The view keeps what it loaded last
+// (the bytes and the URL they came from). A tap on a link of the page, through the window or by the
+// link's text or href with tapLinkWithTextOrHref, asks the delegate as a clicked link; followLink makes
+// any navigation of the page.
 //
 // The delegate is asked before every request loads (loadRequest asks with the navigation type Other),
 // told at once that the load started, and told on a later pass of the run loop that it finished or

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <utility>
 
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIImage.h"
-#include "Platform/UIKit/UIKitLog.h"
 
 namespace {
 
@@ -63,15 +64,22 @@ litehtml::context& defaultContext() {
 
 }  // namespace
 
-void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>& baseURL) {
+bool WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>& baseURL) {
     forgetDrawing();
     document_.reset();
     resources_.reset(baseURL);
     laidOut_ = false;
     WebPageShape shape;
     if (std::optional<std::string> refusal = WebPageShapeRefusal(html, {}, &shape)) {
-        UIKitLog("WebPageRenderer: refused a page: %s", *refusal);
-        return;
+        NSLog("WebPageRenderer: refused a page: %s", *refusal);
+        return true;
+    }
+    size_t cost = WebPageMemoryCost(shape, html.size());
+    if (!resources_.chargePage(cost)) {
+        ResourceBudget& pages = WebPageRenderer::memoryBudget();
+        NSLog("WebPageRenderer: refused a page: its %zu KiB do not fit in what is left of %s (%zu MiB)", cost >> 10,
+              pages.name(), pages.limit() >> 20);
+        return false;
     }
     try {
         WebPageWork::Job job(work_, kLoadSteps, true);
@@ -81,16 +89,17 @@ void WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
     } catch (const WebPageWork::Spent&) {
         refuse("loading and styling it", kLoadSteps);
     }
+    return true;
 }
 
 void WebPageRenderer::Container::refuse(const char* job, long steps) {
     if (!work_.reason().empty()) {
-        UIKitLog("WebPageRenderer: refused a page: %s", work_.reason());
+        NSLog("WebPageRenderer: refused a page: %s", work_.reason());
     } else if (work_.timeSpent()) {
-        UIKitLog("WebPageRenderer: refused a page: %s takes longer than %lld s", job,
+        NSLog("WebPageRenderer: refused a page: %s takes longer than %lld s", job,
                  (long long)kWebPageLastResortTime.count());
     } else {
-        UIKitLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
+        NSLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
     }
     forgetDrawing();
     document_.reset();
@@ -212,7 +221,9 @@ WebPageRenderer::WebPageRenderer() : container_(std::make_unique<Container>()) {
 
 WebPageRenderer::~WebPageRenderer() = default;
 
-void WebPageRenderer::loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL) { container_->load(html, baseURL); }
+bool WebPageRenderer::loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL) {
+    return container_->load(html, baseURL);
+}
 
 void WebPageRenderer::setImageArrivalHandler(std::function<void()> handler) {
     container_->setImageArrivalHandler(std::move(handler));

@@ -18,10 +18,15 @@
 // most 65,536 cells together. A page that spends the budget of its loading or of a layout is refused, and a
 // drawing or a search that spends its budget stops there. Behind the steps, a last resort of 30 s ends
 // any of these jobs. A refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
-// fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 16 MiB of
+// fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 8 MiB of
 // decoded pictures (a picture's size is read from its header before it is decoded), within what the
 // pages' images together may keep (kWebPageImageMemoryBudget, shared by every page in the process); an
 // image past these bounds is left out, with a log line, and the page is drawn without it.
+//
+// The pages alive together have a budget of memory (kWebPageMemoryBudget): each page is charged what the
+// engine holds of it (its document, styles, layout and drawing, estimated from its shape as it is
+// measured, before the engine builds it) and the images it keeps, until it is replaced or goes. A page
+// that does not fit in what the others leave is refused with a log line, and its load fails.
 
 #include <cstddef>
 #include <functional>
@@ -33,9 +38,13 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
 
-// The memory that the decoded images of every web page in the process may take together, as much as one
-// page may keep: many pages together keep no more than one.
+// The memory that the decoded images of every web page in the process may take together: twice what one
+// page may keep, so that the two banners of a screen both show their images.
 inline constexpr size_t kWebPageImageMemoryBudget = size_t(16) << 20;
+// The memory that every web page in the process may take together, their images included.
+inline constexpr size_t kWebPageMemoryBudget = size_t(64) << 20;
+
+class ResourceBudget;
 
 typedef struct _cairo cairo_t;
 
@@ -54,8 +63,10 @@ public:
     // Parses the page (any text: what is not HTML is shown as text) and asks for its images; relative
     // URLs resolve against baseURL (may be nil), which is also the page's own URL: only a file URL lets
     // it read files. Replaces the page loaded before (and its images). Lays
-    // out at the width given last (320 until one is given); a new width lays the page out again.
-    void loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL);
+    // out at the width given last (320 until one is given); a new width lays the page out again. false
+    // when the page does not fit in what the other pages leave of the web pages' memory: it is refused
+    // (a log line) and nothing is shown.
+    bool loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL);
     void layoutAtWidth(CGFloat width);
     CGFloat contentHeight() const;
     CGFloat contentWidth() const;
@@ -80,10 +91,13 @@ public:
         size_t fetching = 0;      // asked for and neither arrived nor given up yet
     };
     ImageUse imageUse() const;
-    // The memory budget of every page's images together (kWebPageImageMemoryBudget unless set; 0 restores
-    // it), and what the images of the pages that exist now take of it.
+    // The memory budget of every page alive together, their images included ("the web pages' memory",
+    // kWebPageMemoryBudget unless set), and that of their decoded images ("the web pages' images",
+    // kWebPageImageMemoryBudget unless set).
+    static ResourceBudget& memoryBudget();
+    static ResourceBudget& imageBudget();
+    // The images' limit (0 restores the default), and what the images of the pages that exist now take.
     static void setImageMemoryBudget(size_t bytes);
-    static size_t imageMemoryBudget();
     static size_t imageMemoryInUse();
 
     // Whether the renderer fetches a resource at this scheme (http, https and file URLs; file URLs only

@@ -42,8 +42,9 @@ public:
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
 
-    // The document and its layout (WebPageRenderer.cpp).
-    void load(const std::string& html, const Ref<NSURL>& baseURL);
+    // The document and its layout (WebPageRenderer.cpp). false when the page does not fit in the web
+    // pages' memory.
+    bool load(const std::string& html, const Ref<NSURL>& baseURL);
     // Lays the page out again only when the width changes: the layout of a width never changes. The
     // layout itself waits for the first question that needs it, so that a page loaded and then given
     // its view's width is laid out once.

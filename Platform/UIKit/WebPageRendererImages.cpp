@@ -3,20 +3,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGImageCodecs.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIImage.h"
-#include "Platform/UIKit/UIKitLog.h"
 #include "Platform/UIKit/WebPageRenderer.h"
 #include "Platform/UIKit/WebPageRendererPrivate.h"
 
@@ -47,66 +48,9 @@ private:
 
 K_DEFINE_CLASS(WebPageImageFetcher)
 
-namespace {
-
-// The budget that every page's images share, and what they take of it now.
-size_t imageMemoryBudgetBytes = kWebPageImageMemoryBudget;
-size_t imageMemoryInUseBytes = 0;
-
-// The pixel size that a PNG or JPEG picture's header claims, read before anything is decoded.
-std::optional<std::pair<uint32_t, uint32_t>> pictureSize(const Ref<NSData>& data) {
-    const auto* bytes = static_cast<const uint8_t*>(data->bytes());
-    size_t length = data->length();
-    auto word = [bytes](size_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-    };
-    auto half = [bytes](size_t at) { return uint32_t(bytes[at]) << 8 | bytes[at + 1]; };
-    static const uint8_t png[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    if (length >= 24 && std::memcmp(bytes, png, sizeof png) == 0) return std::make_pair(word(16), word(20));
-    if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
-    // JPEG: the segments up to the first frame header (SOF0 to SOF15 but DHT, JPG and DAC), which holds
-    // the height and the width.
-    for (size_t at = 2; at + 4 <= length;) {
-        if (bytes[at] != 0xFF) return std::nullopt;
-        uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (at + 9 > length) return std::nullopt;
-            return std::make_pair(half(at + 7), half(at + 5));
-        }
-        at += 2 + half(at + 2);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 WebPageResources::WebPageResources() = default;
 
-WebPageResources::~WebPageResources() {
-    endFetches();
-    releaseDecodedBytes();
-}
-
-void WebPageResources::releaseDecodedBytes() {
-    imageMemoryInUseBytes -= std::min(imageMemoryInUseBytes, decodedBytes_);
-    decodedBytes_ = 0;
-}
-
-void WebPageRenderer::setImageMemoryBudget(size_t bytes) {
-    imageMemoryBudgetBytes = bytes > 0 ? bytes : kWebPageImageMemoryBudget;
-}
-
-size_t WebPageRenderer::imageMemoryBudget() { return imageMemoryBudgetBytes; }
-
-size_t WebPageRenderer::imageMemoryInUse() { return imageMemoryInUseBytes; }
+WebPageResources::~WebPageResources() { endFetches(); }
 
 void WebPageResources::endFetches() {
     for (auto& [key, entry] : images_) {
@@ -123,7 +67,8 @@ void WebPageResources::reset(const Ref<NSURL>& baseURL) {
     endFetches();
     images_.clear();
     asked_ = 0;
-    releaseDecodedBytes();
+    pageCharge_.reset();
+    imageCharge_.reset();
     timeSpent_ = false;
     baseURL_ = baseURL;
     readsFiles_ = baseURL && baseURL->isFileURL();
@@ -158,16 +103,16 @@ Ref<UIImage> WebPageResources::image(const char* src, const char* baseurl) {
 
 void WebPageResources::ask(const std::string& key, const Ref<NSURL>& url, Entry& entry) {
     if (!isFetchableURL(url)) {
-        UIKitLog("WebPageRenderer: refused to fetch %.200s (only http, https and file URLs are fetched)", key);
+        NSLog("WebPageRenderer: refused to fetch %.200s (only http, https and file URLs are fetched)", key);
         return;
     }
     if (url->isFileURL() && !readsFiles_) {
-        UIKitLog("WebPageRenderer: refused to read %.200s (only a page from a file reads files)", key);
+        NSLog("WebPageRenderer: refused to read %.200s (only a page from a file reads files)", key);
         return;
     }
     if (++asked_ > limits_.images) {
         if (asked_ == limits_.images + 1) {
-            UIKitLog("WebPageRenderer: the page asks for more than %zu images; the others are left out", limits_.images);
+            NSLog("WebPageRenderer: the page asks for more than %zu images; the others are left out", limits_.images);
         }
         return;
     }
@@ -175,11 +120,11 @@ void WebPageResources::ask(const std::string& key, const Ref<NSURL>& url, Entry&
         Ref<NSError> error;
         Ref<NSData> data = fetchURLSynchronously(url, &error);
         if (data) entry.image = keep(key, data);
-        else UIKitLog("WebPageRenderer: no image at %.200s (%@)", key, error ? error->localizedDescription() : ns("unreadable"));
+        else NSLog("WebPageRenderer: no image at %.200s (%@)", key, error ? error->localizedDescription() : ns("unreadable"));
         return;
     }
     if (timeSpent_) {
-        UIKitLog("WebPageRenderer: left out %.200s: the page's %g seconds for images have passed", key, limits_.seconds);
+        NSLog("WebPageRenderer: left out %.200s: the page's %g seconds for images have passed", key, limits_.seconds);
         return;
     }
     if (!fetcher_) fetcher_ = WebPageImageFetcher::fetcherFor(this);
@@ -195,8 +140,8 @@ void WebPageResources::ask(const std::string& key, const Ref<NSURL>& url, Entry&
                 ++ended;
             }
             if (ended) {
-                UIKitLog("WebPageRenderer: gave up %zu images that the page's %g seconds for images did not bring",
-                         ended, limits_.seconds);
+                NSLog("WebPageRenderer: gave up %zu images that the page's %g seconds for images did not bring",
+                      ended, limits_.seconds);
             }
         });
     }
@@ -227,9 +172,9 @@ void WebPageResources::fetchEnded(const Ref<HTTPRequest>& request) {
     entry.request = nullptr;
     int status = request->responseStatusCode();
     if (request->error() || status < 200 || status > 299) {
-        UIKitLog("WebPageRenderer: no image at %.200s (%@)", found->first,
-                 request->error() ? request->error()->localizedDescription()
-                                  : NSString::stringWithFormat("the server answered with status %d", status));
+        NSLog("WebPageRenderer: no image at %.200s (%@)", found->first,
+              request->error() ? request->error()->localizedDescription()
+                               : NSString::stringWithFormat("the server answered with status %d", status));
     } else {
         entry.image = keep(found->first, request->responseData());
     }
@@ -237,35 +182,49 @@ void WebPageResources::fetchEnded(const Ref<HTTPRequest>& request) {
     if (entry.image && arrived_) arrived_();
 }
 
+bool WebPageResources::chargePage(size_t bytes) {
+    pageCharge_ = WebPageRenderer::memoryBudget().charge(bytes);
+    return bool(pageCharge_);
+}
+
 Ref<UIImage> WebPageResources::keep(const std::string& key, const Ref<NSData>& data) {
-    std::optional<std::pair<uint32_t, uint32_t>> size = data ? pictureSize(data) : std::nullopt;
-    if (!size) {
-        UIKitLog("WebPageRenderer: no image at %.200s (not a PNG or JPEG image)", key);
+    std::optional<CGImageHeader> header =
+        data ? CGImageReadHeader(static_cast<const uint8_t*>(data->bytes()), data->length()) : std::nullopt;
+    if (!header) {
+        NSLog("WebPageRenderer: no image at %.200s (not a PNG or JPEG image)", key);
         return nullptr;
     }
-    uint64_t bytes = uint64_t(size->first) * size->second * 4;
-    if (decodedBytes_ + bytes > limits_.decodedBytes) {
-        UIKitLog("WebPageRenderer: left out %.200s: its %u x %u pixels pass the page's %zu MiB for images", key,
-                 size->first, size->second, limits_.decodedBytes >> 20);
+    // Sides within the bitmap bounds keep the product far from overflowing; a longer side passes any budget.
+    size_t bytes = header->width <= kCGBitmapMaximumSide && header->height <= kCGBitmapMaximumSide
+                       ? size_t(header->width) * header->height * 4
+                       : SIZE_MAX;
+    if (bytes > limits_.decodedBytes - std::min(limits_.decodedBytes, imageCharge_.bytes())) {
+        NSLog("WebPageRenderer: left out %.200s: its %u x %u pixels pass the page's %zu MiB for images", key,
+              header->width, header->height, limits_.decodedBytes >> 20);
         return nullptr;
     }
-    size_t shared = imageMemoryBudgetBytes - std::min(imageMemoryBudgetBytes, imageMemoryInUseBytes);
-    if (bytes > shared) {
-        UIKitLog("WebPageRenderer: left out %.200s: its %u x %u pixels pass what the pages' images leave of their "
-                 "%zu MiB together", key, size->first, size->second, imageMemoryBudgetBytes >> 20);
+    // Both budgets are charged for what the header claims before anything is decoded, and given back what
+    // the decoded picture does not take.
+    const size_t imagesBefore = imageCharge_.bytes(), pageBefore = pageCharge_.bytes();
+    for (auto [charge, budget] : {std::pair{&imageCharge_, &WebPageRenderer::imageBudget()},
+                                  std::pair{&pageCharge_, &WebPageRenderer::memoryBudget()}}) {
+        if (*charge ? charge->resize(charge->bytes() + bytes) : bool(*charge = budget->charge(bytes))) continue;
+        NSLog("WebPageRenderer: left out %.200s: its %u x %u pixels do not fit in what is left of %s (%zu MiB)", key,
+              header->width, header->height, budget->name(), budget->limit() >> 20);
+        imageCharge_.resize(imagesBefore);
         return nullptr;
     }
     // The decoder holds to the same bound, whatever the header above claimed.
     CGImageDecodeTarget within{{int(kCGBitmapMaximumSide), int(kCGBitmapMaximumSide)}, bytes / 4};
     Ref<UIImage> image = UIImage::imageWithDataToFill(data, within);
     Ref<CGImage> bitmap = image ? image->CGImage() : nullptr;
+    size_t taken = bitmap ? bitmap->width() * bitmap->height() * 4 : 0;
+    imageCharge_.resize(imagesBefore + taken);
+    pageCharge_.resize(pageBefore + taken);
     if (!bitmap) {
-        UIKitLog("WebPageRenderer: no image at %.200s (not a PNG or JPEG image)", key);
+        NSLog("WebPageRenderer: no image at %.200s (not a PNG or JPEG image)", key);
         return nullptr;
     }
-    size_t taken = bitmap->width() * bitmap->height() * 4;
-    decodedBytes_ += taken;
-    imageMemoryInUseBytes += taken;
     return image;
 }
 
@@ -275,7 +234,7 @@ WebPageResources::Use WebPageResources::use() const {
         use.kept += entry.image != nullptr;
         use.fetching += entry.request != nullptr;
     }
-    use.decodedBytes = decodedBytes_;
+    use.decodedBytes = imageCharge_.bytes();
     return use;
 }
 

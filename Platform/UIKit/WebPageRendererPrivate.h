@@ -20,6 +20,7 @@
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UITextEngine.h"
 
 typedef struct _cairo cairo_t;
@@ -49,18 +50,27 @@ struct WebPageShapeLimits {
     size_t selectorBytes = 1024;
 };
 
-// What the look at a page's shape found that the engine's work depends on.
+// What the look at a page's shape found that the engine's work and memory depend on: the bytes of its
+// style sheets, which the engine parses before it styles the page, the memory the parser took for its
+// tree, and the parts (elements, words and spaces) that the engine makes of it.
 struct WebPageShape {
-    // Bytes of its style sheets, which the engine parses before it styles the page.
     size_t styleBytes = 0;
+    size_t parseBytes = 0;
+    size_t parts = 0;
 };
 
 // Why the engine is not to build the page ("its elements nest more than 256 deep"), or nothing when it
-// may (and then what shape has the page, when asked). The tree is measured as the engine's parser builds
-// it: a stray end tag or a "/>" on an element that is not void changes nothing that the parser would not
-// change.
+// may (and then, when shape is given, what was measured). The tree is measured as the engine's parser
+// builds it: a stray end tag or a "/>" on an element that is not void changes nothing that the parser
+// would not change.
 std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebPageShapeLimits& limits = {},
                                                WebPageShape* shape = nullptr);
+
+// The memory that the engine holds for a page of that shape and length while it lives: its document, the
+// styles of its elements, its layout and the recording of its drawing, estimated from what the shape
+// check measured (WebPageRendererMemory.cpp). The page charges it to the web pages' memory
+// (WebPageRenderer::memoryBudget) before the engine builds the page.
+size_t WebPageMemoryCost(const WebPageShape& shape, size_t htmlBytes);
 
 // The budget of the engine's work on one page for one job (loading and styling, a layout, a drawing, a
 // search for a link): a count of steps. A step is an element matched against a selector (and a few
@@ -230,13 +240,16 @@ private:
 // at a time, and the arrival handler is called when it has arrived, so that the page is laid out and
 // drawn again with it; until then the page is laid out and drawn without it. Each page has a budget for
 // its images: how many it asks for, how long their fetching takes in all (counted from the first), and
-// the memory of the decoded pictures it keeps, within what the pages' images together may keep
-// (WebPageRenderer::imageMemoryBudget); an image past it is left out, with a log line.
+// the memory of the decoded pictures it keeps (half of what the pages' images together may keep, so that
+// the two banners of a screen both show theirs), within what is left of the pages' images
+// (WebPageRenderer::imageBudget) and of the web pages' memory; an image past it is left out, with a log
+// line. The page itself is charged to the web pages' memory for what the engine holds of it (chargePage)
+// before the engine builds it.
 class WebPageResources {
 public:
     struct Limits {
         size_t images = 32;
-        size_t decodedBytes = 16 << 20;
+        size_t decodedBytes = 8 << 20;
         double seconds = 20;
         // Of a fetched image's body, and of the fetches at once.
         size_t bodyBytes = 4 << 20;
@@ -254,8 +267,11 @@ public:
     WebPageResources& operator=(const WebPageResources&) = delete;
 
     // A new page: its URL or base URL (may be nil), and none of the images of the page before (their
-    // fetches end).
+    // fetches end) nor its memory.
     void reset(const Ref<NSURL>& baseURL);
+    // Charges the new page's memory (WebPageMemoryCost) to the web pages' memory: false, with nothing
+    // charged, when it does not fit in what the pages alive leave.
+    bool chargePage(size_t bytes);
     void setLimits(const Limits& limits) { limits_ = limits; }
     void setArrivalHandler(std::function<void()> handler) { arrived_ = std::move(handler); }
     // The page's own base URL, when it names one that resolves.
@@ -285,11 +301,9 @@ private:
     void ask(const std::string& key, const Ref<NSURL>& url, Entry& entry);
     void startWaitingFetches();
     void endFetches();
-    // Keeps the picture in the data when the page's memory for pictures, and what the other pages' leave
-    // of the shared budget, allow it.
+    // Keeps the picture in the data when the page's memory for pictures, and what the other pages leave
+    // of the images' budget and of the web pages' memory, allow it.
     Ref<UIImage> keep(const std::string& key, const Ref<NSData>& data);
-    // Gives the memory of the page's pictures back to the shared budget.
-    void releaseDecodedBytes();
 
     Limits limits_;
     std::function<void()> arrived_;
@@ -298,7 +312,10 @@ private:
     bool readsFiles_ = false;
     std::map<std::string, Entry> images_;
     size_t asked_ = 0;
-    size_t decodedBytes_ = 0;
+    // What the page takes of the web pages' memory (its document and its images), and of the images'
+    // budget (its decoded pictures).
+    ResourceBudget::Charge pageCharge_;
+    ResourceBudget::Charge imageCharge_;
     // The HTTP client's delegate, which hands the end of each fetch back here.
     Ref<NSObject> fetcher_;
     // Ends the fetches still running when the page's time for images has passed.

@@ -38,6 +38,7 @@ public:
 
     std::jmp_buf exceeded;
     Passed passed = Passed::nothing;
+    size_t used() const { return used_; }
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
@@ -182,6 +183,6 @@ std::optional<std::string> WebPageShapeRefusal(std::string_view html, const WebP
             }
         }
     }
-    if (shape) shape->styleBytes = styleBytes;
+    if (shape) *shape = {styleBytes, arena.used(), parts};
     return std::nullopt;
 }

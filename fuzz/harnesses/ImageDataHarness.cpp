@@ -1,11 +1,14 @@
-// Image data from outside (files, server answers, picked photographs): PNG or JPEG with its Exif
-// orientation decoded into an image, never past the bitmap bounds that the header's size is checked
-// against, and what decodes written out again as PNG and JPEG; and the same data decoded for a small view,
-// shrunk as it is decoded to no more than the view's pixels.
+// Image data from outside (files, server answers, picked photographs): its header read as every reader of
+// a picture's size reads it (a web page's images), PNG or JPEG with its Exif orientation decoded into an
+// image, never past the bitmap bounds that the header's size is checked against, and of the size that the
+// header claims, and what decodes written out again as PNG and JPEG; and the same data decoded for a small
+// view, shrunk as it is decoded to no more than the view's pixels.
 #include <algorithm>
+#include <optional>
 
 #include "fuzz/FuzzHarnesses.h"
 #include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGImageCodecs.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/UIKit/UIImage.h"
 
@@ -14,6 +17,9 @@ constexpr const char* kImageDataName = "image_data";
 }
 
 int fuzzImageData(const uint8_t* data, size_t size) {
+    std::optional<CGImageHeader> header = CGImageReadHeader(data, size);
+    FUZZ_CHECK(!header || header->format == CGImageDataFormatOf(data, size), kImageDataName,
+               "a header read of another format than the data's first bytes say");
     Ref<UIImage> fitted = UIImage::imageWithDataToFill(NSData::dataWithBytes(data, size), {{17, 9}});
     if (fitted) {
         size_t width = fitted->CGImage()->width(), height = fitted->CGImage()->height();
@@ -27,6 +33,8 @@ int fuzzImageData(const uint8_t* data, size_t size) {
     FUZZ_CHECK(bitmap && bitmap->width() > 0 && bitmap->height() > 0, kImageDataName, "an image without pixels");
     FUZZ_CHECK(CGBitmapSizeIsAllowed(bitmap->width(), bitmap->height()), kImageDataName,
                "an image past the bitmap bounds");
+    FUZZ_CHECK(header && header->width == bitmap->width() && header->height == bitmap->height(), kImageDataName,
+               "a picture decoded whole at another size than its header claims");
     // Large pictures are only decoded: encoding them again would slow the search without reaching new code.
     if (bitmap->width() * bitmap->height() <= 256 * 256) {
         Ref<NSData> png = UIImagePNGRepresentation(image);

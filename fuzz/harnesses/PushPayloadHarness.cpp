@@ -1,8 +1,9 @@
 // Remote notification payloads: the input is the payload's JSON text, taken in by the push component of
 // a context of the process's own (receiving while running, with every setting of the payload's road on)
-// and acted on, the View button of its alert touched and every button of the alerts it made tapped. The
-// application's URL opener and exit are replaced, and URLs are read by a network that answers nothing,
-// so that nothing leaves the process. Nothing a payload holds may raise or bring the process down.
+// and acted on, the View button of its alert touched and every button of the alerts it made tapped; then
+// it is no longer kept. The application's URL opener and exit are replaced, and URLs are read by a
+// network that answers nothing, so that nothing leaves the process. Nothing a payload holds may raise or
+// bring the process down.
 #include <filesystem>
 
 #include "fuzz/FuzzHarnesses.h"
@@ -14,6 +15,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIKeptRemoteNotification.h"
 
 namespace {
 
@@ -88,7 +90,9 @@ int fuzzPushPayload(const uint8_t* data, size_t size) {
     manager->takeActionForPushNotification(payload);
     fuzzTapEveryButton(manager->simulatePushNotificationAlertController());
     fuzzTapEveryButton(manager->pushNotificationActionAlertController());
-    FUZZ_CHECK(manager->receivedPushNotifications()->count() == 1, kPushPayloadName, "the payload was not kept once");
+    // Handled, the payload is no longer kept.
+    FUZZ_CHECK(manager->receivedPushNotifications()->count() == 0 && UIKeptRemoteNotification::memoryBudget().inUse() == 0,
+               kPushPayloadName, "a handled payload is still kept");
     // Quits that wait on the run loop never run here.
     NSRunLoop::mainRunLoop()->cancelPreviousPerformRequests(application.get());
     application->setOpenURLHook({});

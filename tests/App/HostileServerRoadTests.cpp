@@ -19,27 +19,39 @@
 
 #include "App/Kit/AppClasses.h"
 #include "App/View/AppViewUIMainNavigationController.h"
+#include "Kestrel/Advert/KViewAdvert.h"
+#include "Kestrel/Advert/KWebViewModalAdvert.h"
+#include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
+#include "Kestrel/AppFramework/AdvertManager/KAFViewTopAndBottomAdvertsViewController.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
+#include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsManager.h"
 #include "Platform/AdNetworks/AdNetwork.h"
+#include "Platform/Analytics/AnalyticsEventQueue.h"
+#include "Platform/Analytics/Flurry.h"
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLog.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/System/PlatformClock.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
+#include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UIKeptRemoteNotification.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
 #include "Platform/UIKit/UIWindow.h"
@@ -119,17 +131,65 @@ std::string webBannerPlan(const AppServer& server, const std::string& path,
 }
 
 // The files of a page at /adverts/page.html, shown by the plan's banners, that asks for count pictures,
-// each at a path of its own with the same contents.
+// each at a path of its own with the same contents, one above the other: the first kept, whichever
+// arrives first, is drawn at the banner's top left.
 std::vector<std::pair<std::string, std::string>> bannerPageOfImages(const std::string& plan, int count,
                                                                     const std::string& picture) {
     std::vector<std::pair<std::string, std::string>> files{{"adverts/plan.json", plan}};
-    std::string page = "<p>Buy</p>";
+    std::string page = "<body style=\"margin:0\">";
     for (int i = 0; i < count; ++i) {
-        page += "<img src=\"large/" + std::to_string(i) + ".png\">";
+        page += "<img style=\"display:block\" src=\"large/" + std::to_string(i) + ".png\">";
         files.emplace_back("adverts/large/" + std::to_string(i) + ".png", picture);
     }
-    files.emplace_back("adverts/page.html", page);
+    files.emplace_back("adverts/page.html", page + "<p>Buy</p>");
     return files;
+}
+
+// The colour of plainPNG's pixels, as a rendered image reads it (0xRRGGBBAA).
+constexpr uint32_t kPlainPNGColour = 0x336699FF;
+
+// Whether the view, drawn alone, shows plainPNG's colour at its point (10, 10).
+bool drawsPlainPNG(const Ref<UIView>& view) {
+    Ref<UIImage> drawn = view ? UIViewRenderImage(view, 1) : nullptr;
+    return drawn && drawn->CGImage()->pixelAt(10, 10) == kPlainPNGColour;
+}
+
+// The number of modal web adverts that the plan asks for in the row of many, and their locations.
+constexpr int kManyModalAdverts = 200;
+std::string modalLocation(int i) { return "mainUI.modal." + std::to_string(i); }
+
+// Waits until every modal advert of the plan has loaded or failed, then closes those shown over the
+// screen as a person does, by a tap on the mask around each (the dimmed screen's top left corner).
+void closeModalAdverts(const Ref<UIWindow>& window) {
+    Ref<KAFAdvertManager> manager = KAFContext::existingSharedContext()->advertManager();
+    auto settled = [&] {
+        for (int i = 0; i < kManyModalAdverts; ++i) {
+            Ref<KAdvert> advert = manager->advertForLocationContainingViewController(ns(modalLocation(i)), nullptr);
+            if (!advert || !(advert->didFinishLoadingFirstTime() || advert->didFailToLoadFirstTime())) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(AppRoad::driveUntil(settled)) << "the modal adverts neither loaded nor failed";
+    std::vector<Ref<KWebViewModalAdvert>> shown;
+    for (int i = 0; i < kManyModalAdverts; ++i) {
+        Ref<KAdvert> advert = manager->advertForLocationContainingViewController(ns(modalLocation(i)), nullptr);
+        if (auto modal = as<KWebViewModalAdvert>(advert); modal && modal->didFinishLoadingFirstTime()) shown.push_back(modal);
+    }
+    auto left = [&] {
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const Ref<KWebViewModalAdvert>& advert) { return advert->maskView()->superview() != nullptr; });
+    };
+    auto still = [&] {
+        return std::none_of(shown.begin(), shown.end(),
+                            [](const Ref<KWebViewModalAdvert>& advert) { return advert->animationLock(); });
+    };
+    while (left() > 0) {
+        // The top one is tapped once no zoom runs: a tap while one runs does nothing.
+        long before = left();
+        ASSERT_TRUE(AppRoad::driveUntil(still));
+        window->tap(CGPointMake(2, 2));
+        ASSERT_TRUE(AppRoad::driveUntil([&] { return left() < before; })) << "a modal advert stays over the screen";
+    }
 }
 
 std::string repeatedText(const std::string& text, int times) {
@@ -182,25 +242,17 @@ struct Row {
     std::vector<std::pair<std::string, size_t>> askedAtMost = {};
     // When not 0: the files of the application's home take at most this many bytes after the road.
     size_t homeAtMost = 0;
-    // A text that the platform's warnings (on the standard error) must show, when the row says.
-    const char* warned = nullptr;
-};
-
-// The standard error while it lives, when asked for: what was written to it is taken once.
-class WarningsKept {
-public:
-    explicit WarningsKept(bool keep) : keeping_(keep) {
-        if (keeping_) ::testing::internal::CaptureStderr();
-    }
-    ~WarningsKept() { take(); }
-    std::string take() {
-        if (!keeping_) return "";
-        keeping_ = false;
-        return ::testing::internal::GetCapturedStderr();
-    }
-
-private:
-    bool keeping_;
+    // The two banners of the scan screen both draw an image of their page.
+    bool bannersShowImages = false;
+    // When not 0: the console shows `logged` within this many seconds of the virtual clock once the main
+    // interface shows (the road waits for it).
+    double loggedWithin = 0;
+    // When not 0: the web pages alive take some memory after the road, and at most this much together.
+    size_t webPageBytes = 0;
+    // What a person does once the main interface shows, before the road.
+    std::function<void(const Ref<UIWindow>&)> beforeRoad = {};
+    // When given: what the row drives and checks of its own once the road has run.
+    std::function<void()> afterRoad = {};
 };
 
 // The bytes of the regular files below a folder.
@@ -252,7 +304,6 @@ protected:
 
 TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     const Row& row = GetParam();
-    WarningsKept warnings(row.warned != nullptr);
     const size_t advertImagesBefore = AdNetworks::imageMemoryInUse();
     for (const auto& [path, contents] : row.files(outside.path(), server)) server.writeFile(path, contents);
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
@@ -286,6 +337,30 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         }
         EXPECT_TRUE(shown) << "no bar button shows an image";
     }
+    if (row.bannersShowImages) {
+        auto scan = as<KAFViewTopAndBottomAdvertsViewController>(AppRoad::navigation(window)->topViewController());
+        ASSERT_TRUE(scan);
+        auto shows = [&](const Ref<KViewAdvert>& advert) { return advert && drawsPlainPNG(advert->view()); };
+        EXPECT_TRUE(AppRoad::driveUntil([&] { return shows(scan->topAdvert()) && shows(scan->bottomAdvert()); }))
+            << "the top banner draws " << (shows(scan->topAdvert()) ? "its image" : "no image")
+            << ", the bottom banner " << (shows(scan->bottomAdvert()) ? "its image" : "no image");
+    }
+    if (row.loggedWithin > 0) {
+        const double shownAt = PlatformClock::monotonicNow();
+        auto said = [&] {
+            return std::any_of(consoleLines->begin(), consoleLines->end(),
+                               [&](const std::string& line) { return line.find(row.logged) != std::string::npos; });
+        };
+        // The clock moves on whether or not the server answers.
+        const Ref<NSRunLoop>& loop = NSRunLoop::mainRunLoop();
+        while (!said() && PlatformClock::monotonicNow() - shownAt < 60) {
+            loop->runUntilIdle();
+            loop->advanceBy(0.25);
+        }
+        EXPECT_TRUE(said()) << "the console shows no \"" << row.logged << "\" within a minute";
+        EXPECT_LE(PlatformClock::monotonicNow() - shownAt, row.loggedWithin);
+    }
+    if (row.beforeRoad) row.beforeRoad(window);
     for (const char* title : row.barButtons) {
         Ref<UINavigationItem> item = AppRoad::navigation(window)->topViewController()->navigationItem();
         for (const Ref<UIBarButtonItem>& button : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
@@ -294,6 +369,7 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     }
     EXPECT_EQ(AppRoad::run(window), "");
     EXPECT_EQ(AppRoad::run(window), "");  // and again, from the same scan screen
+    if (row.afterRoad) row.afterRoad();
 
     if (row.checkIn) {
         EXPECT_EQ(KAFContext::existingSharedContext()->deviceLogin()->state()->utf8(), row.checkIn);
@@ -304,10 +380,6 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         bool shown = std::any_of(consoleLines->begin(), consoleLines->end(),
                                  [&](const std::string& line) { return line.find(text) != std::string::npos; });
         EXPECT_TRUE(shown) << "the console shows no \"" << text << "\"";
-    }
-    if (row.warned) {
-        std::string warned = warnings.take();
-        EXPECT_NE(warned.find(row.warned), std::string::npos) << "the warnings show no \"" << row.warned << "\"";
     }
     if (row.advertImageBytes > 0) {
         auto grown = static_cast<long long>(AdNetworks::imageMemoryInUse()) - static_cast<long long>(advertImagesBefore);
@@ -338,6 +410,11 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
         EXPECT_LE(std::count(paths.begin(), paths.end(), path), static_cast<long>(most)) << path;
     }
     if (row.homeAtMost > 0) EXPECT_LE(bytesBelow(environment.home().home()), row.homeAtMost);
+
+    if (row.webPageBytes > 0) {
+        EXPECT_GT(WebPageRenderer::memoryBudget().inUse(), 0u);
+        EXPECT_LE(WebPageRenderer::memoryBudget().inUse(), row.webPageBytes);
+    }
     if (row.scheduledAtMost >= 0) {
         EXPECT_LE(UIApplication::sharedApplication()->scheduledLocalNotifications()->count(),
                   NSUInteger(row.scheduledAtMost));
@@ -629,15 +706,15 @@ const Row kRows[] = {
      .alsoLogged = {"The merged setting at KAF.context.components.view.UI.main.viewController.class names no main view "
                     "controller; the shipped one is made"}},
 
-    // Web pages: the engine's work on a page and the page's images have budgets, so a banner's page can
-    // neither end nor hold the road.
+    // Web pages: the engine's work on a page, the page's images and the memory of the pages alive together
+    // have budgets, so neither a banner's page nor many pages can end or hold the road.
     {.name = "AWebPageOfStrayEndTags",
      .files = [](const std::string&, const AppServer& server) {
          return Files{{"adverts/page.html", repeatedText("<div></i>", 50000)},
                       {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
      .asked = {"/adverts/page.html"},
-     .warned = "WebPageRenderer: refused a page: it has more than 10000 tags"},
+     .logged = "WebPageRenderer: refused a page: it has more than 10000 tags"},
     {.name = "AWebPageOfSelectorStepsOverDeepNesting",
      .files = [](const std::string&, const AppServer& server) {
          std::string page = "<style>p" + repeatedText(" div", 14) + " { color: red }</style>" +
@@ -645,14 +722,15 @@ const Row kRows[] = {
          return Files{{"adverts/page.html", page}, {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
      .asked = {"/adverts/page.html"},
-     .warned = "WebPageRenderer: refused a page: loading and styling it takes more than 1000000 steps"},
+     .logged = "WebPageRenderer: refused a page: loading and styling it takes more than 1000000 steps"},
     {.name = "AWebPageOfACellSpanningTwoBillionColumns",
      .files = [](const std::string&, const AppServer& server) {
          return Files{{"adverts/page.html", R"(<table><tr><td colspan="2000000000">Buy</td></tr></table>)"},
                       {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
      .asked = {"/adverts/page.html"},
-     .warned = "WebPageRenderer: refused a page: its tables have more than 65536 cells"},
+     .logged = "WebPageRenderer: refused a page: its tables have more than 65536 cells"},
+    // The images that the server never answers are given up at the page's 20 seconds for images.
     {.name = "AWebPageOfImagesTheServerNeverAnswers",
      .files = [](const std::string&, const AppServer& server) {
          Files files{{"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
@@ -664,17 +742,45 @@ const Row kRows[] = {
          files.emplace_back("adverts/page.html", page);
          return files;
      },
-     .asked = {"/adverts/page.html"}},
+     .asked = {"/adverts/page.html", "/adverts/never/0.png"},
+     .logged = "images that the page's 20 seconds for images did not bring",
+     .loggedWithin = 21},
+    // Each banner's page asks for 40 pictures of 4 MiB: it asks for 32 and keeps two, its 8 MiB.
     {.name = "AWebPageOfManyLargeImages",
      .files = [](const std::string&, const AppServer& server) {
-         return bannerPageOfImages(webBannerPlan(server, "/adverts/page.html"), 40, pngDeclaring(2048, 2048));
+         return bannerPageOfImages(webBannerPlan(server, "/adverts/page.html"), 40, plainPNG(1024, 1024));
      },
-     .asked = {"/adverts/page.html", "/adverts/large/0.png"}},
+     .asked = {"/adverts/page.html", "/adverts/large/0.png"},
+     .logged = "WebPageRenderer: the page asks for more than 32 images; the others are left out",
+     .alsoLogged = {"its 1024 x 1024 pixels pass the page's 8 MiB for images"},
+     .webImageBytes = size_t(16) << 20},
+    // The pages alive have one budget of memory: of 200 modal web adverts, each a page within every bound
+    // of one page, those that fit show over the screen (and are closed), and the others fail to load. The
+    // page is answered with its connection closed, so that the server's threads serve all 200 at once.
+    {.name = "ManyModalWebAdverts",
+     .files = [](const std::string&, const AppServer& server) {
+         std::string page = "<p>Sale</p><div style=\"display:none\">" + repeatedText("Buy two, get one free. ", 300) +
+                            "</div>";
+         std::string advert = R"({"type": "KAdvertTypeWebViewModal", "advert": {"KAdvertTypeWebViewModal": {
+             "size": "{200, 100}", "URL": ")" + server.urlText("/adverts/modal.html") + R"("}}})";
+         std::string plan = "{";
+         for (int i = 0; i < kManyModalAdverts; ++i) plan += (i ? ", \"" : "\"") + modalLocation(i) + "\": " + advert;
+         return Files{{"adverts/modal.html", page},
+                      {"adverts/modal.html.settings", R"({"headers": {"Connection": "close"}})"},
+                      {"adverts/plan.json", plan + "}"},
+                      {"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"modalAdverts": {
+                            "showAutomatically": true, "maximum": )" + std::to_string(kManyModalAdverts) + "}}}}}}")}};
+     },
+     .asked = {"/adverts/modal.html"},
+     .logged = "do not fit in what is left of the web pages' memory",
+     .webPageBytes = size_t(64) << 20,
+     .beforeRoad = closeModalAdverts},
 
     // Images from outside are decoded within their bounds: a picture of 4096 x 2048 pixels that the merged
     // configuration names for a bar button is shrunk to the 4 megapixels of a picture from outside, and
     // the pictures of the banners' pages keep within the budget that every page's images share (16 MiB,
-    // as much as one page may keep).
+    // twice what one page may keep, so that both banners of a screen show theirs).
     {.name = "AnOversizedBarButtonImage",
      .files = [](const std::string&, const AppServer& server) {
          return Files{{"images/large.png", plainPNG(4096, 2048)},
@@ -686,13 +792,14 @@ const Row kRows[] = {
      .barButtonImagePixels = kCGImageOutsidePictureMaximumPixels},
     {.name = "WebPagesOfLargeImagesSharingTheirBudget",
      .files = [](const std::string&, const AppServer& server) {
-         // Both banners of the scan screen show a page that asks for 24 MiB of pictures: each page alone
-         // would keep 16 MiB of them.
+         // Both banners of the scan screen show a page that asks for 24 MiB of pictures: each keeps the
+         // first, its 8 MiB, and both draw it.
          return bannerPageOfImages(webBannerPlan(server, "/adverts/page.html", {"mainUI.vexlo.top", "mainUI.vexlo.bottom"}),
                                    3, plainPNG(1448, 1448));
      },
      .asked = {"/adverts/page.html", "/adverts/large/0.png"},
-     .webImageBytes = size_t(16) << 20},
+     .webImageBytes = size_t(16) << 20,
+     .bannersShowImages = true},
 
     // Key paths from outside: long keys nested deep under a section that the launch reads whole (the
     // analytics providers) are not merged, as every read would spell their paths, and a reference to a long
@@ -769,6 +876,124 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "postBodyFilePath: the file ~/Library/keychain.key is refused: the application keeps it for itself"},
+
+    // Logs of outside input wherever they are made: every JSON answer of the server (the check-in, the
+    // advert plan, the advertising networks', the store's and the analytics services' answers) is a
+    // document 500 levels deep and wide, and whatever call site formats it, no console line holds more of
+    // it than one description's bound.
+    {.name = "EveryJSONAnswerDeepAndWide",
+     .files = [](const std::string&, const AppServer&) {
+         std::string wide;
+         for (int i = 0; i < 130'000; ++i) wide += "1,";
+         std::string document = R"({"application": {}, "deep": )" + std::string(498, '[') + wide + "1" +
+                                std::string(498, ']') + "}";
+         Files files;
+         std::filesystem::path answers = std::filesystem::path(AppRoad::resources()) / "server";
+         for (const auto& entry : std::filesystem::recursive_directory_iterator(answers)) {
+             if (entry.path().extension() != ".json") continue;
+             files.emplace_back(std::filesystem::relative(entry.path(), answers).string(), document);
+         }
+         return files;
+     },
+     .asked = {"/device/login", "/adverts/plan"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "(...)",
+     .longestConsoleLine = NSLogDescriptionMaximumLength + 512},
+
+    // Totals: many items, each within its bound, are kept within a budget of their kind together. A
+    // check-in that names the four lifecycle notifications 1,400 times each in analytics' list has each
+    // observed once, and the events that pile up while the analytics server is down stay within their
+    // budgets, in memory and in the file kept for the next launch. Many large remote notifications are
+    // kept only until they are handled, within the remote notifications' memory.
+    {.name = "LifecycleNotificationsRepeatedInTheAnalyticsList",
+     .files = [](const std::string&, const AppServer&) {
+         std::string names;
+         for (int i = 0; i < 1400; ++i) {
+             for (const char* name : {"UIApplicationDidEnterBackgroundNotification", "UIApplicationWillEnterForegroundNotification",
+                                      "UIApplicationDidBecomeActiveNotification", "UIApplicationWillResignActiveNotification"}) {
+                 names += std::string(names.empty() ? "\"" : ", \"") + name + "\"";
+             }
+         }
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"analyticsManager": {
+                            "logNotifications": [)" + names + "]}}}}}")},
+                      {"analytics/flurry.settings", R"({"status": 503})"},
+                      {"analytics/firebase.settings", R"({"status": 503})"}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .alsoLogged = {"reached the bound of the analytics events' memory"},
+     .afterRoad = [] {
+         Ref<AnalyticsEventQueue> queue = Flurry::eventQueue();
+         ASSERT_TRUE(queue);
+         const std::vector<std::string> lifecycle = {
+             "UIApplicationDidEnterBackgroundNotification", "UIApplicationWillEnterForegroundNotification",
+             "UIApplicationDidBecomeActiveNotification", "UIApplicationWillResignActiveNotification"};
+         auto logged = [&](const std::string& name) {
+             Ref<NSArray> events = queue->events();
+             return std::count_if(events->begin(), events->end(), [&](const Id& object) {
+                 auto event = as<NSDictionary>(object);
+                 auto parameters = as<NSDictionary>(event->objectForKey("parameters"));
+                 return event->objectForKey("name")->isEqual(ns("application.notification")) &&
+                        parameters->objectForKey("name")->isEqual(ns(name));
+             });
+         };
+         std::vector<long> before;
+         for (const std::string& name : lifecycle) before.push_back(logged(name));
+         Ref<UIApplication> application = UIApplication::sharedApplication();
+         application->enterBackground();
+         application->enterForeground();
+         for (size_t i = 0; i < lifecycle.size(); ++i) EXPECT_EQ(logged(lifecycle[i]) - before[i], 1) << lifecycle[i];
+
+         // Many more events than the memory's bound holds (lowered here, so that the road stays short).
+         ResourceBudget& memory = AnalyticsEventQueue::memoryBudget();
+         struct RestoredLimit {
+             ~RestoredLimit() { AnalyticsEventQueue::memoryBudget().setLimit(0); }
+         } restored;
+         memory.setLimit(64 << 10);
+         for (int cycle = 0; cycle < 300; ++cycle) {
+             application->enterBackground();
+             application->enterForeground();
+         }
+         queue->keep();
+         EXPECT_LE(memory.inUse(), memory.limit());
+         EXPECT_LT(queue->eventCount(), 1200u);
+         EXPECT_LE(std::filesystem::file_size(queue->filePath()), AnalyticsEventQueue::diskBudget().limit());
+     }},
+    {.name = "ManyLargeRemoteNotifications",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json",
+                       checkInMerging(R"({"KAF": {"context": {"components": {"pushNotificationsManager": {
+                            "enabled": true, "register": {"enabled": false},
+                            "receive": {"whenRunning": {"enabled": true}, "whenNotRunning": {"enabled": false}},
+                            "localNotifications": {"cancelAllOnLaunch": false, "autoSchedule": {"enabled": false}}}}}}})")}};
+     },
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .alsoLogged = {"does not fit in the remote notifications' memory"},
+     .afterRoad = [] {
+         Ref<KAFPushNotificationsManager> manager = KAFContext::existingSharedContext()->pushNotificationsManager();
+         ASSERT_TRUE(manager);
+         const ResourceBudget& budget = UIKeptRemoteNotification::memoryBudget();
+         const std::string padding(1'000'000, 'p');
+         for (int i = 0; i < 120; ++i) {
+             // Every other one shows its alert and waits; the others are acted on at once.
+             std::string payload = std::string(R"({"aps": {"alert": "Sale"}, "c": 0, "b": )") + (i % 2 ? "0" : "1") +
+                                   R"(, "pad": ")" + padding + "\"}";
+             std::string message;
+             ASSERT_TRUE(UIApplication::sharedApplication()->sendEvent("remote-notification", payload, &message)) << message;
+             EXPECT_LE(manager->receivedPushNotifications()->count(), 1u);
+             EXPECT_LE(budget.inUse(), budget.limit());
+         }
+         // The alert closed, its payload goes too.
+         Ref<UIWindow> key = UIApplication::sharedApplication()->keyWindow();
+         ASSERT_TRUE(key && key->topAlert());
+         key->topAlert()->tapButtonWithTitle(ns("Close"));
+         EXPECT_TRUE(AppRoad::driveUntil([&] { return !key->topAlert() && manager->receivedPushNotifications()->count() == 0; }));
+         EXPECT_EQ(budget.inUse(), 0u);
+         // One larger than the whole budget is dropped.
+         std::string huge = R"({"c": 0, "pad": ")" + std::string(budget.limit(), 'p') + "\"}";
+         ASSERT_TRUE(UIApplication::sharedApplication()->sendEvent("remote-notification", huge));
+         EXPECT_EQ(budget.inUse(), 0u);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "Kestrel/AppFramework/AnalyticsManager/KAFAnalyticsProvider.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
@@ -170,9 +172,12 @@ void KAFAnalyticsManager::beginSession() {
     }
     if (config->BOOLForKeyPath(kLogUncaughtExceptionsKeyPath)) KAFAnalyticsInstallUncaughtExceptionHandler();
     if (auto names = as<NSArray>(config->settingForKeyPath(kLogNotificationsKeyPath))) {
+        // A name is observed once, however often the list names it: each observation logs an event.
         const Ref<NSNotificationCenter>& center = NSNotificationCenter::defaultCenter();
+        std::unordered_set<std::string> observed;
         for (const Id& name : *names) {
-            if (auto text = as<NSString>(name)) {
+            auto text = as<NSString>(name);
+            if (text && observed.insert(text->utf8()).second) {
                 center->addObserver(self<KAFAnalyticsManager>(), &KAFAnalyticsManager::notificationToLogPosted, text,
                                     nullptr);
             }

@@ -5,9 +5,9 @@
 // already ended), saves it when the application enters the background or terminates and resumes it when
 // the application returns. At session begin it installs the uncaught-exception handler when
 // "...analyticsManager.logUncaughtExceptions" is on, and observes the notifications named by
-// "...analyticsManager.logNotifications" on the default centre. It also sets the analytics services'
-// server address from "...analyticsManager.serverURL". Everything it logs goes to each provider that is
-// available and enabled.
+// "...analyticsManager.logNotifications" on the default centre, each name once however often the list
+// names it. It also sets the analytics services' server address from "...analyticsManager.serverURL".
+// Everything it logs goes to each provider that is available and enabled.
 //
 // The manager never makes the device login: a device login that does not exist yet when the manager is
 // made would be made too late to check in, and its end would never come.

@@ -90,14 +90,26 @@ bool KAFAppLifecycle::postQuestion(const Ref<NSString>& name, const Ref<NSMutabl
     return false;
 }
 
-bool KAFAppLifecycle::applicationWillFinishLaunchingWithOptions(const Ref<NSDictionary>& options) {
+void KAFAppLifecycle::keepLaunchOptions(const Ref<NSDictionary>& options) {
+    auto payload = options ? as<NSDictionary>(options->objectForKey(UIApplicationLaunchOptionsRemoteNotificationKey)) : nullptr;
+    if (payload && launchPayload_.payload() != payload) launchPayload_ = UIKeptRemoteNotification::keep(payload);
+    if (!payload) launchPayload_ = {};
     launchOptions_ = options;
+    if (payload && !launchPayload_) {
+        auto without = NSMutableDictionary::dictionaryWithDictionary(options);
+        without->removeObjectForKey(UIApplicationLaunchOptionsRemoteNotificationKey);
+        launchOptions_ = without;
+    }
+}
+
+bool KAFAppLifecycle::applicationWillFinishLaunchingWithOptions(const Ref<NSDictionary>& options) {
+    keepLaunchOptions(options);
     return postQuestion(KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification,
                         entry("launchOptions", options), true);
 }
 
 bool KAFAppLifecycle::applicationDidFinishLaunchingWithOptions(const Ref<NSDictionary>& options) {
-    launchOptions_ = options;
+    keepLaunchOptions(options);
     checkResetApplicationIconBadgeNumber();
     finishedLaunching_ = true;
     return postQuestion(KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification,

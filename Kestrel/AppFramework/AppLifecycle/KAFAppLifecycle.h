@@ -8,6 +8,7 @@
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIKeptRemoteNotification.h"
 
 extern const Ref<NSString> KAFAppLifecycleApplicationWillFinishLaunchingWithOptionsNotification;
 extern const Ref<NSString> KAFAppLifecycleApplicationDidFinishLaunchingWithOptionsNotification;
@@ -38,7 +39,9 @@ class KAFAppLifecycle : public KAFContextComponent {
     static Ref<NSString> componentName() { return ns("appLifecycle"); }
     void initWithContext(const Ref<KAFContext>& context) override;
 
-    // The launch options of the latest launching event; nil before.
+    // The launch options of the latest launching event; nil before. A remote notification's payload among
+    // them is kept within the remote notifications' memory (UIKeptRemoteNotification), and left out of
+    // them, with a log line, when it does not fit.
     const Ref<NSDictionary>& launchOptions() const { return launchOptions_; }
     // {"url", "sourceApplication", "annotation"} of the latest open-URL event (each when given); nil before.
     const Ref<NSDictionary>& openURLInformation() const { return openURLInformation_; }
@@ -83,7 +86,9 @@ protected:
 private:
     // Posts a mutable userInfo holding "return" with the default, and answers "return" afterwards.
     bool postQuestion(const Ref<NSString>& name, const Ref<NSMutableDictionary>& userInfo, bool defaultAnswer);
+    void keepLaunchOptions(const Ref<NSDictionary>& options);
     Ref<NSDictionary> launchOptions_;
+    UIKeptRemoteNotification launchPayload_;
     Ref<NSDictionary> openURLInformation_;
     bool finishedLaunching_ = false;
 };

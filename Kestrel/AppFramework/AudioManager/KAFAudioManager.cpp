@@ -11,6 +11,7 @@
 #include "Platform/AVFoundation/AVAudioSession.h"
 #include "Platform/AVFoundation/AVAudioSettings.h"
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSException.h"
@@ -40,7 +41,7 @@ Ref<NSString> sessionKeyPath(std::string_view key) {
 
 // Fails the assertion with the error's description when the call failed.
 void check(bool ok, const Ref<NSError>& error) {
-    K_ASSERT(ok, error ? error->description()->utf8() : std::string("(null)"));
+    K_ASSERT(ok, NSLogDescription(error)->utf8());
 }
 }  // namespace
 

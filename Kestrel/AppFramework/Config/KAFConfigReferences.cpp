@@ -54,11 +54,11 @@ bool descriptionExceeds(const Id& value, size_t limit, size_t depth, size_t& len
 }
 
 Ref<NSString> childPath(const Ref<NSString>& path, const Ref<NSString>& key) {
-    return NSString::stringWithFormat("%@%s%@", path, kSeparator, key);
+    return ns(NSTextOfValue(path)->utf8() + std::string(kSeparator) + NSTextOfValue(key)->utf8());
 }
 
 Ref<NSString> childPath(const Ref<NSString>& path, NSUInteger index) {
-    return NSString::stringWithFormat("%@%s%lu", path, kSeparator, index);
+    return ns(NSTextOfValue(path)->utf8() + std::string(kSeparator) + std::to_string(index));
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ Ref<NSDictionary> KAFConfig::dictionaryByReferencingDefaults(const Id& object) {
 Ref<NSString> KAFConfig::infoDictionaryText(const Ref<NSString>& key) {
     Ref<KAFContext> ctx = context();
     Ref<NSBundle> bundle = ctx ? ctx->mainBundle() : NSBundle::mainBundle();
-    return NSString::stringWithFormat("%@", bundle->objectForInfoDictionaryKey(key));
+    return NSTextOfValue(bundle->objectForInfoDictionaryKey(key));
 }
 
 Id KAFConfig::objectByReplacingInternalReferencesInObjectAtKeyPath(const Id& object, const Ref<NSString>& keyPath) {
@@ -199,7 +199,7 @@ Ref<NSString> KAFConfig::stringByReplacingInternalReferencesInStringAtKeyPath(co
                       expand(remaining + 1, keyPath);
                       return ns("");
                   }
-                  return NSString::stringWithFormat("%@", value);
+                  return NSTextOfValue(value);
               });
     return ok ? ns(text) : nullptr;
 }

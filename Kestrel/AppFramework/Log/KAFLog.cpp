@@ -203,25 +203,30 @@ void KAFLog::logMessageFromObjectTagsLevel(const Ref<NSString>& message, const N
                                            const Ref<NSArray>& tags, const Ref<NSNumber>& level) {
     Ref<NSNumber> lineLevel = level ? level : ns(kDefaultLevel);
     if (!passesFilters(lineLevel->intValue(), object)) return;
-    std::string line = maskSecrets(message ? message->utf8() : std::string("(null)"));
-    line += ' ';
+    std::string words;
     if (tags) {
-        for (const Id& tag : *tags) line += NSString::stringWithFormat("#%@ ", tag)->utf8();
+        for (const Id& tag : *tags) words += NSString::stringWithFormat("#%@ ", tag)->utf8();
     }
-    line += "#" + object->getClass()->name();
+    words += "#" + object->getClass()->name();
     // The identifier is a setting that the check-in may have merged, or taken away: bounded as any outside
     // value is, and left out when there is none.
     if (Id identifier = context()->config()->settingForKeyPath(kApplicationIdentifier)) {
-        line += " #" + NSLogDescription(identifier)->utf8();
+        words += " #" + NSLogDescription(identifier)->utf8();
     }
-    sendLogMessageLevel(ns(line), lineLevel);
+    // The message is masked whole, so that no cut leaves a part of a secret, and then cut so that the line,
+    // with the mark of the cut and its words, keeps within the bound of a line.
+    size_t room = NSLogLineMaximumLength - std::min(NSLogLineMaximumLength, words.size() + 1 + std::strlen("..."));
+    NSDescription::Text line(room, NSLogDescriptionMaximumDepth);
+    line.append(maskSecrets(message ? message->utf8() : std::string("(null)")));
+    sendLogMessageLevel(ns(line.take() + ' ' + words), lineLevel);
 }
 
 void KAFLog::sendLogMessageLevel(const Ref<NSString>& line, const Ref<NSNumber>& level) {
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
     Ref<KAFConfig> config = ctx->config();
-    if (config->BOOLForKeyPath(kConsoleEnabled)) NSLog("%@", line);
+    // The line is whole and within the bound of a line: it goes to the console as it is.
+    if (config->BOOLForKeyPath(kConsoleEnabled)) NSLogWrite(line->utf8());
     if (config->BOOLForKeyPath(kSystemLogEnabled)) {
         aslmsg message = asl_new(ASL_TYPE_MSG);
         asl_set(message, ASL_KEY_READ_UID, "-1");

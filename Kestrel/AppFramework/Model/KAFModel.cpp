@@ -1,5 +1,6 @@
 #include "Kestrel/AppFramework/Model/KAFModel.h"
 
+#include <string>
 #include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -40,7 +41,7 @@ Ref<NSString> storeFileName(const Id& identifier) {
         name->isEqualToString("..")) {
         name = ns("application");
     }
-    return NSString::stringWithFormat("%@.sqlite", name);
+    return ns(name->utf8() + ".sqlite");
 }
 
 Ref<NSManagedObject> refuse(Ref<NSError>* error, const Ref<NSString>& description) {

@@ -48,7 +48,6 @@ constexpr NSUInteger kRemoteNotificationTypes = 7;
 
 void KAFPushNotificationsManager::initWithContext(const Ref<KAFContext>& context) {
     KAFContextComponent::initWithContext(context);
-    receivedPushNotifications_ = NSMutableArray::array();
     auto me = self<KAFPushNotificationsManager>();
     if (Ref<KAFContextComponent> deviceLogin = KAFDeviceLoginToWaitFor(context, this)) {
         context->notificationCenter()->addObserver(me, &KAFPushNotificationsManager::deviceLoginDidEnd,

@@ -8,6 +8,11 @@
 // play their sound and show their alert with "Close" and "View" before it acts; a notification that
 // launched the application is acted on at once.
 //
+// A payload is kept only until it is handled: acted on, or its alert closed or replaced by the next
+// notification's. What is kept is charged to the remote notifications' memory (UIKeptRemoteNotification,
+// shared with every other keeper of the same payload); a payload that does not fit is dropped with a log
+// line, and nothing is done for it.
+//
 // A payload's action ("c") is 1: open the URL in "d" and quit, 2: show the alert that "d" describes (a
 // dictionary, or the URL of its JSON text), 3: quit. Payloads are outside input: a URL is opened or read
 // only when its scheme is http, https or one of the application's own (the Info.plist's
@@ -33,9 +38,12 @@
 // first KAFPushNotificationsMaximumLocalNotifications of them are scheduled, as one batch, and the rest
 // are left with a log line).
 
+#include <vector>
+
 #include "Kestrel/AppFramework/KAFContextComponent.h"
 #include "Platform/AVFoundation/AVFoundationFwd.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/UIKit/UIKeptRemoteNotification.h"
 
 class KAlertController;
 
@@ -50,8 +58,8 @@ class KAFPushNotificationsManager : public KAFContextComponent {
     void initWithContext(const Ref<KAFContext>& context) override;
     ~KAFPushNotificationsManager() override;
 
-    // Every payload taken in, in arrival order.
-    const Ref<NSMutableArray>& receivedPushNotifications() const { return receivedPushNotifications_; }
+    // The payloads taken in and not yet handled, in arrival order.
+    Ref<NSArray> receivedPushNotifications() const;
     const Ref<KAlertController>& simulatePushNotificationAlertController() const {
         return simulatePushNotificationAlertController_;
     }
@@ -92,12 +100,16 @@ private:
     void presentAlert(const Ref<KAlertController>& alert);
     // The alert of a description from a payload, shown once it is made safe.
     void presentActionAlertDescription(const Id& description);
+    // Keeps the payload until it is handled; false when it does not fit (it is then dropped).
+    bool takeIn(const Ref<NSDictionary>& payload);
+    // The payload is handled: it is no longer kept.
+    void handled(const Ref<NSDictionary>& payload);
 
-    Ref<NSMutableArray> receivedPushNotifications_;
+    std::vector<UIKeptRemoteNotification> receivedPushNotifications_;
     Ref<KAlertController> simulatePushNotificationAlertController_;
     Ref<KAlertController> pushNotificationActionAlertController_;
-    // The payload whose alert the running-time alert shows.
-    Ref<NSDictionary> alertPayload_;
+    // The payload whose alert the running-time alert shows, until it is handled.
+    UIKeptRemoteNotification alertPayload_;
     // The last notification sound, kept while it plays.
     Ref<AVAudioPlayer> soundPlayer_;
 };

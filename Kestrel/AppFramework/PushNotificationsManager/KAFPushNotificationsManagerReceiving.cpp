@@ -4,6 +4,8 @@
 #include "Kestrel/AppFramework/PushNotificationsManager/KAFPushNotificationsSettings.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -42,14 +44,16 @@ void KAFPushNotificationsManager::applicationDidReceiveRemoteNotification(const 
     if (!ctx || !ctx->config()->BOOLForKeyPath(kWhenRunning)) return;
     auto payload = as<NSDictionary>(notification && notification->userInfo() ? notification->userInfo()->objectForKey("userInfo")
                                                                              : nullptr);
-    if (!payload) return;
-    receivedPushNotifications_->addObject(payload);
+    if (!payload || !takeIn(payload)) return;
     auto aps = as<NSDictionary>(payload->objectForKey("aps"));
     if (flag(payload->objectForKey("a")) && aps) {
         if (auto sound = as<NSString>(aps->objectForKey("sound"))) playSound(sound);
     }
     Id alert = aps ? aps->objectForKey("alert") : nullptr;
-    if (!flag(payload->objectForKey("b")) || !alert) return takeActionForPushNotification(payload);
+    if (!flag(payload->objectForKey("b")) || !alert) {
+        takeActionForPushNotification(payload);
+        return handled(payload);
+    }
 
     Ref<NSString> message;
     bool showView = false;
@@ -73,7 +77,10 @@ void KAFPushNotificationsManager::applicationDidReceiveRemoteNotification(const 
         }));
     }
     simulatePushNotificationAlertController_ = controller;
-    alertPayload_ = payload;
+    // The alert that this one replaces is done with, and so is its payload.
+    UIKeptRemoteNotification kept = receivedPushNotifications_.back();
+    if (alertPayload_ && alertPayload_.payload() != payload) handled(alertPayload_.payload());
+    alertPayload_ = std::move(kept);
     presentAlert(controller);
 }
 
@@ -82,18 +89,41 @@ void KAFPushNotificationsManager::applicationDidFinishLaunching(const Ref<NSNoti
     Ref<KAFContext> ctx = context();
     Ref<NSDictionary> options = notification ? notification->userInfo() : nullptr;
     auto payload = options ? as<NSDictionary>(options->objectForKey(UIApplicationLaunchOptionsRemoteNotificationKey)) : nullptr;
-    if (!ctx || !payload || !ctx->config()->BOOLForKeyPath(kWhenNotRunning)) return;
-    receivedPushNotifications_->addObject(payload);
+    if (!ctx || !payload || !ctx->config()->BOOLForKeyPath(kWhenNotRunning) || !takeIn(payload)) return;
     takeActionForPushNotification(payload);
+    handled(payload);
 }
 
 void KAFPushNotificationsManager::applicationDidReceiveRemoteNotificationAndUserTouchedViewButton() {
     KAFLogMethodCall(this, "applicationDidReceiveRemoteNotificationAndUserTouchedViewButton");
-    if (Ref<NSDictionary> payload = alertPayload_) takeActionForPushNotification(payload);
+    if (Ref<NSDictionary> payload = alertPayload_.payload()) {
+        takeActionForPushNotification(payload);
+        handled(payload);
+    }
 }
 
 void KAFPushNotificationsManager::applicationDidReceiveRemoteNotificationAndUserTouchedCloseButton() {
     KAFLogMethodCall(this, "applicationDidReceiveRemoteNotificationAndUserTouchedCloseButton");
+    if (Ref<NSDictionary> payload = alertPayload_.payload()) handled(payload);
+}
+
+Ref<NSArray> KAFPushNotificationsManager::receivedPushNotifications() const {
+    auto payloads = NSMutableArray::arrayWithCapacity(receivedPushNotifications_.size());
+    for (const UIKeptRemoteNotification& kept : receivedPushNotifications_) payloads->addObject(kept.payload());
+    return payloads;
+}
+
+bool KAFPushNotificationsManager::takeIn(const Ref<NSDictionary>& payload) {
+    UIKeptRemoteNotification kept = UIKeptRemoteNotification::keep(payload);
+    if (!kept) return false;
+    receivedPushNotifications_.push_back(std::move(kept));
+    return true;
+}
+
+void KAFPushNotificationsManager::handled(const Ref<NSDictionary>& payload) {
+    std::erase_if(receivedPushNotifications_,
+                  [&](const UIKeptRemoteNotification& kept) { return kept.payload() == payload; });
+    if (alertPayload_.payload() == payload) alertPayload_ = {};
 }
 
 void KAFPushNotificationsManager::playSound(const Ref<NSString>& soundName) {

@@ -12,6 +12,7 @@
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -91,8 +92,9 @@ void KAFPushNotificationsManager::applicationDidFailToRegisterForRemoteNotificat
                                             {"localizedDescription", error->localizedDescription()}}),
                                     "error");
     }
-    Ref<NSURL> url = NSURL::URLWithString(NSString::stringWithFormat("http://%@/%@?%@", optional(config, kErrorHost),
-                                                                     optional(config, kErrorPath), HTTPQueryString(parameters)));
+    Ref<NSURL> url = NSURL::URLWithString(ns("http://" + NSTextOfValue(optional(config, kErrorHost))->utf8() + "/" +
+                                             NSTextOfValue(optional(config, kErrorPath))->utf8() + "?" +
+                                             NSTextOfValue(HTTPQueryString(parameters))->utf8()));
     Ref<KAFNetworkManager> network = ctx->networkManager();
     if (!url || !network) {
         KAFLogMessage(this, ns("The registration error cannot be reported: no URL or no network manager"), NSArray::array(),

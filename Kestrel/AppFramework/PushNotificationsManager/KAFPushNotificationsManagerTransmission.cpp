@@ -119,8 +119,8 @@ void KAFPushNotificationsManager::transmitToken(const Ref<NSString>& token) {
     if (config->BOOLForKeyPath(kServiceEnabled)) {
         KAFLogMessage(this, ns("Transmitting to UA..."), NSArray::array(), ns(6));
         auto base = as<NSString>(optional(config, kServiceURL));
-        Ref<NSURL> url = base ? NSURL::URLWithString(NSString::stringWithFormat("%@/api/device_tokens/%@/", base,
-                                                                                token->uppercaseString()))
+        Ref<NSURL> url = base ? NSURL::URLWithString(ns(base->utf8() + "/api/device_tokens/" +
+                                                        NSTextOfValue(token->uppercaseString())->utf8() + "/"))
                               : nullptr;
         if (url && !mayCarryCredentials(url)) {
             KAFLogMessage(this, ns("The push service's URL is neither https nor a loopback address: its credentials "
@@ -137,11 +137,13 @@ void KAFPushNotificationsManager::transmitToken(const Ref<NSString>& token) {
             registration->addRequestHeader(ns("Content-Type"), ns("application/json"));
             auto tags = NSMutableArray::array();
             Ref<UIDevice> device = ctx->currentDevice();
-            tags->addObject(NSString::stringWithFormat("appBundleID_%@", optional(config, kPushApplicationIdentifier)));
-            tags->addObject(NSString::stringWithFormat("appVersion_%@", optional(config, kApplicationVersion)));
-            tags->addObject(NSString::stringWithFormat("systemName_%@", device->systemName()));
-            tags->addObject(NSString::stringWithFormat("systemVersion_%@", device->systemVersion()));
-            tags->addObject(NSString::stringWithFormat("locale_%@", ctx->currentLocale()->localeIdentifier()));
+            // The tags are the values' whole texts: a formatted text would cut a long one.
+            auto tag = [](const char* name, const Id& value) { return ns(name + NSTextOfValue(value)->utf8()); };
+            tags->addObject(tag("appBundleID_", optional(config, kPushApplicationIdentifier)));
+            tags->addObject(tag("appVersion_", optional(config, kApplicationVersion)));
+            tags->addObject(tag("systemName_", device->systemName()));
+            tags->addObject(tag("systemVersion_", device->systemVersion()));
+            tags->addObject(tag("locale_", ctx->currentLocale()->localeIdentifier()));
             if (Id company = optional(config, kCompanyReverseDNS)) tags->addObject(company);
             if (Id developer = optional(config, kDeveloperID)) tags->addObject(developer);
             auto body = NSMutableDictionary::dictionary();

@@ -4,6 +4,7 @@
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
@@ -41,7 +42,7 @@ void KDictionaryHTTPRequestValueConverter::convertValue() {
             for (const auto& [name, fieldValue] : fields->entries()) {
                 auto nameText = as<NSString>(name);
                 auto valueText = as<NSString>(fieldValue);
-                if (nameText && fieldValue) r.addRequestHeader(nameText, valueText ? valueText : fieldValue->description());
+                if (nameText && fieldValue) r.addRequestHeader(nameText, valueText ? valueText : NSTextOfValue(fieldValue));
             }
         }
     }

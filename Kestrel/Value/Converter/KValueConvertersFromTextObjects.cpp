@@ -27,7 +27,7 @@ namespace {
 Id JSONObjectFromText(const Ref<NSString>& text, const char* converter) {
     Ref<NSError> error;
     Id object = NSJSONSerialization::JSONObjectWithData(dataUsingUTF8Encoding(text), NSJSONReadingOptions(0), &error);
-    if (!object) NSLog("%s: %@", converter, error ? error->description() : ns("unreadable JSON"));
+    if (!object) NSLog("%s: %@", converter, error ? Id(error) : Id(ns("unreadable JSON")));
     return object;
 }
 }  // namespace

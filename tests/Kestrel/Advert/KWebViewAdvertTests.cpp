@@ -14,11 +14,13 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/StoreKit/SKStoreProductViewController.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIBarButtonItem.h"
 #include "Platform/UIKit/UIButton.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UINavigationController.h"
 #include "Platform/UIKit/UINavigationItem.h"
+#include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/Kestrel/Advert/DrawnAdvertTest.h"
 #include "tests/support/ImageFixtures.h"
 
@@ -239,6 +241,27 @@ TEST_F(WebViewAdvertTest, RefusedAndMissingPagesFailTheLoad) {
             if (!served) EXPECT_FALSE(webView->request());
             if (auto modal = as<KModalAdvert>(advert)) EXPECT_THROW(modal->present(false), NSException);
         }
+    }
+}
+
+// A page that does not fit in what the pages alive leave of the web pages' memory is refused: the load of
+// each kind fails as for a missing page, and a modal advert cannot be presented.
+TEST_F(WebViewAdvertTest, APagePastTheWebPagesMemoryFailsTheLoad) {
+    struct LimitRestored {
+        ~LimitRestored() { WebPageRenderer::memoryBudget().setLimit(0); }
+    } restored;
+    WebPageRenderer::memoryBudget().setLimit(1);
+    server.writeFile("ads/small.html", "<p>Buy</p>");
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        posted.clear();
+        lines.clear();
+        Ref<KAdvert> advert = make(description(kind, nsdict({{"URL", server.urlText("/ads/small.html")}})));
+        startLoading(advert);
+        ASSERT_TRUE(AppServer::runUntil([&] { return count("KAdvertDidFailToLoadFirstTimeNotification+error") == 1; }));
+        EXPECT_EQ(count("KAdvertDidFinishLoadingNotification"), 0u);
+        EXPECT_TRUE(logged("do not fit in what is left of the web pages' memory"));
+        if (auto modal = as<KModalAdvert>(advert)) EXPECT_THROW(modal->present(false), NSException);
     }
 }
 

@@ -160,6 +160,16 @@ TEST_F(KAFConfigTest, InternalReferences) {
     EXPECT_TRUE(config->objectForKeyPath(ns("App.list"))->isEqual(nsarray({"Kite", "x5"})));
 }
 
+// A reference stands for its value's whole text, however long: a formatted text would cut it at the bound
+// of a description.
+TEST_F(KAFConfigTest, ReferencesToLongTextsExpandWhole) {
+    const std::string name(3 * NSLogDescriptionMaximumLength, 'n');
+    set("App", nsdict({{"name", name}, {"title", "Hello ${.name}"}, {"list", nsarray({"<${App.name}>"})}}));
+    Ref<KAFConfig> config = startWith(false, true);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.title"))), "Hello " + name);
+    EXPECT_TRUE(config->objectForKeyPath(ns("App.list"))->isEqual(nsarray({"<" + name + ">"})));
+}
+
 // The application's server address is the program's service server: once set, it stands over the file's
 // value and over a launch value, and references read it; a merged answer may change the configuration's
 // value but never the address that the platform's services ask. With none set, the file's value stands.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
 #include <tuple>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
 namespace {
@@ -129,6 +131,35 @@ TEST_F(KAFLogTest, SecretsAreMaskedBeforeAnyOutput) {
     EXPECT_EQ(KAFLog::maskSecrets("no authorization here"), "no authorization here");
     EXPECT_EQ(KAFLog::maskSecrets("a://u@b c://d e://f:g@h/i@j Authorization: x; authorization=y"),
               "a://***@b c://d e://***@h/i@j Authorization: ***; authorization=***");
+}
+
+// A line is bounded whatever its message: a description formatted into it stops at its own bound, and
+// a message made whole elsewhere is cut so that the line with its words keeps within the bound of a line.
+// The message is masked before it is cut, so that a cut leaves no part of a secret.
+TEST_F(KAFLogTest, LinesAreBoundedWhateverTheirMessage) {
+    set("KAF.context.components.log.clients.asl.enabled", ns(true));
+    Ref<KAFLog> log = startLog();
+    auto side = NSMutableArray::array();
+    for (int i = 0; i < 10; ++i) side->addObject(ns(std::string(100, 'w')));
+    Id deep = side;
+    for (int i = 0; i < 500; ++i) deep = nsarray({deep, side});  // deep and wide: its whole text is about 6 MB
+    KAFLogMessage(log.get(), NSString::stringWithFormat("Plan: %@", deep), NSArray::array(), ns(5));
+
+    const std::string words = " #KAFLog #org.kestrel.test";
+    const size_t room = NSLogLineMaximumLength - words.size() - 3;  // the cut message ends with "..."
+    std::string secret = "https://ann:s3cret@example.com/plan";
+    std::string message = std::string(room - 14, 'm') + secret + std::string(100000, 'm');  // cut after "ann:s3"
+    KAFLogMessage(log.get(), ns(message), NSArray::array(), ns(5));
+
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_LE(console[0].size(), NSLogDescriptionMaximumLength + 3 + 6 + words.size());
+    EXPECT_TRUE(console[0].ends_with("..." + words)) << console[0].substr(0, 80);
+    EXPECT_LE(console[1].size(), NSLogLineMaximumLength);
+    EXPECT_TRUE(console[1].ends_with("..." + words));
+    EXPECT_EQ(console[1].find("ann:s3"), std::string::npos);
+    EXPECT_NE(console[1].find("https://***@"), std::string::npos);
+    ASSERT_EQ(systemLog->records.size(), 2u);
+    EXPECT_TRUE(systemLog->records[1].message == console[1]);
 }
 
 TEST_F(KAFLogTest, SystemLogClientSettingsAndFilters) {

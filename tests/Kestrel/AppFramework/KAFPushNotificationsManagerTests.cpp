@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Device/KAFDevice.h"
 #include "Kestrel/AppFramework/KAFApplicationDelegate.h"
@@ -16,6 +17,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/UIKit/UIAlertContentView.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIKeptRemoteNotification.h"
 #include "Platform/UIKit/UILocalNotification.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "tests/Kestrel/AppFramework/NetworkTestSupport.h"
@@ -134,6 +136,10 @@ protected:
         return false;
     }
 
+    // The remote notifications' memory is back to its default limit after each test.
+    struct PayloadBudgetLimit {
+        ~PayloadBudgetLimit() { UIKeptRemoteNotification::memoryBudget().setLimit(0); }
+    } payloadBudgetLimit;
     AppServer server;
     Ref<UIApplication> application;
     Ref<KAFApplicationDelegate> delegate;
@@ -311,13 +317,11 @@ TEST_F(KAFPushNotificationsManagerTest, PayloadsWhileRunning) {
         {R"({"c": 3})", "", {}, "", {}, true},
         {R"({"c": "7", "a": "yes"})", "", {}, "", {}, false},
     };
-    size_t received = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.payload);
         opened.clear();
         exits.clear();
         receive(c.payload);
-        EXPECT_EQ(manager->receivedPushNotifications()->count(), ++received);
         if (c.payload.find(alertURL) != std::string::npos) {
             ASSERT_TRUE(AppServer::runUntil([&] { return alert() != nullptr; }));
             advance(1);
@@ -336,6 +340,9 @@ TEST_F(KAFPushNotificationsManagerTest, PayloadsWhileRunning) {
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(exits, c.quits ? std::vector<int>{0} : std::vector<int>{});
         EXPECT_FALSE(alert());
+        // Handled, the payload is no longer kept.
+        EXPECT_EQ(manager->receivedPushNotifications()->count(), 0u);
+        EXPECT_EQ(UIKeptRemoteNotification::memoryBudget().inUse(), 0u);
     }
 }
 
@@ -357,7 +364,64 @@ TEST_F(KAFPushNotificationsManagerTest, APayloadAtLaunchActsAtOnce) {
     advance(1);
     EXPECT_EQ(opened, Strings{"kite://launch"});
     EXPECT_EQ(exits, std::vector<int>{0});
-    EXPECT_EQ(manager->receivedPushNotifications()->count(), 1u);
+    // Handled; the launch options keep the payload, charged once.
+    EXPECT_EQ(manager->receivedPushNotifications()->count(), 0u);
+    Id payload = context->appLifecycle()->launchOptions()->objectForKey(UIApplicationLaunchOptionsRemoteNotificationKey);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(UIKeptRemoteNotification::memoryBudget().inUse(), UIRemoteNotificationPayloadBytes(payload));
+}
+
+// Many large payloads, each within its own bound: only those waiting for the person are kept, within the
+// remote notifications' memory; one that does not fit is dropped with a log line and not acted on.
+TEST_F(KAFPushNotificationsManagerTest, PayloadsAreKeptUntilHandledAndWithinTheirBudget) {
+    set("KAF.context.components.pushNotificationsManager.register.enabled", ns(false));
+    launch();
+    ResourceBudget& budget = UIKeptRemoteNotification::memoryBudget();
+    const std::string padding(1'000'000, 'p');
+    auto large = [&](const char* rest) { return R"({"pad": ")" + padding + "\", " + rest + "}"; };
+    for (int i = 0; i < 12; ++i) {
+        receive(large(R"("aps": {"alert": "Hi"}, "b": 1, "c": 3)"));
+        // The alert it replaced is done with, and so is its payload.
+        EXPECT_EQ(manager->receivedPushNotifications()->count(), 1u);
+        EXPECT_GT(budget.inUse(), padding.size());
+        EXPECT_LT(budget.inUse(), 2 * padding.size());
+    }
+    alert()->tapButtonWithTitle(ns("Close"));
+    advance(1);
+    EXPECT_EQ(manager->receivedPushNotifications()->count(), 0u);
+    EXPECT_EQ(budget.inUse(), 0u);
+    EXPECT_TRUE(exits.empty());
+
+    struct Case {
+        const char* name;
+        size_t limit;
+        bool acted;
+    };
+    for (const Case& c : {Case{"fits", 0, true}, Case{"larger than the budget", padding.size() / 2, false}}) {
+        SCOPED_TRACE(c.name);
+        exits.clear();
+        console.clear();
+        budget.setLimit(c.limit);
+        receive(large(R"("c": 3)"));
+        EXPECT_EQ(exits.size(), c.acted ? 1u : 0u);
+        EXPECT_EQ(logged("does not fit in the remote notifications' memory"), !c.acted);
+        EXPECT_EQ(budget.inUse(), 0u);
+    }
+}
+
+TEST_F(KAFPushNotificationsManagerTest, ALaunchPayloadThatDoesNotFitIsLeftOut) {
+    set("KAF.context.components.pushNotificationsManager.register.enabled", ns(false));
+    UIKeptRemoteNotification::memoryBudget().setLimit(1000);
+    launch(NSDictionary::dictionaryWithObjectForKey(
+        nsdict({{"c", 1}, {"d", "kite://launch"}, {"pad", ns(std::string(2000, 'p'))}}),
+        UIApplicationLaunchOptionsRemoteNotificationKey));
+    advance(1);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(logged("does not fit in the remote notifications' memory"));
+    ASSERT_TRUE(context->appLifecycle()->launchOptions());
+    EXPECT_FALSE(context->appLifecycle()->launchOptions()->objectForKey(UIApplicationLaunchOptionsRemoteNotificationKey));
+    EXPECT_EQ(UIKeptRemoteNotification::memoryBudget().inUse(), 0u);
 }
 
 TEST_F(KAFPushNotificationsManagerTest, LocalNotificationsAreCancelledAndScheduledFromTheConfiguration) {

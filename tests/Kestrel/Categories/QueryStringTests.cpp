@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Kestrel/Categories/NSArray+KNSArrayEnhancements.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Categories/NSString+KNSStringEnhancements.h"
 #include "Kestrel/Categories/NSURL+KNSURLEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSNumber.h"
@@ -105,6 +108,19 @@ TEST(QueryString, AppendingToURLs) {
         EXPECT_EQ(url->fragment() ? url->fragment()->utf8() : "nil", fragment ? fragment->utf8() : "nil") << base;
     }
     EXPECT_EQ(URLByAppendingQuery(NSURL::URLWithString(ns("http://h/")), ns("bad query")), nullptr);
+}
+
+// Texts that become part of an address, a query or a name are put together whole, however long: a
+// formatted text would cut each value at the bound of a description.
+TEST(QueryString, LongTextsStayWhole) {
+    const std::string value(3 * NSLogDescriptionMaximumLength, 'v');
+    const std::string key(2 * NSLogDescriptionMaximumLength, 'k');
+    Ref<NSURL> url = URLByAppendingQuery(NSURL::URLWithString(ns("http://h/p#f")), ns("x=" + value));
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(url->absoluteString()->utf8(), "http://h/p?x=" + value + "#f");
+    EXPECT_EQ(HTTPQueryString(nsdict({{"x", value}}))->utf8(), "x=" + value);
+    EXPECT_EQ(HTTPQueryString(nsdict({{key, nsarray({1})}}))->utf8(), key + "[0]=1");
+    EXPECT_EQ(firstCharacterUppercaseString(ns(value))->utf8(), "V" + value.substr(1));
 }
 
 }  // namespace

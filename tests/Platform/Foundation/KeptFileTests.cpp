@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +29,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UILocalNotification.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -64,27 +63,6 @@ Ref<NSData> bytesOfLength(size_t length, char fill) {
     std::string text(length, fill);
     return NSData::dataWithBytes(text.data(), text.size());
 }
-
-// A file-size limit for the process, with SIGXFSZ ignored as the program ignores it; both are put back
-// when it ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousAction_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousAction_);
-    }
-
-private:
-    rlimit previous_ {};
-    sighandler_t previousAction_ = SIG_DFL;
-};
 
 // The ways in which a launch can find a kept file, each made at the path.
 struct Damage {

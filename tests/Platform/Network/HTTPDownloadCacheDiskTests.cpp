@@ -2,8 +2,6 @@
 // entries used longest ago dropped first; a store is read back as outside input at its first use; and a
 // write that fails (a file size limit, as on a disk that is filling) fails the request or drops the entry,
 // leaving the previous file whole and no part of the new one.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "Platform/Network/HTTPDownloadCachePrivate.h"
 #include "Platform/System/ResourceBudget.h"
 #include "tests/Platform/Network/NetworkTest.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace {
@@ -89,26 +88,6 @@ protected:
 
     Ref<HTTPDownloadCache> cache = HTTPDownloadCache::cache();
     std::shared_ptr<std::vector<std::string>> console = std::make_shared<std::vector<std::string>>();
-};
-
-// Lowers the process's file size limit, with SIGXFSZ ignored as the program ignores it, for the scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    sighandler_t previousHandler_ = SIG_DFL;
 };
 
 TEST_F(HTTPDownloadCacheDiskTest, EntriesKeepWithinTheBudgetDroppingThoseUsedLongestAgo) {

@@ -1,5 +1,6 @@
 // The HTTP client's requests against the stand-in application server on 127.0.0.1.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -418,10 +419,20 @@ TEST_F(HTTPRequestTest, ABodyFileIsSentWholeOrStreamed) {
         EXPECT_EQ(server.requests().back().bodyLength, content.size());
         EXPECT_EQ(request->totalBytesSent(), content.size());
     }
-    auto missing = makeRequest("/upload");
-    missing->setPostBodyFilePath(ns(environment.home().root() + "/none.txt"));
-    ASSERT_TRUE(runToEnd(missing));
-    EXPECT_EQ(missing->error()->code(), HTTPFileManagementErrorType);
+    // A missing file, and a named pipe without a writer, which would hold a streamed request for ever.
+    std::string pipe = environment.home().root() + "/body.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& unreadable : {environment.home().root() + "/none.txt", pipe}) {
+        for (bool stream : {false, true}) {
+            SCOPED_TRACE(unreadable + (stream ? ", streamed" : ""));
+            auto refused = makeRequest("/upload");
+            refused->setPostBodyFilePath(ns(unreadable));
+            refused->setShouldStreamPostDataFromDisk(stream);
+            ASSERT_TRUE(runToEnd(refused));
+            ASSERT_TRUE(refused->error());
+            EXPECT_EQ(refused->error()->code(), HTTPFileManagementErrorType);
+        }
+    }
 }
 
 TEST_F(HTTPRequestTest, SynchronousStartAndTheURLFetch) {

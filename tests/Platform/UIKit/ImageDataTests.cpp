@@ -3,11 +3,14 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGImage.h"
+#include "Platform/CoreGraphics/CGImageCodecs.h"
+#include "Platform/Foundation/NSData.h"
 #include "Platform/UIKit/UIImage.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/OversizedPictures.h"
@@ -109,6 +112,49 @@ TEST_F(ImageData, PNGHeadersDeclaringSizesPastTheBoundsAreRefusedBeforeDecoding)
                        logged[0].find("CGImage: a PNG picture of " + std::to_string(c.width) + " x " +
                                       std::to_string(c.height) + " pixels refused") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << (logged.empty() ? "" : logged[0]);
+    }
+}
+
+// The one reader of picture headers: a PNG's image header chunk, as it claims the size (not yet checked
+// against any bound), and a JPEG's frame as libjpeg reads it past the segments before it; what is neither,
+// or ends before its size, has none.
+TEST_F(ImageData, HeadersTellTheFormatAndTheSizeTheyClaim) {
+    auto bytesOf = [](const Ref<NSData>& data) {
+        const auto* start = static_cast<const uint8_t*>(data->bytes());
+        return std::vector<uint8_t>(start, start + data->length());
+    };
+    std::vector<uint8_t> jpeg = bytesOf(plainJPEGData(40, 24));
+    std::vector<uint8_t> commented = jpeg;
+    std::vector<uint8_t> segment = {0xFF, 0xE1, 0xEA, 0x62};  // an application segment of 60000 bytes
+    segment.resize(2 + 60000, 'x');
+    commented.insert(commented.begin() + 2, segment.begin(), segment.end());
+    std::vector<uint8_t> png = pngHeaderDeclaring(100000, 7);
+    std::vector<uint8_t> otherChunk = png;
+    otherChunk[12] = 'X';
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::optional<std::pair<uint32_t, uint32_t>> size;
+        CGImageDataFormat format;
+    } cases[] = {
+        {"a PNG header past the bounds", png, std::make_pair(100000u, 7u), CGImageDataFormat::PNG},
+        {"a PNG whose first chunk is another", otherChunk, std::nullopt, CGImageDataFormat::PNG},
+        {"a PNG cut in its header", std::vector<uint8_t>(png.begin(), png.begin() + 20), std::nullopt, CGImageDataFormat::PNG},
+        {"a JPEG", jpeg, std::make_pair(40u, 24u), CGImageDataFormat::JPEG},
+        {"a JPEG with a long segment before its frame", commented, std::make_pair(40u, 24u), CGImageDataFormat::JPEG},
+        {"a JPEG cut before its frame", std::vector<uint8_t>(commented.begin(), commented.begin() + 1000), std::nullopt,
+         CGImageDataFormat::JPEG},
+        {"a GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, std::nullopt, CGImageDataFormat::None},
+        {"nothing", {}, std::nullopt, CGImageDataFormat::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CGImageDataFormatOf(c.bytes.data(), c.bytes.size()), c.format);
+        std::optional<CGImageHeader> header = CGImageReadHeader(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(header.has_value(), c.size.has_value());
+        if (!header) continue;
+        EXPECT_EQ(header->format, c.format);
+        EXPECT_EQ(std::make_pair(header->width, header->height), *c.size);
     }
 }
 

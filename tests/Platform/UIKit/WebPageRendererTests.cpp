@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,12 @@
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/System/PlatformClock.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/support/AppServer.h"
+#include "tests/support/OversizedPictures.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -250,6 +255,8 @@ TEST(WebPageRenderer, BadPagesAndImagesNeverCrash) {
     for (int i = 0; i < 5000; ++i) deep += "<b><i>";
     std::vector<std::string> all(std::begin(pages), std::end(pages));
     all.push_back(deep);
+    // One word of a megabyte: drawn, its glyphs' advances pass what an int holds.
+    all.push_back("<p style='font-size:40px'>" + std::string(1000000, 'W') + "</p>");
     for (const std::string& html : all) {
         SCOPED_TRACE(html.substr(0, 80));
         WebPageRenderer page;
@@ -343,11 +350,12 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WebPageRenderer page;
-        ::testing::internal::CaptureStderr();
+        std::string said;
+        NSLogSetOutput([&](const std::string& text) { said += text + "\n"; });
         page.loadHTMLString(c.html, nullptr);
         page.layoutAtWidth(320);
         bool shown = page.contentHeight() > 0;
-        std::string said = ::testing::internal::GetCapturedStderr();
+        NSLogSetOutput({});
         EXPECT_EQ(shown, c.said == nullptr);
         if (c.said) EXPECT_NE(said.find(std::string("refused a page: ") + c.said), std::string::npos) << said;
         Canvas canvas(64, 64);
@@ -407,12 +415,19 @@ TEST(WebPageRenderer, ImagesTheServerNeverAnswersHoldNothing) {
     EXPECT_EQ(page.imageUse().kept, 0u);
 }
 
-// A page keeps at most 32 images and 16 MiB of decoded pictures, however many it names.
+// A page keeps at most 32 images and 8 MiB of decoded pictures, however many it names: half of what the
+// pages' images may keep together. A picture's size is read from its header, PNG or JPEG, before it is
+// decoded.
 TEST(WebPageRenderer, APageKeepsItsImagesWithinItsBudget) {
     TestEnvironment environment;
     AppServer server;
-    const std::string big = squarePNG(UIColor::greenColor(), 2048);
-    std::string html = "<body>";
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    // 8,386,816 bytes decoded each: one fits in the page's 8 MiB, two do not.
+    const std::string big = squarePNG(UIColor::greenColor(), 1448);
+    Ref<NSData> jpeg = plainJPEGData(2048, 2048);
+    server.writeFile("big/huge.jpg", std::string(reinterpret_cast<const char*>(jpeg->bytes()), jpeg->length()));
+    std::string html = "<body><img src=\"huge.jpg\" width=\"8\" height=\"8\">";
     for (int i = 0; i < 40; ++i) {
         server.writeFile("big/" + std::to_string(i) + ".png", big);
         html += "<img src=\"" + std::to_string(i) + ".png\" width=\"8\" height=\"8\">";
@@ -421,8 +436,14 @@ TEST(WebPageRenderer, APageKeepsItsImagesWithinItsBudget) {
     page.loadHTMLString(html, server.url("/big/"));
     ASSERT_TRUE(AppServer::runUntil([&] { return page.imageUse().fetching == 0; }));
     EXPECT_EQ(page.imageUse().kept, 1u);
-    EXPECT_LE(page.imageUse().decodedBytes, size_t(16) << 20);
+    EXPECT_EQ(page.imageUse().decodedBytes, size_t(1448) * 1448 * 4);
     EXPECT_LE(server.requests().size(), 32u);
+    auto said = [&](const std::string& text) {
+        return std::any_of(logged.begin(), logged.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said("huge.jpg: its 2048 x 2048 pixels pass the page's 8 MiB for images"));
+    EXPECT_TRUE(said(".png: its 1448 x 1448 pixels pass the page's 8 MiB for images"));
+    EXPECT_TRUE(said("the page asks for more than 32 images"));
 }
 
 // The images of every page share one budget: a page's image that does not fit in what the other pages'
@@ -448,14 +469,14 @@ TEST(WebPageRenderer, PagesShareOneBudgetForTheirImages) {
         WebPageRenderer first;
         ASSERT_TRUE(load(first, "a.png"));
         EXPECT_EQ(first.imageUse().kept, 1u);
-        // The platform's warnings go to the standard error.
-        ::testing::internal::CaptureStderr();
+        std::string said;
+        NSLogSetOutput([&](const std::string& text) { said += text + "\n"; });
         bool loaded = load(second, "b.png");
-        std::string said = ::testing::internal::GetCapturedStderr();
+        NSLogSetOutput({});
         ASSERT_TRUE(loaded);
         EXPECT_EQ(second.imageUse().kept, 0u);
         EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), pictureBytes);
-        EXPECT_NE(said.find("b.png: its 400 x 400 pixels pass what the pages' images leave of their 1 MiB together"),
+        EXPECT_NE(said.find("b.png: its 400 x 400 pixels do not fit in what is left of the web pages' images (1 MiB)"),
                   std::string::npos) << said;
         Canvas canvas(320, 20);
         second.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 320, 20));
@@ -465,4 +486,71 @@ TEST(WebPageRenderer, PagesShareOneBudgetForTheirImages) {
     ASSERT_TRUE(load(second, "b.png"));
     EXPECT_EQ(second.imageUse().kept, 1u);
     EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), pictureBytes);
+}
+
+// Every page alive is charged to one budget of memory, for what the engine holds of it (measured from its
+// shape before the engine builds it) and for the images it keeps: a page that does not fit in what the
+// others leave is refused with a log line and shows nothing, an image that does not fit is left out, and
+// a page gives its memory back when it is replaced or goes.
+TEST(WebPageRenderer, PagesAliveShareOneBudgetOfMemory) {
+    TestEnvironment environment;
+    ResourceBudget& memory = WebPageRenderer::memoryBudget();
+    struct LimitRestored {
+        ~LimitRestored() { WebPageRenderer::memoryBudget().setLimit(0); }
+    } restored;
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    const std::string html = "<p>" + repeated("Buy two, get one free. ", 40) + "</p>";
+    const size_t before = memory.inUse();
+    size_t onePage = 0;
+    {
+        WebPageRenderer alone;
+        ASSERT_TRUE(alone.loadHTMLString(html, nullptr));
+        onePage = memory.inUse() - before;
+    }
+    EXPECT_EQ(memory.inUse(), before);
+    // A banner's page of text is charged more than its text and less than a megabyte.
+    EXPECT_GT(onePage, html.size());
+    EXPECT_LT(onePage, size_t(1) << 20);
+
+    memory.setLimit(before + 2 * onePage + onePage / 2);
+    std::vector<std::unique_ptr<WebPageRenderer>> pages;
+    for (int i = 0; i < 3; ++i) pages.push_back(std::make_unique<WebPageRenderer>());
+    EXPECT_TRUE(pages[0]->loadHTMLString(html, nullptr));
+    EXPECT_TRUE(pages[1]->loadHTMLString(html, nullptr));
+    logged.clear();
+    EXPECT_FALSE(pages[2]->loadHTMLString(html, nullptr));
+    EXPECT_EQ(memory.inUse(), before + 2 * onePage);
+    EXPECT_EQ(pages[2]->contentHeight(), 0);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("refused a page: its " + std::to_string(onePage >> 10) +
+                             " KiB do not fit in what is left of the web pages' memory"),
+              std::string::npos) << logged[0];
+    // A page loaded again gives back what the page before took first.
+    EXPECT_TRUE(pages[1]->loadHTMLString(html, nullptr));
+    pages[0].reset();
+    EXPECT_TRUE(pages[2]->loadHTMLString(html, nullptr));
+    EXPECT_GT(pages[2]->contentHeight(), 0);
+
+    // An image is charged to the page's memory too: one that does not fit in what is left is left out.
+    AppServer server;
+    server.writeFile("memory/a.png", squarePNG(UIColor::greenColor(), 400));
+    logged.clear();
+    ASSERT_TRUE(pages[1]->loadHTMLString("<img src=\"a.png\">" + html, server.url("/memory/")));
+    memory.setLimit(memory.inUse() + 400 * 400 * 4 - 1);
+    pages[1]->layoutAtWidth(320);
+    ASSERT_TRUE(AppServer::runUntil([&] { return pages[1]->imageUse().fetching == 0; }));
+    EXPECT_EQ(pages[1]->imageUse().kept, 0u);
+    EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), 0u);
+    EXPECT_LE(memory.inUse(), memory.limit());
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("a.png: its 400 x 400 pixels do not fit in what is left of the web pages' memory") !=
+               std::string::npos;
+    }));
+    memory.setLimit(0);
+    ASSERT_TRUE(pages[1]->loadHTMLString("<img src=\"a.png\">" + html, server.url("/memory/")));
+    pages[1]->layoutAtWidth(320);
+    ASSERT_TRUE(AppServer::runUntil([&] { return pages[1]->imageUse().fetching == 0; }));
+    EXPECT_EQ(pages[1]->imageUse().kept, 1u);
+    EXPECT_GE(memory.inUse(), before + 2 * onePage + 400 * 400 * 4);
 }

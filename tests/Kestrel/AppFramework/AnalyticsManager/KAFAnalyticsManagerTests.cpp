@@ -25,6 +25,7 @@
 #include "Platform/CoreLocation/CLLocation.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/UIKit/UIApplication.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 #include "tests/support/AppServer.h"
 #include "tools/app-server/JSONText.h"
@@ -317,6 +318,28 @@ TEST_F(KAFAnalyticsManagerTest, ListedDefaultCentreNotificationsReachFlurryWitho
     for (const std::string& line : console) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
 }
 
+// A check-in may name the same notifications over and over: each is observed, and so logged, once.
+TEST_F(KAFAnalyticsManagerTest, ANameListedManyTimesIsObservedOnce) {
+    const std::vector<Ref<NSString>> lifecycle = {UIApplicationDidEnterBackgroundNotification,
+                                                  UIApplicationWillEnterForegroundNotification,
+                                                  UIApplicationDidBecomeActiveNotification,
+                                                  UIApplicationWillResignActiveNotification};
+    auto names = NSMutableArray::array();
+    for (int i = 0; i < 1400; ++i) {
+        for (const Ref<NSString>& name : lifecycle) names->addObject(name);
+    }
+    set("KAF.context.components.analyticsManager.logNotifications", names);
+    context = start();
+    context->analyticsManager();
+    const size_t observers = NSNotificationCenter::defaultCenter()->observerCount();
+    for (const Ref<NSString>& name : lifecycle) NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr);
+    EXPECT_EQ(recordedCalls, (Calls{"first begin", "first notification UIApplicationDidEnterBackgroundNotification",
+                                    "first notification UIApplicationWillEnterForegroundNotification",
+                                    "first notification UIApplicationDidBecomeActiveNotification",
+                                    "first notification UIApplicationWillResignActiveNotification"}));
+    EXPECT_LT(observers, 100u);
+}
+
 TEST_F(KAFAnalyticsManagerTest, FirebaseIsConfiguredOnlyWhenItsClientIsPresent) {
     set("KAF.context.components.analyticsManager.providers",
         nsdict({{"firebase", nsdict({{"class", "KAFFirebaseAnalyticsProvider"}, {"enabled", true}})},
@@ -365,8 +388,12 @@ TEST_F(KAFAnalyticsManagerDeathTest, AnUncaughtExceptionIsReportedOnceAndSentWit
     EXPECT_DEATH(std::thread([] { throw KInvalidArgumentException("KiteException", "the string snapped"); }).join(), "");
 
     // The child wrote its report before it ended: one error, however the exception travelled.
-    Ref<NSArray> events = AnalyticsEventsFromData(NSData::dataWithContentsOfFile(ns(kept)));
-    ASSERT_TRUE(events);
+    Ref<NSData> keptData = NSData::dataWithContentsOfFile(ns(kept));
+    ASSERT_TRUE(keptData);
+    auto events = NSMutableArray::array();
+    for (const std::string& event : AnalyticsJournalFromBytes(keptData->view()).events) {
+        events->addObject(NSJSONSerialization::JSONObjectWithData(NSData::dataWithBytes(event.data(), event.size())));
+    }
     std::vector<Ref<NSDictionary>> errors = eventsNamed(events, "error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0]->objectForKey("errorID")->isEqual(ns("application.uncaughtException")));
