@@ -30,7 +30,7 @@ Ref<KAFConfig> AppConfig() {
 void AppViewUIPrepareScreen(const Ref<UIViewController>& controller) {
     Ref<UINavigationItem> item = controller->navigationItem();
     if (Ref<KAFConfig> config = AppConfig()) {
-        item->setTitle(as<NSString>(config->objectForKeyPath(ns("KAF.application.name"))));
+        item->setTitle(as<NSString>(config->settingForKeyPath(ns("KAF.application.name"))));
     }
     item->setHidesBackButton(true);
     setBackBarButtonItemTitle(item, ns("back"));

@@ -3,6 +3,7 @@
 // with the rule of which device login to wait for.
 #include "Kestrel/AppFramework/KAFContextPrivate.h"
 
+#include <string>
 #include <utility>
 
 #include "Kestrel/AppFramework/AppFramework.h"
@@ -10,6 +11,7 @@
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -67,19 +69,24 @@ struct TableEntry {
     Ref<NSString> className;
     Ref<NSString> enabledKeyPath;
     Ref<NSString> dependenciesKeyPath;
+    // "KAF.context.components.<name>": all of the component's settings.
+    Ref<NSString> sectionKeyPath;
 };
 
 // The fixed table, with the key paths of each component's switches made once.
 const std::array<TableEntry, KAFComponentCount>& table() {
     static const std::array<TableEntry, KAFComponentCount>* entries = [] {
         auto* result = new std::array<TableEntry, KAFComponentCount>{{
-#define KAF_TABLE_ENTRY(accessor, Type, Suffix) {ns(#accessor), ns(#Type), nullptr, nullptr},
+#define KAF_TABLE_ENTRY(accessor, Type, Suffix) {ns(#accessor), ns(#Type), nullptr, nullptr, nullptr},
             KAF_CONTEXT_COMPONENTS(KAF_TABLE_ENTRY)
 #undef KAF_TABLE_ENTRY
         }};
         for (TableEntry& entry : *result) {
             entry.enabledKeyPath = KAFContextComponent::settingKeyPath(entry.name, "enabled");
             entry.dependenciesKeyPath = KAFContextComponent::settingKeyPath(entry.name, "dependencies");
+            std::string section = KAFContextComponent::settingKeyPath(entry.name, "")->utf8();
+            section.pop_back();  // the separator before the empty key
+            entry.sectionKeyPath = NSString::fromUTF8(std::move(section));
         }
         return result;
     }();
@@ -207,14 +214,13 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
         slot.component = newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
     } catch (const std::exception&) {
         slot.making = false;
-        // A component that the server switched on, where the application ships it off, may lack what it
-        // needs (its settings, the components it depends on): it is not made, rather than end the program.
-        // One switched on in the shipped configuration raises as ever.
-        auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
-        if (!configuration || !configuration->isComponentSwitchedOnByMerge(table()[index].name)) throw;
+        // What the server merged may leave a component without what it needs: it switched the component on
+        // where the application ships it off, emptied its settings, or switched off or emptied a component
+        // that it depends on. Such a component is not made, rather than end the program. One that the
+        // shipped configuration cannot make raises as ever.
+        if (!isComponentChangedByMerge(index)) throw;
         slot.refused = true;
-        NSLog("The component %@ that the merged configuration switched on cannot be made; it is left off",
-              table()[index].name);
+        NSLog("The component %@ cannot be made from the merged configuration; it is left off", table()[index].name);
         return nullptr;
     } catch (...) {
         slot.making = false;
@@ -223,6 +229,25 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
     slot.making = false;
     slot.madeAfterLaunching = slot.component && launched;
     return slot.component;
+}
+
+bool KAFContext::isComponentChangedByMerge(KAFComponentIndex index) {
+    auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
+    if (!configuration || !configuration->hasMergedConfiguration()) return false;
+    const TableEntry& entry = table()[index];
+    if (configuration->isComponentSwitchedOnByMerge(entry.name)) return true;
+    if (configuration->isChangedFromShippedAtKeyPath(entry.sectionKeyPath)) return true;
+    // Its own settings are the shipped ones: so are the names of the components it depends on.
+    auto dependencies = as<NSArray>(configuration->shippedObjectForKeyPath(entry.dependenciesKeyPath));
+    if (!dependencies) return false;
+    for (const Id& dependency : *dependencies) {
+        KAFComponentIndex dependencyIndex = componentIndexForName(as<NSString>(dependency));
+        if (dependencyIndex < KAFComponentCount &&
+            configuration->isChangedFromShippedAtKeyPath(table()[dependencyIndex].sectionKeyPath)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool KAFContext::launchingHasFinished() const {

@@ -177,11 +177,14 @@ private:
         Ref<KAFContextComponent> component;
         bool making = false;
         bool madeAfterLaunching = false;
-        // A component that the server switched on and that could not be made is not tried again.
+        // A component that could not be made from what the server merged is not tried again.
         bool refused = false;
         Ref<KAFContextComponent> beingMade;
     };
     Ref<KAFContextComponent> configComponent();
+    // Whether a merged configuration changed what making the component reads: its switch or settings
+    // (switched on, emptied), or the switch or settings of a component that it depends on.
+    bool isComponentChangedByMerge(KAFComponentIndex index);
     bool launchingHasFinished() const;
 
     Ref<UIApplication> sharedApplication_;

@@ -55,7 +55,7 @@ bool makeNamedObject(KAFContext& context, const Ref<NSString>& name) {
 }  // namespace
 
 void KAFContext::preloadComponents() {
-    auto components = as<NSDictionary>(config()->objectForKeyPath(kPreloadComponentsKeyPath));
+    auto components = as<NSDictionary>(config()->settingForKeyPath(kPreloadComponentsKeyPath));
     if (!components) return;
     for (const auto& [key, value] : *components) {
         auto flag = as<NSNumber>(value);
@@ -84,7 +84,7 @@ Ref<NSOperationQueue> KAFContext::operationQueue() {
 const Ref<DispatchQueue>& KAFContext::backgroundSerialDispatchQueue() {
     if (!backgroundSerialDispatchQueue_) {
         Ref<NSString> label = NSString::stringWithFormat("%@.background.serial",
-                                                         config()->objectForKeyPath(kApplicationIdentifierKeyPath));
+                                                         config()->settingForKeyPath(kApplicationIdentifierKeyPath));
         backgroundSerialDispatchQueue_ = dispatch_queue_create(label->UTF8String(), DISPATCH_QUEUE_SERIAL);
     }
     return backgroundSerialDispatchQueue_;
@@ -93,7 +93,7 @@ const Ref<DispatchQueue>& KAFContext::backgroundSerialDispatchQueue() {
 const Ref<DispatchQueue>& KAFContext::backgroundConcurrentDispatchQueue() {
     if (!backgroundConcurrentDispatchQueue_) {
         Ref<NSString> label = NSString::stringWithFormat("%@.background.concurrent",
-                                                         config()->objectForKeyPath(kApplicationIdentifierKeyPath));
+                                                         config()->settingForKeyPath(kApplicationIdentifierKeyPath));
         backgroundConcurrentDispatchQueue_ = dispatch_queue_create(label->UTF8String(), DISPATCH_QUEUE_CONCURRENT);
     }
     return backgroundConcurrentDispatchQueue_;

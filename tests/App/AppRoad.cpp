@@ -48,9 +48,12 @@ std::string run(const Ref<UIWindow>& window) {
     if (!touch) return "the touch";
     if (!driveUntil([&] { return nav->topViewController() != scan; })) return "the sweep";
     window->endTouch(touch, touch->locationInView(window));
-    if (as<AppViewUIVoiceRecordViewController>(nav->topViewController())) {
-        if (!driveUntil([&] { return toolbarItem(window, "Next") != nullptr; })) return "the recording";
-        toolbarItem(window, "Next")->performAction();
+    if (auto voice = as<AppViewUIVoiceRecordViewController>(nav->topViewController())) {
+        // Without a recorder the screen goes on to the result by itself.
+        if (!driveUntil([&] { return toolbarItem(window, "Next") || nav->topViewController() != voice; })) {
+            return "the recording";
+        }
+        if (Ref<UIBarButtonItem> next = toolbarItem(window, "Next")) next->performAction();
     }
     if (!driveUntil([&] {
             return as<AppViewUIResultViewController>(nav->topViewController()) &&

@@ -689,7 +689,8 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "of a component that the merged configuration switched on is missing; it reads as off"},
     // The merge as documented: a class the server names for a setting where nothing shipped is checked
-    // by its reader, the main controller may be named by device kind, and a section may be cleared.
+    // by its reader, the main controller may be named by device kind, and a section may be cleared: what it
+    // held reads as nothing, and the main controller, which the program cannot go without, is the shipped one.
     {.name = "ClassesTheServerNames",
      .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.json",
@@ -708,7 +709,9 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "the merged configuration took away the setting at KAF.context.components.view.UI.main.viewController."
-               "class; the shipped value is read"},
+               "class; it reads as nothing",
+     .alsoLogged = {"The merged setting at KAF.context.components.view.UI.main.viewController.class names no main view "
+                    "controller; the shipped one is made"}},
 
     // Web pages: the engine's work on a page, the page's images and the memory of the pages alive together
     // have budgets, so neither a banner's page nor many pages can end or hold the road.

@@ -131,7 +131,7 @@ void KAFAdvertManager::showModalAdverts() {
     KAFLogMethodCall(this, "showModalAdverts");
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
-    Id base = ctx->config()->objectForKeyPath(kBaseLocationKeyPath);
+    Id base = ctx->config()->settingForKeyPath(kBaseLocationKeyPath);
     int maximum = ctx->config()->intForKeyPath(kMaximumKeyPath);
     if (maximum <= 0) return;
     if (maximum > KAFAdvertManagerMaximumModalAdverts) {

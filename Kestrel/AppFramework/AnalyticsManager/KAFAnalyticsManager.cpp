@@ -92,7 +92,7 @@ KAFAnalyticsManager::~KAFAnalyticsManager() {
 Ref<NSArray> KAFAnalyticsManager::analyticsProviders() {
     if (analyticsProviders_) return analyticsProviders_;
     Ref<KAFContext> ctx = context();
-    Ref<NSDictionary> descriptions = ctx ? as<NSDictionary>(ctx->config()->objectForKeyPath(kProvidersKeyPath)) : nullptr;
+    Ref<NSDictionary> descriptions = ctx ? as<NSDictionary>(ctx->config()->settingForKeyPath(kProvidersKeyPath)) : nullptr;
     auto providers = NSMutableArray::array();
     if (descriptions) {
         const Class& base = KAFAnalyticsProvider::classObject();
@@ -171,7 +171,7 @@ void KAFAnalyticsManager::beginSession() {
         }
     }
     if (config->BOOLForKeyPath(kLogUncaughtExceptionsKeyPath)) KAFAnalyticsInstallUncaughtExceptionHandler();
-    if (auto names = as<NSArray>(config->objectForKeyPath(kLogNotificationsKeyPath))) {
+    if (auto names = as<NSArray>(config->settingForKeyPath(kLogNotificationsKeyPath))) {
         // A name is observed once, however often the list names it: each observation logs an event.
         const Ref<NSNotificationCenter>& center = NSNotificationCenter::defaultCenter();
         std::unordered_set<std::string> observed;

@@ -71,10 +71,11 @@ void KAFAudioManager::initWithContext(const Ref<KAFContext>& context) {
         KAFLogMessage(this, NSString::stringWithFormat("The audio session refuses the configured %s: %@", key, error),
                       NSArray::array(), ns(3));
     };
-    {
+    // A category that a merge took away leaves the session's own.
+    if (Id category = config->settingForKeyPath(sessionKeyPath("category"))) {
         KAFLogMethodCall(this, "setAudioSessionCategory:");
         Ref<NSError> error;
-        bool ok = audioSession_->setCategoryError(as<NSString>(config->objectForKeyPath(sessionKeyPath("category"))), &error);
+        bool ok = audioSession_->setCategoryError(as<NSString>(category), &error);
         checkSetting(ok, error, "category");
     }
     if (config->hasObjectForKeyPath(sessionKeyPath("preferredHardwareSampleRate"))) {

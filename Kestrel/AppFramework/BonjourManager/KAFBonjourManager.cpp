@@ -114,9 +114,9 @@ void KAFBonjourManager::deviceLoginIsFinished() {
     if (!config->BOOLForKeyPath(kPublishEnabled)) return;
     if (!netService_) {
         netService_ = NSNetService::serviceWithDomainTypeNamePort(
-            as<NSString>(config->objectForKeyPath(kPublishDomain)),
-            as<NSString>(config->objectForKeyPath(kPublishType)),
-            as<NSString>(config->objectForKeyPath(kPublishName)), config->intForKeyPath(kPublishPort));
+            as<NSString>(config->settingForKeyPath(kPublishDomain)),
+            as<NSString>(config->settingForKeyPath(kPublishType)),
+            as<NSString>(config->settingForKeyPath(kPublishName)), config->intForKeyPath(kPublishPort));
         netService_->setDelegate(self<KAFBonjourManager>());
     }
     publishNetService();

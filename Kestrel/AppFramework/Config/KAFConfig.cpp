@@ -68,13 +68,35 @@ Id KAFConfig::objectForKeyPath(const Ref<NSString>& keyPath) {
     return resolvedObjectForKeyPath(keyPath);
 }
 
+Id KAFConfig::settingForKeyPath(const Ref<NSString>& keyPath) {
+    if (isTakenAwayByMerge(keyPath)) {
+        logMergedRead(keyPath, "the merged configuration took away the setting at %@; it reads as nothing");
+        return nullptr;
+    }
+    return objectForKeyPath(keyPath);
+}
+
+Id KAFConfig::requiredSettingForKeyPath(const Ref<NSString>& keyPath) {
+    if (isTakenAwayByMerge(keyPath)) {
+        logMergedRead(keyPath,
+                      "the merged configuration took away the setting at %@, which the program cannot go without; the "
+                      "shipped value is read");
+        return shippedObjectForKeyPath(keyPath);
+    }
+    return objectForKeyPath(keyPath);
+}
+
+bool KAFConfig::isTakenAwayByMerge(const Ref<NSString>& keyPath) {
+    if (!fileDictionaryAccessor_) fileDictionaryAccessor();
+    return merged_ && referenceDepth_ == 0 && !readingShipped_ && !fileDictionaryAccessor_->objectForKeyPath(keyPath) &&
+           shippedAccessor()->objectForKeyPath(keyPath);
+}
+
 Id KAFConfig::objectForKeyPathAfterMerge(const Ref<NSString>& keyPath) {
     if (!fileDictionaryAccessor_->objectForKeyPath(keyPath)) {
-        if (shippedAccessor()->objectForKeyPath(keyPath)) {
-            logMergedRead(keyPath, "the merged configuration took away the setting at %@; the shipped value is read");
-            return shippedObjectForKeyPath(keyPath);
-        }
-        if (isSettingOfComponentSwitchedOnByMerge(keyPath)) {
+        // A setting that the merge took away (an empty remote dictionary replaced its section) is not
+        // there, as one that nothing shipped: it raises, or reads as nil, as returnNilObjects says.
+        if (!shippedAccessor()->objectForKeyPath(keyPath) && isSettingOfComponentSwitchedOnByMerge(keyPath)) {
             logMergedRead(keyPath,
                           "the setting at %@ of a component that the merged configuration switched on is missing; it "
                           "reads as off");
@@ -275,7 +297,9 @@ Ref<NSString> KAFConfig::keyPathForParentObjectOfKeyPath(const Ref<NSString>& ke
 
 void KAFConfig::NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(const Ref<NSString>& keyPath,
                                                                          const Ref<NSBundle>& bundle) {
-    auto name = as<NSString>(objectForKeyPath(keyPath));
+    Id value = settingForKeyPath(keyPath);
+    if (!value && isTakenAwayByMerge(keyPath)) return;  // no file is named: nothing is made of it
+    auto name = as<NSString>(value);
     KInvalidArgumentException::throwExceptionWithArgumentName("keyPath", keyPath, this,
                                                               "NSBundle_convertBundleFileNameAtKeyPath:toFilePathInBundle:",
                                                               nullptr, name != nullptr);

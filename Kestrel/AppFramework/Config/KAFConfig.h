@@ -73,19 +73,31 @@ class KAFConfig : public KAFContextComponent {
     // The value at the path with defaults and references resolved (as the flags say). A missing value
     // raises KInvalidArgumentException for "keyPath" unless returnNilObjects is on.
     //
-    // Once a remote configuration is merged, what it brought cannot end a read that the shipped
-    // configuration would answer; each case is logged with the key path, never the value:
-    // - a setting the merge took away (an empty remote dictionary replaced its section) answers the
-    //   shipped value;
+    // A setting that a merge took away (an empty remote dictionary replaced its section) is missing like
+    // any other: it raises, or reads as nil. That is how the server switches a section off.
+    //
+    // Once a remote configuration is merged, what it brought cannot end a read otherwise; each case is
+    // logged with the key path, never the value:
     // - a value whose references resolve to nothing (a missing target, a loop, an expansion past the
     //   bound) answers the shipped value at the path, or nil where nothing was shipped;
     // - a missing setting of a component that the merge switched on (shipped off or absent) reads as
     //   nil, that is off.
     // What fails in the shipped configuration alone raises as ever.
     Id objectForKeyPath(const Ref<NSString>& keyPath);
+    // A setting as the program's readers take it: objectForKeyPath, except that a setting that a merge
+    // took away reads as nil (logged once per key path) whatever returnNilObjects says, so that the
+    // reader takes its default: a switch reads as off, a component is not made, an animation, advert or
+    // sound is not made, a text or list is empty. A setting that the shipped configuration lacks raises
+    // as ever. Every typed getter reads through it.
+    Id settingForKeyPath(const Ref<NSString>& keyPath);
+    // A setting that the program cannot go without (the log's level): settingForKeyPath, except that a
+    // setting that a merge took away reads as the shipped value (logged once per key path).
+    Id requiredSettingForKeyPath(const Ref<NSString>& keyPath);
     // The value at the path as the shipped configuration has it (the file with the launch values, before
     // any write or merge), references resolved within it; nil where it has none.
     Id shippedObjectForKeyPath(const Ref<NSString>& keyPath);
+    // Whether a remote configuration was merged.
+    bool hasMergedConfiguration() const { return merged_; }
     // Whether the raw value at the path is not the shipped one: a merge (or a write) changed it.
     bool isChangedFromShippedAtKeyPath(const Ref<NSString>& keyPath);
     // Whether a merged remote configuration switched the component on ("KAF.context.components.<name>.
@@ -96,14 +108,15 @@ class KAFConfig : public KAFContextComponent {
     void setObjectForKeyPath(const Id& value, const Ref<NSString>& keyPath);
 
     // The platform's readings of the value (strings read as numbers do); NO or 0 for a missing value
-    // with returnNilObjects on.
+    // with returnNilObjects on, and for a setting that a merge took away (settingForKeyPath).
     bool BOOLForKeyPath(const Ref<NSString>& keyPath);
     int intForKeyPath(const Ref<NSString>& keyPath);
     float floatForKeyPath(const Ref<NSString>& keyPath);
     double doubleForKeyPath(const Ref<NSString>& keyPath);
 
     // Typed getters: the value handed to the dictionary value converter with the type's name. A missing
-    // value raises as objectForKeyPath does. A value for which the converter raises (a description of a
+    // value raises as objectForKeyPath does, but for a setting that a merge took away, which reads as nil
+    // (settingForKeyPath): nil, zero values or no selector. A value for which the converter raises (a description of a
     // class the program lacks, an option of the wrong kind, a file that is not there) raises when it is
     // the shipped configuration's; one that a merge brought is logged at level 3 and the getter answers
     // the shipped value at the path converted (nil, zero values or no selector where nothing was shipped).
@@ -208,7 +221,8 @@ class KAFConfig : public KAFContextComponent {
 
     // The string at the path names a file of the bundle: it is replaced by that file's full path. A value
     // that is not a string raises KInvalidArgumentException for "keyPath"; a file that the bundle does
-    // not hold is reported and the value left as it is.
+    // not hold is reported and the value left as it is; a name that a merge took away names nothing, and
+    // nothing is done.
     void NSBundle_convertBundleFileNameAtKeyPathToFilePathInBundle(const Ref<NSString>& keyPath,
                                                                    const Ref<NSBundle>& bundle);
 
@@ -224,6 +238,9 @@ private:
     Id resolvedObjectForKeyPath(const Ref<NSString>& keyPath);
     // The outermost read once a remote configuration is merged (see objectForKeyPath).
     Id objectForKeyPathAfterMerge(const Ref<NSString>& keyPath);
+    // Whether a merge took away the setting at the path: the shipped configuration has it and the merged
+    // one has not (outside a read of references or of the shipped configuration).
+    bool isTakenAwayByMerge(const Ref<NSString>& keyPath);
     // Whether the path names a setting of a component that a merge switched on.
     bool isSettingOfComponentSwitchedOnByMerge(const Ref<NSString>& keyPath);
     Ref<KDictionaryFastAccessor> shippedAccessor();

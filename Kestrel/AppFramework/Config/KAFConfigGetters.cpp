@@ -47,19 +47,19 @@ R numberValue(const Id& value, R (NSNumber::*fromNumber)() const, R (NSString::*
 }  // namespace
 
 bool KAFConfig::BOOLForKeyPath(const Ref<NSString>& keyPath) {
-    return numberValue(objectForKeyPath(keyPath), &NSNumber::boolValue, &NSString::boolValue);
+    return numberValue(settingForKeyPath(keyPath), &NSNumber::boolValue, &NSString::boolValue);
 }
 
 int KAFConfig::intForKeyPath(const Ref<NSString>& keyPath) {
-    return numberValue(objectForKeyPath(keyPath), &NSNumber::intValue, &NSString::intValue);
+    return numberValue(settingForKeyPath(keyPath), &NSNumber::intValue, &NSString::intValue);
 }
 
 float KAFConfig::floatForKeyPath(const Ref<NSString>& keyPath) {
-    return numberValue(objectForKeyPath(keyPath), &NSNumber::floatValue, &NSString::floatValue);
+    return numberValue(settingForKeyPath(keyPath), &NSNumber::floatValue, &NSString::floatValue);
 }
 
 double KAFConfig::doubleForKeyPath(const Ref<NSString>& keyPath) {
-    return numberValue(objectForKeyPath(keyPath), &NSNumber::doubleValue, &NSString::doubleValue);
+    return numberValue(settingForKeyPath(keyPath), &NSNumber::doubleValue, &NSString::doubleValue);
 }
 
 Id KAFConfig::convertValueToValueOfType(const Id& value, const Ref<NSString>& typeName,
@@ -156,7 +156,7 @@ Ref<HTTPRequestQueue> KAFConfig::HTTPRequestQueueForKeyPath(const Ref<NSString>&
 }
 
 Id KAFConfig::objectOfValueTypeForKeyPath(const Ref<NSString>& typeName, const Ref<NSString>& keyPath) {
-    return convertValueToValueOfType(objectForKeyPath(keyPath), typeName, keyPath);
+    return convertValueToValueOfType(settingForKeyPath(keyPath), typeName, keyPath);
 }
 
 CGPoint KAFConfig::CGPointForKeyPath(const Ref<NSString>& keyPath) {
@@ -190,7 +190,7 @@ Ref<NSDictionary> KAFConfig::NSDictionaryForKeyPath(const Ref<NSString>& keyPath
     return as<NSDictionary>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSDictionary"), keyPath));
 }
 
-Id KAFConfig::NSNumberForKeyPath(const Ref<NSString>& keyPath) { return objectForKeyPath(keyPath); }
+Id KAFConfig::NSNumberForKeyPath(const Ref<NSString>& keyPath) { return settingForKeyPath(keyPath); }
 
 Ref<NSOperationQueue> KAFConfig::NSOperationQueueForKeyPath(const Ref<NSString>& keyPath) {
     return as<NSOperationQueue>(objectOfValueTypeForKeyPath(ns("KDictionaryValueTypeNSOperationQueue"), keyPath));

@@ -202,7 +202,12 @@ int KAFDeviceLogin::applicationVersionStatus() {
     Ref<NSDictionary> version = dictionaryAt(dictionaryAt(requestResponse_, "application"), "version");
     Ref<KAFContext> ctx = context();
     if (!version || !ctx) return applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusWithinRange;
-    auto currentText = as<NSString>(ctx->config()->objectForKeyPath(kApplicationVersionKeyPath));
+    Id configured = ctx->config()->settingForKeyPath(kApplicationVersionKeyPath);
+    // A version that a merge took away is not known: the answer's bounds cannot judge it.
+    if (!configured && ctx->config()->isChangedFromShippedAtKeyPath(kApplicationVersionKeyPath)) {
+        return applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusWithinRange;
+    }
+    auto currentText = as<NSString>(configured);
     Ref<KSoftwareVersionString> current = KSoftwareVersionString::versionStringWithString(currentText ? currentText : ns(""));
     // A bound the answer does not give does not limit.
     Ref<KSoftwareVersionString> maximum = versionAt(version, "maximum");

@@ -54,7 +54,7 @@ Ref<KAlertController> KAFDeviceLogin::requestFailedAlertController() {
     if (!requestFailedAlertController_) {
         Ref<KAFContext> ctx = context();
         if (!ctx) return nullptr;
-        requestFailedAlertController_ = alertFromDescription(ctx->config()->objectForKeyPath(kFailedAlertKeyPath), ctx);
+        requestFailedAlertController_ = alertFromDescription(ctx->config()->settingForKeyPath(kFailedAlertKeyPath), ctx);
         // Its dismissal ends the failed check-in, so that the launch moves on.
         if (requestFailedAlertController_) requestFailedAlertController_->setDelegate(weakSelf<KAFDeviceLogin>());
     }
@@ -81,7 +81,7 @@ Ref<KAlertController> KAFDeviceLogin::applicationVersionStatusAlertController() 
     Ref<KAFContext> ctx = context();
     if (!ctx) return nullptr;
     Ref<KAFConfig> config = ctx->config();
-    auto descriptions = as<NSDictionary>(config->objectForKeyPath(kVersionAlertKeyPath));
+    auto descriptions = as<NSDictionary>(config->settingForKeyPath(kVersionAlertKeyPath));
     Ref<NSDictionary> version = dictionaryAt(dictionaryAt(requestResponse_, "application"), "version");
     int status = applicationVersionStatus();
     Ref<NSMutableDictionary> description;

@@ -104,7 +104,7 @@ Ref<NSMutableDictionary> KAFKeychainManager::newKeychainDictionaryForKeyAccountC
     if (key) query->setObjectForKey(key, kSecAttrGeneric);
     if (account) query->setObjectForKey(account, kSecAttrAccount);
     Ref<KAFContext> ctx = context();
-    if (auto service = ctx ? as<NSString>(ctx->config()->objectForKeyPath(kKeychainApplicationIdentifierKeyPath)) : nullptr) {
+    if (auto service = ctx ? as<NSString>(ctx->config()->settingForKeyPath(kKeychainApplicationIdentifierKeyPath)) : nullptr) {
         query->setObjectForKey(service, kSecAttrService);
     }
     return query;

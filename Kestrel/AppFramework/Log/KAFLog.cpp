@@ -162,7 +162,13 @@ KAFLog::~KAFLog() {
 
 int KAFLog::logLevel() {
     Ref<KAFContext> ctx = context();
-    return ctx ? ctx->config()->intForKeyPath(kLogLevel) : 0;
+    if (!ctx) return 0;
+    // Which lines are written at all cannot be left to nothing: a level that a merge took away is the
+    // shipped one.
+    auto level = ctx->config()->requiredSettingForKeyPath(kLogLevel);
+    if (auto number = as<NSNumber>(level)) return number->intValue();
+    if (auto text = as<NSString>(level)) return text->intValue();
+    return 0;
 }
 
 Ref<NSArray> KAFLog::enabledObjectClasses() {
@@ -201,9 +207,12 @@ void KAFLog::logMessageFromObjectTagsLevel(const Ref<NSString>& message, const N
     if (tags) {
         for (const Id& tag : *tags) words += NSString::stringWithFormat("#%@ ", tag)->utf8();
     }
-    words += "#" + object->getClass()->name() + " #";
-    // The identifier is a setting that the check-in may have merged: bounded as any outside value is.
-    words += NSLogDescription(context()->config()->objectForKeyPath(kApplicationIdentifier))->utf8();
+    words += "#" + object->getClass()->name();
+    // The identifier is a setting that the check-in may have merged, or taken away: bounded as any outside
+    // value is, and left out when there is none.
+    if (Id identifier = context()->config()->settingForKeyPath(kApplicationIdentifier)) {
+        words += " #" + NSLogDescription(identifier)->utf8();
+    }
     // The message is masked whole, so that no cut leaves a part of a secret, and then cut so that the line,
     // with the mark of the cut and its words, keeps within the bound of a line.
     size_t room = NSLogLineMaximumLength - std::min(NSLogLineMaximumLength, words.size() + 1 + std::strlen("..."));

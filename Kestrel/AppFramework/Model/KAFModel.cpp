@@ -148,7 +148,7 @@ Ref<NSPersistentStoreCoordinator> KAFModel::persistentStoreCoordinator() {
     Ref<NSManagedObjectModel> model = managedObjectModel();
     if (!context || !model) return nullptr;
     Ref<NSURL> url = applicationDocumentsDirectoryURL()->URLByAppendingPathComponent(
-        storeFileName(context->config()->objectForKeyPath(kModelApplicationIdentifier)));
+        storeFileName(context->config()->settingForKeyPath(kModelApplicationIdentifier)));
     auto coordinator = NSPersistentStoreCoordinator::coordinatorWithManagedObjectModel(model);
     Ref<NSError> error;
     bool added = coordinator->addPersistentStoreWithType(NSSQLiteStoreType, nullptr, url, nullptr, &error) != nullptr;

@@ -44,9 +44,9 @@ Ref<NSMutableDictionary> KAFNetworkManager::newHTTPRequestDefaultContextParamete
         facts->setObjectForKey(ASIdentifierManager::sharedManager()->advertisingIdentifier()->UUIDString(),
                                "advertisingIdentifier");
         auto application = NSMutableDictionary::dictionary();
-        application->setObjectForKey(config->objectForKeyPath(ns("KAF.application.identifier")), "ID");
-        application->setObjectForKey(config->objectForKeyPath(ns("KAF.application.version")), "version");
-        application->setObjectForKey(config->objectForKeyPath(ns("KAF.application.short_version")), "short_version");
+        application->setValueForKey(config->settingForKeyPath(ns("KAF.application.identifier")), ns("ID"));
+        application->setValueForKey(config->settingForKeyPath(ns("KAF.application.version")), ns("version"));
+        application->setValueForKey(config->settingForKeyPath(ns("KAF.application.short_version")), ns("short_version"));
         HTTPRequestDefaultContextParameters_ = NSMutableDictionary::dictionary();
         HTTPRequestDefaultContextParameters_->setObjectForKey(facts, "device");
         HTTPRequestDefaultContextParameters_->setObjectForKey(application, "application");

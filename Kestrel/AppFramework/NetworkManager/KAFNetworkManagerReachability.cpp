@@ -34,7 +34,7 @@ Ref<KReachability> KAFNetworkManager::mainHostReachability() {
     if (mainHostReachability_) return mainHostReachability_;
     Ref<KAFContext> ctx = context();
     if (!ctx || !ctx->config()->BOOLForKeyPath(kReachabilityEnabledKeyPath)) return nullptr;
-    auto host = as<NSString>(ctx->config()->objectForKeyPath(kReachabilityHostKeyPath));
+    auto host = as<NSString>(ctx->config()->settingForKeyPath(kReachabilityHostKeyPath));
     mainHostReachability_ = KReachability::reachabilityWithHostName(host);
     if (mainHostReachability_) {
         mainHostReachability_->notificationCenter()->addObserver(
@@ -47,7 +47,7 @@ Ref<KReachability> KAFNetworkManager::mainHostReachability() {
 Ref<KAlertController> KAFNetworkManager::mainHostNotReachableAlertController() {
     if (!mainHostNotReachableAlertController_) {
         Ref<KAFContext> ctx = context();
-        Id description = ctx ? ctx->config()->objectForKeyPath(kNotReachableAlertKeyPath) : nullptr;
+        Id description = ctx ? ctx->config()->settingForKeyPath(kNotReachableAlertKeyPath) : nullptr;
         // The check-in's remote configuration may have written the description: it is used cleaned, as
         // every alert from outside is.
         Ref<NSDictionary> cleaned = KCleanedOutsideAlertDescription(description, ctx ? ctx->mainBundle() : nullptr);

@@ -59,7 +59,7 @@ Ref<UIViewController> KAFOtherApplicationsManager::currentViewController() {
 Ref<NSString> KAFOtherApplicationsManager::presentationStyle() {
     if (!presentationStyle_) {
         Ref<KAFContext> ctx = context();
-        presentationStyle_ = ctx ? as<NSString>(ctx->config()->objectForKeyPath(kPresentationStyleKeyPath)) : nullptr;
+        presentationStyle_ = ctx ? as<NSString>(ctx->config()->settingForKeyPath(kPresentationStyleKeyPath)) : nullptr;
     }
     return presentationStyle_;
 }

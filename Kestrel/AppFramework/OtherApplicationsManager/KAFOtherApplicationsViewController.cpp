@@ -55,7 +55,7 @@ void KAFOtherApplicationsViewController::initWithManager(const Ref<KAFOtherAppli
     manager_ = manager;
     Ref<KAFConfig> settings = config();
     if (!settings) return;
-    navigationItem()->setTitle(as<NSString>(settings->objectForKeyPath(setting("navigationItem.title"))));
+    navigationItem()->setTitle(as<NSString>(settings->settingForKeyPath(setting("navigationItem.title"))));
     if (settings->BOOLForKeyPath(setting("allAppsLink.enabled"))) {
         Ref<UIBarButtonItem> item = settings->UIBarButtonItemForKeyPath(setting("allAppsLink.barButtonItem"));
         if (item) {
@@ -199,7 +199,7 @@ void KAFOtherApplicationsViewController::webViewDidFailLoadWithError(const Ref<U
                   NSArray::array(), ns(3));
     Ref<KAFConfig> settings = config();
     if (!settings) return;
-    webView()->loadHTMLStringBaseURL(as<NSString>(settings->objectForKeyPath(setting("webView.initialLoad.failureHTML"))),
+    webView()->loadHTMLStringBaseURL(as<NSString>(settings->settingForKeyPath(setting("webView.initialLoad.failureHTML"))),
                                      configuredLink("webView.initialLoad.URL",
                                                     "The failure text of the page of other applications has no base "
                                                     "URL: only http, https and the application's own links are taken"));

@@ -148,8 +148,8 @@ std::pair<Ref<NSString>, Ref<NSString>> KAFPasscodeLockManager::itemAddress(cons
                                                                            const char* accountSuffix) {
     Ref<KAFContext> ctx = context();
     if (!ctx) return {};
-    auto service = as<NSString>(ctx->config()->objectForKeyPath(kaf_passcode::setting(serviceSetting)));
-    auto account = as<NSString>(ctx->config()->objectForKeyPath(kaf_passcode::setting(accountSetting)));
+    auto service = as<NSString>(ctx->config()->settingForKeyPath(kaf_passcode::setting(serviceSetting)));
+    auto account = as<NSString>(ctx->config()->settingForKeyPath(kaf_passcode::setting(accountSetting)));
     if (account) account = account->stringByAppendingString(ns(accountSuffix));
     return {service, account};
 }
@@ -220,7 +220,7 @@ NSUInteger KAFPasscodeLockManager::maximumFailedAttemptCount() {
     if (!ctx) return 0;
     Ref<KAFConfig> config = ctx->config();
     Ref<NSString> keyPath = kaf_passcode::setting(kCountMaximum);
-    Id configured = config->objectForKeyPath(keyPath);
+    Id configured = config->settingForKeyPath(keyPath);
     // A maximum that the server merged past the range of a count (1e308, -1, NaN) is not read as the
     // nearest count, which would lock never or at once: the shipped maximum is taken.
     if (isCountWithinRange(configured) || !config->isChangedFromShippedAtKeyPath(keyPath)) {

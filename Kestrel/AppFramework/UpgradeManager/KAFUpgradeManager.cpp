@@ -70,7 +70,7 @@ Ref<SKStoreProductViewController> KAFUpgradeManager::storeProductViewController(
 
 Id KAFUpgradeManager::upgradeActionName() {
     Ref<KAFContext> ctx = context();
-    return ctx ? ctx->config()->objectForKeyPath(kActionKeyPath) : nullptr;
+    return ctx ? ctx->config()->settingForKeyPath(kActionKeyPath) : nullptr;
 }
 
 void KAFUpgradeManager::upgradeAction() {
@@ -116,7 +116,7 @@ void KAFUpgradeManager::upgradeActionShowStoreProduct() {
         root->presentViewController(storeProductViewController(), true, nullptr);
         return;
     }
-    auto parameters = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
+    auto parameters = as<NSDictionary>(ctx->config()->settingForKeyPath(kParametersKeyPath));
     Id item = parameters ? parameters->objectForKey("itunesItemIdentifier") : nullptr;
     // The item's integer value, as the sheet loads it: the page's address never carries the text of another
     // value that the configuration holds there.
@@ -134,7 +134,7 @@ void KAFUpgradeManager::upgradeActionShowStoreProduct() {
 void KAFUpgradeManager::loadStoreProductViewController() {
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
-    auto described = as<NSDictionary>(ctx->config()->objectForKeyPath(kParametersKeyPath));
+    auto described = as<NSDictionary>(ctx->config()->settingForKeyPath(kParametersKeyPath));
     Ref<NSDictionary> parameters = SKStoreProductParametersWithDescription(described);
     Weak<KAFUpgradeManager> weak = weakSelf<KAFUpgradeManager>();
     storeProductViewController()->loadProductWithParameters(parameters, [weak](bool result, const Ref<NSError>&) {

@@ -25,9 +25,9 @@ Ref<NSString> keyPath(const char* viewClass, const char* setting) {
 }
 
 // The integer of a setting read directly (a missing one raises unless nil objects are allowed); none
-// when it gives no value.
+// when it gives no value, or a merge took it away.
 std::optional<int> integerSetting(const Ref<KAFConfig>& configuration, const Ref<NSString>& key) {
-    if (!configuration->objectForKeyPath(key)) return std::nullopt;
+    if (!configuration->settingForKeyPath(key)) return std::nullopt;
     return configuration->intForKeyPath(key);
 }
 }  // namespace

@@ -191,19 +191,39 @@ TEST_F(ConfigMergeTest, TheMergeRules) {
     for (const std::string& line : console) EXPECT_EQ(line.find("1e+15"), std::string::npos) << line;
 }
 
-// What an empty remote dictionary took away reads as shipped; what it cleared reads empty.
-TEST_F(ConfigMergeTest, SettingsThatAnEmptyDictionaryTookAwayReadAsShipped) {
-    set("App.tree", nsdict({{"a", "x"}, {"c", nsdict({{"d", 1}})}}));
-    set("KAF.application.name", ns("Kite"));
+// What an empty remote dictionary took away is not there: a read below it raises or answers nil, as
+// returnNilObjects says, and the getters, through which the program reads, answer nothing and log it.
+// Only a reference that resolves to nothing still reads as shipped.
+TEST_F(ConfigMergeTest, SettingsThatAnEmptyDictionaryTookAwayAreMissing) {
+    set("App.tree", nsdict({{"a", "x"}, {"on", true}, {"c", nsdict({{"d", 1}})}}));
+    set("App.label", ns("${App.tree.a}"));
+    set("KAF.context.components.config.useInternalReferences", ns(true));
     Ref<KAFConfig> config = start()->config();
     config->mergeWithConfigInDictionary(remote("App.tree", nsdict({})));
     EXPECT_TRUE(config->objectForKeyPath(ns("App.tree"))->isEqual(nsdict({})));
-    EXPECT_EQ(text(config->objectForKeyPath(ns("App.tree.c.d"))), "1");
-    EXPECT_TRUE(logged("the merged configuration took away the setting at App.tree.c.d; the shipped value is read"));
-    config->mergeWithConfigInDictionary(remote("KAF", nsdict({})));
-    EXPECT_EQ(text(config->objectForKeyPath(ns("KAF.application.name"))), "Kite");
-    // A setting that nothing shipped raises as ever.
+    for (bool returnNil : {false, true}) {
+        SCOPED_TRACE(returnNil ? "returnNilObjects on" : "returnNilObjects off");
+        config->setReturnNilObjects(returnNil);
+        for (const char* keyPath : {"App.tree.c.d", "App.tree.c", "App.tree.a"}) {
+            EXPECT_FALSE(config->hasObjectForKeyPath(ns(keyPath))) << keyPath;
+            if (returnNil) {
+                EXPECT_EQ(text(config->objectForKeyPath(ns(keyPath))), "nil") << keyPath;
+            } else {
+                EXPECT_THROW(config->objectForKeyPath(ns(keyPath)), KInvalidArgumentException) << keyPath;
+            }
+        }
+        EXPECT_FALSE(config->BOOLForKeyPath(ns("App.tree.on")));
+        EXPECT_EQ(config->intForKeyPath(ns("App.tree.c.d")), 0);
+        EXPECT_FALSE(config->NSDictionaryForKeyPath(ns("App.tree.c")));
+        EXPECT_EQ(text(config->settingForKeyPath(ns("App.tree.a"))), "nil");
+    }
+    EXPECT_TRUE(logged("the merged configuration took away the setting at App.tree.on; it reads as nothing"));
+    config->setReturnNilObjects(false);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.label"))), "x");
+    EXPECT_EQ(text(config->requiredSettingForKeyPath(ns("App.tree.c.d"))), "1");
+    // A setting that nothing shipped raises as ever, through the getters too.
     EXPECT_THROW(config->objectForKeyPath(ns("App.tree.e")), KInvalidArgumentException);
+    EXPECT_THROW(config->BOOLForKeyPath(ns("App.tree.e")), KInvalidArgumentException);
 }
 
 TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {

@@ -64,19 +64,40 @@ TEST_F(KAFContextTest, ADependencyThatIsOffRaisesAndMakesNothing) {
     EXPECT_EQ(context->existingComponent(KAFComponentFileManager), nullptr);
 }
 
-// A component that the server switches on, where it ships off, and that cannot be made is left off with a
-// log line, once; the launch goes on.
-TEST_F(KAFContextTest, AComponentTheMergeSwitchedOnThatCannotBeMadeIsLeftOff) {
-    Ref<KAFContext> context = start();
-    context->config()->mergeWithConfigInDictionary(nsdict({{"KAF", nsdict({{"context", nsdict({{"components", nsdict({
-        {"timerManager", nsdict({{"enabled", true}, {"dependencies", nsarray({"fileManager"})}})}})}})}})}}));
-    EXPECT_EQ(context->timerManager(), nullptr);
-    EXPECT_EQ(context->timerManager(), nullptr);
-    EXPECT_EQ(std::count_if(console.begin(), console.end(), [](const std::string& line) {
-                  return line.find("The component timerManager that the merged configuration switched on cannot be "
-                                   "made; it is left off") != std::string::npos;
-              }),
-              1);
+// A component that cannot be made from what the server merged is left off with a log line, once; the
+// launch goes on. The server switched it on where it ships off, without what it needs, or switched off a
+// component that it depends on by emptying that component's settings.
+TEST_F(KAFContextTest, AComponentThatTheMergeLeftWithoutWhatItNeedsIsLeftOff) {
+    const struct {
+        const char* name;
+        bool shippedOn;
+        Ref<NSDictionary> remoteComponents;
+    } cases[] = {
+        {"switched on", false,
+         nsdict({{"timerManager", nsdict({{"enabled", true}, {"dependencies", nsarray({"fileManager"})}})}})},
+        {"a dependency emptied", true, nsdict({{"fileManager", nsdict({})}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAFContext::resetSharedContext();
+        console.clear();
+        configuration = baseConfiguration();
+        if (c.shippedOn) {
+            enable("timerManager");
+            enable("fileManager");
+            set("KAF.context.components.timerManager.dependencies", nsarray({"fileManager"}));
+        }
+        Ref<KAFContext> context = start();
+        context->config()->mergeWithConfigInDictionary(
+            nsdict({{"KAF", nsdict({{"context", nsdict({{"components", c.remoteComponents}})}})}}));
+        EXPECT_EQ(context->timerManager(), nullptr);
+        EXPECT_EQ(context->timerManager(), nullptr);
+        EXPECT_EQ(std::count_if(console.begin(), console.end(), [](const std::string& line) {
+                      return line.find("The component timerManager cannot be made from the merged configuration; it "
+                                       "is left off") != std::string::npos;
+                  }),
+                  1);
+    }
 }
 
 TEST_F(KAFContextTest, ActiveClasses) {

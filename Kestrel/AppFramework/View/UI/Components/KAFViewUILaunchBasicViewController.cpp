@@ -84,7 +84,7 @@ const Ref<UILabel>& KAFViewUILaunchBasicViewController::informationLabel() {
         informationLabel_->setShadowOffset(CGSizeMake(0, -1));
         informationLabel_->setTextAlignment(NSTextAlignmentCenter);
         if (Ref<KAFConfig> configuration = config()) {
-            informationLabel_->setText(as<NSString>(configuration->objectForKeyPath(kTextKeyPath)));
+            informationLabel_->setText(as<NSString>(configuration->settingForKeyPath(kTextKeyPath)));
         }
     }
     return informationLabel_;

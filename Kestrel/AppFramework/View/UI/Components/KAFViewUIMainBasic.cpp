@@ -23,7 +23,7 @@ const Ref<NSString> kMainShowAnimationKeyPath = KAFView::settingKeyPath(KAFView:
 
 Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
     Ref<KAFConfig> config = context()->config();
-    Id configured = config->objectForKeyPath(kViewControllerClassKeyPath);
+    Id configured = config->settingForKeyPath(kViewControllerClassKeyPath);
     // Only a registered view controller class that answers the main controller's initialiser is made.
     auto make = [&](const Id& setting) -> Id {
         Id name = setting;
@@ -37,7 +37,8 @@ Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
         return std::dynamic_pointer_cast<KAFViewUIMainBasicViewController>(made) ? made : nullptr;
     };
     Id made = make(configured);
-    // A class that the server named and that cannot be the main controller gives way to the shipped one.
+    // A class that the server named and that cannot be the main controller, or none where the server
+    // emptied the section, gives way to the shipped one: the program cannot go on without it.
     if (!made && config->isChangedFromShippedAtKeyPath(kViewControllerClassKeyPath)) {
         NSLog("The merged setting at %@ names no main view controller; the shipped one is made",
               kViewControllerClassKeyPath);
