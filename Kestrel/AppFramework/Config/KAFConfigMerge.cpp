@@ -281,8 +281,8 @@ Id checkedValue(const Id& value, const Id& shipped, const std::string& path) {
         }
     }
     if (auto dictionary = as<NSDictionary>(value)) {
-        // An empty dictionary replaces what it merges into: the server may clear a section. Reads of a
-        // setting it took away answer the shipped value (KAFConfig::objectForKeyPath).
+        // An empty dictionary replaces what it merges into: the server may clear a section. What it took
+        // away is missing (KAFConfig::objectForKeyPath).
         auto shippedDictionary = as<NSDictionary>(shipped);
         Ref<NSMutableDictionary> checked = checkedDictionary(dictionary, shippedDictionary, path);
         // A dictionary whose every entry was dropped merges nothing; merged empty, it would replace the

@@ -272,17 +272,19 @@ TEST_F(KAFAnalyticsManagerTest, MergedProvidersThatCannotBeMadeAreLeftOut) {
     KAFContext::resetSharedContext();
     context = start();
     context->deviceLogin()->setState(KAFDeviceLoginBegunState);
-    merge(nsdict({}));
-    EXPECT_EQ(context->analyticsManager()->analyticsProviders()->count(), 0u);
-
     // A shipped provider's class gives way to any provider class, and to nothing else.
     merge(nsdict({{"first", nsdict({{"class", "KAFFirebaseAnalyticsProvider"}})},
                   {"flurry", nsdict({{"class", "KSingleLayerNoAnimation"}})}}));
     Ref<KAFConfig> config = context->config();
+    const Ref<NSString> flurryClass = ns("KAF.context.components.analyticsManager.providers.flurry.class");
     EXPECT_EQ(config->objectForKeyPath(ns("KAF.context.components.analyticsManager.providers.first.class"))->description()->utf8(),
               "KAFFirebaseAnalyticsProvider");
-    EXPECT_EQ(config->objectForKeyPath(ns("KAF.context.components.analyticsManager.providers.flurry.class"))->description()->utf8(),
-              "KAFFlurryAnalyticsProvider");
+    EXPECT_EQ(config->objectForKeyPath(flurryClass)->description()->utf8(), "KAFFlurryAnalyticsProvider");
+
+    // An empty list takes every provider away, their classes too.
+    merge(nsdict({}));
+    EXPECT_EQ(context->analyticsManager()->analyticsProviders()->count(), 0u);
+    EXPECT_FALSE(config->hasObjectForKeyPath(flurryClass));
 }
 
 TEST_F(KAFAnalyticsManagerTest, ListedDefaultCentreNotificationsReachFlurryWithoutSecrets) {
