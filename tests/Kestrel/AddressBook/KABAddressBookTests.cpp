@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -289,21 +290,32 @@ TEST_F(AddressBook, ASaveElsewhereIsNotifiedOnceTheCentreExists) {
     EXPECT_EQ(other->personCount(), 2);
 }
 
+// A database that a crash or a full disk damaged, or a named pipe in its place, is moved aside and a new
+// one started.
 TEST_F(AddressBook, AnUnreadableDatabaseIsMovedAside) {
-    book.reset();
-    std::filesystem::remove(databasePath());
-    std::ofstream(databasePath()) << "this is not a database, but somebody's data";
-    book = KABAddressBook::addressBook();
-    EXPECT_EQ(book->personCount(), 0);
-    addPerson("After", "Move");
-    book->save();
-    int aside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(databasePath()).parent_path())) {
-        if (entry.path().filename().string().starts_with("AddressBook.sqlitedb.unreadable-")) ++aside;
+    for (bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "no database");
+        book.reset();
+        std::filesystem::path folder = std::filesystem::path(databasePath()).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(databasePath().c_str(), 0600), 0);
+        } else {
+            std::ofstream(databasePath()) << "this is not a database, but somebody's data";
+        }
+        book = KABAddressBook::addressBook();
+        EXPECT_EQ(book->personCount(), 0);
+        addPerson("After", "Move");
+        book->save();
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("AddressBook.sqlitedb.unreadable-")) ++aside;
+        }
+        EXPECT_EQ(aside, 1);
+        EXPECT_TRUE(std::filesystem::is_regular_file(databasePath()));
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.back().find("could not be read"), std::string::npos);
     }
-    EXPECT_EQ(aside, 1);
-    ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.back().find("could not be read"), std::string::npos);
 }
 
 }  // namespace
