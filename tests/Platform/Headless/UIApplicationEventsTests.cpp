@@ -268,6 +268,9 @@ TEST_F(UIApplicationMainTest, StandardInputIsAScript) {
 TEST_F(UIApplicationMainTest, AnInterruptTerminates) {
     NSRunLoop::mainRunLoop()->performBlock([] { ::kill(::getpid(), SIGTERM); });
     EXPECT_EQ(run({}), 0);
+    // The grace runs until the process ends, which would end this test process as the signal's own
+    // action when the grace is over: the tests go on, so it is called off.
+    ::alarm(0);
     EXPECT_EQ(RecordingApplicationDelegate::calls.back(), "terminate");
 }
 
