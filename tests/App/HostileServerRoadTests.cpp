@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -259,6 +260,9 @@ struct Row {
     // as on a disk that is filling: a write past it fails with EFBIG.
     size_t fileSizeLimit = 0;
 };
+
+// A row is named by its name in the test's output, not by its bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // The bytes of the regular files below a folder.
 size_t bytesBelow(const std::string& folder) {

@@ -317,6 +317,8 @@ struct WrongTimes {
     Id moodOption;
 };
 
+void PrintTo(const WrongTimes& times, std::ostream* out) { *out << times.name; }
+
 class ScreensWrongTimesTest : public ScreensTest, public ::testing::WithParamInterface<WrongTimes> {};
 
 TEST_P(ScreensWrongTimesTest, TheSweepTakesTheShippedTimesAndTheOtherScreensGoOnWithoutTheirAnimations) {
