@@ -52,6 +52,8 @@ constexpr unsigned kLookupsPerStep = 8;
 constexpr long kStyledElementSteps = 64;
 // The siblings that a selector of an element's place among them walks, for each step.
 constexpr long kSiblingsPerStep = 8;
+// The furthest from 0 that a list's first number ("start") is taken.
+constexpr long kListStartBound = 1'000'000'000;
 
 // A span of a table's cell as the engine reads it (atoi).
 long long spanOf(const litehtml::element::ptr& cell, const char* name) {
@@ -266,8 +268,12 @@ private:
             auto* tag = dynamic_cast<litehtml::html_tag*>(element.get());
             if (!tag) continue;
             litehtml::elements_vector& children = tag->children();
+            // The page's first number, kept where counting the items (no more than the page's tags) stays
+            // within an int.
             const char* start = element->get_attr("start");
-            int number = start ? static_cast<int>(std::strtol(start, nullptr, 10)) : 1;
+            int number = start ? static_cast<int>(std::clamp(std::strtol(start, nullptr, 10), -kListStartBound,
+                                                             kListStartBound))
+                               : 1;
             for (litehtml::element::ptr& child : children) {
                 const litehtml::element& made = *child;
                 if (typeid(made) == typeid(litehtml::html_tag)) child = madeAgain(child, element, document);
