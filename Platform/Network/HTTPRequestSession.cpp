@@ -42,7 +42,7 @@ void makeParentFolder(const std::string& path) {
 }
 
 FILE* openFileForDownload(const std::string& path, bool append, int& errorNumber) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
                     0644);
     if (fd < 0) {
         errorNumber = errno;

@@ -359,6 +359,24 @@ TEST_F(HTTPRequestTest, DownloadsToAFileResumeAndLeaveItAloneOnErrors) {
     ASSERT_TRUE(runToEnd(unwritable));
     ASSERT_TRUE(unwritable->error());
     EXPECT_EQ(unwritable->error()->code(), HTTPFileManagementErrorType);
+
+    // A link left at the temporary file's name is not followed: the file it names stays as it is.
+    const std::string elsewhere = environment.home().root() + "/elsewhere.txt";
+    std::ofstream(elsewhere) << "kept";
+    for (bool resume : {false, true}) {
+        SCOPED_TRACE(resume ? "resumed" : "anew");
+        std::filesystem::remove(partial->utf8());
+        std::filesystem::create_symlink(elsewhere, partial->utf8());
+        auto linked = makeRequest("/files/big.bin");
+        linked->setDownloadDestinationPath(destination);
+        linked->setTemporaryFileDownloadPath(partial);
+        linked->setAllowResumeForFileDownloads(resume);
+        ASSERT_TRUE(runToEnd(linked));
+        ASSERT_TRUE(linked->error());
+        EXPECT_EQ(linked->error()->code(), HTTPFileManagementErrorType);
+        EXPECT_EQ(bytesOfFile(elsewhere), "kept");
+        EXPECT_EQ(bytesOfFile(destination->utf8()), content);
+    }
 }
 
 TEST_F(HTTPRequestTest, ADelegateThatTakesTheDataGetsTheWholeBody) {
