@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"the merged configuration took away the setting at KAF.context.components.log.logLevel, which "
                         "the program cannot go without; the shipped value is read"}},
         EmptiedSection{"KAF.context.components.view.UI.main",
-                       {"The merged setting at KAF.context.components.view.UI.main.viewController.class names no main "
-                        "view controller; the shipped one is made"}},
+                       {"the merged configuration took away the setting at KAF.context.components.view.UI.main."
+                        "viewController.class, which the program cannot go without; the shipped value is read"}},
         EmptiedSection{"KAF.context.components.advertManager",
                        {"the merged configuration took away the setting at KAF.context.components.advertManager.enabled; "
                         "it reads as nothing"}},

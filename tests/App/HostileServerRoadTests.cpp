@@ -713,9 +713,7 @@ const Row kRows[] = {
      },
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "the merged configuration took away the setting at KAF.context.components.view.UI.main.viewController."
-               "class; it reads as nothing",
-     .alsoLogged = {"The merged setting at KAF.context.components.view.UI.main.viewController.class names no main view "
-                    "controller; the shipped one is made"}},
+               "class, which the program cannot go without; the shipped value is read"},
 
     // Web pages: the engine's work on a page, the page's images and the memory of the pages alive together
     // have budgets, so neither a banner's page nor many pages can end or hold the road.

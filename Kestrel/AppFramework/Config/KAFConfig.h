@@ -79,9 +79,10 @@ class KAFConfig : public KAFContextComponent {
     // Once a remote configuration is merged, what it brought cannot end a read otherwise; each case is
     // logged with the key path, never the value:
     // - a value whose references resolve to nothing (a missing target, a loop, an expansion past the
-    //   bound) answers the shipped value at the path, or nil where nothing was shipped;
-    // - a missing setting of a component that the merge switched on (shipped off or absent) reads as
-    //   nil, that is off.
+    //   bound, or a target that a merge took away) answers the shipped value at the path, or nil where
+    //   nothing was shipped;
+    // - a missing setting, that nothing shipped, of a component that the merge switched on (shipped off
+    //   or absent) reads as nil, that is off.
     // What fails in the shipped configuration alone raises as ever.
     Id objectForKeyPath(const Ref<NSString>& keyPath);
     // A setting as the program's readers take it: objectForKeyPath, except that a setting that a merge
@@ -90,8 +91,9 @@ class KAFConfig : public KAFContextComponent {
     // sound is not made, a text or list is empty. A setting that the shipped configuration lacks raises
     // as ever. Every typed getter reads through it.
     Id settingForKeyPath(const Ref<NSString>& keyPath);
-    // A setting that the program cannot go without (the log's level): settingForKeyPath, except that a
-    // setting that a merge took away reads as the shipped value (logged once per key path).
+    // A setting that the program cannot go without (the log's level, the main view controller's class):
+    // settingForKeyPath, except that a setting that a merge took away reads as the shipped value (logged
+    // once per key path).
     Id requiredSettingForKeyPath(const Ref<NSString>& keyPath);
     // The value at the path as the shipped configuration has it (the file with the launch values, before
     // any write or merge), references resolved within it; nil where it has none.

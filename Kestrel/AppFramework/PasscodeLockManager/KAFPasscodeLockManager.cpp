@@ -222,8 +222,9 @@ NSUInteger KAFPasscodeLockManager::maximumFailedAttemptCount() {
     Ref<NSString> keyPath = kaf_passcode::setting(kCountMaximum);
     Id configured = config->settingForKeyPath(keyPath);
     // A maximum that the server merged past the range of a count (1e308, -1, NaN) is not read as the
-    // nearest count, which would lock never or at once: the shipped maximum is taken.
-    if (isCountWithinRange(configured) || !config->isChangedFromShippedAtKeyPath(keyPath)) {
+    // nearest count, which would lock never or at once: the shipped maximum is taken. One that the server
+    // took away, with the section that holds it, is none.
+    if (!configured || isCountWithinRange(configured) || !config->isChangedFromShippedAtKeyPath(keyPath)) {
         return maximumCountOf(configured);
     }
     NSUInteger shipped = maximumCountOf(config->shippedObjectForKeyPath(keyPath));

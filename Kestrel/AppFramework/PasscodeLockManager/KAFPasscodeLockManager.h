@@ -98,8 +98,9 @@ private:
     // The configured lock after the allowed failed attempts: a number of seconds above 0 and up to a day,
     // else (with a log line) the shipped one, or 60 s.
     NSTimeInterval lockInterval();
-    // The configured maximum count of failed attempts, 0 (none) for one below 1. One that the server
-    // merged is taken only as a count from 0 to INT_MAX, else (with a log line) the shipped one is.
+    // The configured maximum count of failed attempts, 0 (none) for one below 1 or one that the server
+    // took away. One that the server merged is taken only as a count from 0 to INT_MAX, else (with a log
+    // line) the shipped one is.
     NSUInteger maximumFailedAttemptCount();
 
     Ref<NSNumber> passcodeStyle_;

@@ -297,6 +297,19 @@ TEST_F(PasscodeLockTest, MaximumCountsOutsideTheirRangeGiveWayToTheShippedOne) {
     }
     EXPECT_TRUE(
         consoleHas(console, "The maximum count of failed attempts is no count from 0 to 2147483647: 3 is taken"));
+
+    // The server may take the maximum away with its section, as it may switch the lock off: there is then
+    // no maximum, and the line says so rather than that a count is out of range.
+    console.clear();
+    auto emptied = NSMutableDictionary::dictionary();
+    KDictionaryFastAccessor::accessorWithDictionary(emptied)->setObjectForKeyPath(
+        NSDictionary::dictionary(), ns(keyPath.substr(0, keyPath.rfind('.'))));
+    context->config()->mergeWithConfigInDictionary(emptied);
+    manager->setPasscode(ns("1234"));
+    for (int i = 0; i < 5; ++i) manager->passcodeViewControllerDidFailAttempt(nullptr);
+    EXPECT_FALSE(manager->lockUntilDate());
+    EXPECT_TRUE(consoleHas(console, "the merged configuration took away the setting at " + keyPath + "; it reads as nothing"));
+    EXPECT_FALSE(consoleHas(console, "The maximum count of failed attempts is no count"));
 }
 
 // Where no interval that makes sense shipped, the lock is 60 s. A lock-until date far beyond any count of

@@ -23,7 +23,9 @@ const Ref<NSString> kMainShowAnimationKeyPath = KAFView::settingKeyPath(KAFView:
 
 Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
     Ref<KAFConfig> config = context()->config();
-    Id configured = config->settingForKeyPath(kViewControllerClassKeyPath);
+    // The program cannot go on without its main controller: a class that the server took away is the
+    // shipped one.
+    Id configured = config->requiredSettingForKeyPath(kViewControllerClassKeyPath);
     // Only a registered view controller class that answers the main controller's initialiser is made.
     auto make = [&](const Id& setting) -> Id {
         Id name = setting;
@@ -37,8 +39,7 @@ Ref<UIViewController> KAFViewUIMainBasic::loadViewController() {
         return std::dynamic_pointer_cast<KAFViewUIMainBasicViewController>(made) ? made : nullptr;
     };
     Id made = make(configured);
-    // A class that the server named and that cannot be the main controller, or none where the server
-    // emptied the section, gives way to the shipped one: the program cannot go on without it.
+    // A class that the server named and that cannot be the main controller gives way to the shipped one.
     if (!made && config->isChangedFromShippedAtKeyPath(kViewControllerClassKeyPath)) {
         NSLog("The merged setting at %@ names no main view controller; the shipped one is made",
               kViewControllerClassKeyPath);
