@@ -20,14 +20,17 @@
 KeptFile::KeptFile(std::string path, size_t limit, std::string what)
     : path_(std::move(path)), limit_(limit), what_(std::move(what)) {}
 
-Ref<NSData> KeptFile::read() const {
+Ref<NSData> KeptFile::read(bool* unavailable) const {
+    if (unavailable) *unavailable = false;
+    auto cannotReadNow = [&](int code) -> Ref<NSData> {
+        NSLog("%s: the file %s cannot be read now: %s; it is left as it is", what_, path_, std::strerror(code));
+        if (unavailable) *unavailable = true;
+        return nullptr;
+    };
     // Examined without following a link, so that what stands at the name is what is judged; nothing
     // but a regular file is opened, and that without blocking.
     struct stat status {};
-    if (::lstat(path_.c_str(), &status) != 0) {
-        if (errno != ENOENT) NSLog("%s: the file %s cannot be examined: %s", what_, path_, std::strerror(errno));
-        return nullptr;
-    }
+    if (::lstat(path_.c_str(), &status) != 0) return errno == ENOENT ? nullptr : cannotReadNow(errno);
     if (S_ISLNK(status.st_mode)) {
         setAside("it is a symbolic link");
         return nullptr;
@@ -42,8 +45,14 @@ Ref<NSData> KeptFile::read() const {
     }
     Ref<NSError> error;
     Ref<NSData> data = readBoundedRegularFile(ns(path_), limit_, &error);
-    if (!data) setAside(error ? error->localizedDescription()->utf8() : std::string("it cannot be read"));
-    return data;
+    if (data) return data;
+    // A call of the system that failed says nothing of the file (gone meanwhile: there is none); the
+    // reader's own refusals say what stands there.
+    if (error && error->domain()->isEqualToString(NSPOSIXErrorDomain)) {
+        return error->code() == ENOENT ? nullptr : cannotReadNow(static_cast<int>(error->code()));
+    }
+    setAside(error ? error->localizedDescription()->utf8() : std::string("it cannot be read"));
+    return nullptr;
 }
 
 void KeptFile::setAside(const std::string& why) const {
@@ -72,7 +81,8 @@ bool KeptFile::write(const Ref<NSData>& data, mode_t mode) const {
 }
 
 Ref<NSUUID> KeptFile::identifier() const {
-    if (Ref<NSData> data = read()) {
+    bool unavailable = false;
+    if (Ref<NSData> data = read(&unavailable)) {
         // The text up to the end of its first line: files written with a line's end read too.
         std::string_view text = data->view();
         text = text.substr(0, text.find('\n'));
@@ -80,6 +90,6 @@ Ref<NSUUID> KeptFile::identifier() const {
         setAside("it holds no identifier");
     }
     Ref<NSUUID> made = NSUUID::UUID();
-    write(made->UUIDString()->dataUsingEncoding(NSUTF8StringEncoding));
+    if (!unavailable) write(made->UUIDString()->dataUsingEncoding(NSUTF8StringEncoding));
     return made;
 }

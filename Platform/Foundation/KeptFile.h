@@ -25,8 +25,11 @@ public:
     const std::string& path() const { return path_; }
     size_t limit() const { return limit_; }
 
-    // Its bytes; nil when there is none, and nil when it cannot be read (it is then set aside).
-    Ref<NSData> read() const;
+    // Its bytes; nil when there is none, and nil when it cannot be used. What stands at its name and is no
+    // such file (a link, anything but a regular file, more than its bound) is set aside. What the system
+    // cannot read now (no descriptor left, an input error, no permission) is left as it is, with a log
+    // line, and sets `unavailable`: its owner then replaces nothing that it could not read.
+    Ref<NSData> read(bool* unavailable = nullptr) const;
     // Sets the file aside, with a log line that says why: its owner refuses what it holds.
     void setAside(const std::string& why) const;
     // Writes the bytes in its place, atomically and durably (a new file takes the mode), making its folder
@@ -35,7 +38,8 @@ public:
     bool write(const Ref<NSData>& data, mode_t mode = 0644) const;
 
     // An identifier kept as the text of a UUID: the one the file holds, else a new one, kept from then on
-    // (a file that holds none is set aside). Callers hold a lock where two threads may ask at once.
+    // (a file that holds none is set aside; one that cannot be read now is left as it is, and the new
+    // identifier not kept). Callers hold a lock where two threads may ask at once.
     Ref<NSUUID> identifier() const;
 
 private:

@@ -55,14 +55,24 @@ KeptFile userDefaultsFile(const Ref<NSString>& path) {
 
 void NSUserDefaults::load() {
     if (values_) return;
+    values_ = NSMutableDictionary::dictionary();
+    readKeptValues();
+}
+
+bool NSUserDefaults::readKeptValues() {
     KeptFile file = userDefaultsFile(filePath_);
-    Ref<NSDictionary> stored;
-    if (Ref<NSData> data = file.read()) {
-        stored = as<NSDictionary>(
-            NSPropertyListSerialization::propertyListWithData(data, NSPropertyListMutableContainers, nullptr, nullptr));
-        if (!stored) file.setAside("it is not a property list of a dictionary");
+    Ref<NSData> data = file.read(&keptFileUnread_);
+    if (!data) return !keptFileUnread_;
+    auto stored = as<NSDictionary>(
+        NSPropertyListSerialization::propertyListWithData(data, NSPropertyListMutableContainers, nullptr, nullptr));
+    if (!stored) {
+        file.setAside("it is not a property list of a dictionary");
+        return true;
     }
-    values_ = stored ? NSMutableDictionary::dictionaryWithDictionary(stored) : NSMutableDictionary::dictionary();
+    Ref<NSMutableDictionary> values = NSMutableDictionary::dictionaryWithDictionary(stored);
+    values->addEntriesFromDictionary(values_);
+    values_ = values;
+    return true;
 }
 
 Id NSUserDefaults::objectForKey(const Ref<NSString>& key) {
@@ -100,6 +110,7 @@ Ref<NSDictionary> NSUserDefaults::dictionaryRepresentation() {
 bool NSUserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     if (!dirty_) return true;
+    if (keptFileUnread_ && !readKeptValues()) return false;
     Ref<NSError> error;
     Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList(values_, NSPropertyListBinaryFormat_v1_0, &error);
     if (!data) {

@@ -26,7 +26,9 @@ class NSUserDefaults : public NSObject {
     void removeObjectForKey(const Ref<NSString>& key);
     Ref<NSDictionary> dictionaryRepresentation();
     // Writes the values to the file when they changed since the last write; NO when writing failed (a
-    // log line; the previous file is left whole and the values are written at the next call).
+    // log line; the previous file is left whole and the values are written at the next call). A file that
+    // could not be read before is read first, under the values set meanwhile; while it still cannot be
+    // read nothing is written, so that it is never replaced unread.
     bool synchronize();
 
     // The file in which the values are kept.
@@ -37,8 +39,12 @@ protected:
 
 private:
     void load();
+    // Reads the kept file under the values set meanwhile, which stay; false when it cannot be read now.
+    bool readKeptValues();
     std::mutex mutex_;
     Ref<NSString> filePath_;
     Ref<NSMutableDictionary> values_;
     bool dirty_ = false;
+    // The kept file could not be read when last tried (KeptFile::read's `unavailable`).
+    bool keptFileUnread_ = false;
 };

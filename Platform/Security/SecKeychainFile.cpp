@@ -76,13 +76,15 @@ OSStatus decodeStore(const Ref<NSData>& data, Store& store, bool& otherVersion) 
 
 KeptFile keychainFile() { return KeptFile(SecKeychainPath()->utf8(), kKeychainFileLimit, "The keychain"); }
 
-// Reads the file; a missing file is an empty keychain. A keychain of another version of the format stays
-// as it is (errSecDecode: it is not this keychain's to replace); anything else that is not a keychain is
-// set aside, and the keychain starts empty.
+// Reads the file; a missing file is an empty keychain, one that the system cannot read now fails the call
+// (errSecIO: it is not replaced unread). A keychain of another version of the format stays as it is
+// (errSecDecode: it is not this keychain's to replace); anything else that is not a keychain is set aside,
+// and the keychain starts empty.
 OSStatus readStore(Store& store) {
     KeptFile file = keychainFile();
-    Ref<NSData> data = file.read();
-    if (!data) return errSecSuccess;
+    bool unavailable = false;
+    Ref<NSData> data = file.read(&unavailable);
+    if (!data) return unavailable ? errSecIO : errSecSuccess;
     bool otherVersion = false;
     OSStatus status = decodeStore(data, store, otherVersion);
     if (status == errSecSuccess) return status;

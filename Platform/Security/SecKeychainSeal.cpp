@@ -54,12 +54,15 @@ OSStatus keyFromFile(Bytes& key) {
     KeptFile file(path, kKeySize, "The keychain's key");
     key.assign(kKeySize, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Ref<NSData> kept = file.read()) {
+        bool unavailable = false;
+        if (Ref<NSData> kept = file.read(&unavailable)) {
             if (kept->length() == kKeySize) {
                 std::memcpy(key.data(), kept->bytes(), kKeySize);
                 return errSecSuccess;
             }
             file.setAside("it is not a key of " + std::to_string(kKeySize) + " bytes");
+        } else if (unavailable) {
+            return errSecIO;  // a key that cannot be read now is not replaced: its items would no longer open
         }
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);

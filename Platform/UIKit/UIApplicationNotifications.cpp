@@ -29,15 +29,17 @@ std::string deviceTokenPath() { return ApplicationHome::libraryPath() + "/Remote
 
 Ref<NSData> UIApplication::remoteNotificationDeviceToken() {
     KeptFile file(deviceTokenPath(), kDeviceTokenFileLimit, "The device token");
-    if (Ref<NSData> kept = file.read()) {
+    bool unavailable = false;
+    if (Ref<NSData> kept = file.read(&unavailable)) {
         if (kept->length() == kDeviceTokenLength) return kept;
         file.setAside("it is not a token of " + std::to_string(kDeviceTokenLength) + " bytes");
     }
-    // Made once: a new device's token, kept for the device's life.
+    // Made once: a new device's token, kept for the device's life (not in place of one that cannot be
+    // read now).
     std::vector<uint8_t> token(kDeviceTokenLength);
     if (CCRandomGenerateBytes(token.data(), token.size()) != 0) return nullptr;
     Ref<NSData> data = NSData::dataWithVector(std::move(token));
-    file.write(data, 0600);
+    if (!unavailable) file.write(data, 0600);
     return data;
 }
 

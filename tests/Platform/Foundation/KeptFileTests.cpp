@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,6 +215,79 @@ TEST(KeptFile, EveryKeptFileThatCannotBeReadIsSetAsideAndMadeAnew) {
             EXPECT_TRUE(fs::is_regular_file(path) || kept.name == std::string("the local notifications"));
         }
     }
+}
+
+namespace {
+
+// While it lives, no file can be opened (EMFILE), as when the process has no descriptor left: the lowest
+// free descriptor is the limit.
+class NoDescriptorLeft {
+public:
+    NoDescriptorLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &previous_);
+        int lowest = ::dup(STDERR_FILENO);
+        ::close(lowest);
+        rlimit limit = previous_;
+        limit.rlim_cur = static_cast<rlim_t>(lowest);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~NoDescriptorLeft() { ::setrlimit(RLIMIT_NOFILE, &previous_); }
+    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+private:
+    rlimit previous_{};
+};
+
+}  // namespace
+
+// A kept file that the system cannot read now (no descriptor left) is neither set aside nor replaced:
+// the keychain and its key fail the call, the user defaults are not written, and the identifiers and the
+// token made meanwhile are not kept. Once the files can be read, everything in them is there.
+TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
+    TestEnvironment environment;
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    ASSERT_EQ(SecItemAdd(keptFileKeychainItem("first"), nullptr), errSecSuccess);
+    NSUserDefaults::standardUserDefaults()->setObjectForKey(ns("value"), ns("key"));
+    ASSERT_TRUE(NSUserDefaults::standardUserDefaults()->synchronize());
+    ASSERT_TRUE(UIDevice::currentDevice()->identifierForVendor());
+    ASSERT_TRUE(UIApplication::remoteNotificationDeviceToken());
+    const std::vector<std::string> paths = {
+        SecKeychainPath()->utf8(), SecKeychainKeyPath()->utf8(), NSUserDefaults::standardUserDefaults()->filePath()->utf8(),
+        ApplicationHome::libraryPath() + "/identifierForVendor",
+        ApplicationHome::libraryPath() + "/RemoteNotificationDeviceToken"};
+    std::vector<std::string> before;
+    for (const std::string& path : paths) before.push_back(keptFileText(path));
+
+    NSUserDefaults::resetStandardUserDefaults();
+    // An error made once before the descriptors run out: the sanitizers' first check of its type needs files.
+    NSError::errorWithPOSIXCode(EMFILE, nullptr);
+    {
+        NoDescriptorLeft noDescriptor;
+        EXPECT_EQ(SecItemAdd(keptFileKeychainItem("second"), nullptr), errSecIO);
+        NSUserDefaults::standardUserDefaults()->setObjectForKey(ns("other"), ns("another key"));
+        EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->synchronize());
+        UIDevice::currentDevice()->identifierForVendor();
+        UIApplication::remoteNotificationDeviceToken();
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(keptFileText(paths[i]), before[i]);
+        EXPECT_TRUE(setAsideBeside(paths[i]).empty());
+    }
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("cannot be read now: Too many open files; it is left as it is") != std::string::npos;
+    }));
+
+    // The values set meanwhile are written with those of the file, and the keychain holds its item.
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->synchronize());
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("key"))->isEqual(ns("value")));
+    EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("another key"))->isEqual(ns("other")));
+    Id result;
+    EXPECT_EQ(SecItemCopyMatching(nsdict({{kSecClass, kSecClassGenericPassword}, {kSecAttrService, "kept"}}), &result),
+              errSecSuccess);
 }
 
 TEST(KeptFile, AKeptFileIsReadWithinItsBoundAndWrittenWhole) {
