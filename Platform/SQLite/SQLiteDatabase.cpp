@@ -2,11 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
-#include "Platform/System/PlatformClock.h"
+#include "Platform/System/ApplicationHome.h"
 
 SQLiteStatement::SQLiteStatement(SQLiteStatement&& other) noexcept
     : statement_(other.statement_), failed_(other.failed_) {
@@ -148,16 +147,12 @@ int64_t SQLiteDatabase::lastInsertRowID() const { return sqlite3_last_insert_row
 std::string SQLiteDatabase::errorMessage() const { return sqlite3_errmsg(db_); }
 
 std::string SQLiteDatabase::moveAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::string base = path + ".unreadable-" + std::to_string(static_cast<long long>(std::floor(PlatformClock::wallNow())));
-    std::string target = base;
-    for (int n = 2; fs::exists(target, error); ++n) target = base + "-" + std::to_string(n);
-    fs::rename(path, target, error);
-    if (error) return std::string();
+    // The database as any kept file is set aside, and its journals beside it under the same name.
+    std::string target = ApplicationHome::setAside(path);
+    if (target.empty()) return target;
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::error_code ignored;
-        if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
+        if (std::filesystem::exists(path + suffix, ignored)) std::filesystem::rename(path + suffix, target + suffix, ignored);
     }
     return target;
 }

@@ -192,10 +192,12 @@ std::string ApplicationHome::setAside(const std::string& path) {
     std::error_code error;
     const std::string base =
         path + ".unreadable-" + std::to_string(static_cast<long long>(std::floor(PlatformClock::wallNow())));
-    std::string target = base;
-    for (int n = 2; n < 1000 && fs::symlink_status(target, error).type() != fs::file_type::not_found; ++n) {
-        target = base + "-" + std::to_string(n);
+    // A free name among a thousand; none is taken in place of another file set aside.
+    for (int n = 1; n < 1000; ++n) {
+        std::string target = n == 1 ? base : base + "-" + std::to_string(n);
+        if (fs::symlink_status(target, error).type() != fs::file_type::not_found) continue;
+        fs::rename(path, target, error);
+        return error ? std::string() : target;
     }
-    fs::rename(path, target, error);
-    return error ? std::string() : target;
+    return std::string();
 }
