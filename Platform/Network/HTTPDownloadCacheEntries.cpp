@@ -181,7 +181,7 @@ std::vector<FoundEntry> readStore(const std::string& folder) {
             removeFiles(base);
             continue;
         }
-        found.push_back({base, *pair.head + *pair.body, pair.headTime});
+        found.push_back({base, http_download_cache::entryDiskBytes(*pair.head, *pair.body), pair.headTime});
     }
     if (dropped.count > 0) {
         NSLog("The download cache dropped %zu damaged entries or stray files of %s, the first %s", dropped.count,
@@ -199,6 +199,12 @@ ResourceBudget& HTTPDownloadCache::diskBudget() {
 }
 
 namespace http_download_cache {
+
+size_t entryDiskBytes(size_t headBytes, size_t bodyBytes) {
+    constexpr size_t kBlock = 4096;
+    auto blocks = [](size_t bytes) { return (bytes / kBlock + (bytes % kBlock != 0)) * kBlock; };
+    return blocks(headBytes) + blocks(bodyBytes);
+}
 
 void openStorage(const std::string& storagePath) {
     Entries& all = keptEntries();

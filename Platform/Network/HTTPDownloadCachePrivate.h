@@ -22,7 +22,10 @@ std::string keyOfText(std::string_view urlText);
 void openStorage(const std::string& storagePath);
 // Whether the entry at the base is one that the caches keep.
 bool isKept(const std::string& base);
-// Keeps the entry at the base, of bytes on disk in all: makes room in the budget by dropping the entries
+// What an entry of a head and a body of these lengths takes on disk as the budget counts it: each file in
+// whole blocks of 4 KiB, so that many small entries count what they take, not only what they hold.
+size_t entryDiskBytes(size_t headBytes, size_t bodyBytes);
+// Keeps the entry at the base, of bytes on disk in all (entryDiskBytes): makes room in the budget by dropping the entries
 // used longest ago, then calls write, which writes the entry's files. Answers whether it is kept: not
 // when it is larger than the whole budget or write fails (both logged, what is named for the log line),
 // and then its files are removed. An entry kept at the base before is replaced.

@@ -89,7 +89,7 @@ void HTTPDownloadCache::storeResponseForRequest(HTTPRequest& request, double sec
     }
     std::string folder = folderFor(storagePolicy);
     std::string base = folder + "/" + keyOf(url);
-    http_download_cache::keepEntry(base, body->length() + head->length(), what, [&] {
+    http_download_cache::keepEntry(base, http_download_cache::entryDiskBytes(head->length(), body->length()), what, [&] {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         // The body first: an entry is there once its head is.
@@ -111,7 +111,7 @@ void HTTPDownloadCache::refreshEntryForRequest(HTTPRequest& request, const HTTPH
     std::string headText = entry->text();
     Ref<NSData> head = NSData::dataWithBytes(headText.data(), headText.size());
     if (unreadable) return http_download_cache::removeEntry(base);
-    http_download_cache::keepEntry(base, static_cast<size_t>(bodyBytes) + head->length(),
+    http_download_cache::keepEntry(base, http_download_cache::entryDiskBytes(head->length(), static_cast<size_t>(bodyBytes)),
                                    "the answer of " + HTTPMaskedURLText(request.url())->utf8(),
                                    [&] { return writeEntryFile(base + ".head", head); });
 }

@@ -44,12 +44,12 @@ std::set<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
-// The bytes of the regular files below a folder.
+// The bytes that the regular files below a folder take, in whole blocks of 4 KiB each.
 size_t bytesOnDisk(const std::string& folder) {
     size_t bytes = 0;
     std::error_code missing;
     for (fs::recursive_directory_iterator it(folder, missing), end; !missing && it != end; it.increment(missing)) {
-        if (it->is_regular_file()) bytes += it->file_size();
+        if (it->is_regular_file()) bytes += (it->file_size() + 4095) / 4096 * 4096;
     }
     return bytes;
 }
@@ -92,9 +92,8 @@ protected:
 
 TEST_F(HTTPDownloadCacheDiskTest, EntriesKeepWithinTheBudgetDroppingThoseUsedLongestAgo) {
     for (const char* name : {"a", "b", "c", "d"}) serve(name, std::string(10000, name[0]));
-    serve("huge", std::string(40000, 'h'));
-    // Room for three entries of 10,000 bytes and their heads, not four.
-    HTTPDownloadCache::diskBudget().setLimit(35000);
+    // Room for three entries of 10,000 bytes and their heads (16 KiB each in blocks of 4 KiB), not four.
+    HTTPDownloadCache::diskBudget().setLimit(55000);
     for (const char* path : {"/a", "/b", "/c"}) ASSERT_TRUE(runToEnd(cachedRequest(path)));
     EXPECT_TRUE(kept("/a") && kept("/b") && kept("/c"));
     // Answered from the cache, /a is used later than /b.
@@ -110,14 +109,26 @@ TEST_F(HTTPDownloadCacheDiskTest, EntriesKeepWithinTheBudgetDroppingThoseUsedLon
     EXPECT_EQ(HTTPDownloadCache::diskBudget().inUse(), bytesOnDisk(cache->storagePath()->utf8()));
 
     // An answer larger than the whole budget is not kept, and the URL's earlier entry goes with it.
-    server.writeFile("a.json", std::string(40000, 'A'));
+    server.writeFile("a.json", std::string(60000, 'A'));
     auto larger = cachedRequest("/a");
     larger->setCachePolicy(HTTPDoNotReadFromCacheCachePolicy);
     ASSERT_TRUE(runToEnd(larger));
-    EXPECT_EQ(larger->responseData()->length(), 40000u);
+    EXPECT_EQ(larger->responseData()->length(), 60000u);
     EXPECT_FALSE(kept("/a"));
     EXPECT_TRUE(logged("The download cache does not keep the answer of " + server.urlText("/a")));
     EXPECT_TRUE(kept("/c") && kept("/d"));
+    EXPECT_EQ(HTTPDownloadCache::diskBudget().inUse(), bytesOnDisk(cache->storagePath()->utf8()));
+
+    // Small answers count the blocks that they take, not the bytes that they hold: 64 KiB keep eight
+    // entries of a few bytes, a block for the head and one for the body each.
+    HTTPDownloadCache::diskBudget().setLimit(64 << 10);
+    for (int i = 0; i < 12; ++i) {
+        serve("small" + std::to_string(i), "{}");
+        ASSERT_TRUE(runToEnd(cachedRequest("/small" + std::to_string(i))));
+    }
+    int smallKept = 0;
+    for (int i = 0; i < 12; ++i) smallKept += kept("/small" + std::to_string(i));
+    EXPECT_EQ(smallKept, 8);
     EXPECT_EQ(HTTPDownloadCache::diskBudget().inUse(), bytesOnDisk(cache->storagePath()->utf8()));
 }
 
@@ -190,7 +201,8 @@ TEST_F(HTTPDownloadCacheDiskTest, AStoreIsReadBackAsOutsideInputAtItsFirstUse) {
     // Two entries, but room for one: the one used longest ago goes.
     ASSERT_TRUE(runToEnd(cachedRequest("/two", permanent)));
     fs::last_write_time(base("/one") + ".head", fs::file_time_type::clock::now() - std::chrono::hours(1));
-    size_t two = bytesOnDisk(folder) - fs::file_size(base("/one") + ".head") - fs::file_size(base("/one") + ".body");
+    size_t two = bytesOnDisk(folder) - http_download_cache::entryDiskBytes(fs::file_size(base("/one") + ".head"),
+                                                                           fs::file_size(base("/one") + ".body"));
     HTTPDownloadCache::resetSharedCache();
     HTTPDownloadCache::diskBudget().setLimit(two + 100);
     EXPECT_TRUE(kept("/two"));
