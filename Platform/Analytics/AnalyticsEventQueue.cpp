@@ -400,10 +400,20 @@ void AnalyticsEventQueue::keepLocked() {
 }
 
 void AnalyticsEventQueue::rewriteLocked() {
-    // The new file must fit beside the other queues' files: the oldest events go until it does.
-    while (!events_.empty() && !chargeDiskLocked(recordBytes_)) {
-        droppedLocked(diskBudget());
-        removeOldestLocked(1);
+    // The new file must fit beside the other queues' files: the oldest events go until it does. Where the
+    // disk's budget is what bounds them, they go until a quarter of the file (a quarter of the budget at
+    // most) is free too, so that the events to come are appended, not written anew each time with one
+    // more of the oldest gone.
+    if (!chargeDiskLocked(recordBytes_)) {
+        const size_t room = std::min(diskBudget().limit() / 4, std::max(kJournalCompactionSlack, recordBytes_ / 4));
+        while (events_.size() > 1 && !chargeDiskLocked(recordBytes_ + room)) {
+            droppedLocked(diskBudget());
+            removeOldestLocked(1);
+        }
+        while (!events_.empty() && !chargeDiskLocked(recordBytes_)) {
+            droppedLocked(diskBudget());
+            removeOldestLocked(1);
+        }
     }
     if (events_.empty()) return removeFileLocked();
     std::string text;
@@ -420,6 +430,7 @@ void AnalyticsEventQueue::rewriteLocked() {
         return writeFailedLocked(error ? error->localizedDescription() : nullptr);
     }
     fileBytes_ = text.size();
+    chargeDiskLocked(fileBytes_);
     fileFirst_ = first_;
     fileEnd_ = first_ + events_.size();
     fileDirty_ = false;

@@ -10,8 +10,9 @@
 // The kept file is a journal, so that keeping costs work in proportion to what changed: one line per
 // event (its JSON text, as it is sent), appended once, and a line {"removed": n} when the n oldest events
 // went (sent, or dropped for the bounds below). It is written anew, through a new file renamed into place,
-// only when the part that is gone is larger than the part still to send (and more than 64 KiB), or to
-// mend it. A last line that a failed write cut is taken out again at once, or left out when the file is
+// only when the part that is gone is larger than the part still to send (and more than 64 KiB), when it
+// no longer fits the disk's budget (the oldest events then go until a quarter of it is free, so that the
+// next events are appended), or to mend it. A last line that a failed write cut is taken out again at once, or left out when the file is
 // read; a write that fails leaves the file as it was and is logged. The file of earlier versions
 // (<service>.json, one JSON array) is read once and replaced by the journal.
 //

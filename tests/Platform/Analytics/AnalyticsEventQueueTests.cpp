@@ -243,54 +243,68 @@ TEST_F(AnalyticsEventQueueTest, TheFileOfEarlierVersionsIsReadOnceIntoTheJournal
 }
 
 // Keeping costs what changed: an event added is a line appended to the same file, the oldest that went a
-// line of their count; the file is written anew only once what went outweighs what is kept.
+// line of their count; the file is written anew only once what went outweighs what is kept, or, where the
+// disk's budget bounds the events, once the room that the last writing left is used up.
 TEST_F(AnalyticsEventQueueTest, KeepingAppendsWhatChangedAndCompactsSeldom) {
-    BudgetLimits limits;
     AnalyticsEventQueue::setServerURL(nullptr);
     const std::string padding(1000, 'p');
-    auto queue = AnalyticsEventQueue::queueForService(ns("flurry"));
-    auto addLarge = [&](int count) {
-        for (int i = 0; i < count; ++i) queue->addEventWithParameters(ns("large"), nsdict({{"padding", padding}}));
+    // About 100 events fit in the budget that bounds them.
+    const size_t hundred = 100 * (padding.size() + 100);
+    struct Case {
+        const char* service;
+        size_t memory, disk;          // the limits (0: the default)
+        int appendsForEachRewrite;    // at least
     };
-    // About 100 events fit.
-    AnalyticsEventQueue::memoryBudget().setLimit(100 * (padding.size() + 100));
-    addLarge(100);
-    queue->keep();
-    const std::string path = queue->filePath();
-    auto identity = [&] {
-        struct stat status {};
-        EXPECT_EQ(::stat(path.c_str(), &status), 0);
-        return std::pair(status.st_ino, static_cast<size_t>(status.st_size));
-    };
-    auto readBack = [&] {
-        std::ifstream file(path, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        return AnalyticsJournalFromBytes(text);
-    };
-    const size_t held = queue->eventCount();
-    ASSERT_GT(held, 50u);
-    auto [inode, length] = identity();
-    int appends = 0, rewrites = 0;
-    for (int step = 0; step < 30; ++step) {
-        addLarge(5);  // the 5 oldest go
+    for (const Case& c : {Case{"firebase", 0, hundred, 3}, Case{"flurry", hundred, 0, 5}}) {
+        SCOPED_TRACE(c.service);
+        BudgetLimits limits;
+        AnalyticsEventQueue::memoryBudget().setLimit(c.memory);
+        AnalyticsEventQueue::diskBudget().setLimit(c.disk);
+        auto queue = AnalyticsEventQueue::queueForService(ns(c.service));
+        auto addLarge = [&](int count) {
+            for (int i = 0; i < count; ++i) queue->addEventWithParameters(ns("large"), nsdict({{"padding", padding}}));
+        };
+        addLarge(100);
         queue->keep();
-        auto [nextInode, nextLength] = identity();
-        if (nextInode == inode) {
-            ++appends;
-            EXPECT_GT(nextLength, length);
-            EXPECT_LT(nextLength - length, 6 * (padding.size() + 100));  // 5 lines and a count
-        } else {
-            ++rewrites;
-            EXPECT_LE(nextLength, held * (padding.size() + 100));  // only what is kept
+        const std::string path = queue->filePath();
+        auto identity = [&] {
+            struct stat status {};
+            EXPECT_EQ(::stat(path.c_str(), &status), 0);
+            return std::pair(status.st_ino, static_cast<size_t>(status.st_size));
+        };
+        auto readBack = [&] {
+            std::ifstream file(path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return AnalyticsJournalFromBytes(text);
+        };
+        const size_t held = queue->eventCount();
+        ASSERT_GT(held, 50u);
+        auto [inode, length] = identity();
+        int appends = 0, rewrites = 0;
+        for (int step = 0; step < 30; ++step) {
+            addLarge(5);  // the 5 oldest go, from memory or once the file is full
+            queue->keep();
+            auto [nextInode, nextLength] = identity();
+            if (nextInode == inode) {
+                ++appends;
+                EXPECT_GT(nextLength, length);
+                EXPECT_LT(nextLength - length, 6 * (padding.size() + 100));  // 5 lines and a count
+            } else {
+                ++rewrites;
+                EXPECT_LE(nextLength, held * (padding.size() + 100));  // only what is kept
+            }
+            inode = nextInode;
+            length = nextLength;
+            AnalyticsJournalContents contents = readBack();
+            ASSERT_EQ(contents.events.size(), queue->eventCount());
+            EXPECT_EQ(contents.unreadableLines, 0u);
         }
-        inode = nextInode;
-        length = nextLength;
-        AnalyticsJournalContents contents = readBack();
-        ASSERT_EQ(contents.events.size(), queue->eventCount());
-        EXPECT_EQ(contents.unreadableLines, 0u);
+        EXPECT_GE(rewrites, 1);
+        EXPECT_GE(appends, c.appendsForEachRewrite * rewrites);
+        // The queue goes, and with it what it charged, once the sends it asked for have run.
+        queue = nullptr;
+        NSRunLoop::mainRunLoop()->runUntilIdle();
     }
-    EXPECT_GE(rewrites, 1);
-    EXPECT_GE(appends, 5 * rewrites);
 }
 
 TEST_F(AnalyticsEventQueueTest, TheKeptEventsStayWithinTheirBudgets) {
