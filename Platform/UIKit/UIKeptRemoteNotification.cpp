@@ -57,8 +57,6 @@ UIKeptRemoteNotification UIKeptRemoteNotification::keep(const Ref<NSDictionary>&
     return result;
 }
 
-size_t UIKeptRemoteNotification::bytes() const { return charge_ ? charge_->charge.bytes() : 0; }
-
 size_t UIRemoteNotificationPayloadBytes(const Id& payload) {
     size_t bytes = 0;
     std::vector<Id> pending{payload};

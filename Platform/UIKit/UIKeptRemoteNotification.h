@@ -30,8 +30,6 @@ public:
 
     const Ref<NSDictionary>& payload() const { return payload_; }
     explicit operator bool() const { return payload_ != nullptr; }
-    // What the payload takes of the budget (0 when empty).
-    size_t bytes() const;
 
 private:
     struct Charged;

@@ -126,7 +126,6 @@ public:
         reason_ = std::move(reason);
         throw Spent{};
     }
-    bool counting() const { return counting_; }
     // Why the last job ended early: a bound of its own (the reason), the last resort (timeSpent()), or else
     // its steps.
     const std::string& reason() const { return reason_; }

@@ -46,6 +46,7 @@
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/NetworkClasses.h"
 #include "Platform/Network/ServiceServer.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIAlertContentView.h"
@@ -858,6 +859,13 @@ const Row kRows[] = {
      .asked = {"/adverts/plan"},
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "File too large",
+     .afterRoad =
+         [] {
+             // No part of the plan is left, neither in its place nor in the download's file.
+             const std::string plan = ApplicationHome::cachesPath() + "/plan.json";
+             EXPECT_FALSE(std::filesystem::exists(plan));
+             EXPECT_FALSE(std::filesystem::exists(plan + ".download"));
+         },
      .fileSizeLimit = 1 << 20},
 
     // Methods the server names: the check-in merges the advert plan request's start, head and data

@@ -347,6 +347,7 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
         {"more than 10000 tags", repeated("<br>", 10001), "it has more than 10000 tags"},
         {"more words than the engine is given", repeated("a ", 10001), "it has more than 20000 elements and words"},
     };
+    const size_t memoryBefore = WebPageRenderer::memoryBudget().inUse();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WebPageRenderer page;
@@ -358,6 +359,8 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
         NSLogSetOutput({});
         EXPECT_EQ(shown, c.said == nullptr);
         if (c.said) EXPECT_NE(said.find(std::string("refused a page: ") + c.said), std::string::npos) << said;
+        // A page refused, at its load or at its layout, gives back the memory that it was charged.
+        if (c.said) EXPECT_EQ(WebPageRenderer::memoryBudget().inUse(), memoryBefore);
         Canvas canvas(64, 64);
         page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
         page.linkAtPoint(CGPointMake(1, 1));
@@ -444,6 +447,7 @@ TEST(WebPageRenderer, APageKeepsItsImagesWithinItsBudget) {
     EXPECT_TRUE(said("huge.jpg: its 2048 x 2048 pixels pass the page's 8 MiB for images"));
     EXPECT_TRUE(said(".png: its 1448 x 1448 pixels pass the page's 8 MiB for images"));
     EXPECT_TRUE(said("the page asks for more than 32 images"));
+    NSLogSetOutput({});  // before the lines it wrote to go
 }
 
 // The images of every page share one budget: a page's image that does not fit in what the other pages'
@@ -553,4 +557,5 @@ TEST(WebPageRenderer, PagesAliveShareOneBudgetOfMemory) {
     ASSERT_TRUE(AppServer::runUntil([&] { return pages[1]->imageUse().fetching == 0; }));
     EXPECT_EQ(pages[1]->imageUse().kept, 1u);
     EXPECT_GE(memory.inUse(), before + 2 * onePage + 400 * 400 * 4);
+    NSLogSetOutput({});  // before the lines it wrote to go
 }
