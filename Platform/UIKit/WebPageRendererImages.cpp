@@ -56,6 +56,7 @@ void WebPageResources::endFetches() {
     for (auto& [key, entry] : images_) {
         if (entry.request) entry.request->clearDelegatesAndCancel();
         entry.request = nullptr;
+        entry.body.reset();
     }
     if (auto fetcher = as<WebPageImageFetcher>(fetcher_)) fetcher->forget();
     fetcher_ = nullptr;
@@ -137,6 +138,7 @@ void WebPageResources::ask(const std::string& key, const Ref<NSURL>& url, Entry&
                 if (!entry.request) continue;
                 entry.request->clearDelegatesAndCancel();
                 entry.request = nullptr;
+                entry.body.reset();
                 ++ended;
             }
             if (ended) {
@@ -158,6 +160,8 @@ void WebPageResources::startWaitingFetches() {
     for (auto& [key, entry] : images_) {
         if (running >= limits_.fetchesAtOnce) return;
         if (!entry.request || entry.started) continue;
+        entry.body = WebPageRenderer::memoryBudget().charge(limits_.bodyBytes);
+        if (!entry.body) return;
         entry.started = true;
         ++running;
         entry.request->startAsynchronous();
@@ -178,6 +182,7 @@ void WebPageResources::fetchEnded(const Ref<HTTPRequest>& request) {
     } else {
         entry.image = keep(found->first, request->responseData());
     }
+    entry.body.reset();  // the body goes once its picture is decoded
     startWaitingFetches();
     if (entry.image && arrived_) arrived_();
 }

@@ -243,7 +243,8 @@ private:
 // the two banners of a screen both show theirs), within what is left of the pages' images
 // (WebPageRenderer::imageBudget) and of the web pages' memory; an image past it is left out, with a log
 // line. The page itself is charged to the web pages' memory for what the engine holds of it (chargePage)
-// before the engine builds it.
+// before the engine builds it, and so is each image being fetched, for its body's bound: a fetch that does
+// not fit waits for one of the page's fetches to end, or for the page's time for images to pass.
 class WebPageResources {
 public:
     struct Limits {
@@ -296,6 +297,8 @@ private:
         Ref<UIImage> image;
         Ref<HTTPRequest> request;  // while it is fetched or waits its turn
         bool started = false;
+        // While it is fetched: its body's bound, charged to the web pages' memory.
+        ResourceBudget::Charge body;
     };
     void ask(const std::string& key, const Ref<NSURL>& url, Entry& entry);
     void startWaitingFetches();

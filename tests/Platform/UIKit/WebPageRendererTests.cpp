@@ -536,11 +536,14 @@ TEST(WebPageRenderer, PagesAliveShareOneBudgetOfMemory) {
     EXPECT_TRUE(pages[2]->loadHTMLString(html, nullptr));
     EXPECT_GT(pages[2]->contentHeight(), 0);
 
-    // An image is charged to the page's memory too: one that does not fit in what is left is left out.
+    // An image is charged to the page's memory too, its body's bound of 4 MiB while it is fetched and then
+    // its picture: one whose picture does not fit in what is left beside its body is left out.
     AppServer server;
     server.writeFile("memory/a.png", squarePNG(UIColor::greenColor(), 400));
     logged.clear();
+    memory.setLimit(0);
     ASSERT_TRUE(pages[1]->loadHTMLString("<img src=\"a.png\">" + html, server.url("/memory/")));
+    EXPECT_EQ(pages[1]->imageUse().fetching, 1u);
     memory.setLimit(memory.inUse() + 400 * 400 * 4 - 1);
     pages[1]->layoutAtWidth(320);
     ASSERT_TRUE(AppServer::runUntil([&] { return pages[1]->imageUse().fetching == 0; }));
@@ -557,5 +560,19 @@ TEST(WebPageRenderer, PagesAliveShareOneBudgetOfMemory) {
     ASSERT_TRUE(AppServer::runUntil([&] { return pages[1]->imageUse().fetching == 0; }));
     EXPECT_EQ(pages[1]->imageUse().kept, 1u);
     EXPECT_GE(memory.inUse(), before + 2 * onePage + 400 * 400 * 4);
+
+    // Where the picture would fit but not the body's bound, the fetch waits, and is given up at the page's
+    // time for images.
+    logged.clear();
+    memory.setLimit(memory.inUse() + onePage + 2 * 400 * 400 * 4);
+    ASSERT_TRUE(pages[2]->loadHTMLString("<img src=\"a.png\">" + html, server.url("/memory/")));
+    const double start = PlatformClock::monotonicNow();
+    while (pages[2]->imageUse().fetching > 0 && PlatformClock::monotonicNow() - start < 60) {
+        NSRunLoop::mainRunLoop()->advanceBy(0.5);
+    }
+    EXPECT_EQ(pages[2]->imageUse().kept, 0u);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("gave up 1 images that the page's 20 seconds for images did not bring") != std::string::npos;
+    }));
     NSLogSetOutput({});  // before the lines it wrote to go
 }
