@@ -235,7 +235,7 @@ bool KAFContext::isComponentChangedByMerge(KAFComponentIndex index) {
     auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
     if (!configuration || !configuration->hasMergedConfiguration()) return false;
     const TableEntry& entry = table()[index];
-    if (configuration->isComponentSwitchedOnByMerge(entry.name)) return true;
+    // Its switch or its settings (a switch turned on changes them too).
     if (configuration->isChangedFromShippedAtKeyPath(entry.sectionKeyPath)) return true;
     // Its own settings are the shipped ones: so are the names of the components it depends on.
     auto dependencies = as<NSArray>(configuration->shippedObjectForKeyPath(entry.dependenciesKeyPath));

@@ -1,6 +1,5 @@
 #include "Platform/System/SystemLog.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -80,7 +79,6 @@ const char* levelName(int level) {
     static const char* names[] = {"Emergency", "Alert", "Critical", "Error", "Warning", "Notice", "Info", "Debug"};
     return names[std::clamp(level, 0, 7)];
 }
-
 
 }  // namespace
 
