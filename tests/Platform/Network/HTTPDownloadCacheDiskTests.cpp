@@ -168,7 +168,9 @@ TEST_F(HTTPDownloadCacheDiskTest, AStoreIsReadBackAsOutsideInputAtItsFirstUse) {
     for (const char* path : {"/one", "/two", "/three", "/four", "/five", "/six"}) {
         ASSERT_TRUE(runToEnd(cachedRequest(path, permanent)));
     }
-    ASSERT_TRUE(runToEnd(cachedRequest("/one")));  // and once for the session
+    serve("session", "kept for the session");
+    ASSERT_TRUE(runToEnd(cachedRequest("/session")));
+    ASSERT_TRUE(fs::exists(store(HTTPCacheForSessionDurationCacheStoragePolicy)));
     std::string folder = store(permanent);
     auto base = [&](const char* path) { return folder + "/" + keyOf(path); };
 
@@ -188,13 +190,14 @@ TEST_F(HTTPDownloadCacheDiskTest, AStoreIsReadBackAsOutsideInputAtItsFirstUse) {
     std::ofstream(base("/huge") + ".head") << std::string(kHTTPDownloadCacheMaximumHeadBytes + 1, 'x');
     std::ofstream(base("/huge") + ".body") << "x";
     std::ofstream(base("/one") + ".body.tmp-123") << "half";
+    std::ofstream(folder + "/." + keyOf("/one") + ".body-0123456789abcdef.tmp") << "half";  // as a write cut short leaves
     fs::create_directory(folder + "/stray");
 
     EXPECT_TRUE(kept("/one"));
     EXPECT_EQ(namesIn(folder), (std::set<std::string>{keyOf("/one") + ".head", keyOf("/one") + ".body"}));
     EXPECT_FALSE(fs::exists(store(HTTPCacheForSessionDurationCacheStoragePolicy)));
     EXPECT_EQ(wholeFile(environment.home().root() + "/secret"), "secret");
-    EXPECT_TRUE(logged("The download cache dropped 8 damaged entries or stray files of " + folder));
+    EXPECT_TRUE(logged("The download cache dropped 9 damaged entries or stray files of " + folder));
     for (const char* path : {"/two", "/three", "/four", "/five", "/six"}) EXPECT_FALSE(kept(path)) << path;
     EXPECT_EQ(HTTPDownloadCache::diskBudget().inUse(), bytesOnDisk(folder));
 
