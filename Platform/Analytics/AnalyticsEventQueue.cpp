@@ -15,7 +15,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Platform/Foundation/BoundedFileRead.h"
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
@@ -27,6 +27,7 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
+#include "Platform/System/DescriptorWrite.h"
 #include "Platform/System/PlatformClock.h"
 
 K_DEFINE_CLASS(AnalyticsEventQueue)
@@ -93,17 +94,10 @@ AppendResult appendToJournal(const std::string& path, size_t length, std::string
         ::close(fd);
         return AppendResult::mustRewrite;
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            code = errno;
-            bool whole = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
-            ::close(fd);
-            return whole ? AppendResult::failed : AppendResult::mustRewrite;
-        }
-        done += static_cast<size_t>(n);
+    if ((code = writeAllBytes(fd, bytes.data(), bytes.size())) != 0) {
+        bool whole = ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+        ::close(fd);
+        return whole ? AppendResult::failed : AppendResult::mustRewrite;
     }
     if (::close(fd) != 0) {
         code = errno;
@@ -200,36 +194,30 @@ std::string AnalyticsEventQueue::earlierFilePath() const {
 void AnalyticsEventQueue::readKeptFiles() {
     std::vector<std::string> records;
     bool rewrite = false;
-    std::error_code ignored;
-    auto exists = [&](const std::string& path) {
-        return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
-    };
-    auto unreadable = [&](const std::string& path, const Ref<NSError>& error) {
-        NSLog("Analytics: the kept events of %@ (%s) cannot be read and were removed: %@", service_,
-              std::filesystem::path(path).filename().string(), error ? error->localizedDescription() : ns("no event in it"));
-        std::filesystem::remove_all(path, ignored);
-    };
+    // Read as every kept file is: a regular file within the disk's budget, not through a link, without
+    // blocking; what is not such a file, or holds no event, is set aside with a log line and made anew.
+    const std::string what = "Analytics: the kept events of " + service_->utf8();
+    bool unavailable = false;
     // The file of earlier versions: read once, then the journal takes its events.
-    if (std::string earlier = earlierFilePath(); exists(earlier)) {
+    KeptFile earlier(earlierFilePath(), diskBudget().limit(), what);
+    if (Ref<NSData> data = earlier.read(&unavailable)) {
         Ref<NSError> error;
-        Ref<NSData> data = readBoundedRegularFile(ns(earlier), diskBudget().limit(), &error);
-        if (Ref<NSArray> events = data ? AnalyticsEventsFromData(data, &error) : nullptr) {
+        if (Ref<NSArray> events = AnalyticsEventsFromData(data, &error)) {
             for (const Id& event : *events) {
                 if (std::string record = eventRecord(as<NSDictionary>(event)); !record.empty()) records.push_back(std::move(record));
             }
             // Removed once the journal holds its events.
             rewrite = true;
         } else {
-            unreadable(earlier, error);
+            earlier.setAside(error ? error->localizedDescription()->utf8() : std::string("no event in it"));
         }
     }
-    std::string path = filePath();
-    if (exists(path)) {
-        Ref<NSError> error;
-        Ref<NSData> data = readBoundedRegularFile(ns(path), diskBudget().limit(), &error);
-        AnalyticsJournalContents contents = data ? AnalyticsJournalFromBytes(data->view()) : AnalyticsJournalContents{};
-        if (!data || (contents.events.empty() && contents.unreadableLines > 0)) {
-            unreadable(path, error);
+    KeptFile journal(filePath(), diskBudget().limit(), what);
+    bool journalUnavailable = false;
+    if (Ref<NSData> data = journal.read(&journalUnavailable)) {
+        AnalyticsJournalContents contents = AnalyticsJournalFromBytes(data->view());
+        if (contents.events.empty() && contents.unreadableLines > 0) {
+            journal.setAside("no event in it");
         } else {
             if (contents.unreadableLines > 0) {
                 NSLog("Analytics: the kept events of %@ hold lines that cannot be read (%zu); they were left out",
@@ -244,6 +232,13 @@ void AnalyticsEventQueue::readKeptFiles() {
     for (std::string& record : records) addRecordLocked(std::move(record));
     fileFirst_ = first_;
     fileEnd_ = first_ + events_.size();
+    if (unavailable || journalUnavailable) {
+        // What could not be read now is replaced by nothing: this queue keeps its events in memory only, and
+        // a later one reads the files again.
+        NSLog("Analytics: the events of %@ are kept in memory only until the next session", service_);
+        ownsFile_ = false;
+        return;
+    }
     // Events dropped as they were read (first_ > 0) are still in the file.
     if (first_ > 0 || (fileBytes_ > 0 && !chargeDiskLocked(fileBytes_))) rewrite = true;
     // Until it is written anew, the file is not what the queue holds.

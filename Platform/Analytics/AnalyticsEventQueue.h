@@ -58,9 +58,11 @@ class AnalyticsEventQueue : public NSObject {
     // default). A kept file longer than this limit is not read.
     static ResourceBudget& diskBudget();
 
-    // A queue for the service, holding what earlier sessions kept on disk. A kept file that cannot be read
-    // (not a regular file, longer than the disk budget, or holding no event at all) is removed with a log
-    // line; lines of it that are no events are left out, with a log line, and the others kept.
+    // A queue for the service, holding what earlier sessions kept on disk. Its files are read as every kept
+    // file is (KeptFile): one that is not a regular file (a link is not followed), is longer than the disk
+    // budget, or holds no event at all is set aside beside it with a log line; lines of it that are no
+    // events are left out, with a log line, and the others kept. One that the system cannot read now is
+    // left as it is: the queue then keeps its events in memory only.
     static Ref<AnalyticsEventQueue> queueForService(const Ref<NSString>& service);
     // "requestFinished:" and "requestFailed:" in the class's method table.
     static void registerMethods();

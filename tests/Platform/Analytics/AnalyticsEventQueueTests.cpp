@@ -174,9 +174,9 @@ TEST_F(AnalyticsEventQueueTest, ADamagedKeptFileIsMadeAnewAndNothingElseIsLost) 
         const char* logged;
     };
     const std::string unreadableLine = "hold lines that cannot be read (1)";
+    const std::string linked = environment.home().root() + "/events-elsewhere";
     const Case cases[] = {
-        {"garbage", [&](const std::string& path) { write(path, "\x89PNG\r\n\x1a\n"); }, {},
-         "cannot be read and were removed"},
+        {"garbage", [&](const std::string& path) { write(path, "\x89PNG\r\n\x1a\n"); }, {}, "(no event in it); it is set aside"},
         {"cut in half", [&](const std::string& path) { write(path, a + b.substr(0, b.size() / 2)); }, {"a"},
          unreadableLine.c_str()},
         {"garbage between events", [&](const std::string& path) { write(path, a + "}{\n" + b); }, {"a", "b"},
@@ -191,7 +191,14 @@ TEST_F(AnalyticsEventQueueTest, ADamagedKeptFileIsMadeAnewAndNothingElseIsLost) 
              while (text.size() <= AnalyticsEventQueue::diskBudget().limit()) text += a;
              write(path, text);
          },
-         {}, "longer than the limit"},
+         {}, "longer than its bound"},
+        // Not followed: the events of the file it leads to are not read, and that file stays as it is.
+        {"a link to a file of events",
+         [&](const std::string& path) {
+             write(linked, a);
+             std::filesystem::create_symlink(linked, path);
+         },
+         {}, "(it is a symbolic link); it is set aside"},
     };
     // Another service's file is no business of the damaged one.
     auto other = AnalyticsEventQueue::queueForService(ns("firebase"));
@@ -223,6 +230,8 @@ TEST_F(AnalyticsEventQueueTest, ADamagedKeptFileIsMadeAnewAndNothingElseIsLost) 
         EXPECT_EQ(AnalyticsEventQueue::queueForService(ns("flurry"))->eventCount(), c.names.size() + 1);
         std::filesystem::remove_all(path);
     }
+    std::ifstream linkedFile(linked, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(linkedFile), std::istreambuf_iterator<char>()), a);
     EXPECT_EQ(AnalyticsEventQueue::queueForService(ns("firebase"))->eventCount(), 1u);
 }
 

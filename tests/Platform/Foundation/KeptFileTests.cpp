@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Platform/AdSupport/ASIdentifierManager.h"
+#include "Platform/Analytics/AnalyticsEventQueue.h"
 #include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/KeptFile.h"
@@ -243,7 +244,8 @@ private:
 
 // A kept file that the system cannot read now (no descriptor left) is neither set aside nor replaced:
 // the keychain and its key fail the call, the user defaults are not written, and the identifiers and the
-// token made meanwhile are not kept. Once the files can be read, everything in them is there.
+// token made meanwhile are not kept, and the analytics events are kept in memory only. Once the files can
+// be read, everything in them is there.
 TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
     TestEnvironment environment;
     std::vector<std::string> logged;
@@ -253,10 +255,14 @@ TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
     ASSERT_TRUE(NSUserDefaults::standardUserDefaults()->synchronize());
     ASSERT_TRUE(UIDevice::currentDevice()->identifierForVendor());
     ASSERT_TRUE(UIApplication::remoteNotificationDeviceToken());
+    Ref<AnalyticsEventQueue> analytics = AnalyticsEventQueue::queueForService(ns("kept"));
+    analytics->addEventWithParameters(ns("event"), nullptr);
+    analytics->keep();
     const std::vector<std::string> paths = {
         SecKeychainPath()->utf8(), SecKeychainKeyPath()->utf8(), NSUserDefaults::standardUserDefaults()->filePath()->utf8(),
         ApplicationHome::libraryPath() + "/identifierForVendor",
-        ApplicationHome::libraryPath() + "/RemoteNotificationDeviceToken"};
+        ApplicationHome::libraryPath() + "/RemoteNotificationDeviceToken", analytics->filePath()};
+    analytics = nullptr;
     std::vector<std::string> before;
     for (const std::string& path : paths) before.push_back(keptFileText(path));
 
@@ -270,6 +276,7 @@ TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
         EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->synchronize());
         UIDevice::currentDevice()->identifierForVendor();
         UIApplication::remoteNotificationDeviceToken();
+        AnalyticsEventQueue::queueForService(ns("kept"))->keep();
     }
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
@@ -285,6 +292,7 @@ TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
     NSUserDefaults::resetStandardUserDefaults();
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("key"))->isEqual(ns("value")));
     EXPECT_TRUE(NSUserDefaults::standardUserDefaults()->objectForKey(ns("another key"))->isEqual(ns("other")));
+    EXPECT_EQ(AnalyticsEventQueue::queueForService(ns("kept"))->eventCount(), 1u);
     Id result;
     EXPECT_EQ(SecItemCopyMatching(nsdict({{kSecClass, kSecClassGenericPassword}, {kSecAttrService, "kept"}}), &result),
               errSecSuccess);
