@@ -282,7 +282,7 @@ TEST_F(PasscodeLockTest, MaximumCountsOutsideTheirRangeGiveWayToTheShippedOne) {
                                 "count.maximum";
     const std::pair<Id, int> cases[] = {
         {ns(5), 5},           {ns(1), 1},        {ns(2.9), 2}, {ns(1e308), 3},
-        {ns(4294967299LL), 3}, {ns(-1e308), 3}, {ns(-1), 3},  {ns(std::nan("")), 3},
+        {ns(4294967301LL), 3}, {ns(-1e308), 3}, {ns(-1), 3},  {ns(std::nan("")), 3},
     };
     for (const auto& [merged, locksAfter] : cases) {
         SCOPED_TRACE(merged->description()->utf8());
