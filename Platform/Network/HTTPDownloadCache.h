@@ -22,7 +22,10 @@
 // digest are entries, a head of at most kHTTPDownloadCacheMaximumHeadBytes that reads as a record of its
 // own URL, beside a body within the budget. Everything else in the store (damaged or lone files, folders,
 // links, temporary files of a write that did not end) is removed with a log line, and the entries that
-// remain are charged to the budget, the oldest dropped first when they do not all fit.
+// remain are charged to the budget, the oldest dropped first when they do not all fit. The walk of the
+// store lists no more files than the entries the budget allows can have (two for each block of 4 KiB
+// of the budget) and one more: a store that holds more is read that far, with a log line, and the rest of
+// it is left unread.
 
 #include <cstddef>
 #include <optional>

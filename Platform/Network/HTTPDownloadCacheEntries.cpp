@@ -142,7 +142,17 @@ std::vector<FoundEntry> readStore(const std::string& folder) {
     };
     std::map<std::string, Pair> pairs;
     std::vector<std::string> removed;
+    // The walk lists the files of the most entries that the budget can keep (each takes a block at least,
+    // for its head) and one more, which tells that the folder holds more than the caches wrote: what lies
+    // past it is left unread, so that a folder of any size costs no more than a full cache.
+    const size_t mostFiles = 2 * (HTTPDownloadCache::diskBudget().limit() / http_download_cache::entryDiskBytes(1, 0));
+    size_t listed = 0;
+    bool cut = false;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (listed++ == mostFiles) {
+            cut = true;
+            break;
+        }
         const fs::path& path = it->path();
         std::string key = path.stem().string();
         std::string extension = path.extension().string();
@@ -171,6 +181,8 @@ std::vector<FoundEntry> readStore(const std::string& folder) {
         fs::remove_all(path, ignored);
     }
     for (const auto& [key, pair] : pairs) {
+        // The other file of an entry may lie past the cut: the entry is neither read nor removed.
+        if (cut && !pair.broken && (!pair.head || !pair.body)) continue;
         std::string base = folder + "/" + key;
         const char* why = pair.broken ? pair.broken
                           : !pair.head ? "it has no head"
@@ -186,6 +198,11 @@ std::vector<FoundEntry> readStore(const std::string& folder) {
     if (dropped.count > 0) {
         NSLog("The download cache dropped %zu damaged entries or stray files of %s, the first %s", dropped.count,
               folder, dropped.first);
+    }
+    if (cut) {
+        NSLog("The download cache read %zu files of %s, as many as its entries can take; it holds more, which are "
+              "left unread",
+              mostFiles, folder);
     }
     std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) { return a.lastUse < b.lastUse; });
     return found;

@@ -214,6 +214,22 @@ TEST_F(HTTPDownloadCacheDiskTest, AStoreIsReadBackAsOutsideInputAtItsFirstUse) {
     EXPECT_TRUE(logged("The download cache dropped its entries used longest ago: 1,"));
 }
 
+// A store of far more files than the entries its budget allows is read only as far as a full cache goes:
+// the walk stops past the files of the most entries (two for each 4 KiB of the budget), with a log line,
+// leaving the rest unread and holding nothing of them.
+TEST_F(HTTPDownloadCacheDiskTest, AStoreOfMoreFilesThanTheBudgetAllowsIsReadOnlyAsFarAsAFullCache) {
+    cache->setStoragePath(ns(environment.home().home() + "/Library/Caches/crowded"));
+    const std::string folder = store(HTTPCachePermanentlyCacheStoragePolicy);
+    fs::create_directories(folder);
+    constexpr size_t kFiles = 2000;
+    for (size_t i = 0; i < kFiles; ++i) std::ofstream(folder + "/stray-" + std::to_string(i)) << "x";
+    HTTPDownloadCache::diskBudget().setLimit(16 * 4096);  // 16 entries, 32 files
+    EXPECT_FALSE(kept("/anything"));  // the store's first use reads it back
+    EXPECT_GE(namesIn(folder).size(), kFiles - 33);
+    EXPECT_TRUE(logged("The download cache read 32 files of " + folder + ", as many as its entries can take"));
+    EXPECT_EQ(HTTPDownloadCache::diskBudget().inUse(), 0u);
+}
+
 // Under a file size limit every write of a download or of the cache fails cleanly: the request fails
 // (or the entry is not kept) with a log line naming the system's reason, the file that was there before
 // is whole, and no part of the new one is left.
