@@ -3,13 +3,19 @@
 // with the rule of which device login to wait for.
 #include "Kestrel/AppFramework/KAFContextPrivate.h"
 
+#include <array>
+#include <exception>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
+#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -108,6 +114,19 @@ Ref<KAFContext>& sharedStorage() {
 
 // Set while resetSharedContext releases the old context.
 bool releasingSharedContext = false;
+
+// The sections of the configuration that making the component reads: its own, and those of the components
+// that the shipped configuration says it depends on.
+std::vector<Ref<NSString>> sectionsReadByMaking(KAFConfig& configuration, KAFComponentIndex index) {
+    std::vector<Ref<NSString>> sections{table()[index].sectionKeyPath};
+    auto dependencies = as<NSArray>(configuration.shippedObjectForKeyPath(table()[index].dependenciesKeyPath));
+    if (!dependencies) return sections;
+    for (const Id& dependency : *dependencies) {
+        KAFComponentIndex dependencyIndex = KAFContext::componentIndexForName(as<NSString>(dependency));
+        if (dependencyIndex < KAFComponentCount) sections.push_back(table()[dependencyIndex].sectionKeyPath);
+    }
+    return sections;
+}
 
 }  // namespace
 
@@ -217,8 +236,8 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
         // What the server merged may leave a component without what it needs: it switched the component on
         // where the application ships it off, emptied its settings, or switched off or emptied a component
         // that it depends on. Such a component is not made, rather than end the program. One that the
-        // shipped configuration cannot make raises as ever.
-        if (!isComponentChangedByMerge(index)) throw;
+        // shipped configuration cannot make raises as ever, whatever the merge changed beside.
+        if (!isComponentChangedByMerge(index) || raisesFromShippedSections(index)) throw;
         slot.refused = true;
         NSLog("The component %@ cannot be made from the merged configuration; it is left off", table()[index].name);
         return nullptr;
@@ -234,18 +253,67 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
 bool KAFContext::isComponentChangedByMerge(KAFComponentIndex index) {
     auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
     if (!configuration || !configuration->hasMergedConfiguration()) return false;
-    const TableEntry& entry = table()[index];
-    // Its switch or its settings (a switch turned on changes them too).
-    if (configuration->isChangedFromShippedAtKeyPath(entry.sectionKeyPath)) return true;
-    // Its own settings are the shipped ones: so are the names of the components it depends on.
-    auto dependencies = as<NSArray>(configuration->shippedObjectForKeyPath(entry.dependenciesKeyPath));
-    if (!dependencies) return false;
-    for (const Id& dependency : *dependencies) {
-        KAFComponentIndex dependencyIndex = componentIndexForName(as<NSString>(dependency));
-        if (dependencyIndex < KAFComponentCount &&
-            configuration->isChangedFromShippedAtKeyPath(table()[dependencyIndex].sectionKeyPath)) {
-            return true;
+    // Its switch or its settings (a switch turned on changes them too), or those of a component that it
+    // depends on.
+    for (const Ref<NSString>& section : sectionsReadByMaking(*configuration, index)) {
+        if (configuration->isChangedFromShippedAtKeyPath(section)) return true;
+    }
+    return false;
+}
+
+bool KAFContext::raisesFromShippedSections(KAFComponentIndex index) {
+    auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
+    if (!configuration || !configuration->shippedObjectForKeyPath(table()[index].sectionKeyPath)) return false;
+    Ref<KDictionaryFastAccessor> accessor = configuration->fileDictionaryAccessor();
+    // Each section that the merge changed: the dictionary that holds it, its key there and its merged value.
+    struct Section {
+        Ref<NSString> keyPath;
+        Ref<NSMutableDictionary> holder;
+        std::string key;
+        Id merged;
+    };
+    std::vector<Section> changed;
+    for (const Ref<NSString>& keyPath : sectionsReadByMaking(*configuration, index)) {
+        if (!configuration->isChangedFromShippedAtKeyPath(keyPath)) continue;
+        const std::string& path = keyPath->utf8();
+        const size_t dot = path.rfind('.');
+        auto holder = dot == std::string::npos ? nullptr
+                                                : as<NSMutableDictionary>(accessor->objectForKeyPath(ns(path.substr(0, dot))));
+        // Where the merge made what holds the section something else, what it merged is taken for the cause.
+        if (!holder) return false;
+        std::string key = path.substr(dot + 1);
+        Id merged = holder->objectForKey(key);
+        changed.push_back({keyPath, holder, std::move(key), merged});
+    }
+    auto put = [&](const Section& section, const Id& value) {
+        if (value) {
+            section.holder->setObjectForKey(value, section.key);
+        } else {
+            section.holder->removeObjectForKey(ns(section.key));
         }
+    };
+    // The sections as shipped (copies, so that what the making writes stays out of the shipped
+    // configuration), and every component as it is now, both put back however the making ends.
+    std::vector<Id> shipped;
+    for (const Section& section : changed) {
+        shipped.push_back(copyDeepMutableValue(configuration->shippedObjectForKeyPath(section.keyPath)));
+    }
+    const std::array<Slot, KAFComponentCount> slots = components_;
+    struct PutBack {
+        std::function<void()> action;
+        ~PutBack() { action(); }
+    } putBack{[&] {
+        components_ = slots;
+        for (const Section& section : changed) put(section, section.merged);
+        accessor->setDictionary(accessor->dictionary());
+    }};
+    for (size_t i = 0; i < changed.size(); ++i) put(changed[i], shipped[i]);
+    accessor->setDictionary(accessor->dictionary());
+    components_[index].making = true;
+    try {
+        newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
+    } catch (const std::exception&) {
+        return true;
     }
     return false;
 }

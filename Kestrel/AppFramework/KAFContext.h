@@ -128,7 +128,9 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
     // without the enabled and dependencies tests). While a component is being made, its own accessor
     // answers nil to the code that the making runs. A component that a merged configuration switched
     // on (the shipped one has it off) and whose making raises is not made, with a log line, and answers
-    // nil from then on.
+    // nil from then on; so is one whose section, or a section that it depends on, a merge changed and
+    // whose making raises only with the merged sections. What it raises from the shipped ones as well is
+    // the shipped configuration's fault, and is raised as ever.
     Ref<KAFContextComponent> component(KAFComponentIndex index);
     // The component if it has been made; never makes one.
     Ref<KAFContextComponent> existingComponent(KAFComponentIndex index) const { return components_[index].component; }
@@ -185,6 +187,11 @@ private:
     // Whether a merged configuration changed what making the component reads: its switch or settings
     // (switched on, emptied), or the switch or settings of a component that it depends on.
     bool isComponentChangedByMerge(KAFComponentIndex index);
+    // Whether making the component raises from the shipped configuration too: it is made once more with
+    // the sections that the merge changed as shipped, and nothing that this making
+    // makes is kept; the merged sections are put back after it. NO where nothing shipped the component's
+    // section (the shipped configuration makes no such component).
+    bool raisesFromShippedSections(KAFComponentIndex index);
     bool launchingHasFinished() const;
 
     Ref<UIApplication> sharedApplication_;

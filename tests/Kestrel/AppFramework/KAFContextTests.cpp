@@ -100,6 +100,54 @@ TEST_F(KAFContextTest, AComponentThatTheMergeLeftWithoutWhatItNeedsIsLeftOff) {
     }
 }
 
+// Only what a merged value caused leaves a component off: making it again from the shipped sections tells.
+// A fault of the shipped configuration raises as ever, whatever harmless key the merge changed beside it;
+// the merged sections are in place again after that second making, which keeps nothing it made.
+TEST_F(KAFContextTest, OnlyAFaultThatTheMergeBroughtLeavesAComponentOff) {
+    const Ref<NSString> remoteKeyPath = ns("KAF.context.components.timerManager.note");
+    const struct {
+        const char* name;
+        Ref<NSArray> shippedDependencies;
+        Ref<NSDictionary> remoteTimerManager;
+        bool raises;
+    } cases[] = {
+        {"a harmless key beside a shipped fault", nsarray({"fileManager"}), nsdict({{"note", "harmless"}}), true},
+        {"a merged dependency on a component that is off", nsarray({}),
+         nsdict({{"note", "harmless"}, {"dependencies", nsarray({"fileManager"})}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAFContext::resetSharedContext();
+        console.clear();
+        configuration = baseConfiguration();
+        enable("timerManager");
+        set("KAF.context.components.timerManager.dependencies", c.shippedDependencies);
+        Ref<KAFContext> context = start();
+        context->config()->mergeWithConfigInDictionary(nsdict(
+            {{"KAF", nsdict({{"context", nsdict({{"components", nsdict({{"timerManager", c.remoteTimerManager}})}})}})}}));
+        if (c.raises) {
+            try {
+                context->timerManager();
+                ADD_FAILURE() << "no exception";
+            } catch (const KLogicException& e) {
+                EXPECT_EQ(e.reasonText(), "Component timerManager requires component fileManager to be enabled");
+            }
+        } else {
+            EXPECT_EQ(context->timerManager(), nullptr);
+        }
+        EXPECT_EQ(std::count_if(console.begin(), console.end(), [](const std::string& line) {
+                      return line.find("The component timerManager cannot be made from the merged configuration; it "
+                                       "is left off") != std::string::npos;
+                  }),
+                  c.raises ? 0 : 1);
+        EXPECT_TRUE(context->config()->objectForKeyPath(remoteKeyPath)->isEqual(ns("harmless")));
+        Id mergedDependencies = c.remoteTimerManager->objectForKey("dependencies");
+        EXPECT_TRUE(context->config()->objectForKeyPath(ns("KAF.context.components.timerManager.dependencies"))
+                        ->isEqual(mergedDependencies ? mergedDependencies : c.shippedDependencies));
+        EXPECT_EQ(context->existingComponent(KAFComponentFileManager), nullptr);
+    }
+}
+
 TEST_F(KAFContextTest, ActiveClasses) {
     enable("log");
     Ref<KAFContext> context = start();

@@ -21,6 +21,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 #include "tools/app-server/JSONText.h"
 
