@@ -265,6 +265,7 @@ TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
     analytics = nullptr;
     std::vector<std::string> before;
     for (const std::string& path : paths) before.push_back(keptFileText(path));
+    ASSERT_NE(before.back(), "");
 
     NSUserDefaults::resetStandardUserDefaults();
     // An error made once before the descriptors run out: the sanitizers' first check of its type needs files.
@@ -276,8 +277,12 @@ TEST(KeptFile, AKeptFileThatTheSystemCannotReadNowIsLeftAsItIs) {
         EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->synchronize());
         UIDevice::currentDevice()->identifierForVendor();
         UIApplication::remoteNotificationDeviceToken();
-        AnalyticsEventQueue::queueForService(ns("kept"))->keep();
+        analytics = AnalyticsEventQueue::queueForService(ns("kept"));
     }
+    // The queue that could not read its journal writes nothing over it, even once it could.
+    analytics->addEventWithParameters(ns("later"), nullptr);
+    analytics->keep();
+    analytics = nullptr;
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
         EXPECT_EQ(keptFileText(paths[i]), before[i]);
