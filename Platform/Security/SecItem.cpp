@@ -75,9 +75,13 @@ Ref<NSData> persistentReference(const Item& item) {
 
 }  // namespace
 
-Ref<NSString> SecKeychainPath() { return ns(ApplicationHome::libraryPath() + "/keychain.plist"); }
+// The keychain's file and the key that seals it, kept for the program's own use.
+const ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");
+const ApplicationHome::KeptPlace kKeychainKeyFile("Library/keychain.key");
 
-Ref<NSString> SecKeychainKeyPath() { return ns(ApplicationHome::libraryPath() + "/keychain.key"); }
+Ref<NSString> SecKeychainPath() { return ns(kKeychainFile.path()); }
+
+Ref<NSString> SecKeychainKeyPath() { return ns(kKeychainKeyFile.path()); }
 
 OSStatus SecItemAdd(const Ref<NSDictionary>& attributes, Id* result) {
     if (result) *result = nullptr;
