@@ -73,11 +73,11 @@ Ref<NSData> persistentReference(const Item& item) {
     return NSData::dataWithBytes(bytes, sizeof bytes);
 }
 
-}  // namespace
-
 // The keychain's file and the key that seals it, kept for the program's own use.
 const ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");
 const ApplicationHome::KeptPlace kKeychainKeyFile("Library/keychain.key");
+
+}  // namespace
 
 Ref<NSString> SecKeychainPath() { return ns(kKeychainFile.path()); }
 

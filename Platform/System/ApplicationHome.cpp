@@ -191,15 +191,18 @@ bool namesKeptName(std::string_view given, std::string_view wanted) {
 }
 
 // Whether the names below the home (from `name` to `end`) are the kept place, lie inside it or hold it.
+// A folder holds a place of a pattern of names only as any folder holds files that may come: outside
+// input may name its other files (a new file in Documents), so it is not refused for that.
 bool touchesKeptPlace(std::filesystem::path::iterator name, std::filesystem::path::iterator end,
                       std::string_view place) {
     const std::filesystem::path kept(place);
-    for (auto keptName = kept.begin(); keptName != kept.end() && name != end; ++keptName, ++name) {
+    auto keptName = kept.begin();
+    for (; keptName != kept.end() && name != end; ++keptName, ++name) {
         const std::string wanted = keptName->string(), given = name->string();
         const bool last = std::next(keptName) == kept.end();
         if (last ? !namesKeptName(given, wanted) : given != wanted) return false;
     }
-    return true;
+    return keptName == kept.end() || place.find('*') == std::string_view::npos;
 }
 
 }  // namespace

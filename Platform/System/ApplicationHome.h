@@ -62,8 +62,9 @@ public:
 // the home, "/"-separated; its last name may hold one "*", which the owner fills in with a name that holds
 // no "/" ("Documents/*.sqlite": the store named after the application's identifier, whichever it is).
 // A place covers the names beside it that go on from its own with "." or "-" (the files set aside as
-// "<name>.unreadable-...", a store's "-journal", "-wal" and "-shm"), and the hidden new file of an atomic
-// write (".<name>-....tmp").
+// "<name>.unreadable-...", a store's "-journal", "-wal" and "-shm"), the hidden new file of an atomic
+// write (".<name>-....tmp"), what lies inside it, and the folders that hold it, less those that hold it
+// only as a pattern of names (Documents stays a folder in which outside input may name a new file).
 class ApplicationHome::KeptPlace {
 public:
     explicit KeptPlace(std::string_view place);

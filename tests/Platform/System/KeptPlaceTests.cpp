@@ -55,9 +55,9 @@ TEST(DeclaredKeptPlaces, APlaceCoversItsCompanionsAndTheFoldersThatHoldIt) {
         {"Documents/keptplacetests", false},
         {"Documents/Inbox/org.kestrel.app.keptplacetests", false},  // the pattern names the folder's own files
         {"Documents/plan.json", false},
-        {"Documents", true},  // folders that hold a kept place
-        {"Library/Caches", true},
+        {"Library/Caches", true},  // folders that hold a kept place
         {"", true},
+        {"Documents", false},  // where a pattern's names may come, among the files that outside input names
     };
     for (const auto& c : cases) {
         const std::string path = std::string(c.path).empty() ? home : home + "/" + c.path;
