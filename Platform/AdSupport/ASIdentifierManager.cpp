@@ -13,6 +13,11 @@ namespace {
 constexpr size_t kAdvertisingIdentifierFileLimit = 1024;
 }  // namespace
 
+namespace {
+// The folder of the advertising networks' own files: the advertising identifier.
+const ApplicationHome::KeptPlace kAdNetworksFolder("Library/AdNetworks");
+}  // namespace
+
 Ref<ASIdentifierManager> ASIdentifierManager::sharedManager() {
     static const Ref<ASIdentifierManager> manager = make<ASIdentifierManager>();
     return manager;
@@ -23,7 +28,7 @@ Ref<NSUUID> ASIdentifierManager::advertisingIdentifier() const {
     // home (and so the kept identifier) is the one in use at the moment.
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    return KeptFile(ApplicationHome::libraryPath() + "/AdNetworks/AdvertisingIdentifier",
+    return KeptFile(kAdNetworksFolder.path() + "/AdvertisingIdentifier",
                     kAdvertisingIdentifierFileLimit, "The advertising identifier")
         .identifier();
 }

@@ -25,11 +25,14 @@ std::map<std::string, std::vector<Weak<ABAddressBook>>>& openBooks() {
     return books;
 }
 
+// The folder of the person's address book: its database and journals.
+const ApplicationHome::KeptPlace kAddressBookFolder("Library/AddressBook");
+
 }  // namespace
 
 ABAddressBookRef ABAddressBookCreate() {
     // A folder that cannot be made shows as the database failing to open.
-    std::string folder = ApplicationHome::libraryPath() + "/AddressBook";
+    std::string folder = kAddressBookFolder.path();
     ApplicationHome::makeFolder(folder);
     auto book = make<ABAddressBook>();
     book->initWithPath(folder + "/AddressBook.sqlitedb");

@@ -33,6 +33,9 @@
 K_DEFINE_CLASS(AnalyticsEventQueue)
 
 namespace {
+// The folder of the events kept for the next launch, a journal per service.
+const ApplicationHome::KeptPlace kAnalyticsFolder("Library/Caches/Analytics");
+
 // The journal is written anew once the part of it that is gone is larger than the part still to send and
 // larger than this.
 constexpr size_t kJournalCompactionSlack = size_t(64) << 10;
@@ -183,12 +186,10 @@ Ref<AnalyticsEventQueue> AnalyticsEventQueue::queueForService(const Ref<NSString
     return queue;
 }
 
-std::string AnalyticsEventQueue::filePath() const {
-    return ApplicationHome::cachesPath() + "/Analytics/" + service_->utf8() + ".jsonl";
-}
+std::string AnalyticsEventQueue::filePath() const { return kAnalyticsFolder.path() + "/" + service_->utf8() + ".jsonl"; }
 
 std::string AnalyticsEventQueue::earlierFilePath() const {
-    return ApplicationHome::cachesPath() + "/Analytics/" + service_->utf8() + ".json";
+    return kAnalyticsFolder.path() + "/" + service_->utf8() + ".json";
 }
 
 void AnalyticsEventQueue::readKeptFiles() {

@@ -14,6 +14,9 @@ K_DEFINE_CLASS(NSUserDefaults)
 
 namespace {
 
+// The folder of the user defaults' files.
+const ApplicationHome::KeptPlace kPreferencesFolder("Library/Preferences");
+
 struct Shared {
     std::mutex mutex;
     Ref<NSUserDefaults> defaults;
@@ -35,7 +38,7 @@ Ref<NSUserDefaults> NSUserDefaults::standardUserDefaults() {
         std::string name = identifier && identifier->length() > 0 && !identifier->containsString("/")
                                ? identifier->utf8()
                                : std::string(program_invocation_short_name);
-        defaults->filePath_ = ns(ApplicationHome::libraryPath() + "/Preferences/" + name + ".plist");
+        defaults->filePath_ = ns(kPreferencesFolder.path() + "/" + name + ".plist");
         s.defaults = defaults;
     }
     return s.defaults;

@@ -19,6 +19,10 @@ K_DEFINE_CLASS(MFMailComposeViewController)
 
 namespace {
 
+// The messages that the person sent and the drafts they saved.
+const ApplicationHome::KeptPlace kOutboxFolder("Outbox");
+const ApplicationHome::KeptPlace kDraftsFolder("Drafts");
+
 std::mutex accountMutex;
 Ref<NSString> account;  // guarded by accountMutex
 
@@ -59,8 +63,8 @@ Ref<NSString> MFMailComposeViewController::mailAccount() {
     return account;
 }
 
-std::string MFMailComposeViewController::outboxPath() { return ApplicationHome::path() + "/Outbox"; }
-std::string MFMailComposeViewController::draftsPath() { return ApplicationHome::path() + "/Drafts"; }
+std::string MFMailComposeViewController::outboxPath() { return kOutboxFolder.path(); }
+std::string MFMailComposeViewController::draftsPath() { return kDraftsFolder.path(); }
 
 void MFMailComposeViewController::setMessageBodyIsHTML(const Ref<NSString>& body, bool isHTML) {
     body_ = body;

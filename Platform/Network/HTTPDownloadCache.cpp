@@ -35,6 +35,11 @@ std::string keyOf(const Ref<NSURL>& url) { return keyOfText(url->absoluteString(
 
 using http_download_cache::keyOf;
 
+namespace {
+// The shared cache's storage unless it is given another.
+const ApplicationHome::KeptPlace kDefaultStorageFolder("Library/Caches/HTTPDownloadCache");
+}  // namespace
+
 const Ref<HTTPDownloadCache>& HTTPDownloadCache::sharedCache() {
     static const Ref<HTTPDownloadCache>* cache = new Ref<HTTPDownloadCache>(make<HTTPDownloadCache>());
     return *cache;
@@ -59,7 +64,7 @@ Ref<NSString> HTTPDownloadCache::storagePath() const {
     const Ref<HTTPDownloadCache>& shared = sharedCache();
     if (shared.get() != this && shared->storagePath_) return shared->storagePath_;
     // Read at each use: the application's home is chosen at start (and anew by every test).
-    return NSString::stringWithUTF8String(ApplicationHome::cachesPath() + "/HTTPDownloadCache");
+    return NSString::stringWithUTF8String(kDefaultStorageFolder.path());
 }
 
 void HTTPDownloadCache::setStoragePath(const Ref<NSString>& path) { storagePath_ = path; }

@@ -73,11 +73,15 @@ Ref<NSData> persistentReference(const Item& item) {
     return NSData::dataWithBytes(bytes, sizeof bytes);
 }
 
+// The keychain's file and the key that seals it, kept for the program's own use.
+const ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");
+const ApplicationHome::KeptPlace kKeychainKeyFile("Library/keychain.key");
+
 }  // namespace
 
-Ref<NSString> SecKeychainPath() { return ns(ApplicationHome::libraryPath() + "/keychain.plist"); }
+Ref<NSString> SecKeychainPath() { return ns(kKeychainFile.path()); }
 
-Ref<NSString> SecKeychainKeyPath() { return ns(ApplicationHome::libraryPath() + "/keychain.key"); }
+Ref<NSString> SecKeychainKeyPath() { return ns(kKeychainKeyFile.path()); }
 
 OSStatus SecItemAdd(const Ref<NSDictionary>& attributes, Id* result) {
     if (result) *result = nullptr;

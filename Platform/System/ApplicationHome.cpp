@@ -9,6 +9,7 @@
 #include <iterator>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "Platform/System/PlatformClock.h"
 
@@ -143,36 +144,86 @@ std::string ApplicationHome::resolvedPathInside(std::string_view text, std::stri
 
 namespace {
 
-// The places that the program keeps for itself, relative to the home. Their owners name them so too:
-// NSUserDefaults, ASIdentifierManager, UIDevice, UIApplication (device token, local notifications),
-// the keychain (Platform/Security), the address book, the analytics queues and the download cache.
-constexpr std::string_view kKeptPlaces[] = {
-    "Library/Preferences",
-    "Library/AdNetworks",
-    "Library/identifierForVendor",
-    "Library/RemoteNotificationDeviceToken",
-    "Library/LocalNotifications.plist",
-    "Library/keychain.plist",
-    "Library/keychain.key",
-    "Library/AddressBook",
-    "Library/Caches/Analytics",
-    "Library/Caches/HTTPDownloadCache",
+// The places that the owners declared, as they wrote them. Kept for the whole run: declarations are made
+// while the program starts, and looked at by objects that may outlive static destruction.
+struct KeptPlaces {
+    std::mutex mutex;
+    std::vector<std::string> places;
 };
 
+KeptPlaces& declaredPlaces() {
+    static KeptPlaces* instance = new KeptPlaces;
+    return *instance;
+}
+
+// The place with its "*" filled; the last name only when asked.
+std::string filled(std::string_view place, std::string_view fill, bool lastNameOnly) {
+    if (lastNameOnly) {
+        const size_t slash = place.rfind('/');
+        if (slash != std::string_view::npos) place.remove_prefix(slash + 1);
+    }
+    std::string text(place);
+    if (const size_t star = text.find('*'); star != std::string::npos) text.replace(star, 1, fill);
+    return text;
+}
+
+// Whether a given name is a kept place's last name (which may hold one "*"), or goes on from it with "."
+// or "-" (a file set aside, a journal), or is the hidden new file of an atomic write of either.
+bool namesKeptName(std::string_view given, std::string_view wanted) {
+    auto goesOn = [&](size_t from) { return from == given.size() || given[from] == '.' || given[from] == '-'; };
+    for (int hidden = 0; hidden < 2; ++hidden) {
+        if (hidden == 1) {
+            if (given.size() < 2 || given.front() != '.') return false;
+            given.remove_prefix(1);
+        }
+        const size_t star = wanted.find('*');
+        if (star == std::string_view::npos) {
+            if (given.starts_with(wanted) && goesOn(wanted.size())) return true;
+            continue;
+        }
+        const std::string_view prefix = wanted.substr(0, star), suffix = wanted.substr(star + 1);
+        if (!given.starts_with(prefix)) continue;
+        for (size_t at = given.find(suffix, prefix.size()); at != std::string_view::npos; at = given.find(suffix, at + 1)) {
+            if (goesOn(at + suffix.size())) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the names below the home (from `name` to `end`) are the kept place, lie inside it or hold it.
-// The place's last name matches with a suffix after a dot too: the files set aside beside it.
+// A folder holds a place of a pattern of names only as any folder holds files that may come: outside
+// input may name its other files (a new file in Documents), so it is not refused for that.
 bool touchesKeptPlace(std::filesystem::path::iterator name, std::filesystem::path::iterator end,
                       std::string_view place) {
     const std::filesystem::path kept(place);
-    for (auto keptName = kept.begin(); keptName != kept.end() && name != end; ++keptName, ++name) {
+    auto keptName = kept.begin();
+    for (; keptName != kept.end() && name != end; ++keptName, ++name) {
         const std::string wanted = keptName->string(), given = name->string();
         const bool last = std::next(keptName) == kept.end();
-        if (given != wanted && !(last && given.starts_with(wanted + "."))) return false;
+        if (last ? !namesKeptName(given, wanted) : given != wanted) return false;
     }
-    return true;
+    return keptName == kept.end() || place.find('*') == std::string_view::npos;
 }
 
 }  // namespace
+
+ApplicationHome::KeptPlace::KeptPlace(std::string_view place) : place_(place) {
+    KeptPlaces& kept = declaredPlaces();
+    std::lock_guard lock(kept.mutex);
+    kept.places.push_back(place_);
+}
+
+std::string ApplicationHome::KeptPlace::path(std::string_view fill) const {
+    return ApplicationHome::path() + "/" + filled(place_, fill, false);
+}
+
+std::string ApplicationHome::KeptPlace::name(std::string_view fill) const { return filled(place_, fill, true); }
+
+std::vector<std::string> ApplicationHome::keptPlaces() {
+    KeptPlaces& kept = declaredPlaces();
+    std::lock_guard lock(kept.mutex);
+    return kept.places;
+}
 
 bool ApplicationHome::isKeptPath(std::string_view resolved) {
     namespace fs = std::filesystem;
@@ -182,7 +233,8 @@ bool ApplicationHome::isKeptPath(std::string_view resolved) {
     const fs::path location = withoutTrailingSeparator(fs::path(resolved).lexically_normal());
     const auto names = std::mismatch(home.begin(), home.end(), location.begin(), location.end());
     if (names.first != home.end()) return false;
-    return std::any_of(std::begin(kKeptPlaces), std::end(kKeptPlaces), [&](std::string_view place) {
+    const std::vector<std::string> places = keptPlaces();
+    return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
         return touchesKeptPlace(names.second, location.end(), place);
     });
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ApplicationHome {
 public:
@@ -30,14 +31,15 @@ public:
     // NUL byte or a location that cannot be examined is refused too. Callers use the answer, not the text
     // they gave, so that what was checked is what is opened.
     static std::string resolvedPathInside(std::string_view path, std::string_view folder = {});
-    // Whether a real location (as resolvedPathInside answers it) is one of the places the program keeps
-    // for itself in the home, lies inside one, or holds one: the user defaults (Library/Preferences), the
-    // identifiers, the device token, the local notifications, the keychain and its key, the address book,
-    // the analytics events and the download cache, each with the files set aside beside it
-    // ("<name>.unreadable-..."). What outside input names is refused there (KDictionaryConfinedFiles.h):
-    // a download or a body file must neither replace nor read what the program reads back at its next
-    // launch.
+    class KeptPlace;
+    // Whether a real location (as resolvedPathInside answers it) is one of the places that the program
+    // keeps for itself in the home (each declared by its owner as a KeptPlace), lies inside one, or holds
+    // one. What outside input names is refused there (KDictionaryConfinedFiles.h): a download or a body
+    // file must neither replace nor read what the program reads back at its next launch or what holds
+    // the user's data.
     static bool isKeptPath(std::string_view resolved);
+    // The places declared so far, as their owners wrote them ("Library/Preferences", "Documents/*.sqlite").
+    static std::vector<std::string> keptPlaces();
     // Moves a kept file that cannot be used out of the way, beside it, as "<name>.unreadable-<seconds>"
     // ("-2", "-3", ... when that is taken), so that it is made anew and can still be looked at. Answers
     // the new path, empty when it could not be moved.
@@ -48,4 +50,32 @@ public:
     static std::string libraryPath() { return path() + "/Library"; }
     static std::string cachesPath() { return path() + "/Library/Caches"; }
     static std::string temporaryPath() { return path() + "/tmp"; }
+};
+
+// A place in the home that the program keeps for itself: a file or folder that holds its own state or the
+// user's data. Its owner declares it once, at namespace scope in the source that names the file, and
+// names the file through it, so that what is kept and what is refused to outside input cannot differ:
+//     const ApplicationHome::KeptPlace kKeychain("Library/keychain.plist");
+//     ... KeptFile(kKeychain.path(), ...)
+// The declaration registers the place as the program starts, with the owner's code: a place is refused
+// before its owner first runs, in every program that can write or read it. The place is its names below
+// the home, "/"-separated; its last name may hold one "*", which the owner fills in with a name that holds
+// no "/" ("Documents/*.sqlite": the store named after the application's identifier, whichever it is).
+// A place covers the names beside it that go on from its own with "." or "-" (the files set aside as
+// "<name>.unreadable-...", a store's "-journal", "-wal" and "-shm"), the hidden new file of an atomic
+// write (".<name>-....tmp"), what lies inside it, and the folders that hold it, less those that hold it
+// only as a pattern of names (Documents stays a folder in which outside input may name a new file).
+class ApplicationHome::KeptPlace {
+public:
+    explicit KeptPlace(std::string_view place);
+    KeptPlace(const KeptPlace&) = delete;
+    KeptPlace& operator=(const KeptPlace&) = delete;
+
+    // The place in the current home, its "*" filled with `fill`.
+    std::string path(std::string_view fill = {}) const;
+    // Its last name, its "*" filled with `fill`.
+    std::string name(std::string_view fill = {}) const;
+
+private:
+    std::string place_;
 };

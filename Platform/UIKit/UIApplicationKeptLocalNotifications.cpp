@@ -23,8 +23,10 @@ namespace {
 // each with its texts and user info.
 constexpr size_t kKeptLocalNotificationsFileLimit = size_t(8) << 20;
 
+const ApplicationHome::KeptPlace kLocalNotificationsFile("Library/LocalNotifications.plist");
+
 KeptFile keptLocalNotificationsFile() {
-    return KeptFile(ApplicationHome::libraryPath() + "/LocalNotifications.plist", kKeptLocalNotificationsFileLimit,
+    return KeptFile(kLocalNotificationsFile.path(), kKeptLocalNotificationsFileLimit,
                     "The local notifications");
 }
 }  // namespace

@@ -24,11 +24,11 @@ constexpr size_t kDeviceTokenFileLimit = 1024;
 // A payload file larger than this is not a notification's.
 constexpr std::streamsize kMaximumPayloadFileSize = 1 << 20;
 
-std::string deviceTokenPath() { return ApplicationHome::libraryPath() + "/RemoteNotificationDeviceToken"; }
+const ApplicationHome::KeptPlace kDeviceTokenFile("Library/RemoteNotificationDeviceToken");
 }  // namespace
 
 Ref<NSData> UIApplication::remoteNotificationDeviceToken() {
-    KeptFile file(deviceTokenPath(), kDeviceTokenFileLimit, "The device token");
+    KeptFile file(kDeviceTokenFile.path(), kDeviceTokenFileLimit, "The device token");
     bool unavailable = false;
     if (Ref<NSData> kept = file.read(&unavailable)) {
         if (kept->length() == kDeviceTokenLength) return kept;

@@ -46,11 +46,15 @@ void UIDevice::setHasProximitySensor(bool hasSensor) {
     if (!hasSensor) proximityMonitoringEnabled_ = false;
 }
 
+namespace {
+const ApplicationHome::KeptPlace kIdentifierForVendorFile("Library/identifierForVendor");
+}  // namespace
+
 Ref<NSUUID> UIDevice::identifierForVendor() {
     // One thread at a time, so that two first requests do not make two identifiers.
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    return KeptFile(ApplicationHome::libraryPath() + "/identifierForVendor", kIdentifierForVendorFileLimit,
+    return KeptFile(kIdentifierForVendorFile.path(), kIdentifierForVendorFileLimit,
                     "The identifier for vendor")
         .identifier();
 }

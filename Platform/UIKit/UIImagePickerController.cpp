@@ -8,8 +8,8 @@
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/MobileCoreServices/UTCoreTypes.h"
-#include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIImage.h"
+#include "Platform/UIKit/UISavedPhotosAlbum.h"
 
 const Ref<NSString> UIImagePickerControllerMediaType = ns("UIImagePickerControllerMediaType");
 const Ref<NSString> UIImagePickerControllerOriginalImage = ns("UIImagePickerControllerOriginalImage");
@@ -98,7 +98,7 @@ Ref<UIImagePickerController> UIImagePickerController::imagePickerController() {
     return picker;
 }
 
-std::string UIImagePickerController::photoLibraryPath() { return ApplicationHome::path() + "/Pictures"; }
+std::string UIImagePickerController::photoLibraryPath() { return UISavedPhotosAlbumPath(); }
 
 Ref<NSArray> UIImagePickerController::photoLibraryPhotoNames() const {
     auto names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath(ns(photoLibraryPath()));

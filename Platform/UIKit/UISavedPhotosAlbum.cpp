@@ -22,6 +22,9 @@
 
 namespace {
 
+// The person's photo library, which the image picker picks from.
+const ApplicationHome::KeptPlace kPhotoLibraryFolder("Pictures");
+
 // The containers and video codecs that the album takes.
 constexpr const char* kContainers = "mov,mp4,m4a,3gp,3g2,mj2";
 bool playableCodec(AVCodecID codec) {
@@ -76,7 +79,7 @@ std::string videoExtension(const std::string& path) {
 
 }  // namespace
 
-std::string UISavedPhotosAlbumPath() { return ApplicationHome::path() + "/Pictures"; }
+std::string UISavedPhotosAlbumPath() { return kPhotoLibraryFolder.path(); }
 
 void UIImageWriteToSavedPhotosAlbum(const Ref<UIImage>& image, const Id& completionTarget,
                                     const SEL& completionSelector, const Id& contextInfo) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -24,6 +25,7 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIDevice.h"
 
@@ -61,14 +63,17 @@ int maskUpToLevel(int n) {
     return static_cast<int>((1u << (n + 1)) - 1);
 }
 
+// The log files in the Documents folder, kept for the person who reads them.
+const ApplicationHome::KeptPlace kLogFiles("Documents/KAF-*.log");
+
 // The log file's name from the local date and time: "KAF-2016.05.01_13.45.10.log".
 std::string logFileName(double now) {
     time_t seconds = static_cast<time_t>(std::floor(now));
     struct tm local {};
     localtime_r(&seconds, &local);
     char text[64];
-    std::strftime(text, sizeof text, "KAF-%Y.%m.%d_%H.%M.%S.log", &local);
-    return text;
+    std::strftime(text, sizeof text, "%Y.%m.%d_%H.%M.%S", &local);
+    return kLogFiles.name(text);
 }
 
 // The arguments after the object, read as a nil-terminated list: a nil ends it.

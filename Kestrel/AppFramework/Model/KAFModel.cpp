@@ -26,12 +26,16 @@
 #include "Platform/Foundation/NSSet.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/SQLite/SQLiteDatabase.h"
+#include "Platform/System/ApplicationHome.h"
 
 K_DEFINE_CLASS(KAFModel)
 
 namespace {
 
 const Ref<NSString> kModelApplicationIdentifier = ns("KAF.application.identifier");
+
+// The store, with its journals beside it, whichever identifier names it.
+const ApplicationHome::KeptPlace kStoreFile("Documents/*.sqlite");
 
 // The store's file name: "<identifier>.sqlite"; an identifier that would leave the Documents folder (or
 // none) gives "application.sqlite".
@@ -41,7 +45,7 @@ Ref<NSString> storeFileName(const Id& identifier) {
         name->isEqualToString("..")) {
         name = ns("application");
     }
-    return ns(name->utf8() + ".sqlite");
+    return ns(kStoreFile.name(name->utf8()));
 }
 
 Ref<NSManagedObject> refuse(Ref<NSError>* error, const Ref<NSString>& description) {

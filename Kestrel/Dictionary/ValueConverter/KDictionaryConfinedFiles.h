@@ -18,9 +18,10 @@ enum class KDictionaryFileAccess {
 
 // The real path of the file that the setting names (absolute, "~"-prefixed or relative to the home), as
 // ApplicationHome::resolvedPathInside resolves it, when it lies where the access allows and is none of
-// the files that the application keeps for itself (ApplicationHome::isKeptPath: its user defaults,
-// identifiers, keychain, ... neither read nor replaced, for either access). nil otherwise, with a log
-// line naming the setting and, when asked, an error saying the same.
+// the places that the application keeps for itself (ApplicationHome::isKeptPath, each declared by its
+// owner as an ApplicationHome::KeptPlace: its user defaults, identifiers, keychain, store, log files, the
+// person's address book, photos and mail, ... neither read nor replaced, for either access). nil
+// otherwise, with a log line naming the setting and, when asked, an error saying the same.
 Ref<NSString> KDictionaryConfinedFilePath(const Ref<NSString>& path, KDictionaryFileAccess access, const char* setting,
                                           Ref<NSError>* error = nullptr);
 // A file URL as the file URL of its confined path (nil when refused); any other URL, and nil, as it is.

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/Security/SecItem.h"
 #include "Platform/UIKit/UIImage.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/SoundFixtures.h"
@@ -146,7 +147,9 @@ TEST_F(ConfinedFileSettings, TheFilesTheProgramKeepsForItselfAreRefused) {
         home + "/Library/identifierForVendor",
         "~/Documents/../Library/RemoteNotificationDeviceToken",
         "~/Library/LocalNotifications.plist",
-        "~/Library/keychain.plist",
+        // Named by its owner, as the program names it: each owner declares its places with its code, and
+        // this program holds the keychain only through this call.
+        SecKeychainPath()->utf8(),
         "~/Documents/lib/keychain.key",  // through a link
         "~/Library/keychain.key.unreadable-1400000000",
         "~/tmp/../Library/Caches/Analytics/flurry.json",
