@@ -25,6 +25,10 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             arguments.help = true;
         } else if (option == "--home") {
             if (!value(i, option, arguments.home)) return false;
+            if (arguments.home.empty()) {
+                message = "--home names no folder";
+                return false;
+            }
         } else if (option == "--bundle") {
             if (!value(i, option, arguments.bundle)) return false;
         } else if (option == "--idiom") {
