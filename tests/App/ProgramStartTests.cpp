@@ -4,6 +4,7 @@
 // the script's bound. Each ends with a clear message and status 2 before the launch, or runs; none ends
 // by a signal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,34 @@ bool exitedWith(const ProgramProcess& program, int status) {
     return WIFEXITED(program.status()) && WEXITSTATUS(program.status()) == status;
 }
 
+// Whether the program was built with the sanitizers (with AddressSanitizer comes UndefinedBehaviorSanitizer
+// here), whose check of an object's dynamic type reads the type's table through a pipe of its own.
+constexpr bool programChecksTypesThroughAPipe() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// Whether the program ended by a signal, the one exception being the sanitizer's own end: with every
+// descriptor taken its type check finds no pipe, takes the object for one without a type ("invalid
+// vptr", its memory "cannot be printed") and aborts, whatever the program does. An abort of the program's
+// own (an exception that ends it) shows no such report.
+bool endedBySignalOfItsOwn(const ProgramProcess& program) {
+    if (!WIFSIGNALED(program.status())) return false;
+    const std::string& shown = program.shown();
+    return !(programChecksTypesThroughAPipe() && WTERMSIG(program.status()) == SIGABRT &&
+             shown.find("object has invalid vptr") != std::string::npos &&
+             shown.find("<memory cannot be printed>") != std::string::npos);
+}
+
 class ProgramStartTest : public ::testing::Test {
 protected:
     void SetUp() override { AppRoad::serveReleaseAnswers(server); }
@@ -50,7 +79,7 @@ TEST_F(ProgramStartTest, AHomeNamedInBytesThatAreNotUTF8IsThatFolder) {
     ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
     EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
     EXPECT_NE(program.shown().find(kMainInterfaceShown), std::string::npos) << program.shownTail();
-    EXPECT_TRUE(fs::is_directory(home + "/Library/Preferences"));
+    EXPECT_TRUE(fs::is_regular_file(home + "/Library/identifierForVendor"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);  // the home alone
 }
 
@@ -100,7 +129,9 @@ TEST_F(ProgramStartTest, AHomeThatCannotBeUsedIsRefusedBeforeTheLaunch) {
 
 // With a few descriptors the program ends with a message, or runs without what it could not open; and a
 // home that it cannot write, whose tmp holds the last recording, runs without emptying it. The superuser's
-// rights past the files' permissions are dropped, so that the home is read-only for it too.
+// rights past the files' permissions are dropped, so that the home is read-only for it too. (Built with
+// the sanitizers, the program with few descriptors may end by the sanitizer's own check, which needs
+// descriptors too; the runs under ThreadSanitizer and the read-only home show the program's own end.)
 TEST_F(ProgramStartTest, FewDescriptorsOrAReadOnlyHomeEndWithoutASignal) {
     const std::string readOnly = folder.path() + "/read-only";
     for (const char* sub : {"/Documents/Inbox", "/Library/Caches", "/tmp"}) fs::create_directories(readOnly + sub);
@@ -131,8 +162,8 @@ TEST_F(ProgramStartTest, FewDescriptorsOrAReadOnlyHomeEndWithoutASignal) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(program.status())) << describeProgramStatus(program.status()) << "\n"
-                                                 << program.shownTail();
+        EXPECT_FALSE(endedBySignalOfItsOwn(program)) << describeProgramStatus(program.status()) << "\n"
+                                                     << program.shownTail();
         // A status other than 0 comes with its reason.
         if (!exitedWith(program, 0)) EXPECT_FALSE(program.shown().empty());
     }
