@@ -283,6 +283,8 @@ std::string UIScriptHelp() {
         "A script (--script FILE, or standard input) has one step per line: NAME, NAME ARGUMENT or\n"
         "NAME=ARGUMENT; lines whose first character is # and blank lines are skipped. A line that does not\n"
         "parse or a step that fails stops the script with a log line, and the program ends with status 1.\n"
+        "A line holds at most " + std::to_string(kUIScriptMaxLineBytes) + " bytes: a longer one refuses a --script file; on standard\n"
+        "input it is skipped with a log line and the lines after it are read.\n"
         "A TARGET is a point of the key window, X,Y in points; \"TITLE\", the view showing it (a button's\n"
         "title, a label's text or a navigation bar's title; \\\" and \\\\ inside); or CLASS, a view of that "
         "class\n"
