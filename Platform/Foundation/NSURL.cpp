@@ -44,11 +44,14 @@ std::string NSURL::percentEncode(std::string_view s, std::string_view allowed) {
     return out;
 }
 
-Ref<NSString> NSURL::percentDecode(std::string_view s) {
+namespace {
+
+// The bytes that the escapes stand for; false when an escape is malformed.
+bool percentDecodeBytes(std::string_view s, std::string& out) {
     auto hexValue = [](char c) {
         return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
     };
-    std::string out;
+    out.clear();
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') {
@@ -57,12 +60,19 @@ Ref<NSString> NSURL::percentDecode(std::string_view s) {
         }
         if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
             !std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            return nullptr;
+            return false;
         }
         out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
         i += 2;
     }
-    return NSString::stringWithUTF8String(out);
+    return true;
+}
+
+}  // namespace
+
+Ref<NSString> NSURL::percentDecode(std::string_view s) {
+    std::string out;
+    return percentDecodeBytes(s, out) ? NSString::stringWithUTF8String(out) : nullptr;
 }
 
 namespace {
@@ -274,8 +284,9 @@ Ref<NSURL> NSURL::fileURLWithPath(const Ref<NSString>& path) { return fileURLWit
 Ref<NSString> NSURL::path() const {
     std::string_view raw = rawPath_->utf8();
     if (raw.size() > 1 && raw.back() == '/') raw.remove_suffix(1);
-    Ref<NSString> decoded = percentDecode(raw);
-    return decoded ? decoded : rawPath_;
+    // A path is bytes: those that are not UTF-8 come back as they were given (fileURLWithPath).
+    std::string decoded;
+    return percentDecodeBytes(raw, decoded) ? NSString::fromUTF8(std::move(decoded)) : rawPath_;
 }
 
 Ref<NSURL> NSURL::URLByAppendingPathComponent(const Ref<NSString>& component) const {

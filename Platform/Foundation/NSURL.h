@@ -25,7 +25,8 @@ class NSURL : public NSObject {
     Ref<NSString> password() const { return password_; }
     Ref<NSString> host() const { return host_; }
     Ref<NSNumber> port() const { return port_; }
-    // The path with percent escapes removed; "" when the URL has none.
+    // The path with percent escapes removed, byte for byte: a file path in bytes that are not UTF-8 comes
+    // back as fileURLWithPath was given it. "" when the URL has none.
     Ref<NSString> path() const;
     Ref<NSString> query() const { return query_; }
     Ref<NSString> fragment() const { return fragment_; }

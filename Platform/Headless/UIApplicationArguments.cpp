@@ -25,6 +25,10 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             arguments.help = true;
         } else if (option == "--home") {
             if (!value(i, option, arguments.home)) return false;
+            if (arguments.home.empty()) {
+                message = "--home names no folder";
+                return false;
+            }
         } else if (option == "--bundle") {
             if (!value(i, option, arguments.bundle)) return false;
         } else if (option == "--idiom") {
@@ -108,6 +112,9 @@ std::string UIApplicationArguments::usage(const char* program) {
            "       [--location-track FILE.gpx] [--launch-push JSON|FILE]\n"
            "       [--event NAME[=ARGUMENT][@SECONDS]]... [--script FILE]\n\n"
            "Runs the application headless until it terminates, --run-for has passed or it is interrupted.\n"
+           "Its home is --home DIR, else $XDG_DATA_HOME/kestrel/IDENTIFIER, else ~/.local/share/kestrel/IDENTIFIER\n"
+           "with ~ from HOME or the user's account (IDENTIFIER: the bundle's). A home that is another user's\n"
+           "folder or a link that another user made is refused, as is none at all (status 2).\n"
            "Script steps come from --script FILE and from standard input (both from the launch on, one step\n"
            "after the other), and from --event, one step at the given time after launch. --camera says what\n"
            "the cameras show: the V4L2 devices /dev/video0 (back) and /dev/video1 (front), the default; none;\n"

@@ -10,6 +10,8 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "Platform/AVFoundation/AVCaptureDevice.h"
 #include "Platform/AVFoundation/AVAudioSession.h"
@@ -72,7 +74,8 @@ Class delegateClass(const Ref<NSString>& delegateClassName, std::string& message
     return cls;
 }
 
-// Reads script steps from standard input, one per line, and hands them to the runner as they come.
+// Reads script steps from standard input, one per line, and hands them to the runner as they come. A line
+// past kUIScriptMaxLineBytes is skipped with one log line, and the steps after it still run.
 class StandardInputScript {
 public:
     explicit StandardInputScript(std::shared_ptr<UIScriptRunner> runner) : runner_(std::move(runner)) {
@@ -91,22 +94,23 @@ private:
         char chunk[4096];
         ssize_t n = (events & POLLNVAL) ? 0 : ::read(STDIN_FILENO, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) return;
+        auto take = [this](std::string_view line, bool tooLong) { this->take(line, tooLong); };
         if (n <= 0) {
             stop();
-            if (!buffer_.empty()) take(buffer_);
+            lines_.finish(take);
             runner_->close();
             return;
         }
-        buffer_.append(chunk, static_cast<size_t>(n));
-        for (size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
-            std::string line = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            take(line);
-        }
+        lines_.append(std::string_view(chunk, static_cast<size_t>(n)), take);
     }
-    void take(const std::string& line) {
+    void take(std::string_view line, bool tooLong) {
         ++lineNumber_;
         if (runner_->isFinished()) return;
+        if (tooLong) {
+            // Nothing of it is run, and what follows its end is read on.
+            NSLog("standard input line %d: %s; it is skipped", lineNumber_, UIScriptLineTooLongMessage().c_str());
+            return;
+        }
         UIScriptStep step;
         bool blank = false;
         std::string why;
@@ -118,7 +122,7 @@ private:
         }
     }
     std::shared_ptr<UIScriptRunner> runner_;
-    std::string buffer_;
+    UIScriptLineReader lines_;
     int lineNumber_ = 0;
     int token_ = 0;
 };
@@ -181,13 +185,22 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         }
         launchOptions = NSDictionary::dictionaryWithObjectForKey(payload, UIApplicationLaunchOptionsRemoteNotificationKey);
     }
-    Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
-    std::string home = arguments.home.empty()
-                           ? ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"))
-                           : arguments.home;
-    if (!ApplicationHome::setPath(home)) {
-        std::cerr << "cannot make the application's home " << home << "\n";
-        return 1;
+    // The home: the one named (the parser refuses an empty name), else the default one, which the
+    // environment or the user's account gives; without either the program does not start.
+    std::string home = arguments.home;
+    if (home.empty()) {
+        Ref<NSString> identifier = NSBundle::mainBundle()->bundleIdentifier();
+        home = ApplicationHome::defaultPath(identifier ? identifier->utf8() : std::string("application"));
+    }
+    if (home.empty()) {
+        std::cerr << "no home for the application: neither XDG_DATA_HOME, HOME nor the user's account names a "
+                     "folder; name one with --home DIR\n";
+        return 2;
+    }
+    std::string why;
+    if (!ApplicationHome::setPath(home, &why)) {
+        std::cerr << "the application's home " << home << " cannot be used: " << why << "\n";
+        return 2;
     }
 
     Ref<UIApplication> application = UIApplication::sharedApplication();

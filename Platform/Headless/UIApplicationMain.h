@@ -17,7 +17,7 @@ struct UIApplicationArguments {
         double at = 0;  // seconds after launch
         UIScriptStep step;
     };
-    std::string home;    // --home DIR: the application's home (default under the user's data folder)
+    std::string home;    // --home DIR: the application's home (default under the user's data folder); not empty
     std::string bundle;  // --bundle DIR: the main bundle (default: Resources beside the executable)
     std::string idiom;   // --idiom phone|pad
     std::string camera;  // --camera v4l2|none|FILE: the cameras (default v4l2: /dev/video0 and /dev/video1)
@@ -47,7 +47,9 @@ inline constexpr unsigned kUIApplicationTerminationGraceSeconds = 5;
 // "NSMainNibFile", or "NSMainNibFile~ipad" on a tablet, names a property list resource whose
 // "delegateClass" is the class name), launches it, and runs the main run loop until the application
 // terminates (the "terminate" event, --run-for, SIGINT or SIGTERM). Answers the process's status: 0, 1
-// when a step failed, 2 for a bad command line. The program ignores SIGPIPE and SIGXFSZ from the start:
+// when a step failed, 2 for a bad command line or a home that cannot be used (none named and none that the
+// environment or the user's account gives, another user's folder or link, or folders that cannot be made:
+// ApplicationHome::setPath). The program ignores SIGPIPE and SIGXFSZ from the start:
 // a failed write is handled where it is made.
 // The principal class name must be nil or "UIApplication".
 int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "Platform/UIKit/UIApplication.h"
 
@@ -207,8 +208,41 @@ bool UIScriptParseStep(const std::string& name, const std::string& rawArgument, 
     return true;
 }
 
+std::string UIScriptLineTooLongMessage() {
+    return "the line is longer than " + std::to_string(kUIScriptMaxLineBytes) + " bytes";
+}
+
+void UIScriptLineReader::append(std::string_view bytes, const LineHandler& handler) {
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (!skipping_ && line_.size() + piece.size() > maxLineBytes_) {
+            std::string().swap(line_);
+            skipping_ = true;
+            handler({}, true);
+        } else if (!skipping_) {
+            line_.append(piece);
+        }
+        if (end == std::string_view::npos) return;
+        if (!skipping_) handler(line_, false);
+        line_.clear();
+        skipping_ = false;
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void UIScriptLineReader::finish(const LineHandler& handler) {
+    if (!skipping_ && !line_.empty()) handler(line_, false);
+    line_.clear();
+    skipping_ = false;
+}
+
 bool UIScriptParseLine(std::string_view line, UIScriptStep& step, bool& blank, std::string& message) {
     blank = false;
+    if (line.size() > kUIScriptMaxLineBytes) {
+        message = UIScriptLineTooLongMessage();
+        return false;
+    }
     if (line.find('\0') != std::string_view::npos) {
         message = "the line holds a NUL character";
         return false;
@@ -249,6 +283,8 @@ std::string UIScriptHelp() {
         "A script (--script FILE, or standard input) has one step per line: NAME, NAME ARGUMENT or\n"
         "NAME=ARGUMENT; lines whose first character is # and blank lines are skipped. A line that does not\n"
         "parse or a step that fails stops the script with a log line, and the program ends with status 1.\n"
+        "A line holds at most " + std::to_string(kUIScriptMaxLineBytes) + " bytes: a longer one refuses a --script file; on standard\n"
+        "input it is skipped with a log line and the lines after it are read.\n"
         "A TARGET is a point of the key window, X,Y in points; \"TITLE\", the view showing it (a button's\n"
         "title, a label's text or a navigation bar's title; \\\" and \\\\ inside); or CLASS, a view of that "
         "class\n"

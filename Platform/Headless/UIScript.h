@@ -5,6 +5,7 @@
 // waits on the run loop's clock and waits for a screen. The parser answers a step or a message; the
 // runner plays steps in order on the main run loop and stops at the first that fails.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,13 +46,38 @@ struct UIScriptStep {
 // The time a wait-for step waits without a timeout of its own.
 inline constexpr double kUIScriptDefaultWaitForTimeout = 10;
 
+// The longest line of a script, in bytes, its end of line not counted: room for every step, the longest
+// being a file path (render, push) of up to PATH_MAX bytes, a remote notification's payload as JSON text
+// (4 KiB on the device) and a title in quotes, with as much again to spare. A longer line is refused.
+inline constexpr size_t kUIScriptMaxLineBytes = 16 * 1024;
+
 // A step from its name and argument (an event from the command line, or the parts of a line). Answers
 // false, with a message, for an unknown name or an argument that does not fit.
 bool UIScriptParseStep(const std::string& name, const std::string& argument, UIScriptStep& step,
                        std::string& message);
 // One line of a script. A blank line or a comment (its first character that is not blank is "#") gives
-// no step: answers true with `blank` set.
+// no step: answers true with `blank` set. A line longer than kUIScriptMaxLineBytes is refused.
 bool UIScriptParseLine(std::string_view line, UIScriptStep& step, bool& blank, std::string& message);
+// Cuts a script that comes in pieces (standard input) into its lines. A line is held until its end comes,
+// at most `maxLineBytes` of it; a longer one is given once, as too long, when it passes the bound, and the
+// rest of it up to its end is dropped as it comes. Each byte is looked at once.
+class UIScriptLineReader {
+public:
+    // Called for each line, without its "\n"; for a line past the bound, once with an empty text and
+    // `tooLong` set.
+    using LineHandler = std::function<void(std::string_view line, bool tooLong)>;
+    explicit UIScriptLineReader(size_t maxLineBytes = kUIScriptMaxLineBytes) : maxLineBytes_(maxLineBytes) {}
+    void append(std::string_view bytes, const LineHandler& handler);
+    // The input ended: a last line without "\n" is given too.
+    void finish(const LineHandler& handler);
+
+private:
+    size_t maxLineBytes_;
+    std::string line_;      // the line's bytes so far
+    bool skipping_ = false; // the line passed the bound: its bytes are dropped until its end
+};
+// The message for a line past kUIScriptMaxLineBytes.
+std::string UIScriptLineTooLongMessage();
 // A whole script; the steps carry their line numbers. Answers false, with "line N: " and what is wrong,
 // for the first line that does not parse.
 bool UIScriptParse(std::string_view text, std::vector<UIScriptStep>& steps, std::string& message);

@@ -1,10 +1,14 @@
 #include "Platform/System/ApplicationHome.h"
 
 #include <errno.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -23,6 +27,55 @@ struct State {
 State& state() {
     static State* instance = new State;  // read by objects that may outlive static destruction
     return *instance;
+}
+
+// The effective user's home folder from the password database; empty when the user has no entry.
+std::string accountHome() {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    int error = 0;
+    while ((error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (size_t(1) << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error || !found || !found->pw_dir || found->pw_dir[0] != '/') return {};
+    return found->pw_dir;
+}
+
+// Makes the home folder itself (with its missing parents) and checks that it is the user's: a folder that
+// the effective user owns, or a symbolic link that the user made to one. Another user could have made a
+// name in a shared folder first, a folder or a link to the user's own files, to receive what the program
+// keeps. Nothing is made inside before this holds.
+bool claimHome(const std::string& home, std::string& why) {
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(home).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);  // mkdir reports what failed
+    if (::mkdir(home.c_str(), 0777) != 0 && errno != EEXIST) {
+        why = std::string("it cannot be made: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat name {};
+    if (::lstat(home.c_str(), &name) != 0) {
+        why = std::string("it cannot be examined: ") + std::strerror(errno);
+        return false;
+    }
+    const uid_t user = ::geteuid();
+    if (S_ISLNK(name.st_mode) && name.st_uid != user) {
+        why = "it is a symbolic link that another user made";
+        return false;
+    }
+    struct stat folder {};
+    if (::stat(home.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        why = "it is not a folder";
+        return false;
+    }
+    if (folder.st_uid != user) {
+        why = "it belongs to another user";
+        return false;
+    }
+    return true;
 }
 
 bool makeFolders(const std::string& home) {
@@ -46,8 +99,10 @@ std::string ApplicationHome::defaultPath(std::string_view name) {
         base = data;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::string(home) + "/.local/share";
+    } else if (std::string account = accountHome(); !account.empty()) {
+        base = account + "/.local/share";
     } else {
-        base = "/tmp";
+        return {};
     }
     return base + "/kestrel/" + safeName;
 }
@@ -56,8 +111,13 @@ std::string ApplicationHome::path() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.path.empty()) {
-        std::string home = defaultPath(program_invocation_short_name);
-        makeFolders(home);
+        std::string home = defaultPath(program_invocation_short_name), why;
+        if (home.empty() || !claimHome(home, why) || !makeFolders(home)) {
+            // A folder that mkdtemp makes new, for this process's user alone. Should even that fail, a
+            // name below a file, in which no one can make anything, so every use fails.
+            std::string made = "/tmp/kestrel-XXXXXX";
+            home = ::mkdtemp(made.data()) && makeFolders(made) ? made : std::string("/dev/null/kestrel");
+        }
         s.path = home;
     }
     return s.path;
@@ -69,14 +129,20 @@ bool ApplicationHome::makeFolder(const std::string& path) {
     return !error;
 }
 
-bool ApplicationHome::setPath(const std::string& path) {
-    if (path.empty()) return false;
+bool ApplicationHome::setPath(const std::string& path, std::string* why) {
+    std::string reason;
+    auto refuse = [&](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    if (path.empty()) return refuse("no folder is named");
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) return false;
+    if (error) return refuse("its location cannot be found: " + error.message());
     std::string home = absolute.lexically_normal().string();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    if (!makeFolders(home)) return false;
+    if (!claimHome(home, reason)) return refuse(reason);
+    if (!makeFolders(home)) return refuse("its folders (Documents, Library, Library/Caches, tmp) cannot be made");
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.path = home;

@@ -10,16 +10,23 @@
 
 class ApplicationHome {
 public:
-    // The home's path (no trailing slash). When none was set, the default home for the process's name.
+    // The home's path (no trailing slash). When none was set, the default home for the process's name,
+    // or, when there is none or it cannot be used, a new private folder that the process makes for itself.
     static std::string path();
-    // Makes the home and its standard folders (missing parents included) and uses it from now on.
-    // Answers false, keeping the previous home, when the folders cannot be made.
-    static bool setPath(const std::string& path);
+    // Makes the home and its standard folders (missing parents included) and uses it from now on. The
+    // home must belong to the process's user: a folder of another user, or a symbolic link that another
+    // user made, is refused before anything is made in it. Answers false, keeping the previous home, with
+    // the reason in `why` (when given), for an empty path, a home that is not the user's, or folders that
+    // cannot be made.
+    static bool setPath(const std::string& path, std::string* why = nullptr);
     // The home that setPath chose; empty while none was (path() then makes the default one).
     static std::string chosenPath();
     // Goes back to a home that chosenPath answered, empty for none, without making folders (tests).
     static void restoreChosenPath(const std::string& path);
-    // "$XDG_DATA_HOME/kestrel/<name>", or "$HOME/.local/share/kestrel/<name>" without XDG_DATA_HOME.
+    // "$XDG_DATA_HOME/kestrel/<name>" (an absolute XDG_DATA_HOME), else "<home>/.local/share/kestrel/<name>"
+    // with the user's home from HOME, or, when HOME is unset or empty, from the user's own account (the
+    // password database's entry of the effective user). Empty when none of them names a folder: no shared
+    // place stands in, since another user could make it first.
     // A name that could leave that folder ("", ".", "..", or one holding "/") becomes "application".
     static std::string defaultPath(std::string_view name);
     // Makes a folder for files kept in the home (missing parents included); false when it cannot.

@@ -98,8 +98,13 @@ bool KAFFileManager::deleteContentsOfDirectoryAtURLError(const Ref<NSURL>& url, 
 void KAFFileManager::deleteContentsOfTemporaryDirectory() {
     KAFLogMethodCall(this, "deleteContentsOfTemporaryDirectory");
     Ref<NSError> error;
-    bool deleted = deleteContentsOfDirectoryAtURLError(temporaryDirectoryURL(), &error);
-    K_ASSERT(deleted, error ? error->localizedDescription()->utf8() : std::string("The temporary folder was not emptied"));
+    // The folder is the home's, and the machine decides whether it can be listed and emptied (a read-only
+    // home, no descriptor left): what stays is logged and left for the next time.
+    if (deleteContentsOfDirectoryAtURLError(temporaryDirectoryURL(), &error)) return;
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("The temporary folder was not emptied: %@",
+                                             error ? error->localizedDescription() : nullptr),
+                  NSArray::array(), ns(3));
 }
 
 void KAFFileManager::checkDeleteContentsOfTemporaryDirectory() {

@@ -31,7 +31,8 @@ class KAFFileManager : public KAFContextComponent {
     // Removes each item of the folder in turn; NO with the error of the listing or of the first removal
     // that fails (the items before it are gone).
     bool deleteContentsOfDirectoryAtURLError(const Ref<NSURL>& url, Ref<NSError>* error = nullptr);
-    // Empties the temporary folder; a failure fails an assertion with the error's description.
+    // Empties the temporary folder; a failure is logged (level 3) with the error's description, and what
+    // could not be removed stays.
     void deleteContentsOfTemporaryDirectory();
     // Empties the temporary folder when the configuration asks for it.
     void checkDeleteContentsOfTemporaryDirectory();

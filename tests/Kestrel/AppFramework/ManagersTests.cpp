@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -133,6 +135,28 @@ TEST_F(KAFFileManagerTest, DeletingContentsStopsAtTheFirstFailure) {
     std::filesystem::rename(folder + "/kept", folder + "/free");
     EXPECT_TRUE(files->deleteContentsOfDirectoryAtURLError(NSURL::fileURLWithPath(ns(folder)), &error));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The temporary folder is the home's, whose files the machine may keep (a read-only home): emptying it
+// fails with a log line, leaves what it could not remove, and the program goes on.
+TEST_F(KAFFileManagerTest, ATemporaryFolderThatCannotBeEmptiedIsLogged) {
+    enable("log");
+    enable("fileManager");
+    Ref<KAFContext> context = start();
+    context->setActiveClassForComponent(RefusingFileManagerComponent::classObject(), ns("fileManager"));
+    Ref<KAFFileManager> files = context->fileManager();
+    ASSERT_TRUE(files->isKindOf<RefusingFileManagerComponent>());
+    std::filesystem::create_directories(home.home() + "/tmp/kept");
+    std::ofstream(home.home() + "/tmp/kept/recording.caf") << "x";
+    console.clear();
+    EXPECT_NO_THROW(files->deleteContentsOfTemporaryDirectory());
+    EXPECT_TRUE(std::filesystem::exists(home.home() + "/tmp/kept/recording.caf"));
+    EXPECT_EQ(std::count_if(console.begin(), console.end(),
+                            [](const std::string& line) {
+                                return line.find("The temporary folder was not emptied") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(console);
 }
 
 TEST_F(KAFFileManagerTest, TheTemporaryFolderIsEmptiedWhenTheDeviceLoginEnds) {

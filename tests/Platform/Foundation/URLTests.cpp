@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "Platform/Foundation/Foundation.h"
+#include "tests/support/TemporaryFolder.h"
 
 TEST(URL, PartsOfTheText) {
     auto url = NSURL::URLWithString(ns("https://user:pa%20ss@example.com:8443/a/b%20c.json?x=1&y=2#top"));
@@ -38,6 +44,49 @@ TEST(URL, FileURLsAndRelativeResolution) {
               "http://example.com:81/dir/other.html?q=1");
     EXPECT_EQ(NSURL::URLWithStringRelativeToURL(ns("/root"), base)->absoluteString()->utf8(),
               "http://example.com:81/root");
+}
+
+// A path is bytes, not always UTF-8 text (a folder named in Latin-1, a name cut in the middle of a
+// character): each comes back from a file URL, from the URL's text, and through the string's path methods
+// byte for byte, and the file manager finds and removes the files that it lists.
+TEST(URL, PathsInAnyBytesComeBackUnchanged) {
+    const std::string paths[] = {
+        "/home/Caf\xe9",          // Latin-1
+        "/x/\xff\xfe/\x80",       // bytes that begin no character
+        "/x/caf\xc3",             // a character cut short
+        "/x/\xed\xa0\x80",        // a surrogate's encoding
+        "/x/caf\xc3\xa9 %41?#;", // UTF-8, a space, a literal escape and URL delimiters
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Ref<NSURL> file = NSURL::fileURLWithPath(ns(path));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->path()->utf8(), path);
+        EXPECT_EQ(NSURL::URLWithString(file->absoluteString())->path()->utf8(), path);
+        EXPECT_EQ(NSURL::fileURLWithPathIsDirectory(ns(path), true)->path()->utf8(), path);
+        Ref<NSString> last = ns(path)->lastPathComponent();
+        Ref<NSString> parent = ns(path)->stringByDeletingLastPathComponent();
+        EXPECT_EQ(parent->stringByAppendingPathComponent(last)->utf8(), path);
+        EXPECT_EQ(NSURL::fileURLWithPathIsDirectory(parent, true)->URLByAppendingPathComponent(last)->path()->utf8(),
+                  path);
+        EXPECT_EQ(file->lastPathComponent()->utf8(), last->utf8());
+        EXPECT_EQ(as<NSString>(ns(path)->mutableCopy())->utf8(), path);
+    }
+
+    TemporaryFolder folder;
+    const std::string names[] = {"Caf\xe9", "\xff\xfe", "caf\xc3\xa9"};
+    for (const std::string& name : names) std::ofstream(folder.path() + "/" + name) << "x";
+    Ref<NSFileManager> files = NSFileManager::defaultManager();
+    Ref<NSArray> listed = files->contentsOfDirectoryAtURL(NSURL::fileURLWithPathIsDirectory(ns(folder.path()), true));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->count(), std::size(names));
+    for (const Id& item : *listed) {
+        Ref<NSURL> url = as<NSURL>(item);
+        EXPECT_TRUE(std::filesystem::is_regular_file(url->path()->utf8())) << url->path()->utf8();
+        Ref<NSError> error;
+        EXPECT_TRUE(files->removeItemAtURL(url, &error)) << url->path()->utf8();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 // The examples of RFC 3986 section 5.4: the normal ones (5.4.1), then the abnormal ones (5.4.2), for a

@@ -151,6 +151,7 @@ TEST(UIApplicationArguments, Parsing) {
          std::vector<std::vector<const char*>>{{"app", "--run-for", "soon"},
                                                {"app", "--idiom", "watch"},
                                                {"app", "--home"},
+                                               {"app", "--home", ""},
                                                {"app", "--what"},
                                                {"app", "--event", "background@later"},
                                                {"app", "--event", "fly"},

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Headless/UIScript.h"
@@ -121,6 +124,30 @@ TEST(UIScriptParsing, AScriptNamesTheLineThatDoesNotParse) {
     EXPECT_TRUE(steps.empty());
     EXPECT_FALSE(UIScriptParse(std::string_view("wait 1\ntap \"a\0b\"", 14), steps, message));
     EXPECT_TRUE(message.starts_with("line 2: ")) << message;
+}
+
+// Standard input comes in pieces of any size: the lines are the same whatever the cuts; a line past the
+// bound is given once, as too long, as soon as it passes it, and the lines after it come as they are.
+TEST(UIScriptParsing, LinesComeWholeInAnyPiecesAndALongOneOnceAsTooLong) {
+    const std::string text = "wait 1\n" + std::string(40, 'x') + "\nterminate\n" + std::string(11, 'y') + "\n\nlast";
+    const std::vector<std::string> expected = {"wait 1", "(too long)", "terminate", std::string(11, 'y'), "", "last"};
+    for (size_t piece : {size_t(1), size_t(3), size_t(10), text.size()}) {
+        SCOPED_TRACE(piece);
+        UIScriptLineReader reader(12);
+        std::vector<std::string> lines;
+        auto take = [&](std::string_view line, bool tooLong) {
+            lines.push_back(tooLong ? "(too long)" : std::string(line));
+        };
+        for (size_t at = 0; at < text.size(); at += piece) reader.append(std::string_view(text).substr(at, piece), take);
+        reader.finish(take);
+        EXPECT_EQ(lines, expected);
+    }
+    // The file's reading has the same bound.
+    std::vector<UIScriptStep> steps;
+    std::string message;
+    EXPECT_TRUE(UIScriptParse("wait 1\n#" + std::string(kUIScriptMaxLineBytes - 1, 'c') + "\n", steps, message)) << message;
+    EXPECT_FALSE(UIScriptParse("wait 1\n#" + std::string(kUIScriptMaxLineBytes, 'c') + "\n", steps, message));
+    EXPECT_EQ(message, "line 2: " + UIScriptLineTooLongMessage());
 }
 
 // A view that keeps each touch phase with its location and the time on the run loop's clock.
