@@ -64,7 +64,7 @@ Ref<NSString> HTTPDownloadCache::storagePath() const {
     const Ref<HTTPDownloadCache>& shared = sharedCache();
     if (shared.get() != this && shared->storagePath_) return shared->storagePath_;
     // Read at each use: the application's home is chosen at start (and anew by every test).
-    return NSString::stringWithUTF8String(kDefaultStorageFolder.path());
+    return ns(kDefaultStorageFolder.path());
 }
 
 void HTTPDownloadCache::setStoragePath(const Ref<NSString>& path) { storagePath_ = path; }
@@ -90,7 +90,7 @@ std::string HTTPDownloadCache::existingEntryBase(const Ref<NSURL>& url) const {
 std::optional<HTTPCacheEntryInfo> HTTPDownloadCache::cachedEntryForURL(const Ref<NSURL>& url) const {
     std::string base = existingEntryBase(url);
     if (base.empty()) return std::nullopt;
-    Ref<NSData> text = readBoundedRegularFile(NSString::stringWithUTF8String(base + ".head"),
+    Ref<NSData> text = readBoundedRegularFile(ns(base + ".head"),
                                               kHTTPDownloadCacheMaximumHeadBytes);
     std::optional<HTTPCacheEntryInfo> entry = text ? HTTPCacheEntryInfo::fromText(text->view()) : std::nullopt;
     // A digest shared by two URLs, or a damaged file, is no entry.
@@ -106,7 +106,7 @@ Ref<NSString> HTTPDownloadCache::cachedBodyPathForURL(const Ref<NSURL>& url) con
         return nullptr;
     }
     http_download_cache::entryUsed(base);
-    return NSString::stringWithUTF8String(base + ".body");
+    return ns(base + ".body");
 }
 
 bool HTTPDownloadCache::isStale(const HTTPCacheEntryInfo& entry, double now) {

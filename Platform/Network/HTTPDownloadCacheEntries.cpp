@@ -113,7 +113,7 @@ struct FoundEntry {
 const char* damage(const std::string& base, const std::string& key, size_t headBytes, size_t bodyBytes) {
     if (headBytes > kHTTPDownloadCacheMaximumHeadBytes) return "its head is too long";
     if (bodyBytes > HTTPDownloadCache::diskBudget().limit()) return "its body is larger than the cache may keep";
-    Ref<NSData> head = readBoundedRegularFile(NSString::stringWithUTF8String(base + ".head"),
+    Ref<NSData> head = readBoundedRegularFile(ns(base + ".head"),
                                               kHTTPDownloadCacheMaximumHeadBytes);
     if (!head) return "its head cannot be read";
     std::optional<HTTPCacheEntryInfo> entry = HTTPCacheEntryInfo::fromText(head->view());

@@ -25,7 +25,7 @@ namespace {
 // size limit) leaves no part of it behind.
 bool writeEntryFile(const std::string& path, const Ref<NSData>& bytes) {
     Ref<NSError> error;
-    if (bytes->writeToFile(NSString::stringWithUTF8String(path), true, &error)) return true;
+    if (bytes->writeToFile(ns(path), true, &error)) return true;
     NSLog("The download cache could not write %s: %@", path, error ? error->localizedDescription() : nullptr);
     return false;
 }
