@@ -42,9 +42,10 @@ public:
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
 
-    // The document and its layout (WebPageRenderer.cpp). false when the page does not fit in the web
-    // pages' memory.
-    bool load(const std::string& html, const Ref<NSURL>& baseURL);
+    // The document and its layout (WebPageRenderer.cpp). false, with why in refusal, when the page is
+    // refused: past the bounds of its shape, past its loading's steps, or not fitting in the web pages'
+    // memory.
+    bool load(const std::string& html, const Ref<NSURL>& baseURL, std::string& refusal);
     // Lays the page out again only when the width changes: the layout of a width never changes. The
     // layout itself waits for the first question that needs it, so that a page loaded and then given
     // its view's width is laid out once.
@@ -105,8 +106,8 @@ public:
 private:
     void layOut();
     // Drops the page whose job took more than its steps (or passed a bound of its own, or the last resort
-    // of time), with a log line.
-    void refuse(const char* job, long steps);
+    // of time), with a log line, and answers why.
+    std::string refuse(const char* job, long steps);
     void imageArrived();
     std::optional<Link> linkOf(const litehtml::element::ptr& anchor) const;
     void record();
