@@ -21,8 +21,10 @@ typedef struct _cairo_surface cairo_surface_t;
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
     // The engine's steps (WebPageWork) that each job on a page may take. A banner takes a few thousand
-    // steps to load and to lay out.
-    static constexpr long kLoadSteps = 1'000'000;
+    // steps to load and to lay out; a page of ordinary content (headings, styled text, lists and tables
+    // under a style sheet) near the bounds of its shape, 10,000 tags, takes about 1.5 million to load and
+    // style, 80,000 to lay out and 55,000 to draw.
+    static constexpr long kLoadSteps = 4'000'000;
     static constexpr long kLayoutSteps = 1'000'000;
     static constexpr long kDrawSteps = 500'000;
     // What a byte of style costs, each time the engine parses it: a style sheet's before the page is

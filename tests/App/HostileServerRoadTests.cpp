@@ -159,6 +159,17 @@ bool drawsPlainPNG(const Ref<UIView>& view) {
     return drawn && drawn->CGImage()->pixelAt(10, 10) == kPlainPNGColour;
 }
 
+std::string repeatedText(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+// The check-in answer of the release answers with this configuration merged.
+std::string checkInMerging(const std::string& config) {
+    return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
+}
+
 // The number of modal web adverts that the plan asks for in the row of many, and their locations.
 constexpr int kManyModalAdverts = 200;
 std::string modalLocation(int i) { return "mainUI.modal." + std::to_string(i); }
@@ -221,17 +232,6 @@ std::function<void(const Ref<UIWindow>&)> closeModalAdverts(int count) {
 // before the launch to the end of the row: the launch, the road's three screens twice, the adverts and
 // the images they keep, and the caches that the first road of a process fills.
 constexpr size_t kHeldBeyondTheBudgets = size_t(96) << 20;
-
-std::string repeatedText(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
-}
-
-// The check-in answer of the release answers with this configuration merged.
-std::string checkInMerging(const std::string& config) {
-    return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
-}
 
 // One way of answering badly: the files written over the release answers (the stand-in server's folder
 // format), values of the configuration given as the program's options, and whether the launch shows an
@@ -766,7 +766,7 @@ const Row kRows[] = {
          return Files{{"adverts/page.html", page}, {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
      .asked = {"/adverts/page.html"},
-     .logged = "WebPageRenderer: refused a page: loading and styling it takes more than 1000000 steps"},
+     .logged = "WebPageRenderer: refused a page: loading and styling it takes more than 4000000 steps"},
     {.name = "AWebPageOfACellSpanningTwoBillionColumns",
      .files = [](const std::string&, const AppServer& server) {
          return Files{{"adverts/page.html", R"(<table><tr><td colspan="2000000000">Buy</td></tr></table>)"},

@@ -95,7 +95,7 @@ TEST_F(WebView, LoadsFilesAndWebPagesAndFailsOnAnythingElse) {
         {"ftp://127.0.0.1/page.html", "fail -1002", nullptr},
         {server.urlText("/tags.html"), "fail -1103 The page is refused: it has more than 10000 tags", nullptr},
         {server.urlText("/steps.html"),
-         "fail -1103 The page is refused: loading and styling it takes more than 1000000 steps", nullptr},
+         "fail -1103 The page is refused: loading and styling it takes more than 4000000 steps", nullptr},
         {server.urlText("/long.html"), "fail 10 The response is too large: its body passed 1048576 bytes", nullptr},
     };
     for (const Case& c : cases) {

@@ -305,7 +305,7 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
     std::string nthChild = "<style>";
     for (int i = 0; i < 200; ++i) nthChild += "b:nth-child(" + std::to_string(i) + "n+1){color:red}";
     nthChild += "</style><p>" + repeated("<b>x</b>", 1000);
-    const char* loading = "loading and styling it takes more than 1000000 steps";
+    const char* loading = "loading and styling it takes more than 4000000 steps";
     const char* layout = "laying it out takes more than 1000000 steps";
     struct Case {
         const char* what;
