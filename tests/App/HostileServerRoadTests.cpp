@@ -230,8 +230,8 @@ std::function<void(const Ref<UIWindow>&)> closeModalAdverts(int count) {
 
 // What the rows for totals allow the process to hold beyond their budgets, by the allocator's count, from
 // before the launch to the end of the row: the launch, the road's three screens twice, the adverts and
-// the images they keep, and the caches that the first road of a process fills.
-constexpr size_t kHeldBeyondTheBudgets = size_t(96) << 20;
+// the caches that the first road of a process fills, which take 2 to 5 MiB in a row of its own.
+constexpr size_t kHeldBeyondTheBudgets = size_t(32) << 20;
 
 // One way of answering badly: the files written over the release answers (the stand-in server's folder
 // format), values of the configuration given as the program's options, and whether the launch shows an
