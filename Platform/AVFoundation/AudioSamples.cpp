@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/System/ResourceBudget.h"
@@ -50,29 +53,43 @@ ResourceBudget& soundsBudget() {
     return *budget;
 }
 
-// The samples a new sound may keep, and why no more: one sound's limit or what the others leave.
-size_t samplesAllowed(std::string& bound) {
+// A sound being decoded and then kept, with the room of its samples charged to the memory of the sounds
+// that live for as long as it lives.
+struct ChargedSound {
+    AudioSamples sound;
+    ResourceBudget::Charge charge;
+};
+
+// Why a sound of that many bytes of samples is refused: one sound's limit, or what the others leave.
+std::string refusal(size_t bytes) {
     ResourceBudget& budget = soundsBudget();
-    size_t one = maximumBytes.load(), left = budget.available();
-    bound = one <= left ? "the limit of " + std::to_string(one) + " bytes for one sound"
-                        : "the " + std::to_string(left) + " bytes left of the budget of " +
-                              std::to_string(budget.limit()) + " bytes for the sounds kept";
-    return std::min(one, left) / sizeof(float);
+    size_t one = maximumBytes.load();
+    if (bytes > one) return "the decoded sound passes the limit of " + std::to_string(one) + " bytes for one sound";
+    return "the decoded sound passes the " + std::to_string(budget.available()) + " bytes left of the budget of " +
+           std::to_string(budget.limit()) + " bytes for the sounds kept";
 }
 
-// The sound, charged to the memory of the sounds that live until it is released; nothing, with the
-// message, when the sounds decoded meanwhile on other threads left no room for it.
-std::shared_ptr<const AudioSamples> kept(std::unique_ptr<AudioSamples> sound, std::string& message) {
-    size_t bytes = sound->samples.capacity() * sizeof(float);
-    if (!soundsBudget().tryCharge(bytes)) {
-        message = "the decoded sound passes what is left of the budget for the sounds kept";
-        NSLog("AudioSamples: a sound refused: %s", message.c_str());
-        return nullptr;
+// Makes room for samples more samples, charged first: false, with the message, past one sound's limit or
+// what the other sounds leave.
+bool makeRoom(ChargedSound& held, size_t samples, std::string& message) {
+    std::vector<float>& kept = held.sound.samples;
+    const size_t needed = kept.size() + samples;
+    const size_t most = maximumBytes.load() / sizeof(float);
+    if (needed > most) {
+        message = refusal(needed * sizeof(float));
+    } else if (needed > kept.capacity()) {
+        // Grown by doubling as a vector would, but never past one sound's limit.
+        size_t room = std::min(most, std::max({kept.capacity() * 2, needed, size_t{1} << 16}));
+        if (held.charge.resize(room * sizeof(float)) || held.charge.resize(needed * sizeof(float))) {
+            kept.reserve(held.charge.bytes() / sizeof(float));
+            return true;
+        }
+        message = refusal(needed * sizeof(float));
+    } else {
+        return true;
     }
-    return std::shared_ptr<const AudioSamples>(sound.release(), [bytes](const AudioSamples* released) {
-        soundsBudget().release(bytes);
-        delete released;
-    });
+    NSLog("AudioSamples: a sound refused: %s", message.c_str());
+    return false;
 }
 
 // Reads every frame of an open file, in blocks, without trusting the frame count of its header, and stops
@@ -87,32 +104,25 @@ std::shared_ptr<const AudioSamples> readAll(SNDFILE* file, const SF_INFO& info, 
         message = "unsupported channel count or sample rate";
         return nullptr;
     }
-    auto sound = std::make_unique<AudioSamples>();
-    sound->sampleRate = info.samplerate;
-    sound->channels = info.channels;
-    std::string bound;
-    const size_t allowed = samplesAllowed(bound);
+    auto held = std::make_shared<ChargedSound>();
+    held->charge = soundsBudget().charge(0);
+    AudioSamples& sound = held->sound;
+    sound.sampleRate = info.samplerate;
+    sound.channels = info.channels;
     const auto channels = static_cast<size_t>(info.channels);
-    // The header's length, when it is within the bound, is the room to begin with.
-    if (info.frames > 0 && static_cast<uint64_t>(info.frames) <= allowed / channels) {
-        sound->samples.reserve(static_cast<size_t>(info.frames) * channels);
+    // The header's length, when it is within the bounds, is the room to begin with.
+    if (info.frames > 0 && static_cast<uint64_t>(info.frames) <= maximumBytes.load() / sizeof(float) / channels &&
+        held->charge.resize(static_cast<size_t>(info.frames) * channels * sizeof(float))) {
+        sound.samples.reserve(static_cast<size_t>(info.frames) * channels);
     }
     constexpr sf_count_t kBlockFrames = 4096;
     std::vector<float> block(static_cast<size_t>(kBlockFrames) * channels);
-    std::vector<float>& samples = sound->samples;
+    std::vector<float>& samples = sound.samples;
     for (;;) {
         sf_count_t got = sf_readf_float(file, block.data(), kBlockFrames);
         if (got <= 0) break;
         size_t count = static_cast<size_t>(got) * channels;
-        if (samples.size() + count > allowed) {
-            message = "the decoded sound passes " + bound;
-            NSLog("AudioSamples: a sound refused: %s", message.c_str());
-            return nullptr;
-        }
-        // Grown by doubling as a vector would, but never past the bound.
-        if (samples.size() + count > samples.capacity()) {
-            samples.reserve(std::min(allowed, std::max({samples.capacity() * 2, samples.size() + count, size_t{1} << 16})));
-        }
+        if (!makeRoom(*held, count, message)) return nullptr;
         samples.insert(samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(count));
     }
     if (sf_error(file) != SF_ERR_NO_ERROR) {
@@ -124,7 +134,8 @@ std::shared_ptr<const AudioSamples> readAll(SNDFILE* file, const SF_INFO& info, 
         if (!std::isfinite(sample)) sample = 0;
     }
     samples.shrink_to_fit();
-    return kept(std::move(sound), message);
+    held->charge.resize(samples.capacity() * sizeof(float));
+    return std::shared_ptr<const AudioSamples>(held, &held->sound);
 }
 
 float decibels(double ratioOfPower) {

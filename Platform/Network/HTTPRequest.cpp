@@ -69,6 +69,12 @@ Ref<NSString> HTTPRequest::temporaryFileDownloadPath() const {
 // ---------------------------------------------------------------------------------------------------
 // The answer
 
+ResourceBudget& HTTPRequest::responseDataMemoryBudget() {
+    // Never destroyed: requests that outlive the program's static objects still give their charges back.
+    static auto* budget = new ResourceBudget("the bodies held in memory", kHTTPResponseDataMemoryBudget);
+    return *budget;
+}
+
 Ref<NSData> HTTPRequest::responseData() const { return responseData_ ? responseData_ : NSData::data(); }
 
 NSStringEncoding HTTPRequest::responseEncoding() const {
@@ -111,6 +117,7 @@ void HTTPRequest::resetAnswer() {
     responseStatusMessage_ = nullptr;
     responseHeaders_ = nullptr;
     responseData_ = nullptr;
+    responseDataCharge_.reset();
     error_ = nullptr;
     totalBytesRead_ = 0;
     partialDownloadSize_ = 0;

@@ -24,7 +24,13 @@
 // loop's clock for asynchronous requests and on the real clock for synchronous ones (the caller's thread
 // waits in real time). The body is counted as it arrives, after its content encoding is undone, against
 // the limit of where it goes: memory (also a body handed to the delegate, which the client cannot know
-// to be streamed away) or the download file (a resumed download counting its earlier part).
+// to be streamed away) or the download file (a resumed download counting its earlier part). A body kept
+// in memory is also charged, as it grows, to what the bodies held in memory may take together in the
+// process (responseDataMemoryBudget(), "the bodies held in memory"), and so is a body file read whole to
+// be sent: a request whose body does not fit in what the others leave fails with
+// HTTPResponseTooLargeErrorType (or, for the file, HTTPFileManagementErrorType) and a reason that says
+// so. The charge is given back when the request lets its body go (it is released, or it runs again); who
+// keeps responseData() longer charges it to a budget of its own.
 //
 // A user name and password in the URL are taken out of it into the credentials, so that the URL a
 // request shows or logs never holds them; descriptions of the request mask its secret headers.
@@ -32,6 +38,7 @@
 // for requests and no dialog here.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -41,6 +48,11 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
+
+// What the bodies held in memory by every request of the process may take together: four bodies at the
+// bound of one (maximumResponseDataSize's default).
+inline constexpr size_t kHTTPResponseDataMemoryBudget = size_t(64) << 20;
 
 extern const Ref<NSString> HTTPRequestErrorDomain;
 enum HTTPRequestErrorType : NSInteger {
@@ -157,6 +169,9 @@ class HTTPRequest : public NSObject {
     // delegate) may have before the request fails with HTTPResponseTooLargeErrorType (16 MiB by default).
     unsigned long long maximumResponseDataSize() const { return maximumResponseDataSize_; }
     void setMaximumResponseDataSize(unsigned long long bytes) { maximumResponseDataSize_ = bytes; }
+    // The budget that every request's body held in memory is charged to ("the bodies held in memory",
+    // kHTTPResponseDataMemoryBudget unless set).
+    static ResourceBudget& responseDataMemoryBudget();
     // Bytes of body, decompressed, that a download to the destination file may have, in the same way
     // (1 GiB by default).
     unsigned long long maximumDownloadFileSize() const { return maximumDownloadFileSize_; }
@@ -292,6 +307,9 @@ private:
     friend struct HTTPRequestCallbacks;
     bool receiveHeaderLine(std::string_view line);
     bool receiveBody(const char* bytes, size_t length);
+    // Appends to the body kept in memory, its room charged to the bodies held in memory before it grows;
+    // false, with nothing appended, when the room does not fit.
+    bool keepBodyBytes(const char* bytes, size_t length);
     size_t sendBody(char* buffer, size_t length);
     bool seekBody(long long offset);
     void markActivity();
@@ -383,6 +401,8 @@ private:
     Ref<NSString> responseStatusMessage_;
     Ref<HTTPHeaders> responseHeaders_;
     Ref<NSMutableData> responseData_;
+    // The room of responseData_, charged to the bodies held in memory.
+    ResourceBudget::Charge responseDataCharge_;
     Ref<NSError> error_;
     unsigned long long totalBytesRead_ = 0;
     unsigned long long partialDownloadSize_ = 0;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSError.h"
@@ -20,6 +21,7 @@
 #include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequestTransfer.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/System/ResourceBudget.h"
 
 using namespace http_request;
 
@@ -84,6 +86,10 @@ void HTTPRequest::transferDidEnd(int curlResult) {
         std::error_code ignored;
         if (t.downloadingToFile) std::filesystem::remove(temporaryFileDownloadPath()->utf8(), ignored);
         fail(bodyTooLargeError(bodyLimit()));
+        return;
+    }
+    if (t.overBudget) {
+        fail(requestError(HTTPResponseTooLargeErrorType, bodyOverBudgetReason("its body")));
         return;
     }
     if (curlResult != CURLE_OK) {
@@ -199,7 +205,13 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
         return false;
     }
     totalBytesRead_ = length;
-    // The cache keeps only bodies that were held in memory, so one is read whole.
+    // The cache keeps only bodies that were held in memory, so one is read whole, charged to the bodies
+    // held in memory while the request holds it.
+    ResourceBudget::Charge charge = responseDataMemoryBudget().charge(length);
+    if (!charge) {
+        fail(requestError(HTTPResponseTooLargeErrorType, bodyOverBudgetReason("its body")));
+        return false;
+    }
     Ref<NSData> body = NSData::dataWithContentsOfFile(bodyPath);
     if (!body) {
         fail(requestError(HTTPNotInCacheErrorType, ""));
@@ -223,6 +235,7 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
         callDelegate(didReceiveDataSelector_, body);
     } else {
         responseData_ = NSMutableData::dataWithData(body);
+        responseDataCharge_ = std::move(charge);
     }
     finish();
     return true;

@@ -9,6 +9,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPRequestTransfer.h"
+#include "Platform/System/ResourceBudget.h"
 
 namespace http_request {
 
@@ -32,6 +33,12 @@ Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason) 
 
 Ref<NSError> bodyTooLargeError(unsigned long long limit) {
     return requestError(HTTPResponseTooLargeErrorType, "its body passed " + std::to_string(limit) + " bytes");
+}
+
+std::string bodyOverBudgetReason(const char* what) {
+    ResourceBudget& budget = HTTPRequest::responseDataMemoryBudget();
+    return std::string(what) + " does not fit in what is left of " + budget.name() + " (" +
+           std::to_string(budget.limit() >> 20) + " MiB)";
 }
 
 std::string secondsText(double seconds) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSError.h"
@@ -18,6 +19,7 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/System/PlatformClock.h"
+#include "Platform/System/ResourceBudget.h"
 
 using namespace http_request;
 
@@ -160,6 +162,10 @@ bool HTTPRequest::prepareTransfer(bool synchronous) {
             Ref<NSData> contents = NSData::dataWithContentsOfFile(postBodyFilePath_);
             if (!contents) {
                 error_ = requestError(HTTPFileManagementErrorType, "cannot read the body file");
+                return false;
+            }
+            if (!(t.bodyCharge = responseDataMemoryBudget().charge(contents->length()))) {
+                error_ = requestError(HTTPFileManagementErrorType, bodyOverBudgetReason("the body file"));
                 return false;
             }
             t.body.assign(contents->view());
@@ -358,11 +364,28 @@ bool HTTPRequest::receiveBody(const char* bytes, size_t length) {
             t.failedWrite(t.downloadFile ? errno : 0);
             return false;
         }
-    } else {
-        if (!responseData_) responseData_ = NSMutableData::data();
-        responseData_->appendBytes(bytes, length);
+    } else if (!keepBodyBytes(bytes, length)) {
+        t.overBudget = true;
+        return false;
     }
     if (Ref<HTTPRequestQueue> queue = queue_.lock()) queue->requestTransferredBytes(*this, length, 0);
+    return true;
+}
+
+bool HTTPRequest::keepBodyBytes(const char* bytes, size_t length) {
+    if (!responseData_) responseData_ = NSMutableData::data();
+    std::vector<uint8_t>& body = responseData_->mutableVector();
+    const size_t needed = body.size() + length;
+    if (needed > body.capacity()) {
+        // Grown by doubling as a vector would, but never past the body's limit, and charged first; near
+        // the end of the budget, only by what it needs.
+        size_t room = std::max({needed, body.capacity() * 2, size_t{1} << 12});
+        room = size_t(std::min<unsigned long long>(room, std::max<unsigned long long>(needed, bodyLimit())));
+        if (!responseDataCharge_) responseDataCharge_ = responseDataMemoryBudget().charge(0);
+        if (!responseDataCharge_.resize(room) && !responseDataCharge_.resize(needed)) return false;
+        body.reserve(responseDataCharge_.bytes());
+    }
+    body.insert(body.end(), bytes, bytes + length);
     return true;
 }
 

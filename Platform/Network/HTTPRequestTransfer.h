@@ -19,6 +19,7 @@
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/System/ResourceBudget.h"
 
 namespace http_request {
 
@@ -36,6 +37,8 @@ std::string hostKey(const Ref<NSURL>& url);
 Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason);
 // HTTPResponseTooLargeErrorType, saying the limit.
 Ref<NSError> bodyTooLargeError(unsigned long long limit);
+// The reason that a body (what) does not fit in what is left of the bodies held in memory.
+std::string bodyOverBudgetReason(const char* what);
 // "60 seconds", "1 second", "0.5 seconds": a duration in an error's reason.
 std::string secondsText(double seconds);
 // Makes the folders above the path, quietly.
@@ -81,6 +84,9 @@ struct HTTPRequest::Transfer {
     bool timedOut = false;
     bool pastDeadline = false;  // the whole request took longer than its maximum duration
     bool tooLarge = false;      // the body passed its limit
+    bool overBudget = false;    // the body kept in memory did not fit in the bodies held in memory
+    // A body file read whole to be sent (body), charged to the bodies held in memory.
+    ResourceBudget::Charge bodyCharge;
 
     ~Transfer() {
         if (timeOutTimer) timeOutTimer->invalidate();

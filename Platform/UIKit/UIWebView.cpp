@@ -1,14 +1,18 @@
 #include "Platform/UIKit/UIWebView.h"
 
+#include <string>
 #include <utility>
 
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/BoundedFileRead.h"
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/CoreGraphics/CGContext.h"
 #include "Platform/Foundation/NSSet.h"
@@ -127,6 +131,8 @@ void UIWebView::startLoad(const Ref<NSURLRequest>& request) {
     Ref<NSURL> url = request->URL();
     if (hasScheme(url, "http") || hasScheme(url, "https")) {
         transfer_ = HTTPRequest::requestWithURL(url);
+        // A longer body could only be refused: it is read no further than a page may be.
+        transfer_->setMaximumResponseDataSize(kWebPageMaximumBytes);
         transfer_->setDelegate(self());
         transfer_->startAsynchronous();
         return;
@@ -141,7 +147,7 @@ void UIWebView::startLoad(const Ref<NSURLRequest>& request) {
                                                 NSString::stringWithFormat("The URL %@ is not one this view loads", url)));
         }
         Ref<NSError> error;
-        Ref<NSData> data = fetchURLSynchronously(url, &error);
+        Ref<NSData> data = readBoundedRegularFile(url->path(), kWebPageMaximumBytes, &error);
         if (!data) return me->failLoad(load, error);
         me->finishLoad(load, data, url);
     });
@@ -184,17 +190,26 @@ void UIWebView::finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSU
         });
     }
     Ref<NSData> bytes = data ? data : NSData::data();
-    bool fits = page_->loadHTMLString(std::string(reinterpret_cast<const char*>(bytes->bytes()), bytes->length()), url);
     laidOutWidth_ = -1;
     setNeedsDisplay();
-    if (!fits) {
-        return failLoad(load, loadError(NSURLErrorDataLengthExceedsMaximum,
-                                        ns("The page does not fit in the memory left to the web pages")));
+    std::string refusal;
+    if (page_->loadHTMLString(std::string(bytes->view()), url, &refusal)) {
+        // The bytes kept as what the view loaded are charged to the web pages' memory while they are kept,
+        // beside the page that the renderer made of them.
+        ResourceBudget& pages = WebPageRenderer::memoryBudget();
+        if (ResourceBudget::Charge kept = pages.charge(bytes->vector().capacity())) {
+            loading_ = false;
+            loadedData_ = bytes;
+            loadedCharge_ = std::move(kept);
+            loadedURL_ = url;
+            if (auto d = delegate()) d->webViewDidFinishLoad(self<UIWebView>());
+            return;
+        }
+        page_.reset();
+        refusal = "its " + std::to_string(bytes->length()) + " bytes do not fit in what is left of " + pages.name();
+        NSLog("UIWebView: refused a page: %s", refusal);
     }
-    loading_ = false;
-    loadedData_ = bytes;
-    loadedURL_ = url;
-    if (auto d = delegate()) d->webViewDidFinishLoad(self<UIWebView>());
+    failLoad(load, loadError(NSURLErrorDataLengthExceedsMaximum, ns("The page is refused: " + refusal)));
 }
 
 void UIWebView::failLoad(unsigned load, const Ref<NSError>& error) {

@@ -3,10 +3,11 @@
 // its background (laid out at the view's width by the HTML page renderer, with the page's images, which
 // arrive after the load has finished: the view is drawn again as each one arrives).
 // Pages come from file: URLs (read from disk) and from http: and https: URLs (through the HTTP client,
-// on the run loop); other schemes fail to load, as does an http answer whose status is not 2xx and a
-// page that does not fit in what the other pages leave of the web pages' memory
-// (WebPageRenderer::memoryBudget). HTML text loads with its base URL. The view keeps what it loaded last
-// (the bytes and the URL they came from). A tap on a link of the page, through the window or by the
+// on the run loop); other schemes fail to load, as does an http answer whose status is not 2xx, a body
+// longer than a page may be (kWebPageMaximumBytes, where its reading stops), and a page that the renderer
+// refuses: past the bounds of a page, or not fitting in what the other pages leave of the web pages'
+// memory (WebPageRenderer::memoryBudget). HTML text loads with its base URL. The view keeps what it loaded
+// last (the bytes, charged to the web pages' memory while they are kept, and the URL they came from). A tap on a link of the page, through the window or by the
 // link's text or href with tapLinkWithTextOrHref, asks the delegate as a clicked link; followLink makes
 // any navigation of the page.
 //
@@ -18,6 +19,7 @@
 
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
 // UIDataDetectorTypes
 #include "Platform/UIKit/UITextView.h"
 #include "Platform/UIKit/UIView.h"
@@ -110,6 +112,8 @@ private:
     unsigned load_ = 0;
     bool loading_ = false;
     Ref<NSData> loadedData_;
+    // What loadedData_ takes of the web pages' memory.
+    ResourceBudget::Charge loadedCharge_;
     Ref<NSURL> loadedURL_;
     // The page shown, laid out at laidOutWidth_ (negative: not laid out since it was loaded).
     std::unique_ptr<WebPageRenderer> page_;

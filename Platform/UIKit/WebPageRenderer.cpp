@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "Platform/Foundation/NSLog.h"
@@ -64,21 +65,23 @@ litehtml::context& defaultContext() {
 
 }  // namespace
 
-bool WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>& baseURL) {
+bool WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>& baseURL, std::string& refusal) {
     forgetDrawing();
     document_.reset();
     resources_.reset(baseURL);
     laidOut_ = false;
     WebPageShape shape;
-    if (std::optional<std::string> refusal = WebPageShapeRefusal(html, {}, &shape)) {
-        NSLog("WebPageRenderer: refused a page: %s", *refusal);
-        return true;
+    if (std::optional<std::string> refused = WebPageShapeRefusal(html, {}, &shape)) {
+        NSLog("WebPageRenderer: refused a page: %s", *refused);
+        refusal = std::move(*refused);
+        return false;
     }
     size_t cost = WebPageMemoryCost(shape, html.size());
     if (!resources_.chargePage(cost)) {
         ResourceBudget& pages = WebPageRenderer::memoryBudget();
-        NSLog("WebPageRenderer: refused a page: its %zu KiB do not fit in what is left of %s (%zu MiB)", cost >> 10,
-              pages.name(), pages.limit() >> 20);
+        refusal = "its " + std::to_string(cost >> 10) + " KiB do not fit in what is left of " + pages.name() + " (" +
+                  std::to_string(pages.limit() >> 20) + " MiB)";
+        NSLog("WebPageRenderer: refused a page: %s", refusal);
         return false;
     }
     try {
@@ -87,23 +90,24 @@ bool WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
         work_.spend(kStyleByteSteps * long(shape.styleBytes));
         document_ = litehtml::document::createFromUTF8(html.c_str(), this, &defaultContext());
     } catch (const WebPageWork::Spent&) {
-        refuse("loading and styling it", kLoadSteps);
+        refusal = refuse("loading and styling it", kLoadSteps);
+        return false;
     }
     return true;
 }
 
-void WebPageRenderer::Container::refuse(const char* job, long steps) {
-    if (!work_.reason().empty()) {
-        NSLog("WebPageRenderer: refused a page: %s", work_.reason());
-    } else if (work_.timeSpent()) {
-        NSLog("WebPageRenderer: refused a page: %s takes longer than %lld s", job,
-                 (long long)kWebPageLastResortTime.count());
-    } else {
-        NSLog("WebPageRenderer: refused a page: %s takes more than %ld steps", job, steps);
+std::string WebPageRenderer::Container::refuse(const char* job, long steps) {
+    std::string reason = work_.reason();
+    if (reason.empty() && work_.timeSpent()) {
+        reason = std::string(job) + " takes longer than " + std::to_string(kWebPageLastResortTime.count()) + " s";
+    } else if (reason.empty()) {
+        reason = std::string(job) + " takes more than " + std::to_string(steps) + " steps";
     }
+    NSLog("WebPageRenderer: refused a page: %s", reason);
     forgetDrawing();
     document_.reset();
     resources_.reset(nullptr);
+    return reason;
 }
 
 void WebPageRenderer::Container::imageArrived() {
@@ -221,8 +225,11 @@ WebPageRenderer::WebPageRenderer() : container_(std::make_unique<Container>()) {
 
 WebPageRenderer::~WebPageRenderer() = default;
 
-bool WebPageRenderer::loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL) {
-    return container_->load(html, baseURL);
+bool WebPageRenderer::loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL, std::string* refusal) {
+    std::string why;
+    bool loaded = container_->load(html, baseURL, why);
+    if (refusal) *refusal = std::move(why);
+    return loaded;
 }
 
 void WebPageRenderer::setImageArrivalHandler(std::function<void()> handler) {

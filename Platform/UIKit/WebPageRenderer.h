@@ -17,7 +17,8 @@
 // of its work (styles, tables, floats, layout, text and drawing); the grids of a page's tables have at
 // most 65,536 cells together. A page that spends the budget of its loading or of a layout is refused, and a
 // drawing or a search that spends its budget stops there. Behind the steps, a last resort of 30 s ends
-// any of these jobs. A refused page is shown as an empty page, after a log line. Each page asks for at most 32 images,
+// any of these jobs. A refused page is shown as an empty page, after a log line; a page refused before
+// its loading ends (by its shape, its loading's steps or the pages' memory) fails its load. Each page asks for at most 32 images,
 // fetches at most 4 at a time, gives them 20 seconds in all from the first, and keeps at most 8 MiB of
 // decoded pictures (a picture's size is read from its header before it is decoded), within what the
 // pages' images together may keep (kWebPageImageMemoryBudget, shared by every page in the process); an
@@ -38,6 +39,9 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/System/GeometryTypes.h"
 
+// The longest page, in bytes: a longer one is refused before the engine sees it, and a page's body is
+// fetched to this bound and no further.
+inline constexpr size_t kWebPageMaximumBytes = size_t(1) << 20;
 // The memory that the decoded images of every web page in the process may take together: twice what one
 // page may keep, so that the two banners of a screen both show their images.
 inline constexpr size_t kWebPageImageMemoryBudget = size_t(16) << 20;
@@ -64,9 +68,10 @@ public:
     // URLs resolve against baseURL (may be nil), which is also the page's own URL: only a file URL lets
     // it read files. Replaces the page loaded before (and its images). Lays
     // out at the width given last (320 until one is given); a new width lays the page out again. false
-    // when the page does not fit in what the other pages leave of the web pages' memory: it is refused
-    // (a log line) and nothing is shown.
-    bool loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL);
+    // when the page is refused, with a log line and why in refusal (when given), and nothing is shown: a
+    // page past the bounds of its shape, one whose loading spends its budget of steps, and one that does
+    // not fit in what the other pages leave of the web pages' memory.
+    bool loadHTMLString(const std::string& html, const Ref<NSURL>& baseURL, std::string* refusal = nullptr);
     void layoutAtWidth(CGFloat width);
     CGFloat contentHeight() const;
     CGFloat contentWidth() const;

@@ -21,8 +21,10 @@ typedef struct _cairo_surface cairo_surface_t;
 class WebPageRenderer::Container final : public litehtml::document_container {
 public:
     // The engine's steps (WebPageWork) that each job on a page may take. A banner takes a few thousand
-    // steps to load and to lay out.
-    static constexpr long kLoadSteps = 1'000'000;
+    // steps to load and to lay out; a page of ordinary content (headings, styled text, lists and tables
+    // under a style sheet) near the bounds of its shape, 10,000 tags, takes about 1.5 million to load and
+    // style, 80,000 to lay out and 55,000 to draw.
+    static constexpr long kLoadSteps = 4'000'000;
     static constexpr long kLayoutSteps = 1'000'000;
     static constexpr long kDrawSteps = 500'000;
     // What a byte of style costs, each time the engine parses it: a style sheet's before the page is
@@ -42,9 +44,10 @@ public:
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
 
-    // The document and its layout (WebPageRenderer.cpp). false when the page does not fit in the web
-    // pages' memory.
-    bool load(const std::string& html, const Ref<NSURL>& baseURL);
+    // The document and its layout (WebPageRenderer.cpp). false, with why in refusal, when the page is
+    // refused: past the bounds of its shape, past its loading's steps, or not fitting in the web pages'
+    // memory.
+    bool load(const std::string& html, const Ref<NSURL>& baseURL, std::string& refusal);
     // Lays the page out again only when the width changes: the layout of a width never changes. The
     // layout itself waits for the first question that needs it, so that a page loaded and then given
     // its view's width is laid out once.
@@ -105,8 +108,8 @@ public:
 private:
     void layOut();
     // Drops the page whose job took more than its steps (or passed a bound of its own, or the last resort
-    // of time), with a log line.
-    void refuse(const char* job, long steps);
+    // of time), with a log line, and answers why.
+    std::string refuse(const char* job, long steps);
     void imageArrived();
     std::optional<Link> linkOf(const litehtml::element::ptr& anchor) const;
     void record();

@@ -21,6 +21,7 @@
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Network/NetworkFwd.h"
 #include "Platform/System/ResourceBudget.h"
+#include "Platform/UIKit/WebPageRenderer.h"
 #include "Platform/UIKit/UITextEngine.h"
 
 typedef struct _cairo cairo_t;
@@ -34,7 +35,7 @@ inline constexpr std::chrono::seconds kWebPageLastResortTime{30};
 
 // What a page may be before the engine builds it.
 struct WebPageShapeLimits {
-    size_t bytes = 1 << 20;
+    size_t bytes = kWebPageMaximumBytes;
     // Tags in the text.
     size_t tags = 10000;
     // Levels of elements in the tree the parser builds.

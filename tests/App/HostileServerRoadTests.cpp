@@ -61,6 +61,7 @@
 #include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TemporaryFolder.h"
@@ -158,44 +159,6 @@ bool drawsPlainPNG(const Ref<UIView>& view) {
     return drawn && drawn->CGImage()->pixelAt(10, 10) == kPlainPNGColour;
 }
 
-// The number of modal web adverts that the plan asks for in the row of many, and their locations.
-constexpr int kManyModalAdverts = 200;
-std::string modalLocation(int i) { return "mainUI.modal." + std::to_string(i); }
-
-// Waits until every modal advert of the plan has loaded or failed, then closes those shown over the
-// screen as a person does, by a tap on the mask around each (the dimmed screen's top left corner).
-void closeModalAdverts(const Ref<UIWindow>& window) {
-    Ref<KAFAdvertManager> manager = KAFContext::existingSharedContext()->advertManager();
-    auto settled = [&] {
-        for (int i = 0; i < kManyModalAdverts; ++i) {
-            Ref<KAdvert> advert = manager->advertForLocationContainingViewController(ns(modalLocation(i)), nullptr);
-            if (!advert || !(advert->didFinishLoadingFirstTime() || advert->didFailToLoadFirstTime())) return false;
-        }
-        return true;
-    };
-    ASSERT_TRUE(AppRoad::driveUntil(settled)) << "the modal adverts neither loaded nor failed";
-    std::vector<Ref<KWebViewModalAdvert>> shown;
-    for (int i = 0; i < kManyModalAdverts; ++i) {
-        Ref<KAdvert> advert = manager->advertForLocationContainingViewController(ns(modalLocation(i)), nullptr);
-        if (auto modal = as<KWebViewModalAdvert>(advert); modal && modal->didFinishLoadingFirstTime()) shown.push_back(modal);
-    }
-    auto left = [&] {
-        return std::count_if(shown.begin(), shown.end(),
-                             [](const Ref<KWebViewModalAdvert>& advert) { return advert->maskView()->superview() != nullptr; });
-    };
-    auto still = [&] {
-        return std::none_of(shown.begin(), shown.end(),
-                            [](const Ref<KWebViewModalAdvert>& advert) { return advert->animationLock(); });
-    };
-    while (left() > 0) {
-        // The top one is tapped once no zoom runs: a tap while one runs does nothing.
-        long before = left();
-        ASSERT_TRUE(AppRoad::driveUntil(still));
-        window->tap(CGPointMake(2, 2));
-        ASSERT_TRUE(AppRoad::driveUntil([&] { return left() < before; })) << "a modal advert stays over the screen";
-    }
-}
-
 std::string repeatedText(const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text;
@@ -206,6 +169,69 @@ std::string repeatedText(const std::string& text, int times) {
 std::string checkInMerging(const std::string& config) {
     return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
 }
+
+// The number of modal web adverts that the plan asks for in the row of many, and their locations.
+constexpr int kManyModalAdverts = 200;
+std::string modalLocation(int i) { return "mainUI.modal." + std::to_string(i); }
+
+// The files of a plan of count modal web adverts, each addressed to the page at /adverts/modal.html, which
+// the server answers with its connection closed (so that its threads serve them all at once) and the
+// settings given, and of the check-in that shows them all.
+std::vector<std::pair<std::string, std::string>> modalWebAdverts(const AppServer& server, int count, const std::string& page,
+                                                                 const std::string& headers = "") {
+    std::string advert = R"({"type": "KAdvertTypeWebViewModal", "advert": {"KAdvertTypeWebViewModal": {
+        "size": "{200, 100}", "URL": ")" + server.urlText("/adverts/modal.html") + R"("}}})";
+    std::string plan = "{";
+    for (int i = 0; i < count; ++i) plan += (i ? ", \"" : "\"") + modalLocation(i) + "\": " + advert;
+    return {{"adverts/modal.html", page},
+            {"adverts/modal.html.settings", R"({"headers": {"Connection": "close")" + headers + "}}"},
+            {"adverts/plan.json", plan + "}"},
+            {"device/login.json",
+             checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"modalAdverts": {
+                  "showAutomatically": true, "maximum": )" + std::to_string(count) + "}}}}}}")}};
+}
+
+// Waits until each of the count modal adverts of the plan has loaded or failed, then closes those shown
+// over the screen as a person does, by a tap on the mask around each (the dimmed screen's top left corner).
+std::function<void(const Ref<UIWindow>&)> closeModalAdverts(int count) {
+    return [count](const Ref<UIWindow>& window) {
+        Ref<KAFAdvertManager> manager = KAFContext::existingSharedContext()->advertManager();
+        auto settled = [&] {
+            for (int i = 0; i < count; ++i) {
+                Ref<KAdvert> advert = manager->advertForLocationContainingViewController(ns(modalLocation(i)), nullptr);
+                if (!advert || !(advert->didFinishLoadingFirstTime() || advert->didFailToLoadFirstTime())) return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(AppRoad::driveUntil(settled)) << "the modal adverts neither loaded nor failed";
+        std::vector<Ref<KWebViewModalAdvert>> shown;
+        for (int i = 0; i < count; ++i) {
+            Ref<KAdvert> advert = manager->advertForLocationContainingViewController(ns(modalLocation(i)), nullptr);
+            if (auto modal = as<KWebViewModalAdvert>(advert); modal && modal->didFinishLoadingFirstTime()) shown.push_back(modal);
+        }
+        auto left = [&] {
+            return std::count_if(shown.begin(), shown.end(), [](const Ref<KWebViewModalAdvert>& advert) {
+                return advert->maskView()->superview() != nullptr;
+            });
+        };
+        auto still = [&] {
+            return std::none_of(shown.begin(), shown.end(),
+                                [](const Ref<KWebViewModalAdvert>& advert) { return advert->animationLock(); });
+        };
+        while (left() > 0) {
+            // The top one is tapped once no zoom runs: a tap while one runs does nothing.
+            long before = left();
+            ASSERT_TRUE(AppRoad::driveUntil(still));
+            window->tap(CGPointMake(2, 2));
+            ASSERT_TRUE(AppRoad::driveUntil([&] { return left() < before; })) << "a modal advert stays over the screen";
+        }
+    };
+}
+
+// What the rows for totals allow the process to hold beyond their budgets, by the allocator's count, from
+// before the launch to the end of the row: the launch, the road's three screens twice, the adverts and
+// the caches that the first road of a process fills, which take 2 to 5 MiB in a row of its own.
+constexpr size_t kHeldBeyondTheBudgets = size_t(32) << 20;
 
 // One way of answering badly: the files written over the release answers (the stand-in server's folder
 // format), values of the configuration given as the program's options, and whether the launch shows an
@@ -260,6 +286,9 @@ struct Row {
     // When not 0: the launch and the road run with every file of the process limited to this many bytes,
     // as on a disk that is filling: a write past it fails with EFBIG.
     size_t fileSizeLimit = 0;
+    // When not 0: what the process holds by its allocator's count (AllocatedBytes) at the end of the row is
+    // at most this much more than before the launch.
+    size_t heldAtMost = 0;
 };
 
 // A row is named by its name in the test's output, not by its bytes.
@@ -321,6 +350,7 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     for (const auto& [keyPath, value] : row.launchValues) KAFConfig::setLaunchValueForKeyPath(value, ns(keyPath));
 
     bool alertSeen = false;
+    const size_t allocatedBeforeLaunch = AllocatedBytes();
     double launchStart = PlatformClock::monotonicNow();
     Ref<UIWindow> window = AppRoad::launch([&](const Ref<UIWindow>& key) {
         if (!row.launchAlertButton || key->visibleAlerts().empty()) return;
@@ -426,6 +456,10 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
     if (row.webPageBytes > 0) {
         EXPECT_GT(WebPageRenderer::memoryBudget().inUse(), 0u);
         EXPECT_LE(WebPageRenderer::memoryBudget().inUse(), row.webPageBytes);
+    }
+    if (row.heldAtMost > 0) {
+        const long long held = static_cast<long long>(AllocatedBytes()) - static_cast<long long>(allocatedBeforeLaunch);
+        EXPECT_LE(held, static_cast<long long>(row.heldAtMost)) << "the process holds " << (held >> 20) << " MiB more";
     }
     if (row.scheduledAtMost >= 0) {
         EXPECT_LE(UIApplication::sharedApplication()->scheduledLocalNotifications()->count(),
@@ -732,7 +766,7 @@ const Row kRows[] = {
          return Files{{"adverts/page.html", page}, {"adverts/plan.json", webBannerPlan(server, "/adverts/page.html")}};
      },
      .asked = {"/adverts/page.html"},
-     .logged = "WebPageRenderer: refused a page: loading and styling it takes more than 1000000 steps"},
+     .logged = "WebPageRenderer: refused a page: loading and styling it takes more than 4000000 steps"},
     {.name = "AWebPageOfACellSpanningTwoBillionColumns",
      .files = [](const std::string&, const AppServer& server) {
          return Files{{"adverts/page.html", R"(<table><tr><td colspan="2000000000">Buy</td></tr></table>)"},
@@ -769,23 +803,26 @@ const Row kRows[] = {
     // page is answered with its connection closed, so that the server's threads serve all 200 at once.
     {.name = "ManyModalWebAdverts",
      .files = [](const std::string&, const AppServer& server) {
-         std::string page = "<p>Sale</p><div style=\"display:none\">" + repeatedText("Buy two, get one free. ", 300) +
-                            "</div>";
-         std::string advert = R"({"type": "KAdvertTypeWebViewModal", "advert": {"KAdvertTypeWebViewModal": {
-             "size": "{200, 100}", "URL": ")" + server.urlText("/adverts/modal.html") + R"("}}})";
-         std::string plan = "{";
-         for (int i = 0; i < kManyModalAdverts; ++i) plan += (i ? ", \"" : "\"") + modalLocation(i) + "\": " + advert;
-         return Files{{"adverts/modal.html", page},
-                      {"adverts/modal.html.settings", R"({"headers": {"Connection": "close"}})"},
-                      {"adverts/plan.json", plan + "}"},
-                      {"device/login.json",
-                       checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"modalAdverts": {
-                            "showAutomatically": true, "maximum": )" + std::to_string(kManyModalAdverts) + "}}}}}}")}};
+         return modalWebAdverts(server, kManyModalAdverts,
+                                "<p>Sale</p><div style=\"display:none\">" + repeatedText("Buy two, get one free. ", 300) +
+                                    "</div>");
      },
      .asked = {"/adverts/modal.html"},
      .logged = "do not fit in what is left of the web pages' memory",
-     .webPageBytes = size_t(64) << 20,
-     .beforeRoad = closeModalAdverts},
+     .webPageBytes = kWebPageMemoryBudget,
+     .beforeRoad = closeModalAdverts(kManyModalAdverts),
+     .heldAtMost = kWebPageMemoryBudget + kHeldBeyondTheBudgets},
+    // Each of 30 modal web adverts is addressed to a page of 16 MiB of text sent as 16 KB of gzip: each
+    // body is read no further than a page may be, every load fails, and what the process holds stays
+    // within what the pages' budget allows.
+    {.name = "ManyModalWebAdvertsOfHugeCompressedPages",
+     .files = [](const std::string&, const AppServer& server) {
+         return modalWebAdverts(server, 30, AppServer::gzip(repeatedText("Buy two, get one free. ", 1 << 16), 11),
+                                R"(, "Content-Encoding": "gzip")");
+     },
+     .asked = {"/adverts/modal.html"},
+     .beforeRoad = closeModalAdverts(30),
+     .heldAtMost = kWebPageMemoryBudget + kHeldBeyondTheBudgets},
 
     // Images from outside are decoded within their bounds: a picture of 4096 x 2048 pixels that the merged
     // configuration names for a bar button is shrunk to the 4 megapixels of a picture from outside, and
@@ -990,7 +1027,8 @@ const Row kRows[] = {
          EXPECT_LE(memory.inUse(), memory.limit());
          EXPECT_LT(queue->eventCount(), 1200u);
          EXPECT_LE(std::filesystem::file_size(queue->filePath()), AnalyticsEventQueue::diskBudget().limit());
-     }},
+     },
+     .heldAtMost = kAnalyticsEventsMemoryBudget + kHeldBeyondTheBudgets},
     {.name = "ManyLargeRemoteNotifications",
      .files = [](const std::string&, const AppServer&) {
          return Files{{"device/login.json",
@@ -1025,7 +1063,8 @@ const Row kRows[] = {
          std::string huge = R"({"c": 0, "pad": ")" + std::string(budget.limit(), 'p') + "\"}";
          ASSERT_TRUE(UIApplication::sharedApplication()->sendEvent("remote-notification", huge));
          EXPECT_EQ(budget.inUse(), 0u);
-     }},
+     },
+     .heldAtMost = kUIRemoteNotificationMemoryBudget + kHeldBeyondTheBudgets},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

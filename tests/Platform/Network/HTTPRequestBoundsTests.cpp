@@ -2,8 +2,10 @@
 // trickled answer nor retries put off, and the body limits, counted after decompression.
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "Platform/Foundation/URLFetch.h"
+#include "Platform/System/ResourceBudget.h"
 #include "tests/Platform/Network/NetworkTest.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -160,6 +162,56 @@ TEST_F(HTTPRequestBoundsTest, TheBodyLimitCountsTheDecompressedBytesOfWhereTheBo
     EXPECT_EQ(compressed->responseHeaders()->headerNamed("Content-Encoding")->utf8(), "gzip");
     EXPECT_LT(std::stoull(compressed->responseHeaders()->headerNamed("Content-Length")->utf8()),
               kMebibyte / 100);
+}
+
+// Every body held in memory is charged, as it grows, to one budget of the process: a request whose body
+// does not fit in what the bodies that others hold leave fails, saying so, and a body gives its charge
+// back when its request goes. A body file read whole to be sent is charged too.
+TEST_F(HTTPRequestBoundsTest, BodiesHeldInMemoryShareOneBudget) {
+    ResourceBudget& bodies = HTTPRequest::responseDataMemoryBudget();
+    struct LimitRestored {
+        ~LimitRestored() { HTTPRequest::responseDataMemoryBudget().setLimit(0); }
+    } restored;
+    auto says = [](const Ref<HTTPRequest>& request, const std::string& text) {
+        return request->error() &&
+               request->error()->localizedDescription()->utf8().find(text) != std::string::npos;
+    };
+    server.writeFile("body.bin", std::string(300000, 'b'));
+    const size_t before = bodies.inUse();
+    bodies.setLimit(before + 500000);
+    auto first = makeRequest("/body.bin");
+    ASSERT_TRUE(runToEnd(first));
+    EXPECT_FALSE(first->error());
+    EXPECT_EQ(first->responseData()->length(), 300000u);
+    EXPECT_GE(bodies.inUse(), before + 300000);
+
+    auto second = makeRequest("/body.bin");
+    ASSERT_TRUE(runToEnd(second));
+    ASSERT_TRUE(second->error());
+    EXPECT_EQ(second->error()->code(), HTTPResponseTooLargeErrorType);
+    EXPECT_TRUE(says(second, "its body does not fit in what is left of the bodies held in memory"))
+        << second->error()->localizedDescription()->utf8();
+    EXPECT_LE(bodies.inUse(), before + 500000);
+    first = nullptr;
+    second = nullptr;
+    EXPECT_EQ(bodies.inUse(), before);
+
+    auto third = makeRequest("/body.bin");
+    ASSERT_TRUE(runToEnd(third));
+    EXPECT_FALSE(third->error());
+    third = nullptr;
+
+    const std::string file = environment.home().root() + "/post.bin";
+    std::ofstream(file) << std::string(600000, 'f');
+    auto post = makeRequest("/body.bin");
+    post->setPostBodyFilePath(ns(file));
+    ASSERT_TRUE(runToEnd(post));
+    ASSERT_TRUE(post->error());
+    EXPECT_EQ(post->error()->code(), HTTPFileManagementErrorType);
+    EXPECT_TRUE(says(post, "the body file does not fit in what is left of the bodies held in memory"))
+        << post->error()->localizedDescription()->utf8();
+    post = nullptr;
+    EXPECT_EQ(bodies.inUse(), before);
 }
 
 // The synchronous fetch's requests keep the client's default limit of a body in memory.

@@ -8,11 +8,13 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/NSURLRequest.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIWebView.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIImage.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/WebPageRenderer.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/UITestCase.h"
@@ -30,11 +32,17 @@ public:
     void webViewDidStartLoad(const Ref<UIWebView>&) override { events.push_back("start"); }
     void webViewDidFinishLoad(const Ref<UIWebView>&) override { events.push_back("finish"); }
     void webViewDidFailLoadWithError(const Ref<UIWebView>&, const Ref<NSError>& error) override {
-        events.push_back("fail " + std::to_string(error->code()));
+        events.push_back("fail " + std::to_string(error->code()) + " " + error->localizedDescription()->utf8());
     }
     std::vector<std::string> events;
     std::string refused;
 };
+
+std::string repeatedText(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
 
 std::string text(const Ref<NSData>& data) {
     return data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : std::string("(nil)");
@@ -66,6 +74,13 @@ TEST_F(WebView, LoadsFilesAndWebPagesAndFailsOnAnythingElse) {
     std::ofstream(folder.path() + "/page.html") << "<p>file</p>";
     server.writeFile("page.html", "<p>served</p>");
     server.writeFile("broken.html.settings", R"({"status": 500})");
+    // Pages that the renderer refuses, by their shape, by their loading's steps, and by their length: 16 MiB
+    // of text sent as a few kilobytes of gzip is read no further than a page may be.
+    server.writeFile("tags.html", repeatedText("<br>", 10001));
+    server.writeFile("steps.html", "<style>p" + repeatedText(" div", 14) + " { color: red }</style>" +
+                                       repeatedText("<div>", 200) + "deep");
+    server.writeFile("long.html", AppServer::gzip(std::string(1 << 20, 'x'), 16));
+    server.writeFile("long.html.settings", R"({"headers": {"Content-Encoding": "gzip"}})");
     struct Case {
         std::string url;
         const char* outcome;
@@ -78,6 +93,10 @@ TEST_F(WebView, LoadsFilesAndWebPagesAndFailsOnAnythingElse) {
         {server.urlText("/missing.html"), "fail -1011", nullptr},
         {server.urlText("/broken.html"), "fail -1011", nullptr},
         {"ftp://127.0.0.1/page.html", "fail -1002", nullptr},
+        {server.urlText("/tags.html"), "fail -1103 The page is refused: it has more than 10000 tags", nullptr},
+        {server.urlText("/steps.html"),
+         "fail -1103 The page is refused: loading and styling it takes more than 4000000 steps", nullptr},
+        {server.urlText("/long.html"), "fail 10 The response is too large: its body passed 1048576 bytes", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -157,4 +176,36 @@ TEST_F(WebView, DrawsThePageAndTapsItsLinks) {
     window->tap(CGPointMake(30, 40));
     EXPECT_FALSE(webView->tapLinkWithTextOrHref(ns("Sell")));
     EXPECT_EQ(recorder->events, std::vector<std::string>(3, "should 0 " + server.urlText("/shop/buy.html")));
+}
+
+// The bytes the view keeps of the page it loaded are charged to the web pages' memory beside the page,
+// until the view goes: a page that fits where its bytes kept beside it do not fails its load.
+TEST_F(WebView, KeepsWhatItLoadedChargedToTheWebPagesMemory) {
+    ResourceBudget& memory = WebPageRenderer::memoryBudget();
+    struct LimitRestored {
+        ~LimitRestored() { WebPageRenderer::memoryBudget().setLimit(0); }
+    } restored;
+    const std::string page = "<p>" + std::string(200'000, 'x') + "</p>";
+    server.writeFile("kept.html", page);
+    const size_t before = memory.inUse();
+    size_t pageAlone = 0;
+    {
+        WebPageRenderer alone;
+        ASSERT_TRUE(alone.loadHTMLString(page, nullptr));
+        pageAlone = memory.inUse() - before;
+    }
+    load(server.urlText("/kept.html"));
+    ASSERT_EQ(recorder->events.back(), "finish");
+    EXPECT_GE(memory.inUse() - before, pageAlone + page.size());
+    webView = nullptr;
+    EXPECT_EQ(memory.inUse(), before);
+
+    webView = UIWebView::webViewWithFrame(CGRectMake(0, 0, 320, 480));
+    webView->setDelegate(recorder);
+    memory.setLimit(before + pageAlone + page.size() / 2);
+    load(server.urlText("/kept.html"));
+    EXPECT_EQ(recorder->events.back(), "fail -1103 The page is refused: its " + std::to_string(page.size()) +
+                                           " bytes do not fit in what is left of the web pages' memory");
+    EXPECT_EQ(text(webView->loadedData()), "(nil)");
+    EXPECT_EQ(memory.inUse(), before);
 }

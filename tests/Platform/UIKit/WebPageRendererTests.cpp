@@ -305,7 +305,7 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
     std::string nthChild = "<style>";
     for (int i = 0; i < 200; ++i) nthChild += "b:nth-child(" + std::to_string(i) + "n+1){color:red}";
     nthChild += "</style><p>" + repeated("<b>x</b>", 1000);
-    const char* loading = "loading and styling it takes more than 1000000 steps";
+    const char* loading = "loading and styling it takes more than 4000000 steps";
     const char* layout = "laying it out takes more than 1000000 steps";
     struct Case {
         const char* what;
@@ -353,11 +353,16 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
         WebPageRenderer page;
         std::string said;
         NSLogSetOutput([&](const std::string& text) { said += text + "\n"; });
-        page.loadHTMLString(c.html, nullptr);
+        std::string refusal;
+        const bool loaded = page.loadHTMLString(c.html, nullptr, &refusal);
         page.layoutAtWidth(320);
         bool shown = page.contentHeight() > 0;
         NSLogSetOutput({});
         EXPECT_EQ(shown, c.said == nullptr);
+        // A page refused before its loading ends answers that it did not load, and why; its layout comes
+        // after.
+        EXPECT_EQ(loaded, c.said == nullptr || c.said == layout);
+        if (!loaded && c.said) EXPECT_NE(refusal.find(c.said), std::string::npos) << refusal;
         if (c.said) EXPECT_NE(said.find(std::string("refused a page: ") + c.said), std::string::npos) << said;
         // A page refused, at its load or at its layout, gives back the memory that it was charged.
         if (c.said) EXPECT_EQ(WebPageRenderer::memoryBudget().inUse(), memoryBefore);
@@ -365,6 +370,52 @@ TEST(WebPageRenderer, RefusesPagesPastTheEnginesBounds) {
         page.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 64, 64));
         page.linkAtPoint(CGPointMake(1, 1));
     }
+}
+
+// A page of ordinary content near the bounds of a page's shape (about 10,000 tags of headings, text with
+// styles and links, lists and tables, under a style sheet) is loaded, laid out and drawn to its end within
+// the engine's budgets of steps.
+TEST(WebPageRenderer, DrawsAPageNearTheBoundsOfItsShape) {
+    TestEnvironment environment;
+    std::string html = "<html><head><style>body { font-family: sans-serif; margin: 8px }"
+                       " h2 { color: #333366; border-bottom: 1px solid #999 } .price { color: #aa0000; font-weight: bold }"
+                       " td { border: 1px solid #ccc; padding: 2px } li a { text-decoration: none }"
+                       " table { border-collapse: collapse; width: 100% } .note { font-style: italic; color: #666 }"
+                       "</style></head><body>";
+    int section = 0;
+    auto tags = [&] { return size_t(std::count(html.begin(), html.end(), '<')); };
+    while (tags() < 9'700) {
+        const std::string n = std::to_string(section++);
+        html += "<h2>Offer " + n + "</h2><p>Buy <b>two</b>, get <i>one</i> free: <span class='price'>" + n +
+                ".99</span> <a href='/offer/" + n + "'>more</a>.</p><ul>";
+        for (int item = 0; item < 4; ++item) {
+            const std::string i = std::to_string(item);
+            html += "<li><a href='/item/" + i + "'>Item " + i + "</a> in stock</li>";
+        }
+        html += "</ul><table><tr><th>Size</th><th>Colour</th><th>Price</th></tr>";
+        for (int row = 0; row < 3; ++row) {
+            html += "<tr><td>M</td><td>Blue</td><td>" + std::to_string(row) + ".50</td></tr>";
+        }
+        html += "</table><p class='note'>While stocks last.</p>";
+    }
+    html += "<div style='height: 40px; background: #0000ff'></div></body></html>";
+    ASSERT_GT(tags(), 9'500u);
+    ASSERT_LE(tags(), 10'000u);
+
+    std::string said;
+    NSLogSetOutput([&](const std::string& text) { said += text + "\n"; });
+    WebPageRenderer page;
+    std::string refusal;
+    EXPECT_TRUE(page.loadHTMLString(html, nullptr, &refusal)) << refusal;
+    page.layoutAtWidth(320);
+    const CGFloat height = page.contentHeight();
+    // The page's last block, drawn at the end of the page's drawing.
+    Canvas canvas(320, 100);
+    page.drawInContext(canvas.context(), CGPointMake(0, 100 - height), CGRectMake(0, 0, 320, 100));
+    NSLogSetOutput({});
+    EXPECT_EQ(said.find("refused"), std::string::npos) << said;
+    EXPECT_GT(height, 10'000);
+    EXPECT_EQ(canvas.pixel(160, 100 - 8 - 20), 0x0000FFu);
 }
 
 // List items are numbered from their list's start, each after the items before it.
