@@ -73,4 +73,8 @@ std::string run(const Ref<UIWindow>& window) {
     return "";
 }
 
+std::string checkInMerging(const std::string& config) {
+    return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
+}
+
 }  // namespace AppRoad

@@ -165,10 +165,7 @@ std::string repeatedText(const std::string& text, int times) {
     return all;
 }
 
-// The check-in answer of the release answers with this configuration merged.
-std::string checkInMerging(const std::string& config) {
-    return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
-}
+using AppRoad::checkInMerging;
 
 // The number of modal web adverts that the plan asks for in the row of many, and their locations.
 constexpr int kManyModalAdverts = 200;

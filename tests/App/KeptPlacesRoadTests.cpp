@@ -51,10 +51,7 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// The check-in answer of the release answers with this configuration merged.
-std::string checkInMerging(const std::string& config) {
-    return R"({"application": {"version": {"minimum": "1.0", "maximum": "99.0"}, "config": )" + config + "}}";
-}
+using AppRoad::checkInMerging;
 
 // The program's classes and package, its console kept, with its server address pointing at the stand-in
 // server, which gives the release answers.
