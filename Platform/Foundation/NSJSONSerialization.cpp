@@ -1,6 +1,7 @@
 // Reading JSON: the encoding of the bytes, a strict parser, and the objects built from its events.
 #include "Platform/Foundation/NSJSONSerialization.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
+#include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerializationPrivate.h"
@@ -46,27 +48,77 @@ NSStringEncoding detectEncoding(const uint8_t* p, size_t n, size_t& bomLength) {
     return NSUTF8StringEncoding;
 }
 
-// Builds objects straight from the parser's events.
+// What the objects take, by one count for the reader as it builds and for a tree already built.
+namespace cost {
+
+// An allocation of n bytes as the C library's allocator takes it: with its header of 8 bytes, in whole
+// 16 bytes, at least 32. The sanitizers count only the bytes asked for.
+constexpr size_t allocation(size_t n) { return std::max<size_t>(32, (n + 8 + 15) / 16 * 16); }
+// An object made by make<T>: one allocation of the object beside its shared count.
+template <class T>
+constexpr size_t object() {
+    return allocation(sizeof(T) + 2 * sizeof(void*));
+}
+// A container's storage beyond its slots: the allocations of its slots and its index.
+constexpr size_t kContainerStorage = 2 * allocation(0);
+constexpr size_t kArray = object<NSMutableArray>() + kContainerStorage;
+constexpr size_t kDictionary = object<NSMutableDictionary>() + kContainerStorage;
+// A slot of an array, and an entry of a dictionary with its node and buckets in the index, at twice their
+// number as the storage grows.
+constexpr size_t kArraySlot = 2 * sizeof(Id);
+constexpr size_t kDictionaryEntry = 2 * sizeof(NSDictionary::Entry) +
+                                    allocation(sizeof(NSHashing::Index::value_type) + 2 * sizeof(void*)) +
+                                    2 * sizeof(void*);
+constexpr size_t kNumber = object<NSNumber>();
+
+// A text's object and its bytes where they do not fit in the object itself.
+size_t text(const std::string& bytes) {
+    static const size_t inPlace = std::string().capacity();
+    return object<NSMutableString>() + (bytes.capacity() > inPlace ? allocation(bytes.capacity() + 1) : 0);
+}
+
+// Any other value of a tree: numbers, null, dates and data.
+size_t leaf(const NSObject& value) {
+    if (auto* string = value.stringStorage()) return text(*string);
+    if (auto* data = dynamic_cast<const NSData*>(&value)) return object<NSMutableData>() + allocation(data->length());
+    if (value.isKindOf<NSDate>()) return object<NSDate>();
+    return std::max(kNumber, object<NSNull>());
+}
+
+}  // namespace cost
+
+// Builds objects straight from the parser's events, and counts what they take.
 class Builder {
 public:
-    explicit Builder(NSJSONReadingOptions options)
-        : mutableContainers_(options & NSJSONReadingMutableContainers), mutableLeaves_(options & NSJSONReadingMutableLeaves) {}
+    Builder(NSJSONReadingOptions options, size_t memoryLimit)
+        : mutableContainers_(options & NSJSONReadingMutableContainers),
+          mutableLeaves_(options & NSJSONReadingMutableLeaves),
+          memoryLimit_(memoryLimit) {}
 
     Id result;
     std::string error;
+    size_t bytes() const { return bytes_; }
 
-    bool null() { return add(NSNull::null()); }
-    bool boolean(bool value) { return add(NSNumber::numberWithBool(value)); }
-    bool integer(long long value) { return add(NSNumber::numberWithLongLong(value)); }
-    bool unsignedInteger(unsigned long long value) { return add(NSNumber::numberWithUnsignedLongLong(value)); }
-    bool real(double value) { return add(NSNumber::numberWithDouble(value)); }
-    bool string(std::string& value) {
-        if (mutableLeaves_) return add(NSMutableString::stringWithUTF8String(value));
-        return add(NSString::fromUTF8(std::move(value)));
+    // Booleans and null are shared objects, but counted as numbers: the count stays one for every tree.
+    bool null() { return add(NSNull::null(), cost::kNumber); }
+    bool boolean(bool value) { return add(NSNumber::numberWithBool(value), cost::kNumber); }
+    bool integer(long long value) { return add(NSNumber::numberWithLongLong(value), cost::kNumber); }
+    bool unsignedInteger(unsigned long long value) {
+        return add(NSNumber::numberWithUnsignedLongLong(value), cost::kNumber);
     }
-    bool startObject() { return open(NSMutableDictionary::dictionary()); }
-    void key(std::string& value) { keys_.back() = NSString::fromUTF8(std::move(value)); }
-    bool startArray() { return open(NSMutableArray::array()); }
+    bool real(double value) { return add(NSNumber::numberWithDouble(value), cost::kNumber); }
+    bool string(std::string& value) {
+        size_t bytes = cost::text(value);
+        if (mutableLeaves_) return add(NSMutableString::stringWithUTF8String(value), bytes);
+        return add(NSString::fromUTF8(std::move(value)), bytes);
+    }
+    bool startObject() { return open(NSMutableDictionary::dictionary(), cost::kDictionary); }
+    bool key(std::string& value) {
+        if (!take(cost::text(value))) return false;
+        keys_.back() = NSString::fromUTF8(std::move(value));
+        return true;
+    }
+    bool startArray() { return open(NSMutableArray::array(), cost::kArray); }
     bool end() { return close(); }
     bool fail(const std::string& text) {
         if (error.empty()) error = text;
@@ -74,22 +126,31 @@ public:
     }
 
 private:
-    bool add(const Id& value) {
+    // Counts what the next object takes, and refuses the document once that passes the limit.
+    bool take(size_t bytes) {
+        bytes_ += bytes;
+        if (bytes_ <= memoryLimit_) return true;
+        return fail("JSON takes more than " + std::to_string(memoryLimit_) + " bytes of memory");
+    }
+    bool add(const Id& value, size_t bytes) {
         if (!value) return fail("a string is not valid UTF-8");
         if (++values_ > kNSJSONMaximumValues) return fail("JSON holds more than 1048576 values");
         if (stack_.empty()) {
             result = value;
-            return true;
+            return take(bytes);
         }
         if (auto* array = dynamic_cast<NSMutableArray*>(stack_.back().get())) {
+            if (!take(bytes + cost::kArraySlot)) return false;
             array->addObject(value);
         } else {
+            if (!take(bytes + cost::kDictionaryEntry)) return false;
             static_cast<NSMutableDictionary*>(stack_.back().get())->setObjectForKey(value, keys_.back());
         }
         return true;
     }
-    bool open(const Id& container) {
+    bool open(const Id& container, size_t bytes) {
         if (stack_.size() >= kNSJSONMaximumDepth) return fail("JSON nests deeper than 512 levels");
+        if (!take(bytes)) return false;
         stack_.push_back(container);
         keys_.emplace_back();
         return true;
@@ -98,14 +159,17 @@ private:
         Id container = stack_.back();
         stack_.pop_back();
         keys_.pop_back();
-        return add(mutableContainers_ ? container : container->copy());
+        // The container itself was counted when it opened.
+        return add(mutableContainers_ ? container : container->copy(), 0);
     }
 
     bool mutableContainers_;
     bool mutableLeaves_;
+    size_t memoryLimit_;
     std::vector<Id> stack_;
     std::vector<Ref<NSString>> keys_;
     size_t values_ = 0;
+    size_t bytes_ = 0;
 };
 
 // A strict reader of RFC 8259 text (already valid UTF-8) that hands each value to the builder: no
@@ -168,7 +232,7 @@ private:
             if (at_ == text_.size() || text_[at_] != '"') return fail("expected a string as key");
             std::string key;
             if (!readString(key)) return false;
-            builder_.key(key);
+            if (!builder_.key(key)) return false;
             skipSpace();
             if (at_ == text_.size() || text_[at_] != ':') return fail("expected ':' after a key");
             ++at_;
@@ -331,7 +395,8 @@ private:
 
 }  // namespace
 
-Id NSJSONSerialization::JSONObjectWithData(const Ref<NSData>& data, NSJSONReadingOptions options, Ref<NSError>* error) {
+Id NSJSONSerialization::JSONObjectWithData(const Ref<NSData>& data, NSJSONReadingOptions options, Ref<NSError>* error,
+                                            NSJSONReadingMemory* memory) {
     auto fail = [&](const std::string& text) -> Id {
         if (error) *error = jsonError(text);
         return nullptr;
@@ -344,12 +409,37 @@ Id NSJSONSerialization::JSONObjectWithData(const Ref<NSData>& data, NSJSONReadin
     // U+0000 is never part of JSON text (inside a string it is written "\u0000"); the parser would take
     // it for the end of the input and read what comes before it.
     if (text->utf8().find('\0') != std::string::npos) return fail("The JSON text holds the character U+0000.");
-    Builder builder(options);
+    Builder builder(options, memory ? memory->limit : SIZE_MAX);
     bool ok = Parser(text->utf8(), builder).parse();
+    if (memory) memory->bytes = builder.bytes();
     if (!ok || !builder.result) return fail(builder.error.empty() ? "Invalid JSON." : builder.error);
     if (!(options & NSJSONReadingAllowFragments) && !builder.result->isKindOf<NSArray>() &&
         !builder.result->isKindOf<NSDictionary>()) {
         return fail("JSON text did not start with array or object and option to allow fragments not set.");
     }
     return builder.result;
+}
+
+size_t NSJSONSerialization::memoryCostOfObject(const Id& object) {
+    // Walked with a list of its own rather than by recursion: a tree may nest as deep as it was made.
+    size_t bytes = 0;
+    std::vector<const NSObject*> pending;
+    if (object) pending.push_back(object.get());
+    while (!pending.empty()) {
+        const NSObject* value = pending.back();
+        pending.pop_back();
+        if (auto* array = dynamic_cast<const NSArray*>(value)) {
+            bytes += cost::kArray + array->count() * cost::kArraySlot;
+            for (const Id& element : *array) pending.push_back(element.get());
+        } else if (auto* dictionary = dynamic_cast<const NSDictionary*>(value)) {
+            bytes += cost::kDictionary + dictionary->count() * cost::kDictionaryEntry;
+            for (const auto& [key, element] : *dictionary) {
+                pending.push_back(key.get());
+                pending.push_back(element.get());
+            }
+        } else {
+            bytes += cost::leaf(*value);
+        }
+    }
+    return bytes;
 }

@@ -4,6 +4,9 @@
 // Integers from -2^63 to 2^64 - 1 read as integers (unsigned above 2^63 - 1) and write back as they were;
 // other integers, and numbers with a fraction or an exponent, read as doubles.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Platform/Foundation/NSObject.h"
 
 enum NSJSONReadingOptions : NSUInteger {
@@ -24,12 +27,29 @@ inline NSJSONWritingOptions operator|(NSJSONWritingOptions a, NSJSONWritingOptio
     return NSJSONWritingOptions(NSUInteger(a) | NSUInteger(b));
 }
 
+// The memory that the objects of a document read take, by the reader's own count as it builds them: each
+// object with its allocation and shared count, each container's slots (at twice their number, as they
+// grow) and its index, each text's bytes, every allocation rounded up as the C library's allocator does.
+// It is an upper bound of what the tree holds, under that allocator and the sanitizers' alike.
+struct NSJSONReadingMemory {
+    // A document whose objects would take more is refused (nil, with an error) as soon as the count passes
+    // it, before the rest is built; nothing of it is kept.
+    size_t limit = SIZE_MAX;
+    // What the objects read take; past the limit when that refused the document.
+    size_t bytes = 0;
+};
+
 class NSJSONSerialization {
 public:
     // nil with an NSCocoaErrorDomain 3840 error whose debug description says what is wrong, when the
-    // bytes are not JSON, nest deeper than 512 levels, or are a fragment without AllowFragments.
+    // bytes are not JSON, nest deeper than 512 levels, hold more than 2^20 values, are a fragment without
+    // AllowFragments, or build objects past the memory's limit. The memory, when given, is told what the
+    // objects take.
     static Id JSONObjectWithData(const Ref<NSData>& data, NSJSONReadingOptions options = NSJSONReadingOptions(0),
-                                 Ref<NSError>* error = nullptr);
+                                 Ref<NSError>* error = nullptr, NSJSONReadingMemory* memory = nullptr);
+    // What a tree of property-list objects takes by the reader's count, whether the reader built it or it
+    // is a deep copy of what it built (a copy takes no more); shared objects are counted each time.
+    static size_t memoryCostOfObject(const Id& object);
     // nil with an error when the object is not valid JSON: the root must be an array or a dictionary
     // (unless fragments are allowed), keys strings, and values strings, numbers (finite), NSNull,
     // arrays or dictionaries.

@@ -38,6 +38,7 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSDescription.h"
+#include "Platform/Foundation/NSJSONSerializationPrivate.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -166,6 +167,14 @@ std::string repeatedText(const std::string& text, int times) {
 }
 
 using AppRoad::checkInMerging;
+
+// The gzip bytes of a JSON document that holds, between the text before and the text after, a list of as
+// many short texts as one document may hold values, less a few for the answer around it: about 15 MiB of
+// JSON (sent compressed, so that it arrives within the requests' time-outs), which the reader would make
+// over a hundred megabytes of objects.
+std::string manyShortTexts(const std::string& before, const std::string& after) {
+    return AppServer::gzip({{before + "[", 1}, {R"("abcdefghijkl",)", kNSJSONMaximumValues - 16}, {R"("m"])" + after, 1}});
+}
 
 // The number of modal web adverts that the plan asks for in the row of many, and their locations.
 constexpr int kManyModalAdverts = 200;
@@ -1062,6 +1071,26 @@ const Row kRows[] = {
          EXPECT_EQ(budget.inUse(), 0u);
      },
      .heldAtMost = kUIRemoteNotificationMemoryBudget + kHeldBeyondTheBudgets},
+    // The answers kept parsed, a check-in that merges a configuration and an advert plan, are read no
+    // further than they fit in the server's answers' memory: each holds as many short texts as a document
+    // may hold values, and is refused while it is read (the check-in fails, no plan is held).
+    {.name = "ACheckInMergingManyShortTexts",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"device/login.json", manyShortTexts(R"({"application": {"config": {"App": {"many": )", "}}}}")},
+                      {"device/login.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
+     },
+     .checkIn = "KAFDeviceLoginFailedState",
+     .logged = "The check-in answer does not fit in what is left of the server's answers' memory",
+     .heldAtMost = kKAFServerAnswersMemoryBudget + kHeldBeyondTheBudgets},
+    {.name = "AnAdvertPlanOfManyShortTexts",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"adverts/plan.json", manyShortTexts(R"({"mainUI.vexlo.top": )", "}")},
+                      {"adverts/plan.settings", R"({"headers": {"Content-Encoding": "gzip"}})"}};
+     },
+     .asked = {"/adverts/plan"},
+     .checkIn = "KAFDeviceLoginSucceededState",
+     .logged = "The advert plan does not fit in what is left of the server's answers' memory",
+     .heldAtMost = kKAFServerAnswersMemoryBudget + kHeldBeyondTheBudgets},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

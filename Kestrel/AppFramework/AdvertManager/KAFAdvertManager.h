@@ -7,8 +7,9 @@
 // The plan is a JSON object from location names ("mainUI.vexlo.top", "mainUI.result.afterResult", ...)
 // to advert descriptions. The request ("...advertsRequest.HTTPRequest") carries the network manager's
 // device and application facts and api[version]=3.0 in its query. An answer that is no plan (no answer,
-// a status other than 2xx, a body that is not a JSON object) leaves none held, and the next request asks
-// again; JSON null is an empty plan. A plan that the request saves to a file (its downloadDestinationPath,
+// a status other than 2xx, a body that is not a JSON object, a plan that does not fit in what is left of
+// the server's answers' memory (KAFConfig.h), which a plan is charged while it is held) leaves none held,
+// and the next request asks again; JSON null is an empty plan. A plan that the request saves to a file (its downloadDestinationPath,
 // which the configuration may set) is read from that file, or is no plan when the file cannot be read.
 // A location whose description names no kind of advert, is not a description, or makes its kind or a
 // converter raise, has no advert (a log line says why).
@@ -17,6 +18,7 @@
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIKitFwd.h"
 
 class KAdvert;
@@ -87,10 +89,14 @@ class KAFAdvertManager : public KAFContextComponent {
     // The plan that the request saved to its download destination; nil (with a log line) when that file
     // cannot be read within the bound of a plan held in memory.
     Ref<NSData> planFile(const Ref<HTTPRequest>& request);
+    // The log line of a plan that does not fit in the server's answers' memory.
+    void logPlanDoesNotFit();
     void logAdvertEvent(const Ref<NSNotification>& notification, const char* selector, bool withError);
     void post(const Ref<NSString>& name);
 
     Ref<HTTPRequest> advertsRequest_;
     Ref<NSDictionary> advertsRequestResponse_;
+    // What the plan takes of the server's answers' memory while it is held.
+    ResourceBudget::Charge advertsRequestResponseCharge_;
     Ref<NSMutableDictionary> adverts_;
 };

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/System/ResourceBudget.h"
 
 using kaf_advert_manager::logLine;
 
@@ -48,9 +49,13 @@ void KAFAdvertManager::requestFinished(const Ref<HTTPRequest>& request) {
         handleAdvertsRequestResponse(nullptr);
     } else {
         Ref<NSData> body = request->downloadDestinationPath() ? planFile(request) : request->responseData();
-        // Fragments too: JSON null is an empty plan.
-        handleAdvertsRequestResponse(
-            body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingAllowFragments) : nullptr);
+        // Fragments too: JSON null is an empty plan. The plan is read no further than it fits in what is left
+        // of the server's answers' memory.
+        NSJSONReadingMemory memory{.limit = KAFConfig::serverAnswersMemoryBudget().available()};
+        Id plan = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingAllowFragments, nullptr, &memory)
+                       : nullptr;
+        if (!plan && memory.bytes > memory.limit) logPlanDoesNotFit();
+        handleAdvertsRequestResponse(plan);
     }
     advertsRequest_ = nullptr;
 }
@@ -65,10 +70,17 @@ void KAFAdvertManager::requestFailed(const Ref<HTTPRequest>& request) {
 void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
     KAFLogMethodCall(this, "handleAdvertsRequestResponse:");
     logLine(this, NSString::stringWithFormat("%@", response));
-    if (response && response->isKindOf<NSNull>()) {
-        advertsRequestResponse_ = NSDictionary::dictionary();
-    } else if (auto plan = as<NSDictionary>(response)) {
-        advertsRequestResponse_ = plan;
+    Ref<NSDictionary> plan = as<NSDictionary>(response);
+    if (response && response->isKindOf<NSNull>()) plan = NSDictionary::dictionary();
+    if (plan) {
+        ResourceBudget::Charge charge =
+            KAFConfig::serverAnswersMemoryBudget().charge(NSJSONSerialization::memoryCostOfObject(plan));
+        if (charge) {
+            advertsRequestResponse_ = plan;
+            advertsRequestResponseCharge_ = std::move(charge);
+        } else {
+            logPlanDoesNotFit();
+        }
     } else if (response) {
         // A list, a text or a number maps no location: read as an answer that is no plan.
         logLine(this, ns("The advert plan is not a JSON object"), 4);
@@ -76,6 +88,16 @@ void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
     post(KAFAdvertManagerAdvertsRequestDidFinishLoadingNotification);
     Ref<KAFContext> ctx = context();
     if (ctx && ctx->config()->BOOLForKeyPath(kShowAutomaticallyKeyPath)) showModalAdverts();
+}
+
+void KAFAdvertManager::logPlanDoesNotFit() {
+    const ResourceBudget& budget = KAFConfig::serverAnswersMemoryBudget();
+    logLine(this,
+            NSString::stringWithFormat("The advert plan does not fit in what is left of %s (%lu of %lu bytes); no "
+                                       "plan is held",
+                                       budget.name().c_str(), static_cast<unsigned long>(budget.available()),
+                                       static_cast<unsigned long>(budget.limit())),
+            4);
 }
 
 void KAFAdvertManager::advertsRequestFailed() {

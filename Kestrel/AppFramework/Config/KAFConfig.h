@@ -30,6 +30,7 @@
 #include "Platform/CoreLocation/CoreLocationFwd.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIKitFwd.h"
 
 class KAnimation;
@@ -40,8 +41,19 @@ extern const Ref<NSString> KAFConfigInfoDictionaryFileName;
 extern const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey;
 extern const Ref<NSString> KAFConfigEncryptionInitializationVectorInfoDictionaryKey;
 
+// The memory of the server's answers that the framework keeps parsed ("the server's answers' memory"):
+// the check-in answer (KAFDeviceLogin), the remote configuration merged from it and the advert plan
+// (KAFAdvertManager), each charged what the JSON reader counts for its objects while it is held
+// (NSJSONReadingMemory). An answer read is refused as soon as its objects pass what is left; one that
+// does not fit is not kept (the check-in fails, the plan is no plan) and a remote configuration that does
+// not fit is not merged, each with a log line. The answers of a real server take some kilobytes.
+inline constexpr size_t kKAFServerAnswersMemoryBudget = size_t(16) << 20;
+
 class KAFConfig : public KAFContextComponent {
     K_CLASS(KAFConfig, KAFContextComponent)
+
+    // The budget of the server's answers kept parsed, of kKAFServerAnswersMemoryBudget bytes.
+    static ResourceBudget& serverAnswersMemoryBudget();
 
     static constexpr int kMaximumReferenceDepth = 64;
     static constexpr NSUInteger kMaximumExpandedLength = 1 << 18;
@@ -189,6 +201,9 @@ class KAFConfig : public KAFContextComponent {
     //   shipped ones stay. The actions of alerts' buttons and of the upgrade, chosen among the program's
     //   own, are data and merge.
     // Each drop is logged with its key path and kinds, never its value, and the rest merges.
+    // The remote configuration is charged to the server's answers' memory, as the JSON reader counts its
+    // objects, for as long as the configuration lives; one that does not fit in what is left is not
+    // merged at all (a log line), and the shipped configuration, or the previous merge, stands.
     void mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary);
 
     // ".z" relative to "x.y" is "x.y.z"; then double separators go up one level each.
@@ -263,6 +278,8 @@ private:
     Ref<KDictionaryFastAccessor> shippedAccessor_;
     // Whether a remote configuration was merged; whether the read under way is of the shipped one.
     bool merged_ = false;
+    // What the remote configurations merged take of the server's answers' memory.
+    ResourceBudget::Charge mergedCharge_;
     bool readingShipped_ = false;
     // Whether the last outermost read failed on a configuration error of its references.
     bool lastReadFailed_ = false;

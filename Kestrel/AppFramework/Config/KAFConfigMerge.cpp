@@ -17,11 +17,13 @@
 #include "Platform/Foundation/NSDate.h"
 #include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSObject.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/System/ResourceBudget.h"
 
 namespace {
 
@@ -296,9 +298,32 @@ Id checkedValue(const Id& value, const Id& shipped, const std::string& path) {
 
 }  // namespace
 
+ResourceBudget& KAFConfig::serverAnswersMemoryBudget() {
+    static ResourceBudget budget("the server's answers' memory", kKAFServerAnswersMemoryBudget);
+    return budget;
+}
+
 void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary) {
     Ref<KDictionaryFastAccessor> accessor = fileDictionaryAccessor();
     if (!dictionary) return;
+    // The merged copy takes no more than the remote configuration as it came; it is charged before any of
+    // it is checked or copied. A second merge adds to the charge: what it replaces may stay shared.
+    ResourceBudget& budget = serverAnswersMemoryBudget();
+    size_t bytes = NSJSONSerialization::memoryCostOfObject(dictionary);
+    bool charged = false;
+    if (mergedCharge_) {
+        charged = mergedCharge_.resize(mergedCharge_.bytes() + bytes);
+    } else {
+        mergedCharge_ = budget.charge(bytes);
+        charged = static_cast<bool>(mergedCharge_);
+    }
+    if (!charged) {
+        NSLog("Configuration: the remote configuration takes %lu bytes, more than is left of %s (%lu of %lu bytes); "
+              "it is not merged",
+              static_cast<unsigned long>(bytes), budget.name().c_str(), static_cast<unsigned long>(budget.available()),
+              static_cast<unsigned long>(budget.limit()));
+        return;
+    }
     Ref<NSDictionary> checked = checkedDictionary(dictionary, shippedConfiguration_, "");
     auto merged = as<NSMutableDictionary>(dictionaryAfterMergingWithDictionary(accessor->dictionary(),
                                                                               copyDeepMutable(checked)));

@@ -22,6 +22,7 @@
 #include "Platform/Network/HTTPRequest.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/NetworkActivityIndicator.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIApplication.h"
 
 using kaf_device_login::dictionaryAt;
@@ -160,10 +161,14 @@ void KAFDeviceLogin::requestFinished(const Ref<HTTPRequest>& request) {
                       NSArray::array(), ns(6));
         handleDeviceLoginRequestResponse(nullptr);
     } else {
+        // The answer is read no further than it fits in what is left of the server's answers' memory.
         Ref<NSError> error;
         Ref<NSData> body = request->responseData();
-        Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), &error) : nullptr;
+        NSJSONReadingMemory memory{.limit = KAFConfig::serverAnswersMemoryBudget().available()};
+        Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), &error, &memory)
+                         : nullptr;
         if (!answer) KAFLogMessage(this, NSString::stringWithFormat("%@", error), NSArray::array(), ns(6));
+        if (!answer && memory.bytes > memory.limit) logAnswerDoesNotFit();
         handleDeviceLoginRequestResponse(answer);
     }
     if (Ref<KAFContext> ctx = context()) UIApplicationSetNetworkActivityIndicatorVisible(ctx->sharedApplication(), false);
@@ -179,10 +184,18 @@ void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
     KAFLogMethodCall(this, "handleDeviceLoginRequestResponse:");
     KAFLogMessage(this, NSLogDescription(answerForLog(response)), NSArray::array(), ns(6));
     requestResponse_ = nullptr;
+    requestResponseCharge_.reset();
     // Nothing, JSON null, or any root that is not an object: the answer cannot be read.
     auto answer = as<NSDictionary>(response);
     if (!answer) return deviceLoginFailed();
+    size_t bytes = NSJSONSerialization::memoryCostOfObject(answer);
+    ResourceBudget::Charge charge = KAFConfig::serverAnswersMemoryBudget().charge(bytes);
+    if (!charge) {
+        logAnswerDoesNotFit();
+        return deviceLoginFailed();
+    }
     requestResponse_ = answer;
+    requestResponseCharge_ = std::move(charge);
     Ref<KAFContext> ctx = context();
     if (!ctx) return;
     Ref<NSDictionary> application = dictionaryAt(answer, "application");
@@ -195,6 +208,16 @@ void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
     if (!application || !application->objectForKey("status")) return deviceLoginSucceeded();
     Ref<KAlertController> alert = applicationStatusAlertController();
     if (!alert || alert->actions()->count() == 0 || !presentOverRootViewController(alert)) deviceLoginSucceeded();
+}
+
+void KAFDeviceLogin::logAnswerDoesNotFit() {
+    const ResourceBudget& budget = KAFConfig::serverAnswersMemoryBudget();
+    KAFLogMessage(this,
+                  NSString::stringWithFormat("The check-in answer does not fit in what is left of %s (%lu of %lu "
+                                             "bytes); it is not read",
+                                             budget.name().c_str(), static_cast<unsigned long>(budget.available()),
+                                             static_cast<unsigned long>(budget.limit())),
+                  NSArray::array(), ns(4));
 }
 
 int KAFDeviceLogin::applicationVersionStatus() {

@@ -7,8 +7,9 @@
 // the notifications below tell the other components how the check-in went; the launch interface waits
 // for "KAFDeviceLoginDidEndNotification".
 //
-// A check-in fails when no answer came, the answer's status is not 2xx, or its body is not a JSON
-// object. A failure either ends the check-in at once ("HTTPRequestFailed.continue") or shows the
+// A check-in fails when no answer came, the answer's status is not 2xx, its body is not a JSON object, or
+// the answer does not fit in what is left of the server's answers' memory (KAFConfig.h), which it is
+// charged while it is held. A failure either ends the check-in at once ("HTTPRequestFailed.continue") or shows the
 // configured failure alert, whose dismissal ends it. A status alert ends the check-in as succeeded
 // when it is dismissed with any of its buttons. An application version outside the server's range
 // shows the version alert, whose buttons (an update link, quitting) are the way on. Above the range, the
@@ -20,6 +21,7 @@
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
 
 extern const Ref<NSString> KAFDeviceLoginDidBeginNotification;
 extern const Ref<NSString> KAFDeviceLoginDidSucceedNotification;
@@ -83,9 +85,13 @@ private:
     // Presents the alert over the user interface's root view controller; NO when there is none.
     bool presentOverRootViewController(const Ref<KAlertController>& alert);
     void post(const Ref<NSString>& name);
+    // The log line of an answer that does not fit in the server's answers' memory.
+    void logAnswerDoesNotFit();
 
     Ref<NSString> state_;
     Ref<NSDictionary> requestResponse_;
+    // What the answer takes of the server's answers' memory while it is held.
+    ResourceBudget::Charge requestResponseCharge_;
     int applicationVersionStatus_ = KAFDeviceLoginApplicationVersionStatusUnknown;
     Ref<KAlertController> requestFailedAlertController_;
     Ref<KAlertController> applicationStatusAlertController_;

@@ -8,7 +8,9 @@
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSNumber.h"
+#include "Platform/System/ResourceBudget.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
 namespace {
@@ -224,6 +226,36 @@ TEST_F(ConfigMergeTest, SettingsThatAnEmptyDictionaryTookAwayAreMissing) {
     // A setting that nothing shipped raises as ever, through the getters too.
     EXPECT_THROW(config->objectForKeyPath(ns("App.tree.e")), KInvalidArgumentException);
     EXPECT_THROW(config->BOOLForKeyPath(ns("App.tree.e")), KInvalidArgumentException);
+}
+
+// A remote configuration is charged to the server's answers' memory, as the JSON reader counts it, for
+// as long as the configuration lives: one that does not fit in what is left is not merged at all, and the
+// shipped configuration, or the previous merge, stands.
+TEST_F(ConfigMergeTest, RemoteConfigurationsAreMergedOnlyWithinTheServersAnswersMemory) {
+    set("App.text", ns("shipped"));
+    Ref<KAFConfig> config = start()->config();
+    ResourceBudget& budget = KAFConfig::serverAnswersMemoryBudget();
+    struct RestoredLimit {
+        ~RestoredLimit() { KAFConfig::serverAnswersMemoryBudget().setLimit(0); }
+    } restored;
+    const size_t before = budget.inUse();
+    budget.setLimit(before + 1);
+    config->mergeWithConfigInDictionary(remote("App.text", ns("first")));
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.text"))), "shipped");
+    EXPECT_FALSE(config->hasMergedConfiguration());
+    EXPECT_EQ(budget.inUse(), before);
+    EXPECT_TRUE(logged("Configuration: the remote configuration takes"));
+    EXPECT_TRUE(logged("more than is left of the server's answers' memory (1 of"));
+
+    budget.setLimit(0);
+    Ref<NSDictionary> first = remote("App.text", ns("first"));
+    config->mergeWithConfigInDictionary(first);
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.text"))), "first");
+    EXPECT_EQ(budget.inUse() - before, NSJSONSerialization::memoryCostOfObject(first));
+    budget.setLimit(budget.inUse() + 1);
+    config->mergeWithConfigInDictionary(remote("App.text", ns("second")));
+    EXPECT_EQ(text(config->objectForKeyPath(ns("App.text"))), "first");
+    EXPECT_EQ(budget.inUse() - before, NSJSONSerialization::memoryCostOfObject(first));
 }
 
 TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {

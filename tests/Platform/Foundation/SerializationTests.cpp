@@ -2,13 +2,16 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/NSJSONSerializationPrivate.h"
 #include "Platform/Foundation/XMLPropertyListReader.h"
+#include "tests/support/AllocatedBytes.h"
 
 namespace {
 Ref<NSData> serializedBytes(std::string_view text) { return NSData::dataWithBytes(text.data(), text.size()); }
@@ -377,6 +380,56 @@ TEST(JSON, ReadingOptionsAndErrors) {
     ASSERT_TRUE(error);
     EXPECT_NE(as<NSString>(error->userInfo()->objectForKey(NSDebugDescriptionErrorKey))->utf8().find("more than 1048576 values"),
               std::string::npos);
+}
+
+// The reader's count of what its objects take is an upper bound of what the tree holds by the allocator's
+// own count, whatever the shape and the options, and not far above it; a limit refuses the document as the
+// count passes it.
+TEST(JSON, CountsWhatItsObjectsHoldAndRefusesPastTheLimit) {
+    auto repeated = [](size_t count, const std::function<std::string(size_t)>& item) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + item(i);
+        return text;
+    };
+    const std::vector<std::pair<const char*, std::string>> documents = {
+        {"short strings", "[" + repeated(4000, [](size_t) { return std::string(R"("abcdefghijkl")"); }) + "]"},
+        {"numbers and literals",
+         "[" + repeated(4000, [](size_t i) { return std::string(i % 4 ? (i % 4 == 1 ? "1.5" : "-7") : "null"); }) + "]"},
+        {"many keys", "{" + repeated(4000, [](size_t i) { return "\"k" + std::to_string(i) + "\":1"; }) + "}"},
+        {"long keys and texts",
+         "{" + repeated(500, [](size_t i) {
+             return "\"" + std::to_string(i) + std::string(40, 'k') + "\":\"" + std::string(100, 'x') + "\\n\\u00e9\"";
+         }) + "}"},
+        {"nested empty containers", "[" + repeated(2000, [](size_t) { return std::string("[{},[]]"); }) + "]"},
+        {"deep", std::string(500, '[') + std::string(500, ']')},
+    };
+    for (const auto& [name, text] : documents) {
+        for (NSJSONReadingOptions options :
+             {NSJSONReadingOptions(0), NSJSONReadingMutableContainers | NSJSONReadingMutableLeaves}) {
+            SCOPED_TRACE(std::string(name) + (options ? ", mutable" : ""));
+            Ref<NSData> data = serializedBytes(text);
+            NSJSONReadingMemory memory;
+            const size_t before = AllocatedBytes();
+            Id object = NSJSONSerialization::JSONObjectWithData(data, options, nullptr, &memory);
+            const size_t held = AllocatedBytes() - before;
+            ASSERT_TRUE(object);
+            EXPECT_GE(memory.bytes, held);
+            EXPECT_LE(memory.bytes, 2 * held + 4096);
+            // A tree already built counts no more than the reader did, and no less than it holds.
+            EXPECT_LE(NSJSONSerialization::memoryCostOfObject(object), memory.bytes);
+            EXPECT_GE(NSJSONSerialization::memoryCostOfObject(object), held);
+
+            NSJSONReadingMemory exact{.limit = memory.bytes};
+            EXPECT_TRUE(NSJSONSerialization::JSONObjectWithData(data, options, nullptr, &exact));
+            NSJSONReadingMemory less{.limit = memory.bytes - 1};
+            Ref<NSError> error;
+            EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(data, options, &error, &less));
+            EXPECT_GT(less.bytes, less.limit);
+            ASSERT_TRUE(error);
+            EXPECT_NE(as<NSString>(error->userInfo()->objectForKey(NSDebugDescriptionErrorKey))->utf8().find("bytes of memory"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST(JSON, WritingKeepsOrderEscapesAndRefusesWhatIsNotJSON) {
