@@ -28,7 +28,7 @@ void serveReleaseAnswers(const AppServer& server);
 // The check-in answer of the release answers with this configuration (JSON text) merged.
 std::string checkInMerging(const std::string& config);
 
-// Runs the program until the condition holds: false after a minute of virtual time or 20 s of real
+// Runs the program until the condition holds: false after a minute of virtual time or 60 s of real
 // time without it.
 bool driveUntil(const std::function<bool()>& condition);
 

@@ -41,12 +41,13 @@ void serveReleaseAnswers(const AppServer& server) {
     }
 }
 
-// Runs the program until the condition holds: false after a minute of virtual time or 20 s of real
-// time without it.
+// Runs the program until the condition holds: false after a minute of virtual time or 60 s of real
+// time without it (the real time is only a net: under the sanitizers, on a loaded machine, the heaviest
+// rows decode pictures of 64 megapixels for several seconds each).
 bool driveUntil(const std::function<bool()>& condition) {
     const Ref<NSRunLoop>& loop = NSRunLoop::mainRunLoop();
     double virtualStart = PlatformClock::monotonicNow();
-    auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto realDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         loop->runUntilIdle();
         if (condition()) return true;

@@ -299,8 +299,10 @@ Id checkedValue(const Id& value, const Id& shipped, const std::string& path) {
 }  // namespace
 
 ResourceBudget& KAFConfig::serverAnswersMemoryBudget() {
-    static ResourceBudget budget("the server's answers' memory", kKAFServerAnswersMemoryBudget);
-    return budget;
+    // Never destroyed: a configuration or an answer that outlives the program's static objects still gives
+    // its charge back.
+    static auto* budget = new ResourceBudget("the server's answers' memory", kKAFServerAnswersMemoryBudget);
+    return *budget;
 }
 
 void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary) {
