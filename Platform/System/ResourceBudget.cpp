@@ -1,6 +1,7 @@
 #include "Platform/System/ResourceBudget.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 ResourceBudget::ResourceBudget(std::string name, size_t defaultLimit)
@@ -13,6 +14,11 @@ void ResourceBudget::setLimit(size_t bytes) {
 size_t ResourceBudget::available() const {
     size_t budget = limit(), used = inUse();
     return budget - std::min(budget, used);
+}
+
+std::string ResourceBudget::whatIsLeft() const {
+    return "what is left of " + name_ + " (" + std::to_string(available()) + " of " + std::to_string(limit()) +
+           " bytes)";
 }
 
 bool ResourceBudget::tryCharge(size_t bytes) {

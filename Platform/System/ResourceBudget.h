@@ -29,6 +29,8 @@ public:
     // What the items alive or kept take now, and what is left (0 when the limit was lowered below it).
     size_t inUse() const { return inUse_.load(std::memory_order_relaxed); }
     size_t available() const;
+    // "what is left of <name> (<available> of <limit> bytes)", for the log line of an item that does not fit.
+    std::string whatIsLeft() const;
 
     // Takes the bytes when they fit in what is left, and answers whether they were taken.
     bool tryCharge(size_t bytes);

@@ -25,6 +25,11 @@ const std::string& resources();
 // Gives the server the release answers (App/Resources/server).
 void serveReleaseAnswers(const AppServer& server);
 
+// Readies the program to run against the server with its release answers: the application's and the
+// network's classes, the package, and the server's address; the console's lines go to `console`, or
+// nowhere when it is empty.
+void useReleaseAnswers(const AppServer& server, std::function<void(const std::string&)> console = {});
+
 // The check-in answer of the release answers with this configuration (JSON text) merged.
 std::string checkInMerging(const std::string& config);
 

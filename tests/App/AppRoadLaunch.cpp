@@ -7,13 +7,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "App/Delegate/AppDelegate_iPhone.h"
+#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/View/UI/KAFViewUI.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Network/HTTPTransferEngine.h"
+#include "Platform/Network/NetworkClasses.h"
+#include "Platform/Network/ServiceServer.h"
 #include "Platform/System/BuildPath.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -39,6 +46,15 @@ void serveReleaseAnswers(const AppServer& server) {
         contents << file.rdbuf();
         server.writeFile(std::filesystem::relative(entry.path(), answers).string(), contents.str());
     }
+}
+
+void useReleaseAnswers(const AppServer& server, std::function<void(const std::string&)> console) {
+    registerAppClasses();
+    registerNetworkClasses();
+    NSLogSetOutput(console ? std::move(console) : [](const std::string&) {});
+    serveReleaseAnswers(server);
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(resources())));
+    ServiceServer::setURL(server.url(""));
 }
 
 // Runs the program until the condition holds: false after a minute of virtual time or 60 s of real

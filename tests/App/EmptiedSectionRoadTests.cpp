@@ -18,20 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLogin.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSLiterals.h"
-#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
-#include "Platform/Network/NetworkClasses.h"
-#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
@@ -65,15 +60,10 @@ std::string checkInEmptying(const std::string& keyPath) {
 // the road once.
 EmptiedRoad roadWithSectionEmptied(const std::string& keyPath) {
     FrameworkTestEnvironment environment;
-    registerAppClasses();
-    registerNetworkClasses();
     auto console = std::make_shared<std::vector<std::string>>();
-    NSLogSetOutput([console](const std::string& text) { console->push_back(text); });
     AppServer server;
-    AppRoad::serveReleaseAnswers(server);
+    AppRoad::useReleaseAnswers(server, [console](const std::string& text) { console->push_back(text); });
     server.writeFile("device/login.json", checkInEmptying(keyPath));
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-    ServiceServer::setURL(server.url(""));
 
     EmptiedRoad road;
     Ref<UIWindow> window = AppRoad::launch();

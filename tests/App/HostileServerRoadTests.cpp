@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "App/Kit/AppClasses.h"
 #include "App/View/AppViewUIMainNavigationController.h"
 #include "Kestrel/Advert/KViewAdvert.h"
 #include "Kestrel/Advert/KWebViewModalAdvert.h"
@@ -35,7 +34,6 @@
 #include "Kestrel/Dictionary/KOutsideDescription.h"
 #include "Platform/CoreGraphics/CGImage.h"
 #include "Platform/Foundation/NSArray.h"
-#include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSDescription.h"
 #include "Platform/Foundation/NSJSONSerializationPrivate.h"
@@ -45,8 +43,6 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCache.h"
-#include "Platform/Network/NetworkClasses.h"
-#include "Platform/Network/ServiceServer.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/System/ResourceBudget.h"
@@ -315,12 +311,7 @@ size_t bytesBelow(const std::string& folder) {
 class HostileServerRoadTest : public ::testing::TestWithParam<Row> {
 protected:
     void SetUp() override {
-        registerAppClasses();
-        registerNetworkClasses();
-        NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
-        AppRoad::serveReleaseAnswers(server);
-        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-        ServiceServer::setURL(server.url(""));
+        AppRoad::useReleaseAnswers(server, [lines = consoleLines](const std::string& text) { lines->push_back(text); });
         // A local file that the server must never see, and a pipe that blocks whoever reads it.
         std::ofstream(outside.path() + "/secret.txt") << kSecret;
         ASSERT_EQ(::mkfifo((outside.path() + "/pipe").c_str(), 0600), 0);

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "App/Kit/AppClasses.h"
 #include "Kestrel/AddressBook/KABAddressBook.h"
 #include "Kestrel/AppFramework/AddressBookManager/KAFAddressBookManager.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
@@ -25,12 +24,9 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSLiterals.h"
-#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Network/NetworkClasses.h"
-#include "Platform/Network/ServiceServer.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "tests/App/AppRoad.h"
@@ -58,12 +54,7 @@ using AppRoad::checkInMerging;
 class KeptPlacesRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAppClasses();
-        registerNetworkClasses();
-        NSLogSetOutput([lines = consoleLines](const std::string& text) { lines->push_back(text); });
-        AppRoad::serveReleaseAnswers(server);
-        NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-        ServiceServer::setURL(server.url(""));
+        AppRoad::useReleaseAnswers(server, [lines = consoleLines](const std::string& text) { lines->push_back(text); });
     }
 
     bool logged(const std::string& text) const {

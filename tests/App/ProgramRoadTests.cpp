@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "App/Delegate/AppDelegate_iPhone.h"
-#include "App/Kit/AppClasses.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
-#include "Platform/Foundation/NSBundle.h"
-#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Headless/UIScript.h"
-#include "Platform/Network/NetworkClasses.h"
-#include "Platform/Network/ServiceServer.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "tests/App/AppRoad.h"
 #include "tests/Kestrel/AppFramework/FrameworkTestEnvironment.h"
@@ -25,24 +20,13 @@
 
 namespace {
 
-// The program's classes and package, quiet, with its server address pointing at the stand-in server, which
-// gives the release answers.
-void useReleaseAnswers(const AppServer& server) {
-    registerAppClasses();
-    registerNetworkClasses();
-    NSLogSetOutput([](const std::string&) {});
-    AppRoad::serveReleaseAnswers(server);
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(ns(AppRoad::resources())));
-    ServiceServer::setURL(server.url(""));
-}
-
 // The program as shipped, launched by its delegate against the stand-in server with the release
 // answers: the check-in merges the remote configuration, the plan is fetched, and the main road runs
 // from the scan screen back to it.
 TEST(ProgramRoadTest, TheProgramRunsItsMainRoadAgainstTheReleaseAnswers) {
     FrameworkTestEnvironment environment;
     AppServer server;
-    useReleaseAnswers(server);
+    AppRoad::useReleaseAnswers(server);
 
     Ref<UIWindow> window = AppRoad::launch();
     ASSERT_TRUE(window);
@@ -64,7 +48,7 @@ TEST(ProgramRoadTest, TheProgramRunsItsMainRoadAgainstTheReleaseAnswers) {
 TEST(ProgramRoadTest, TheMainRoadScriptRunsThroughAndWritesTheScreens) {
     FrameworkTestEnvironment environment;
     AppServer server;
-    useReleaseAnswers(server);
+    AppRoad::useReleaseAnswers(server);
 
     std::ifstream file(std::filesystem::path(AppRoad::resources()).parent_path() / "Scripts" / "main-road.script");
     std::ostringstream text;

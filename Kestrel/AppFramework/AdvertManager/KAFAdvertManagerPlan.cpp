@@ -91,12 +91,9 @@ void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
 }
 
 void KAFAdvertManager::logPlanDoesNotFit() {
-    const ResourceBudget& budget = KAFConfig::serverAnswersMemoryBudget();
     logLine(this,
-            NSString::stringWithFormat("The advert plan does not fit in what is left of %s (%lu of %lu bytes); no "
-                                       "plan is held",
-                                       budget.name().c_str(), static_cast<unsigned long>(budget.available()),
-                                       static_cast<unsigned long>(budget.limit())),
+            ns("The advert plan does not fit in " + KAFConfig::serverAnswersMemoryBudget().whatIsLeft() +
+               "; no plan is held"),
             4);
 }
 

@@ -320,10 +320,8 @@ void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary)
         charged = static_cast<bool>(mergedCharge_);
     }
     if (!charged) {
-        NSLog("Configuration: the remote configuration takes %lu bytes, more than is left of %s (%lu of %lu bytes); "
-              "it is not merged",
-              static_cast<unsigned long>(bytes), budget.name().c_str(), static_cast<unsigned long>(budget.available()),
-              static_cast<unsigned long>(budget.limit()));
+        NSLog("Configuration: the remote configuration takes %lu bytes, more than %s; it is not merged",
+              static_cast<unsigned long>(bytes), budget.whatIsLeft());
         return;
     }
     Ref<NSDictionary> checked = checkedDictionary(dictionary, shippedConfiguration_, "");

@@ -211,12 +211,9 @@ void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
 }
 
 void KAFDeviceLogin::logAnswerDoesNotFit() {
-    const ResourceBudget& budget = KAFConfig::serverAnswersMemoryBudget();
     KAFLogMessage(this,
-                  NSString::stringWithFormat("The check-in answer does not fit in what is left of %s (%lu of %lu "
-                                             "bytes); it is not read",
-                                             budget.name().c_str(), static_cast<unsigned long>(budget.available()),
-                                             static_cast<unsigned long>(budget.limit())),
+                  ns("The check-in answer does not fit in " + KAFConfig::serverAnswersMemoryBudget().whatIsLeft() +
+                     "; it is not read"),
                   NSArray::array(), ns(4));
 }
 

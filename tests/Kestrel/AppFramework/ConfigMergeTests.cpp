@@ -245,7 +245,7 @@ TEST_F(ConfigMergeTest, RemoteConfigurationsAreMergedOnlyWithinTheServersAnswers
     EXPECT_FALSE(config->hasMergedConfiguration());
     EXPECT_EQ(budget.inUse(), before);
     EXPECT_TRUE(logged("Configuration: the remote configuration takes"));
-    EXPECT_TRUE(logged("more than is left of the server's answers' memory (1 of"));
+    EXPECT_TRUE(logged("more than what is left of the server's answers' memory (1 of"));
 
     budget.setLimit(0);
     Ref<NSDictionary> first = remote("App.text", ns("first"));
