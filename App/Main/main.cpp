@@ -29,6 +29,9 @@ constexpr const char* kServerUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything is opened: closed standard descriptors are taken by /dev/null, and what the program
+    // makes is the user's alone.
+    if (!UIApplicationPrepareProcess()) return 2;
     registerAppClasses();
     registerNetworkClasses();
     std::vector<char*> arguments;

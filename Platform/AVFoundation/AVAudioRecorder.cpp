@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "Platform/AVFoundation/AVAudioSettings.h"
@@ -17,6 +18,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSTimer.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 
 K_DEFINE_CLASS(AVAudioRecorder)
@@ -136,6 +138,13 @@ bool AVAudioRecorder::initWithURLSettingsError(const Ref<NSURL>& url, const Ref<
     sampleRate_ = format.sampleRate;
     channels_ = format.channels;
     meters_.setChannels(channels_);
+    // The file records the user: it is kept for the user, never read or replaced by what outside input names.
+    const std::string resolved = ApplicationHome::resolvedPathInside(url->path()->utf8());
+    if (!resolved.empty() && !ApplicationHome::declareRecording(resolved)) {
+        NSLog("AVAudioRecorder: cannot record into %@: too many recording files in this run", url->path());
+        if (error) *error = recordingError(kAudioFileUnspecifiedError, "Too many recording files: " + url->path()->utf8());
+        return false;
+    }
     if (!prepareToRecord()) {
         if (error) {
             *error = recordingError(kAudioFileUnspecifiedError,

@@ -1,9 +1,12 @@
 #include "Platform/AVFoundation/AudioSamples.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -182,12 +185,23 @@ bool AudioFileWriter::open(const std::string& path, int format, double sampleRat
     info.format = format;
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = channels;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    // The file is the user's alone from its making (mode 0600), whatever the umask.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        message = std::strerror(errno);
+        return false;
+    }
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (!file) {
         message = sf_strerror(nullptr);
+        ::close(fd);
         return false;
     }
     file_ = file;
+    descriptor_ = fd;
     return true;
 }
 
@@ -199,7 +213,9 @@ bool AudioFileWriter::write(const float* samples, size_t frames) {
 
 void AudioFileWriter::close() {
     if (file_) sf_close(static_cast<SNDFILE*>(file_));
+    if (descriptor_ >= 0) ::close(descriptor_);
     file_ = nullptr;
+    descriptor_ = -1;
 }
 
 AudioLevels AudioMeasureLevels(const float* samples, size_t frames, int channels, int channel) {

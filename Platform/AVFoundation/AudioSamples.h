@@ -48,7 +48,7 @@ public:
 
     // Whether libsndfile can write the format at that rate and channel count.
     static bool canWrite(int format, double sampleRate, int channels);
-    // Creates (or empties) the file; false with libsndfile's message.
+    // Creates (or empties) the file, mode 0600 when it is made; false with the reason.
     bool open(const std::string& path, int format, double sampleRate, int channels, std::string& message);
     // Appends interleaved frames; false when the file does not take them.
     bool write(const float* samples, size_t frames);
@@ -57,6 +57,7 @@ public:
 
 private:
     void* file_ = nullptr;  // SNDFILE
+    int descriptor_ = -1;   // the file's, which libsndfile writes through and the writer closes
 };
 
 // Power in dBFS of silence, and the top of the scale.

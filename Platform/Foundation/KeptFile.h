@@ -35,7 +35,7 @@ public:
     // Writes the bytes in its place, atomically and durably (a new file takes the mode), making its folder
     // when missing; more bytes than the bound are not written. false with a log line when the write fails:
     // the previous file is then whole.
-    bool write(const Ref<NSData>& data, mode_t mode = 0644) const;
+    bool write(const Ref<NSData>& data, mode_t mode = 0600) const;
 
     // An identifier kept as the text of a UUID: the one the file holds, else a new one, kept from then on
     // (a file that holds none is set aside; one that cannot be read now is left as it is, and the new

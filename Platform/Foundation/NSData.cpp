@@ -113,8 +113,8 @@ bool NSData::writeToFile(const Ref<NSString>& path, bool atomically, Ref<NSError
         return false;
     }
     const std::string target = path->utf8();
-    const int code = atomically ? writeFileAtomically(target, bytes_.data(), bytes_.size(), 0644)
-                                : writeFileInPlace(target, bytes_.data(), bytes_.size(), 0644);
+    const int code = atomically ? writeFileAtomically(target, bytes_.data(), bytes_.size(), 0600)
+                                : writeFileInPlace(target, bytes_.data(), bytes_.size(), 0600);
     if (code == 0) return true;
     if (error) *error = NSError::errorWithPOSIXCode(code, path);
     return false;

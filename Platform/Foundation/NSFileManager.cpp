@@ -61,14 +61,14 @@ bool NSFileManager::fileExistsAtPath(const Ref<NSString>& path, bool* isDirector
 bool NSFileManager::createDirectoryAtPath(const Ref<NSString>& path, bool withIntermediateDirectories,
                                           Ref<NSError>* error) const {
     if (!path) return false;
+    // Folders are the user's alone (mode 0700), as everything the program makes in its home.
     std::error_code code;
     if (withIntermediateDirectories) {
-        std::filesystem::create_directories(path->utf8(), code);
-        if (!code && std::filesystem::is_directory(path->utf8(), code)) return true;
-    } else if (std::filesystem::create_directory(path->utf8(), code)) {
+        if (ApplicationHome::makeFolder(path->utf8(), &code)) return true;
+    } else if (::mkdir(path->UTF8String(), 0700) == 0) {
         return true;
-    } else if (!code) {
-        code = std::make_error_code(std::errc::file_exists);
+    } else {
+        code = std::error_code(errno, std::generic_category());
     }
     setError(error, code ? code : std::make_error_code(std::errc::not_a_directory), path);
     return false;

@@ -51,7 +51,7 @@ public:
     // errno when the file cannot be opened, else 0.
     int open(const std::string& path, int flags) {
         do {
-            fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+            fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
         } while (fd_ < 0 && errno == EINTR);
         return fd_ < 0 ? errno : 0;
     }

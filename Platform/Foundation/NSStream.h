@@ -75,7 +75,7 @@ class NSOutputStream : public NSStream {
     // Writes into the caller's buffer of capacity bytes, which must outlive the stream. A write that does
     // not fit writes what fits; once the buffer is full, writing fails with ENOSPC.
     static Ref<NSOutputStream> outputStreamToBufferCapacity(uint8_t* buffer, NSUInteger capacity);
-    // Creates the file when missing (mode 0666 less the umask); without append it is emptied on open.
+    // Creates the file when missing (mode 0600, the user's alone); without append it is emptied on open.
     static Ref<NSOutputStream> outputStreamToFileAtPathAppend(const Ref<NSString>& path, bool append);
     // nil unless the URL is a file URL.
     static Ref<NSOutputStream> outputStreamWithURLAppend(const Ref<NSURL>& url, bool append);

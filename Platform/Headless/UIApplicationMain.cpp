@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,8 +130,25 @@ private:
 
 }  // namespace
 
+bool UIApplicationPrepareProcess() {
+    bool opened = true;
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number is this one, as the lower ones are open.
+        const int made = ::open("/dev/null", (descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) | O_NOCTTY);
+        if (made != descriptor) {
+            if (made >= 0) ::close(made);
+            opened = false;
+        }
+    }
+    const mode_t mask = ::umask(077);
+    ::umask(mask | 077);
+    return opened;
+}
+
 int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,
                       const Ref<NSString>& delegateClassName) {
+    if (!UIApplicationPrepareProcess()) return 2;  // nothing can be said: standard error is not there
     // A write that fails is a failed write, which its writer handles: a log into a pipe whose reader has
     // gone (EPIPE), a file past the size limit (EFBIG). Neither signal ends the program.
     ::signal(SIGPIPE, SIG_IGN);
@@ -197,11 +215,12 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
                      "folder; name one with --home DIR\n";
         return 2;
     }
-    std::string why;
-    if (!ApplicationHome::setPath(home, &why)) {
+    std::string why, closed;
+    if (!ApplicationHome::setPath(home, &why, &closed)) {
         std::cerr << "the application's home " << home << " cannot be used: " << why << "\n";
         return 2;
     }
+    if (!closed.empty()) NSLog("%s: %s", ApplicationHome::path().c_str(), closed.c_str());
 
     Ref<UIApplication> application = UIApplication::sharedApplication();
     Class cls = delegateClass(delegateClassName, message);

@@ -42,6 +42,14 @@ struct UIApplicationArguments {
 // signal's own action.
 inline constexpr unsigned kUIApplicationTerminationGraceSeconds = 5;
 
+// Readies the process before it opens anything: each of the standard descriptors 0, 1 and 2 that is
+// closed is opened on /dev/null, as daemons do, so that no file, pipe or socket that the program opens
+// takes its number and is then read as standard input or written as the console; and the umask is made
+// to let no other user in (077 added), so that every folder and file the program or a library makes is
+// the user's alone from its making. Answers false when a descriptor could not be opened. UIApplicationMain
+// calls it first; a program that does anything before UIApplicationMain calls it before that.
+bool UIApplicationPrepareProcess();
+
 // Starts the application: reads the command line, makes the shared application and its delegate (of
 // the named class, else of the class that the main interface file names: the Info.plist's
 // "NSMainNibFile", or "NSMainNibFile~ipad" on a tablet, names a property list resource whose
@@ -49,7 +57,8 @@ inline constexpr unsigned kUIApplicationTerminationGraceSeconds = 5;
 // terminates (the "terminate" event, --run-for, SIGINT or SIGTERM). Answers the process's status: 0, 1
 // when a step failed, 2 for a bad command line or a home that cannot be used (none named and none that the
 // environment or the user's account gives, another user's folder or link, or folders that cannot be made:
-// ApplicationHome::setPath). The program ignores SIGPIPE and SIGXFSZ from the start:
+// ApplicationHome::setPath), or standard descriptors that cannot be opened. The program ignores SIGPIPE
+// and SIGXFSZ from the start:
 // a failed write is handled where it is made.
 // The principal class name must be nil or "UIApplication".
 int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClassName,

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCachePrivate.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 
 namespace {
@@ -90,8 +91,7 @@ void HTTPDownloadCache::storeResponseForRequest(HTTPRequest& request, double sec
     std::string folder = folderFor(storagePolicy);
     std::string base = folder + "/" + keyOf(url);
     http_download_cache::keepEntry(base, http_download_cache::entryDiskBytes(head->length(), body->length()), what, [&] {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        ApplicationHome::makeFolder(folder);
         // The body first: an entry is there once its head is.
         return writeEntryFile(base + ".body", body) && writeEntryFile(base + ".head", head);
     });

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSLog.h"
@@ -20,6 +19,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPRequest.h"
+#include "Platform/System/ApplicationHome.h"
 
 namespace http_request {
 
@@ -36,14 +36,13 @@ std::string hostKey(const Ref<NSURL>& url) {
 }
 
 void makeParentFolder(const std::string& path) {
-    std::error_code ignored;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+    if (!parent.empty()) ApplicationHome::makeFolder(parent.string());
 }
 
 FILE* openFileForDownload(const std::string& path, bool append, int& errorNumber) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
-                    0644);
+                    0600);
     if (fd < 0) {
         errorNumber = errno;
         return nullptr;

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/System/DescriptorWrite.h"
 
 namespace sec_keychain {
@@ -64,8 +65,7 @@ OSStatus keyFromFile(Bytes& key) {
         } else if (unavailable) {
             return errSecIO;  // a key that cannot be read now is not replaced: its items would no longer open
         }
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        ApplicationHome::makeFolder(std::filesystem::path(path).parent_path().string());
         // Made only where nothing stands: a file that could not be set aside is never opened.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {

@@ -3,15 +3,18 @@
 #include <errno.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -44,47 +47,195 @@ std::string accountHome() {
     return found->pw_dir;
 }
 
-// Makes the home folder itself (with its missing parents) and checks that it is the user's: a folder that
-// the effective user owns, or a symbolic link that the user made to one. Another user could have made a
-// name in a shared folder first, a folder or a link to the user's own files, to receive what the program
-// keeps. Nothing is made inside before this holds.
-bool claimHome(const std::string& home, std::string& why) {
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(home).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, error);  // mkdir reports what failed
-    if (::mkdir(home.c_str(), 0777) != 0 && errno != EEXIST) {
-        why = std::string("it cannot be made: ") + std::strerror(errno);
+// The most symbolic links followed on the way to the home, as the system's own bound (ELOOP).
+constexpr int kMaximumLinksOnTheWay = 40;
+// The most entries that closing a home which an earlier version left open to other users looks at.
+constexpr size_t kMaximumEntriesClosed = size_t(1) << 16;
+constexpr mode_t kOthersRights = S_IRWXG | S_IRWXO;
+
+// The names of a path in order, without empty ones and "." ("/a//b/./c" is a, b, c).
+std::deque<std::string> namesOf(std::string_view path) {
+    std::deque<std::string> names;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (!name.empty() && name != ".") names.emplace_back(name);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return names;
+}
+
+// What failed and the system's reason, read before anything else can change errno.
+std::string systemError(const std::string& what, int code) { return what + ": " + std::strerror(code); }
+
+// Whether a folder or link on the way to the home is one that no other user controls: the user's own or
+// the system's (root's), and, for a folder, writable by no one else unless it is sticky (as /tmp is, where
+// others cannot rename or remove what is not theirs).
+bool trustedOnTheWay(const struct stat& entry) {
+    if (entry.st_uid != ::geteuid() && entry.st_uid != 0) return false;
+    return S_ISLNK(entry.st_mode) || !(entry.st_mode & (S_IWGRP | S_IWOTH)) || (entry.st_mode & S_ISVTX);
+}
+
+// Walks the way to the home from the root folder, name by name, making the missing folders (mode 0700)
+// and following the links, as the system would, and answers the home's real path. Every folder and link
+// on the way must be one that no other user controls (trustedOnTheWay): another user who could rename a
+// folder on it, or who made a link on it, could put a folder of their own in the home's place while the
+// program runs and receive what it keeps. The home itself must be a folder of the user. Nothing is made
+// inside before this holds.
+bool claimHome(const std::string& home, std::string& real, std::string& why) {
+    std::deque<std::string> names = namesOf(home);
+    std::string current = "/";
+    struct stat entry {};
+    if (::lstat("/", &entry) != 0) {
+        const int code = errno;
+        why = systemError("the root folder cannot be examined", code);
         return false;
     }
-    struct stat name {};
-    if (::lstat(home.c_str(), &name) != 0) {
-        why = std::string("it cannot be examined: ") + std::strerror(errno);
+    if (!trustedOnTheWay(entry)) {
+        why = "the root folder can be changed by other users";
         return false;
     }
-    const uid_t user = ::geteuid();
-    if (S_ISLNK(name.st_mode) && name.st_uid != user) {
-        why = "it is a symbolic link that another user made";
-        return false;
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = std::move(names.front());
+        names.pop_front();
+        if (name == "..") {
+            current = std::filesystem::path(current).parent_path().string();
+            continue;
+        }
+        const std::string next = (current == "/" ? "" : current) + "/" + name;
+        const bool last = names.empty();
+        if (::lstat(next.c_str(), &entry) != 0) {
+            if (errno != ENOENT || (::mkdir(next.c_str(), 0700) != 0 && errno != EEXIST)) {
+                const int code = errno;
+                why = systemError(last ? "it cannot be made" : "the folder " + next + " on its way cannot be made", code);
+                return false;
+            }
+            if (::lstat(next.c_str(), &entry) != 0) {
+                const int code = errno;
+                why = systemError("the folder " + next + " cannot be examined", code);
+                return false;
+            }
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            if (!trustedOnTheWay(entry)) {
+                why = last ? "it is a symbolic link that another user made"
+                           : "the symbolic link " + next + " on its way was made by another user";
+                return false;
+            }
+            std::vector<char> target(PATH_MAX + 1);
+            const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
+            if (length <= 0 || static_cast<size_t>(length) >= target.size() || ++links > kMaximumLinksOnTheWay) {
+                why = "the symbolic link " + next + " on its way cannot be followed";
+                return false;
+            }
+            const std::string_view to(target.data(), static_cast<size_t>(length));
+            std::deque<std::string> more = namesOf(to);
+            names.insert(names.begin(), more.begin(), more.end());
+            if (to.front() == '/') current = "/";
+            continue;
+        }
+        if (!S_ISDIR(entry.st_mode)) {
+            why = last ? "it is not a folder" : next + " on its way is not a folder";
+            return false;
+        }
+        // The home itself is the user's (checked below), and closed if it was left open.
+        if (!last && !trustedOnTheWay(entry)) {
+            why = entry.st_uid != ::geteuid() && entry.st_uid != 0
+                      ? "the folder " + next + " on its way belongs to another user"
+                      : "the folder " + next + " on its way can be written by other users";
+            return false;
+        }
+        current = next;
     }
-    struct stat folder {};
-    if (::stat(home.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+    if (::lstat(current.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode)) {
         why = "it is not a folder";
         return false;
     }
-    if (folder.st_uid != user) {
+    if (entry.st_uid != ::geteuid()) {
         why = "it belongs to another user";
         return false;
+    }
+    real = current;
+    return true;
+}
+
+// Takes the rights of other users off a folder or file of the user's, made open by an earlier version of
+// the program (which made them with the umask's modes).
+bool closeEntry(const std::string& path, const struct stat& entry) {
+    if (S_ISLNK(entry.st_mode) || entry.st_uid != ::geteuid() || !(entry.st_mode & kOthersRights)) return true;
+    return ::chmod(path.c_str(), entry.st_mode & 07777 & ~kOthersRights) == 0;
+}
+
+// Closes every folder and file in the home to other users, at most kMaximumEntriesClosed of them, for a home
+// that an earlier version left open. The home itself is closed first, so that nothing in it can be reached
+// by others while the rest is walked. Answers what was done, for the log.
+std::string closeOpenHome(const std::string& home) {
+    namespace fs = std::filesystem;
+    size_t entries = 0, refused = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator it(home, fs::directory_options::none, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        if (++entries > kMaximumEntriesClosed) break;
+        struct stat entry {};
+        const std::string path = it->path().string();
+        if (::lstat(path.c_str(), &entry) != 0 || !closeEntry(path, entry)) ++refused;
+    }
+    std::string note = "the home was open to other users: it is closed now";
+    if (entries > kMaximumEntriesClosed) {
+        note += "; of what it holds, only the first " + std::to_string(kMaximumEntriesClosed) + " entries were closed";
+    } else if (error) {
+        note += "; what it holds could not all be walked (" + error.message() + ")";
+    }
+    if (refused) note += "; " + std::to_string(refused) + " entries could not be closed";
+    return note;
+}
+
+// Makes the home's standard folders, each a real folder of the user's (never a link) with mode 0700, and
+// closes them when an earlier version left them open.
+bool makeFolders(const std::string& home, std::string& why) {
+    for (const char* folder : {"/Documents", "/Documents/Inbox", "/Library", "/Library/Caches", "/tmp"}) {
+        const std::string path = home + folder;
+        struct stat entry {};
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int code = errno;
+            why = systemError(std::string("its folder ") + (folder + 1) + " cannot be made", code);
+            return false;
+        }
+        if (::lstat(path.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != ::geteuid()) {
+            why = std::string("its folder ") + (folder + 1) + " is not a folder of the user's own";
+            return false;
+        }
+        if (!closeEntry(path, entry)) {
+            const int code = errno;
+            why = systemError(std::string("its folder ") + (folder + 1) + " cannot be closed to other users", code);
+            return false;
+        }
     }
     return true;
 }
 
-bool makeFolders(const std::string& home) {
-    std::error_code error;
-    for (const char* folder : {"", "/Documents", "/Documents/Inbox", "/Library", "/Library/Caches", "/tmp"}) {
-        std::filesystem::create_directories(home + folder, error);
-        if (error || !std::filesystem::is_directory(home + folder)) return false;
+// Claims the home and makes its folders; answers its real path, or empty with the reason. A home left
+// open to other users is closed, with a note of it.
+std::string useHome(const std::string& home, std::string& why, std::string& note) {
+    std::string real;
+    if (!claimHome(home, real, why)) return {};
+    struct stat entry {};
+    if (::lstat(real.c_str(), &entry) != 0) {
+        const int code = errno;
+        why = systemError("it cannot be examined", code);
+        return {};
     }
-    return true;
+    const bool open = entry.st_mode & kOthersRights;
+    if (open && !closeEntry(real, entry)) {
+        const int code = errno;
+        why = systemError("it cannot be closed to other users", code);
+        return {};
+    }
+    if (!makeFolders(real, why)) return {};
+    if (open) note = closeOpenHome(real);
+    return real;
 }
 
 }  // namespace
@@ -97,7 +248,7 @@ std::string ApplicationHome::defaultPath(std::string_view name) {
     std::string base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
         base = data;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
+    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
         base = std::string(home) + "/.local/share";
     } else if (std::string account = accountHome(); !account.empty()) {
         base = account + "/.local/share";
@@ -111,26 +262,40 @@ std::string ApplicationHome::path() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.path.empty()) {
-        std::string home = defaultPath(program_invocation_short_name), why;
-        if (home.empty() || !claimHome(home, why) || !makeFolders(home)) {
+        const std::string named = defaultPath(program_invocation_short_name);
+        std::string why, note;
+        std::string home = named.empty() ? std::string() : useHome(named, why, note);
+        if (home.empty()) {
             // A folder that mkdtemp makes new, for this process's user alone. Should even that fail, a
             // name below a file, in which no one can make anything, so every use fails.
             std::string made = "/tmp/kestrel-XXXXXX";
-            home = ::mkdtemp(made.data()) && makeFolders(made) ? made : std::string("/dev/null/kestrel");
+            home = ::mkdtemp(made.data()) && makeFolders(made, why) ? made : std::string("/dev/null/kestrel");
         }
         s.path = home;
     }
     return s.path;
 }
 
-bool ApplicationHome::makeFolder(const std::string& path) {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    return !error;
+bool ApplicationHome::makeFolder(const std::string& path, std::error_code* error) {
+    std::error_code ignored;
+    std::error_code& code = error ? *error : ignored;
+    code.clear();
+    const std::filesystem::path folder(path);
+    std::filesystem::path made;
+    for (const std::filesystem::path& name : folder) {
+        made /= name;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            code = std::error_code(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (std::filesystem::is_directory(folder, code)) return true;
+    if (!code) code = std::make_error_code(std::errc::not_a_directory);
+    return false;
 }
 
-bool ApplicationHome::setPath(const std::string& path, std::string* why) {
-    std::string reason;
+bool ApplicationHome::setPath(const std::string& path, std::string* why, std::string* note) {
+    std::string reason, closed;
     auto refuse = [&](std::string text) {
         if (why) *why = std::move(text);
         return false;
@@ -141,11 +306,12 @@ bool ApplicationHome::setPath(const std::string& path, std::string* why) {
     if (error) return refuse("its location cannot be found: " + error.message());
     std::string home = absolute.lexically_normal().string();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    if (!claimHome(home, reason)) return refuse(reason);
-    if (!makeFolders(home)) return refuse("its folders (Documents, Library, Library/Caches, tmp) cannot be made");
+    const std::string real = useHome(home, reason, closed);
+    if (real.empty()) return refuse(reason);
+    if (note) *note = closed;
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.path = home;
+    s.path = real;
     return true;
 }
 
@@ -215,7 +381,12 @@ namespace {
 struct KeptPlaces {
     std::mutex mutex;
     std::vector<std::string> places;
+    // The recorders' files, by their names below the home; names, not patterns ("*" is a name's own).
+    std::vector<std::string> recordings;
 };
+
+// The most recorders' files declared in one run: each is a file that the configuration names.
+constexpr size_t kMaximumRecordings = 1024;
 
 KeptPlaces& declaredPlaces() {
     static KeptPlaces* instance = new KeptPlaces;
@@ -235,14 +406,14 @@ std::string filled(std::string_view place, std::string_view fill, bool lastNameO
 
 // Whether a given name is a kept place's last name (which may hold one "*"), or goes on from it with "."
 // or "-" (a file set aside, a journal), or is the hidden new file of an atomic write of either.
-bool namesKeptName(std::string_view given, std::string_view wanted) {
+bool namesKeptName(std::string_view given, std::string_view wanted, bool pattern) {
     auto goesOn = [&](size_t from) { return from == given.size() || given[from] == '.' || given[from] == '-'; };
     for (int hidden = 0; hidden < 2; ++hidden) {
         if (hidden == 1) {
             if (given.size() < 2 || given.front() != '.') return false;
             given.remove_prefix(1);
         }
-        const size_t star = wanted.find('*');
+        const size_t star = pattern ? wanted.find('*') : std::string_view::npos;
         if (star == std::string_view::npos) {
             if (given.starts_with(wanted) && goesOn(wanted.size())) return true;
             continue;
@@ -258,17 +429,18 @@ bool namesKeptName(std::string_view given, std::string_view wanted) {
 
 // Whether the names below the home (from `name` to `end`) are the kept place, lie inside it or hold it.
 // A folder holds a place of a pattern of names only as any folder holds files that may come: outside
-// input may name its other files (a new file in Documents), so it is not refused for that.
+// input may name its other files (a new file in Documents), so it is not refused for that. So does a
+// folder that holds a recording (tmp): `pattern` is false for a recording, whose name is taken as it is.
 bool touchesKeptPlace(std::filesystem::path::iterator name, std::filesystem::path::iterator end,
-                      std::string_view place) {
+                      std::string_view place, bool pattern = true) {
     const std::filesystem::path kept(place);
     auto keptName = kept.begin();
     for (; keptName != kept.end() && name != end; ++keptName, ++name) {
         const std::string wanted = keptName->string(), given = name->string();
         const bool last = std::next(keptName) == kept.end();
-        if (last ? !namesKeptName(given, wanted) : given != wanted) return false;
+        if (last ? !namesKeptName(given, wanted, pattern) : given != wanted) return false;
     }
-    return keptName == kept.end() || place.find('*') == std::string_view::npos;
+    return keptName == kept.end() || (pattern && place.find('*') == std::string_view::npos);
 }
 
 }  // namespace
@@ -288,21 +460,63 @@ std::string ApplicationHome::KeptPlace::name(std::string_view fill) const { retu
 std::vector<std::string> ApplicationHome::keptPlaces() {
     KeptPlaces& kept = declaredPlaces();
     std::lock_guard lock(kept.mutex);
-    return kept.places;
+    std::vector<std::string> places = kept.places;
+    places.insert(places.end(), kept.recordings.begin(), kept.recordings.end());
+    return places;
 }
 
-bool ApplicationHome::isKeptPath(std::string_view resolved) {
+namespace {
+
+// The names of a real location below the current home, "/"-separated ("" for the home itself); nothing when
+// it is not in the home.
+std::optional<std::string> nameBelowHome(std::string_view resolved) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path home = withoutTrailingSeparator(fs::weakly_canonical(path(), error));
-    if (error || home.empty()) return false;
+    const fs::path home = withoutTrailingSeparator(fs::weakly_canonical(ApplicationHome::path(), error));
+    if (error || home.empty()) return std::nullopt;
     const fs::path location = withoutTrailingSeparator(fs::path(resolved).lexically_normal());
     const auto names = std::mismatch(home.begin(), home.end(), location.begin(), location.end());
-    if (names.first != home.end()) return false;
-    const std::vector<std::string> places = keptPlaces();
-    return std::any_of(places.begin(), places.end(), [&](const std::string& place) {
-        return touchesKeptPlace(names.second, location.end(), place);
-    });
+    if (names.first != home.end()) return std::nullopt;
+    fs::path below;
+    for (auto name = names.second; name != location.end(); ++name) below /= *name;
+    return below.generic_string();
+}
+
+}  // namespace
+
+bool ApplicationHome::isKeptPath(std::string_view resolved) {
+    const std::optional<std::string> below = nameBelowHome(resolved);
+    if (!below) return false;
+    const std::filesystem::path location(*below);
+    KeptPlaces& kept = declaredPlaces();
+    std::lock_guard lock(kept.mutex);
+    auto touches = [&](bool pattern) {
+        return [&, pattern](const std::string& place) {
+            return touchesKeptPlace(location.begin(), location.end(), place, pattern);
+        };
+    };
+    return std::any_of(kept.places.begin(), kept.places.end(), touches(true)) ||
+           std::any_of(kept.recordings.begin(), kept.recordings.end(), touches(false));
+}
+
+bool ApplicationHome::declareRecording(std::string_view resolved) {
+    const std::optional<std::string> below = nameBelowHome(resolved);
+    if (!below) return true;
+    if (below->empty()) return false;  // the home itself is no file
+    KeptPlaces& kept = declaredPlaces();
+    std::lock_guard lock(kept.mutex);
+    if (std::find(kept.recordings.begin(), kept.recordings.end(), *below) != kept.recordings.end()) return true;
+    if (kept.recordings.size() >= kMaximumRecordings) return false;
+    kept.recordings.push_back(*below);
+    return true;
+}
+
+bool ApplicationHome::isRecordingPath(std::string_view resolved) {
+    const std::optional<std::string> below = nameBelowHome(resolved);
+    if (!below || below->empty()) return false;
+    KeptPlaces& kept = declaredPlaces();
+    std::lock_guard lock(kept.mutex);
+    return std::find(kept.recordings.begin(), kept.recordings.end(), *below) != kept.recordings.end();
 }
 
 std::string ApplicationHome::setAside(const std::string& path) {

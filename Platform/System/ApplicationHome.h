@@ -3,9 +3,12 @@
 // application a container of its own. It holds Documents (with Documents/Inbox), Library (with
 // Library/Caches) and a private tmp. The program chooses it from its command line (default under the
 // user's data directory); tests give every case a fresh one. The folders are made when the home is set.
+// The home is the user's alone: it and its folders are made with mode 0700, reached through no folder or
+// link that another user controls, and a home that an earlier version left open is closed when it is set.
 
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 class ApplicationHome {
@@ -13,24 +16,29 @@ public:
     // The home's path (no trailing slash). When none was set, the default home for the process's name,
     // or, when there is none or it cannot be used, a new private folder that the process makes for itself.
     static std::string path();
-    // Makes the home and its standard folders (missing parents included) and uses it from now on. The
-    // home must belong to the process's user: a folder of another user, or a symbolic link that another
-    // user made, is refused before anything is made in it. Answers false, keeping the previous home, with
-    // the reason in `why` (when given), for an empty path, a home that is not the user's, or folders that
-    // cannot be made.
-    static bool setPath(const std::string& path, std::string* why = nullptr);
+    // Makes the home and its standard folders (missing parents included, mode 0700) and uses it from now
+    // on, by its real path. The home must be the user's alone: every folder and link on the way to it must
+    // be the user's or the system's (root's), and no folder on the way may be writable by other users
+    // unless it is sticky (as /tmp), so that no one else can put another folder in its place; the home is
+    // a folder of the user's, and its standard folders are real folders of the user's, never links. A home
+    // or standard folder open to other users (as an earlier version made them) is closed, and then what the
+    // home holds, up to a bound of entries; `note` (when given) then tells of it, else it is emptied.
+    // Answers false, keeping the previous home, with the reason in `why` (when given), for an empty path, a
+    // home that is not the user's alone, or folders that cannot be made.
+    static bool setPath(const std::string& path, std::string* why = nullptr, std::string* note = nullptr);
     // The home that setPath chose; empty while none was (path() then makes the default one).
     static std::string chosenPath();
     // Goes back to a home that chosenPath answered, empty for none, without making folders (tests).
     static void restoreChosenPath(const std::string& path);
     // "$XDG_DATA_HOME/kestrel/<name>" (an absolute XDG_DATA_HOME), else "<home>/.local/share/kestrel/<name>"
-    // with the user's home from HOME, or, when HOME is unset or empty, from the user's own account (the
+    // with the user's home from an absolute HOME, or, when HOME is unset, empty or relative, from the user's own account (the
     // password database's entry of the effective user). Empty when none of them names a folder: no shared
     // place stands in, since another user could make it first.
     // A name that could leave that folder ("", ".", "..", or one holding "/") becomes "application".
     static std::string defaultPath(std::string_view name);
-    // Makes a folder for files kept in the home (missing parents included); false when it cannot.
-    static bool makeFolder(const std::string& path);
+    // Makes a folder (missing parents included, each new one with mode 0700); false, with the reason in
+    // `error` when given, when it cannot.
+    static bool makeFolder(const std::string& path, std::error_code* error = nullptr);
     // The real location of a file that outside input names: an absolute path, one beginning with "~"
     // (the home) or one relative to the home, with symbolic links and ".." resolved (for a file that does
     // not exist yet, through its nearest existing parent). Empty unless it lies inside `folder` (the
@@ -40,13 +48,22 @@ public:
     static std::string resolvedPathInside(std::string_view path, std::string_view folder = {});
     class KeptPlace;
     // Whether a real location (as resolvedPathInside answers it) is one of the places that the program
-    // keeps for itself in the home (each declared by its owner as a KeptPlace), lies inside one, or holds
-    // one. What outside input names is refused there (KDictionaryConfinedFiles.h): a download or a body
+    // keeps for itself in the home (each declared by its owner as a KeptPlace, or a recording declared by
+    // its recorder), lies inside one, or holds one. What outside input names is refused there (KDictionaryConfinedFiles.h): a download or a body
     // file must neither replace nor read what the program reads back at its next launch or what holds
     // the user's data.
     static bool isKeptPath(std::string_view resolved);
-    // The places declared so far, as their owners wrote them ("Library/Preferences", "Documents/*.sqlite").
+    // The places declared so far, as their owners wrote them ("Library/Preferences", "Documents/*.sqlite"),
+    // then the recordings declared, by their names below the home.
     static std::vector<std::string> keptPlaces();
+    // Declares, for the rest of the run, a file of the home in which the program records the user (a
+    // recorder's file, which configuration names): it is kept as the declared places are, so that outside
+    // input neither reads nor replaces it, and a recorder may record into it again (isRecordingPath); its
+    // folder stays one in which outside input may name other files. A
+    // location outside the home declares nothing. At most 1024 are declared in a run; false past them.
+    static bool declareRecording(std::string_view resolved);
+    // Whether a real location is a recording declared so, by its whole name (not what lies beside it).
+    static bool isRecordingPath(std::string_view resolved);
     // Moves a kept file that cannot be used out of the way, beside it, as "<name>.unreadable-<seconds>"
     // ("-2", "-3", ... when that is taken), so that it is made anew and can still be looked at. Answers
     // the new path, empty when it could not be moved.

@@ -55,8 +55,7 @@ Ref<NSError> writeError(int code, const std::string& path, const char* what) {
 // A new path in the album: the prefix, the next free number and the extension.
 std::string newItemPath(const char* prefix, const std::string& extension, std::error_code& error) {
     std::string folder = UISavedPhotosAlbumPath();
-    std::filesystem::create_directories(folder, error);
-    if (error) return {};
+    if (!ApplicationHome::makeFolder(folder, &error)) return {};
     for (int number = 1;; ++number) {
         char name[64];
         std::snprintf(name, sizeof name, "%s_%04d.", prefix, number);

@@ -116,13 +116,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeptPlacesStoreRoad,
                                            StoreRow{"postBodyFilePath", ""},
                                            StoreRow{"postBodyFilePath", "-journal"}));
 
+// The advert plan's request, as the check-in merges it, names the user's voice recording as its body
+// (by "~" or by its absolute path). The plan is asked for after the recording, on the result screen; the
+// request is refused with a log line and the recording never reaches the server.
+class KeptPlacesRecordingRoad : public KeptPlacesRoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptPlacesRecordingRoad, TheUsersRecordingIsNeverSentAsABody) {
+    const std::string named = GetParam() ? ApplicationHome::temporaryPath() + "/voiceRecord.caf" : "~/tmp/voiceRecord.caf";
+    server.writeFile("device/login.json",
+                     checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                         "HTTPRequest": {"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
+                                         "postBodyFilePath": ")" + named + R"("}}}}}}})"));
+    server.writeFile("adverts/plan.POST.json", "{}");
+
+    Ref<UIWindow> window = AppRoad::launch();
+    ASSERT_TRUE(window) << "the main interface did not show";
+    EXPECT_EQ(AppRoad::run(window), "");
+
+    const std::string recording = fileText(ApplicationHome::temporaryPath() + "/voiceRecord.caf");
+    ASSERT_GT(recording.size(), 4096u) << "the road recorded nothing";
+    // Refused as a file that is not sent, and, once the recorder has made it, as the user's.
+    EXPECT_TRUE(logged("postBodyFilePath: the file " + named + " is refused: "));
+    for (const LoggedRequest& sent : server.requests()) {
+        EXPECT_EQ(sent.body.find(recording.substr(0, 4096)), std::string::npos) << sent.target;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeptPlacesRecordingRoad, ::testing::Bool());
+
 // Every component switched on, the main road run twice, and what the components keep written: the model's
 // store, an address book, a keychain item, the user defaults. Each file that the home then holds is
 // either in a place that the program declared kept, which no setting of outside input may name (for
-// reading or for writing), or one that outside input named here: the recorder's file of the shipped
-// configuration, and the plan that the check-in's request downloads.
+// reading or for writing), or one that outside input named here: the plan that the check-in's request
+// downloads. The recorder's file of the shipped configuration records the user: it is kept.
 TEST_F(KeptPlacesRoad, TheHomeOfAFullRoadHoldsKeptPlacesAndNamedFilesOnly) {
-    const std::vector<std::string> named = {"tmp/voiceRecord.caf", "Library/Caches/plan.json"};
+    const std::vector<std::string> named = {"Library/Caches/plan.json"};
     server.writeFile("device/login.json",
                      checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
                          "HTTPRequest": {"downloadDestinationPath": "~/Library/Caches/plan.json"}}}}}}})"));
@@ -180,8 +208,8 @@ TEST_F(KeptPlacesRoad, TheHomeOfAFullRoadHoldsKeptPlacesAndNamedFilesOnly) {
     }
     EXPECT_EQ(outside, std::vector<std::string>{}) << "files of the home that no owner declared kept";
     // The road's kept files are there to be walked: the store, the identifiers, the keychain, the log.
-    for (const std::string& file :
-         {"Documents/" + storeName(), std::string("Library/identifierForVendor"), std::string("Library/keychain.plist")}) {
+    for (const std::string& file : {"Documents/" + storeName(), std::string("Library/identifierForVendor"),
+                                    std::string("Library/keychain.plist"), std::string("tmp/voiceRecord.caf")}) {
         EXPECT_NE(std::find(kept.begin(), kept.end(), file), kept.end()) << file;
     }
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const std::string& file) { return file.starts_with("Documents/KAF-"); }));

@@ -50,7 +50,9 @@ void dropFilePermissionRights() {
 ProgramProcess::ProgramProcess(const std::vector<std::string>& options, const ProgramLaunch& launch) {
     const std::string program = KESTREL_BUILD_PATH(KESTREL_APP_PROGRAM);
     std::vector<std::string> words = {program};
-    if (launch.standardInput.empty()) words.push_back("--no-stdin");
+    const bool inputClosed = std::find(launch.closedDescriptors.begin(), launch.closedDescriptors.end(),
+                                       STDIN_FILENO) != launch.closedDescriptors.end();
+    if (launch.standardInput.empty() && !inputClosed) words.push_back("--no-stdin");
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -93,6 +95,8 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& options, const Pr
         setLimit(RLIMIT_FSIZE, launch.fileSizeLimit);
         setLimit(RLIMIT_NOFILE, launch.openFileLimit);
         if (launch.filePermissionsHold) dropFilePermissionRights();
+        if (launch.umask) ::umask(*launch.umask);
+        for (int descriptor : launch.closedDescriptors) ::close(descriptor);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

@@ -3,6 +3,7 @@
 // rights and standard input that a test gives it, its standard error a pipe that the test reads.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -31,6 +32,11 @@ struct ProgramLaunch {
     bool filePermissionsHold = false;
     // The user (and group) that the program runs as; only the superuser can choose one.
     std::optional<uid_t> user;
+    // The umask that the program starts with; nullopt keeps the test process's.
+    std::optional<mode_t> umask;
+    // Standard descriptors (0, 1, 2) that are closed when the program starts, as a shell's "<&- >&- 2>&-"
+    // leaves them; with 0 among them standard input is read (there is no --no-stdin).
+    std::vector<int> closedDescriptors;
 };
 
 class ProgramProcess {

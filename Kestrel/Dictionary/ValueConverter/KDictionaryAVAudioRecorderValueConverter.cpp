@@ -22,9 +22,10 @@ void KDictionaryAVAudioRecorderValueConverter::convertValue() {
                                                             KDictionaryValueTypeNSDictionary);
     Ref<NSError> error;
     Ref<AVAudioRecorder> recorder;
-    // The recording is written and deleted: its file lies inside the application's home.
+    // The recording is written and deleted: its file lies inside the application's home, where it is kept
+    // for the user (no other setting reads or replaces it), and is none of the other kept places.
     Ref<NSURL> confined =
-        KDictionaryConfinedURL(url, KDictionaryFileAccess::Writing, "KDictionaryAVAudioRecorderValueConverter", &error);
+        KDictionaryConfinedURL(url, KDictionaryFileAccess::Recording, "KDictionaryAVAudioRecorderValueConverter", &error);
     if (!url || confined) recorder = AVAudioRecorder::recorderWithURLSettings(confined, settings, &error);
     if (!recorder) KErrorException::exceptionWithError(error, nullptr).raise();
 

@@ -12,16 +12,24 @@
 #include "Platform/Foundation/NSObject.h"
 
 enum class KDictionaryFileAccess {
-    Reading,  // inside the application's home or the main bundle
-    Writing,  // inside the application's home only
+    Reading,    // inside the application's home or the main bundle
+    Writing,    // inside the application's home only
+    // As Writing, but a recorder's own file, kept for the user, may be named again: by a recorder, and by
+    // the file URL that names where it records.
+    Recording,
+    // Read to be sent to a server: only from the places that hold nothing of the user's, the main bundle
+    // and the home's Library/Caches. What the user made (recordings, documents, anything in tmp) is not
+    // sent because outside input names it.
+    Sending,
 };
 
 // The real path of the file that the setting names (absolute, "~"-prefixed or relative to the home), as
 // ApplicationHome::resolvedPathInside resolves it, when it lies where the access allows and is none of
 // the places that the application keeps for itself (ApplicationHome::isKeptPath, each declared by its
-// owner as an ApplicationHome::KeptPlace: its user defaults, identifiers, keychain, store, log files, the
-// person's address book, photos and mail, ... neither read nor replaced, for either access). nil
-// otherwise, with a log line naming the setting and, when asked, an error saying the same.
+// owner as an ApplicationHome::KeptPlace, or a recording declared by its recorder: its user defaults,
+// identifiers, keychain, store, log files, the person's address book, photos, mail and recordings, ...
+// neither read nor replaced, for any access but a recorder's of its own recording). nil otherwise, with a
+// log line naming the setting and, when asked, an error saying the same.
 Ref<NSString> KDictionaryConfinedFilePath(const Ref<NSString>& path, KDictionaryFileAccess access, const char* setting,
                                           Ref<NSError>* error = nullptr);
 // A file URL as the file URL of its confined path (nil when refused); any other URL, and nil, as it is.

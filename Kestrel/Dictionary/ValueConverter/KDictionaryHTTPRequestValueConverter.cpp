@@ -87,7 +87,7 @@ void KDictionaryHTTPRequestValueConverter::convertValue() {
         r.setUserInfo(convertValueToValueOfType<NSDictionary>(v, KDictionaryValueTypeNSDictionary));
     }
     if (auto v = text("postBodyFilePath")) {
-        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Reading, "postBodyFilePath"))) return;
+        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Sending, "postBodyFilePath"))) return;
         r.setPostBodyFilePath(v);
     }
     if (Id v = entry("shouldStreamPostDataFromDisk")) r.setShouldStreamPostDataFromDisk(boolValueOf(v));

@@ -4,8 +4,9 @@
 // persistence, download files, delegate selectors, time-out, method, progress, encoding, compression,
 // resumption, userInfo, body file, HTTP/1.0, redirections, certificates, authentication schemes and
 // dialogs, retries, persistent connections, cache). The request is built, never started. Its files
-// ("downloadDestinationPath", "temporaryFileDownloadPath", "postBodyFilePath") are taken resolved inside
-// the application's home (the body's also inside the bundle); a description naming one elsewhere gives nil.
+// ("downloadDestinationPath", "temporaryFileDownloadPath") are taken resolved inside the application's
+// home, and the body's ("postBodyFilePath"), which is sent, inside the bundle or the home's Library/Caches
+// only (KDictionaryFileAccess::Sending); a description naming one elsewhere gives nil.
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 

@@ -44,9 +44,10 @@ Ref<NSURL> applicationFileURL(const Ref<NSString>& text) {
         if (!path.has_filename()) path = path.parent_path();
         auto [end, ignored] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
         if (end != base.end()) return nullptr;
-        // Links are resolved before any folder is made, so that none is made outside the home.
+        // Links are resolved before any folder is made, so that none is made outside the home. A recording
+        // may be named (as a recorder's URL); what uses the URL confines it for its own use.
         Ref<NSString> confined =
-            KDictionaryConfinedFilePath(ns(path.string()), KDictionaryFileAccess::Writing, "KDictionaryNSURLValueConverter");
+            KDictionaryConfinedFilePath(ns(path.string()), KDictionaryFileAccess::Recording, "KDictionaryNSURLValueConverter");
         if (!confined) return nullptr;
         path = confined->utf8();
         auto manager = NSFileManager::defaultManager();

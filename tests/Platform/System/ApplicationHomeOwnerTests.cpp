@@ -3,6 +3,7 @@
 // before anything is made in it.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,6 +66,7 @@ TEST(ApplicationHomeOwner, TheDefaultHomeComesFromTheEnvironmentElseTheUsersAcco
     } cases[] = {
         {"/x/data", "/h", "/x/data/kestrel/org.kestrel.app"},
         {"relative", "/h", "/h/.local/share/kestrel/org.kestrel.app"},
+        {std::nullopt, "relative", account + "/.local/share/kestrel/org.kestrel.app"},
         {std::nullopt, "/h", "/h/.local/share/kestrel/org.kestrel.app"},
         {std::nullopt, std::nullopt, account + "/.local/share/kestrel/org.kestrel.app"},
         {"", "", account + "/.local/share/kestrel/org.kestrel.app"},
@@ -77,7 +79,8 @@ TEST(ApplicationHomeOwner, TheDefaultHomeComesFromTheEnvironmentElseTheUsersAcco
 }
 
 // Another user's folder, or a link that another user made (even to the user's own folder), is refused
-// with the reason and nothing is made in it; the user's own link is the user's choice. Another user's
+// with the reason and nothing is made in it, and so is a home below a folder that others may write (not
+// sticky) or below what another user owns; the user's own link is the user's choice. Another user's
 // files can be made here only by the superuser; elsewhere the root folder is another user's.
 TEST(ApplicationHomeOwner, AHomeThatIsNotTheUsersIsRefusedBeforeAnythingIsMadeInIt) {
     TestEnvironment environment;  // gives the previous home back
@@ -88,6 +91,10 @@ TEST(ApplicationHomeOwner, AHomeThatIsNotTheUsersIsRefusedBeforeAnythingIsMadeIn
     fs::create_directories(root + "/own");
     fs::create_symlink(root + "/own", root + "/own-link");
     std::ofstream(root + "/file") << "x";
+    fs::create_directories(root + "/open");
+    fs::permissions(root + "/open", fs::perms(0777));
+    fs::create_directories(root + "/sticky");
+    fs::permissions(root + "/sticky", fs::perms(01777));
     std::string others = "/";
     if (superuser) {
         others = root + "/others";
@@ -99,22 +106,29 @@ TEST(ApplicationHomeOwner, AHomeThatIsNotTheUsersIsRefusedBeforeAnythingIsMadeIn
     }
     struct Case {
         std::string path;
-        const char* reason;  // nullptr: accepted
+        std::string reason;  // empty: accepted
     };
     std::vector<Case> cases = {
         {"", "no folder is named"},
         {others, "it belongs to another user"},
         {root + "/file", "it is not a folder"},
-        {root + "/own-link", nullptr},
-        {root + "/own", nullptr},
+        {root + "/own-link", ""},
+        {root + "/own", ""},
+        {root + "/open/home", "the folder " + root + "/open on its way can be written by other users"},
+        {root + "/sticky/home", ""},
     };
-    if (superuser) cases.push_back({root + "/planted-link", "it is a symbolic link that another user made"});
+    if (superuser) {
+        cases.push_back({root + "/planted-link", "it is a symbolic link that another user made"});
+        cases.push_back({others + "/home", "the folder " + others + " on its way belongs to another user"});
+        cases.push_back({root + "/planted-link/home",
+                         "the symbolic link " + root + "/planted-link on its way was made by another user"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string before = ApplicationHome::chosenPath();
         std::string why;
         const bool accepted = ApplicationHome::setPath(c.path, &why);
-        if (!c.reason) {
+        if (c.reason.empty()) {
             EXPECT_TRUE(accepted) << why;
             EXPECT_TRUE(fs::is_directory(c.path + "/Library/Caches"));
             continue;
@@ -124,6 +138,50 @@ TEST(ApplicationHomeOwner, AHomeThatIsNotTheUsersIsRefusedBeforeAnythingIsMadeIn
         EXPECT_EQ(ApplicationHome::chosenPath(), before);
         if (!c.path.empty() && c.path != "/") EXPECT_FALSE(fs::exists(c.path + "/Documents"));
     }
+}
+
+// The home and its folders are made 0700 whatever the umask, and a home that an earlier version left open
+// is closed with what it holds (links left as they are); its standard folders are never links.
+TEST(ApplicationHomeOwner, AHomeIsMadeAndKeptClosedToOtherUsers) {
+    TestEnvironment environment;  // gives the previous home back
+    TemporaryFolder folder;
+    const std::string fresh = folder.path() + "/fresh", old = folder.path() + "/old";
+    const mode_t umask = ::umask(0);
+    const bool made = ApplicationHome::setPath(fresh);
+    ::umask(umask);
+    ASSERT_TRUE(made);
+    auto mode = [](const std::string& path) {
+        struct stat entry {};
+        return ::lstat(path.c_str(), &entry) == 0 ? entry.st_mode & 07777 : 0;
+    };
+    for (const char* sub : {"", "/Documents", "/Documents/Inbox", "/Library", "/Library/Caches", "/tmp"}) {
+        EXPECT_EQ(mode(fresh + sub), 0700u) << sub;
+    }
+
+    fs::create_directories(old + "/Library/Caches/Deep");
+    std::ofstream(old + "/Library/Caches/Deep/file") << "x";
+    std::ofstream(folder.path() + "/outside") << "x";
+    fs::permissions(folder.path() + "/outside", fs::perms(0644));
+    fs::create_symlink(folder.path() + "/outside", old + "/Library/link");
+    for (const auto& entry : fs::recursive_directory_iterator(old)) {
+        if (!entry.is_symlink()) fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0777) : fs::perms(0644));
+    }
+    fs::permissions(old, fs::perms(0755));
+    std::string why, note;
+    ASSERT_TRUE(ApplicationHome::setPath(old, &why, &note)) << why;
+    EXPECT_EQ(note, "the home was open to other users: it is closed now");
+    EXPECT_EQ(mode(old), 0700u);
+    EXPECT_EQ(mode(old + "/Library/Caches/Deep"), 0700u);
+    EXPECT_EQ(mode(old + "/Library/Caches/Deep/file"), 0600u);
+    EXPECT_EQ(mode(folder.path() + "/outside"), 0644u) << "a link's target is not the home's";
+    ASSERT_TRUE(ApplicationHome::setPath(old, &why, &note)) << why;
+    EXPECT_EQ(note, "");
+
+    const std::string linked = folder.path() + "/linked";
+    fs::create_directories(linked);
+    fs::create_directory_symlink(folder.path(), linked + "/Library");
+    EXPECT_FALSE(ApplicationHome::setPath(linked, &why));
+    EXPECT_EQ(why, "its folder Library is not a folder of the user's own");
 }
 
 }  // namespace

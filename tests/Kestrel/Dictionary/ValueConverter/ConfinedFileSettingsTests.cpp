@@ -1,15 +1,17 @@
 // Files that descriptions name are used only inside the application's home (and, for reading, the
-// bundle), whichever converter reads them.
+// bundle), whichever converter reads them; a file sent to a server only from the bundle or the caches.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryValueConverter.h"
 #include "Kestrel/Misc/KException.h"
 #include "Kestrel/Value/KValueConverter.h"
 #include "Platform/AVFoundation/AVAudioPlayer.h"
+#include "Platform/AVFoundation/AVAudioRecorder.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPRequest.h"
@@ -47,15 +49,20 @@ protected:
     const std::string bundle = root + "/bundle";
 };
 
+// Downloads go anywhere in the home; the body file, which is sent, comes only from the bundle or the
+// home's Library/Caches, never from what the user made (documents, recordings in tmp).
 TEST_F(ConfinedFileSettings, RequestFilesResolveInsideTheHomeOrMakeNoRequest) {
     const struct {
         std::string path;
         std::string written;  // the download paths' value; "" when refused
         std::string read;     // the body file's value; "" when refused
     } cases[] = {
-        {"Documents/plan.json", home + "/Documents/plan.json", home + "/Documents/plan.json"},
+        {"Documents/plan.json", home + "/Documents/plan.json", ""},
         {"~/Library/Caches/plan.json", home + "/Library/Caches/plan.json", home + "/Library/Caches/plan.json"},
-        {home + "/tmp/../Documents/plan.json", home + "/Documents/plan.json", home + "/Documents/plan.json"},
+        {home + "/tmp/../Library/Caches/plan.json", home + "/Library/Caches/plan.json", home + "/Library/Caches/plan.json"},
+        {home + "/tmp/../Documents/plan.json", home + "/Documents/plan.json", ""},
+        {"~/tmp/take.caf", home + "/tmp/take.caf", ""},
+        {home + "/Library/Caches/../notes.json", home + "/Library/notes.json", ""},
         {bundle + "/sound.caf", "", bundle + "/sound.caf"},
         {"../outside/secret", "", ""},
         {"Documents/../../outside/secret", "", ""},
@@ -174,6 +181,34 @@ TEST_F(ConfinedFileSettings, TheFilesTheProgramKeepsForItselfAreRefused) {
                                          KDictionaryValueTypeHTTPRequest))
             << path;
     }
+}
+
+// A recorder's file records the user: once a recorder is made for it, it is kept as the program's own
+// places are (no download, body or image names it), while a recorder may record into it again. A recorder
+// never records over another kept place.
+TEST_F(ConfinedFileSettings, ARecordersFileIsKeptForTheUser) {
+    const std::string take = "~/tmp/ConfinedFileSettings-take.caf";
+    auto recorder = [](const std::string& url) {
+        try {
+            return convert<AVAudioRecorder>(nsdict({{"URL", ns(url)}}), KDictionaryValueTypeAVAudioRecorder);
+        } catch (const KErrorException&) {
+            return Ref<AVAudioRecorder>();
+        }
+    };
+    ASSERT_TRUE(recorder(take));
+    for (const char* key : {"downloadDestinationPath", "temporaryFileDownloadPath", "postBodyFilePath"}) {
+        EXPECT_FALSE(convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {key, ns(take)}}),
+                                          KDictionaryValueTypeHTTPRequest))
+            << key;
+        EXPECT_FALSE(convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {key, ns(home + "/tmp/ConfinedFileSettings-take.caf")}}),
+                                          KDictionaryValueTypeHTTPRequest))
+            << key;
+    }
+    EXPECT_FALSE(KDictionaryConfinedFilePath(ns(take), KDictionaryFileAccess::Reading, "ConfinedFileSettings"));
+    EXPECT_TRUE(recorder(take)) << "the recorder's own file is recorded into again";
+    EXPECT_TRUE(recorder(home + "/tmp/ConfinedFileSettings-take.caf"));
+    EXPECT_FALSE(recorder("~/Library/Preferences/ConfinedFileSettings.caf"));
+    EXPECT_FALSE(recorder("~/Library/keychain.key"));
 }
 
 }  // namespace
