@@ -5,7 +5,6 @@
 
 #include <array>
 #include <exception>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +13,6 @@
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
-#include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
-#include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -227,26 +224,42 @@ Ref<KAFContextComponent> KAFContext::component(KAFComponentIndex index) {
     if (index == KAFComponentConfig) return configComponent();
     Slot& slot = components_[index];
     if (slot.component || slot.making || slot.refused) return slot.component;
-    slot.making = true;
+    const Ref<NSString>& name = table()[index].name;
+    struct Making {
+        bool& making;
+        explicit Making(bool& flag) : making(flag) { making = true; }
+        ~Making() { making = false; }
+        Making(const Making&) = delete;
+        Making& operator=(const Making&) = delete;
+    } making(slot.making);
     const bool launched = launchingHasFinished();
-    try {
-        slot.component = newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
-    } catch (const std::exception&) {
-        slot.making = false;
-        // What the server merged may leave a component without what it needs: it switched the component on
-        // where the application ships it off, emptied its settings, or switched off or emptied a component
-        // that it depends on. Such a component is not made, rather than end the program. One that the
-        // shipped configuration cannot make raises as ever, whatever the merge changed beside.
-        if (!isComponentChangedByMerge(index) || raisesFromShippedSections(index)) throw;
+    // What the server merged may leave a component without what it needs: it switched the component on
+    // where the application ships it off, emptied its settings, or switched off or emptied a component
+    // that it depends on. Such a component is left off, rather than end the program; it is not made, not
+    // even to find out whose fault it is, and is not tried again.
+    auto leaveOff = [&] {
         slot.refused = true;
-        NSLog("The component %@ cannot be made from the merged configuration; it is left off", table()[index].name);
+        NSLog("The component %@ cannot be made from the merged configuration; it is left off", name);
         return nullptr;
-    } catch (...) {
-        slot.making = false;
-        throw;
+    };
+    try {
+        if (!isAllowedToBeMade(name, true, true)) return nullptr;
+    } catch (const std::exception&) {
+        // The switches are the configuration's to read: read as shipped, they tell whether the fault is
+        // the merge's. One that the shipped configuration has too raises as ever.
+        if (!isComponentChangedByMerge(index) || shippedTestsRaise(index)) throw;
+        return leaveOff();
     }
-    slot.making = false;
-    slot.madeAfterLaunching = slot.component && launched;
+    Class cls = classToMake(name);
+    if (!cls) return nullptr;
+    try {
+        slot.component = makeComponent(cls, name);
+    } catch (const std::exception&) {
+        // Its own initialisation raised: the merge's fault where it changed what the making reads.
+        if (!isComponentChangedByMerge(index)) throw;
+        return leaveOff();
+    }
+    slot.madeAfterLaunching = launched;
     return slot.component;
 }
 
@@ -261,61 +274,20 @@ bool KAFContext::isComponentChangedByMerge(KAFComponentIndex index) {
     return false;
 }
 
-bool KAFContext::raisesFromShippedSections(KAFComponentIndex index) {
+bool KAFContext::shippedTestsRaise(KAFComponentIndex index) {
     auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
-    if (!configuration || !configuration->shippedObjectForKeyPath(table()[index].sectionKeyPath)) return false;
-    Ref<KDictionaryFastAccessor> accessor = configuration->fileDictionaryAccessor();
-    // Each section that the merge changed: the dictionary that holds it, its key there and its merged value.
-    struct Section {
-        Ref<NSString> keyPath;
-        Ref<NSMutableDictionary> holder;
-        std::string key;
-        Id merged;
-    };
-    std::vector<Section> changed;
-    for (const Ref<NSString>& keyPath : sectionsReadByMaking(*configuration, index)) {
-        if (!configuration->isChangedFromShippedAtKeyPath(keyPath)) continue;
-        const std::string& path = keyPath->utf8();
-        const size_t dot = path.rfind('.');
-        auto holder = dot == std::string::npos ? nullptr
-                                                : as<NSMutableDictionary>(accessor->objectForKeyPath(ns(path.substr(0, dot))));
-        // Where the merge made what holds the section something else, what it merged is taken for the cause.
-        if (!holder) return false;
-        std::string key = path.substr(dot + 1);
-        Id merged = holder->objectForKey(key);
-        changed.push_back({keyPath, holder, std::move(key), merged});
-    }
-    auto put = [&](const Section& section, const Id& value) {
-        if (value) {
-            section.holder->setObjectForKey(value, section.key);
-        } else {
-            section.holder->removeObjectForKey(ns(section.key));
+    if (!configuration) return false;
+    bool raises = false;
+    configuration->readShippedConfiguration([&] {
+        // Nothing shipped the component's section: the shipped configuration makes no such component.
+        if (!configuration->hasObjectForKeyPath(table()[index].sectionKeyPath)) return;
+        try {
+            isAllowedToBeMade(table()[index].name, true, true);
+        } catch (const std::exception&) {
+            raises = true;
         }
-    };
-    // The sections as shipped (copies, so that what the making writes stays out of the shipped
-    // configuration), and every component as it is now, both put back however the making ends.
-    std::vector<Id> shipped;
-    for (const Section& section : changed) {
-        shipped.push_back(copyDeepMutableValue(configuration->shippedObjectForKeyPath(section.keyPath)));
-    }
-    const std::array<Slot, KAFComponentCount> slots = components_;
-    struct PutBack {
-        std::function<void()> action;
-        ~PutBack() { action(); }
-    } putBack{[&] {
-        components_ = slots;
-        for (const Section& section : changed) put(section, section.merged);
-        accessor->setDictionary(accessor->dictionary());
-    }};
-    for (size_t i = 0; i < changed.size(); ++i) put(changed[i], shipped[i]);
-    accessor->setDictionary(accessor->dictionary());
-    components_[index].making = true;
-    try {
-        newComponentCheckEnabledCheckDependencies(table()[index].name, true, true);
-    } catch (const std::exception&) {
-        return true;
-    }
-    return false;
+    });
+    return raises;
 }
 
 bool KAFContext::launchingHasFinished() const {
@@ -350,24 +322,39 @@ void KAFContext::checkDependenciesForComponent(const Ref<NSString>& componentNam
 Ref<KAFContextComponent> KAFContext::newComponentCheckEnabledCheckDependencies(const Ref<NSString>& componentName,
                                                                                bool checkEnabled,
                                                                                bool checkDependencies) {
-    KAFComponentIndex index = componentIndexForName(componentName);
+    if (!isAllowedToBeMade(componentName, checkEnabled, checkDependencies)) return nullptr;
+    Class cls = classToMake(componentName);
+    return cls ? makeComponent(cls, componentName) : nullptr;
+}
+
+bool KAFContext::isAllowedToBeMade(const Ref<NSString>& componentName, bool checkEnabled, bool checkDependencies) {
     if (checkEnabled) {
         auto configuration = std::static_pointer_cast<KAFConfig>(configComponent());
-        if (!configuration) return nullptr;
+        if (!configuration) return false;
+        KAFComponentIndex index = componentIndexForName(componentName);
         Ref<NSString> keyPath = index < KAFComponentCount
                                     ? table()[index].enabledKeyPath
                                     : KAFContextComponent::settingKeyPath(componentName, "enabled");
-        if (!configuration->BOOLForKeyPath(keyPath)) return nullptr;
+        if (!configuration->BOOLForKeyPath(keyPath)) return false;
     }
     if (checkDependencies) checkDependenciesForComponent(componentName);
+    return true;
+}
+
+Class KAFContext::classToMake(const Ref<NSString>& componentName) {
     // A component of the table whose class is not part of the program (yet) is not made.
+    KAFComponentIndex index = componentIndexForName(componentName);
     if (index < KAFComponentCount) {
         auto active = as<NSString>(activeClasses_->objectForKey(componentName));
         if (active && active->isEqualToString(table()[index].className) && !NSClassFromString(active)) return nullptr;
     }
-    Class cls = activeClassForComponent(componentName);
+    return activeClassForComponent(componentName);
+}
+
+Ref<KAFContextComponent> KAFContext::makeComponent(const Class& cls, const Ref<NSString>& componentName) {
     auto component = as<KAFContextComponent>(cls->alloc());
     K_ASSERT(component, "The component class " + cls->name() + " cannot be made");
+    KAFComponentIndex index = componentIndexForName(componentName);
     if (index >= KAFComponentCount) {
         component->initWithContext(self<KAFContext>());
         return component;

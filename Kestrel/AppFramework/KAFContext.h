@@ -126,11 +126,12 @@ class KAFContext : public NSObject, public KNotificationCenterOwner {
 
     // The accessor of the component at the index: its field, made first when nil (the configuration
     // without the enabled and dependencies tests). While a component is being made, its own accessor
-    // answers nil to the code that the making runs. A component that a merged configuration switched
-    // on (the shipped one has it off) and whose making raises is not made, with a log line, and answers
-    // nil from then on; so is one whose section, or a section that it depends on, a merge changed and
-    // whose making raises only with the merged sections. What it raises from the shipped ones as well is
-    // the shipped configuration's fault, and is raised as ever.
+    // answers nil to the code that the making runs. A component that a merge left without what it needs
+    // is left off, with a log line, and answers nil from then on; nothing of it is made to tell so. Where
+    // the tests of its switch and of its dependencies' switches raise, the fault is the merge's when a
+    // merge changed its section or one that it depends on and the same tests read from the shipped
+    // configuration pass (or it ships no section); where its own initialisation raises, when a merge
+    // changed those sections. Every other fault raises as ever.
     Ref<KAFContextComponent> component(KAFComponentIndex index);
     // The component if it has been made; never makes one.
     Ref<KAFContextComponent> existingComponent(KAFComponentIndex index) const { return components_[index].component; }
@@ -187,11 +188,20 @@ private:
     // Whether a merged configuration changed what making the component reads: its switch or settings
     // (switched on, emptied), or the switch or settings of a component that it depends on.
     bool isComponentChangedByMerge(KAFComponentIndex index);
-    // Whether making the component raises from the shipped configuration too: it is made once more with
-    // the sections that the merge changed as shipped, and nothing that this making
-    // makes is kept; the merged sections are put back after it. NO where nothing shipped the component's
-    // section (the shipped configuration makes no such component).
-    bool raisesFromShippedSections(KAFComponentIndex index);
+    // Whether the tests of the component's switch and of its dependencies' switches raise when read from
+    // the shipped configuration too. They only read: nothing is made. NO where nothing shipped the
+    // component's section (the shipped configuration makes no such component).
+    bool shippedTestsRaise(KAFComponentIndex index);
+    // The three steps of newComponentCheckEnabledCheckDependencies, apart so that the accessor can tell
+    // where a making failed. Whether the tests asked for let the component be made: NO when its switch
+    // reads NO; raises KLogicException when a dependency's switch is off.
+    bool isAllowedToBeMade(const Ref<NSString>& componentName, bool checkEnabled, bool checkDependencies);
+    // The active class of the component; nil when its table class is not part of the program. Raises
+    // KInvalidArgumentException as activeClassForComponent does.
+    Class classToMake(const Ref<NSString>& componentName);
+    // A new instance of the class, initialised with the context (reachable through componentBeingMade
+    // meanwhile).
+    Ref<KAFContextComponent> makeComponent(const Class& cls, const Ref<NSString>& componentName);
     bool launchingHasFinished() const;
 
     Ref<UIApplication> sharedApplication_;

@@ -120,7 +120,14 @@ Id KAFConfig::objectForKeyPathAfterMerge(const Ref<NSString>& keyPath) {
 
 Id KAFConfig::shippedObjectForKeyPath(const Ref<NSString>& keyPath) {
     if (!shippedAccessor()->objectForKeyPath(keyPath)) return nullptr;
-    // The read runs over the shipped configuration as a read of its own, whatever read is under way.
+    Id value;
+    readShippedConfiguration([&] { value = resolvedObjectForKeyPath(keyPath); });
+    return value;
+}
+
+void KAFConfig::readShippedConfiguration(const std::function<void()>& reads) {
+    shippedAccessor();
+    // The reads run over the shipped configuration as reads of their own, whatever read is under way.
     struct ShippedRead {
         KAFConfig& config;
         Ref<KDictionaryFastAccessor> accessor;
@@ -148,7 +155,7 @@ Id KAFConfig::shippedObjectForKeyPath(const Ref<NSString>& keyPath) {
         ShippedRead(const ShippedRead&) = delete;
         ShippedRead& operator=(const ShippedRead&) = delete;
     } scope(*this);
-    return resolvedObjectForKeyPath(keyPath);
+    reads();
 }
 
 bool KAFConfig::isChangedFromShippedAtKeyPath(const Ref<NSString>& keyPath) {

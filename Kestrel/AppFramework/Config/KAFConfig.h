@@ -20,6 +20,7 @@
 // values of the containers rebuilt) are configuration errors: they are reported on the console and
 // read as nil.
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -110,6 +111,12 @@ class KAFConfig : public KAFContextComponent {
     // The value at the path as the shipped configuration has it (the file with the launch values, before
     // any write or merge), references resolved within it; nil where it has none.
     Id shippedObjectForKeyPath(const Ref<NSString>& keyPath);
+    // Runs the block's reads over the shipped configuration as shippedObjectForKeyPath reads it: every
+    // read in it (hasObjectForKeyPath and the typed getters too) sees the file with the launch values,
+    // before any write or merge, references resolved within it, and what fails there raises as in a
+    // configuration that nothing merged. The block only reads; the loaded configuration is read again
+    // after it, however it ends.
+    void readShippedConfiguration(const std::function<void()>& reads);
     // Whether a remote configuration was merged.
     bool hasMergedConfiguration() const { return merged_; }
     // Whether the raw value at the path is not the shipped one: a merge (or a write) changed it.

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
+#include "Kestrel/AppFramework/AudioManager/KAFAudioManager.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/AppFramework/TimerManager/KAFTimerManager.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
 #include "Kestrel/Misc/KException.h"
+#include "Platform/AVFoundation/AVAudioSession.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
 
 namespace {
@@ -20,6 +22,31 @@ protected:
     TestLogSubclass() = default;
 };
 K_DEFINE_CLASS(TestLogSubclass)
+
+// A timer manager that counts its initialisations and its instances alive, and whose initialisation
+// raises when its section's "raiseOnInitialize" reads YES.
+class CountingTimerManager : public KAFTimerManager {
+    K_CLASS(CountingTimerManager, KAFTimerManager)
+
+public:
+    static inline int initialisations = 0;
+    static inline int alive = 0;
+
+    void initWithContext(const Ref<KAFContext>& context) override {
+        ++initialisations;
+        KAFTimerManager::initWithContext(context);
+        const Ref<NSString> raiseKeyPath = ns("KAF.context.components.timerManager.raiseOnInitialize");
+        Ref<KAFConfig> config = context->config();
+        if (config->hasObjectForKeyPath(raiseKeyPath) && config->BOOLForKeyPath(raiseKeyPath)) {
+            KLogicException::exceptionWithReason(ns("The timer manager cannot start"), nullptr).raise();
+        }
+    }
+    ~CountingTimerManager() override { --alive; }
+
+protected:
+    CountingTimerManager() { ++alive; }
+};
+K_DEFINE_CLASS(CountingTimerManager)
 
 class TestContext : public KAFContext {
     K_CONTEXT_CLASS(TestContext, KAFContext)
@@ -100,9 +127,9 @@ TEST_F(KAFContextTest, AComponentThatTheMergeLeftWithoutWhatItNeedsIsLeftOff) {
     }
 }
 
-// Only what a merged value caused leaves a component off: making it again from the shipped sections tells.
-// A fault of the shipped configuration raises as ever, whatever harmless key the merge changed beside it;
-// the merged sections are in place again after that second making, which keeps nothing it made.
+// Only what a merged value caused leaves a component off: its switches read from the shipped configuration
+// tell. A fault of the shipped configuration raises as ever, whatever harmless key the merge changed beside
+// it; the merged sections stay in place, and nothing is made.
 TEST_F(KAFContextTest, OnlyAFaultThatTheMergeBroughtLeavesAComponentOff) {
     const Ref<NSString> remoteKeyPath = ns("KAF.context.components.timerManager.note");
     const struct {
@@ -145,6 +172,67 @@ TEST_F(KAFContextTest, OnlyAFaultThatTheMergeBroughtLeavesAComponentOff) {
         EXPECT_TRUE(context->config()->objectForKeyPath(ns("KAF.context.components.timerManager.dependencies"))
                         ->isEqual(mergedDependencies ? mergedDependencies : c.shippedDependencies));
         EXPECT_EQ(context->existingComponent(KAFComponentFileManager), nullptr);
+    }
+}
+
+// Whose fault it is that a component cannot be made is told without making it: a component that the
+// merge left off was never initialised and did nothing (the audio session stays as it was). One whose own
+// initialisation raised was initialised that once: left off where the merge changed its sections, raised
+// where it did not.
+TEST_F(KAFContextTest, AComponentLeftOffIsNeverMadeToTellWhoseFaultItIs) {
+    const struct {
+        const char* name;
+        KAFComponentIndex component;
+        bool shippedRaiseOnInitialize;
+        Ref<NSDictionary> remoteComponents;
+        int initialisations;  // of the counting timer manager
+        bool raises;
+    } cases[] = {
+        {"a dependency emptied", KAFComponentTimerManager, false, nsdict({{"fileManager", nsdict({})}}), 0, false},
+        {"the audio session's, a dependency emptied", KAFComponentAudioManager, false,
+         nsdict({{"fileManager", nsdict({})}}), 0, false},
+        {"the initialisation raises from a merged setting", KAFComponentTimerManager, false,
+         nsdict({{"timerManager", nsdict({{"raiseOnInitialize", true}})}}), 1, false},
+        {"the initialisation raises from the shipped settings", KAFComponentTimerManager, true,
+         nsdict({{"userDefaultsManager", nsdict({{"note", "harmless"}})}}), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KAFContext::resetSharedContext();
+        AVAudioSession::resetSharedInstance();
+        CountingTimerManager::initialisations = 0;
+        console.clear();
+        configuration = baseConfiguration();
+        const std::string name = KAFContext::componentNameAtIndex(c.component)->utf8();
+        enable(name);
+        enable("fileManager");
+        set("KAF.context.components." + name + ".dependencies", nsarray({"fileManager"}));
+        set("KAF.context.components.timerManager.raiseOnInitialize", ns(c.shippedRaiseOnInitialize));
+        set("KAF.context.components.audioManager.session.setActiveOnInitialize", ns(true));
+        set("KAF.context.components.audioManager.session.category", AVAudioSessionCategoryPlayAndRecord);
+        set("KAF.context.components.audioManager.session.overrideAudioRouteToSpeaker", ns(false));
+        Ref<KAFContext> context = start();
+        context->setActiveClassForComponent(CountingTimerManager::classObject(), ns("timerManager"));
+        const Ref<AVAudioSession> session = AVAudioSession::sharedInstance();
+        const Ref<NSString> category = session->category();
+        context->config()->mergeWithConfigInDictionary(
+            nsdict({{"KAF", nsdict({{"context", nsdict({{"components", c.remoteComponents}})}})}}));
+        if (c.raises) {
+            EXPECT_THROW(context->component(c.component), KLogicException);
+        } else {
+            EXPECT_EQ(context->component(c.component), nullptr);
+            EXPECT_EQ(context->component(c.component), nullptr);
+        }
+        EXPECT_EQ(CountingTimerManager::initialisations, c.initialisations);
+        EXPECT_EQ(CountingTimerManager::alive, 0);
+        EXPECT_FALSE(session->isActive());
+        EXPECT_TRUE(session->category()->isEqual(category));
+        EXPECT_EQ(context->existingComponent(KAFComponentFileManager), nullptr);
+        EXPECT_EQ(std::count_if(console.begin(), console.end(), [&](const std::string& line) {
+                      return line.find("The component " + name + " cannot be made from the merged configuration; it "
+                                                                 "is left off") != std::string::npos;
+                  }),
+                  c.raises ? 0 : 1);
     }
 }
 
