@@ -46,11 +46,16 @@ struct UIScriptStep {
 // The time a wait-for step waits without a timeout of its own.
 inline constexpr double kUIScriptDefaultWaitForTimeout = 10;
 
-// The longest line of a script, in bytes, its end of line not counted: room for every step, the longest
-// being a file path (render, push) of up to PATH_MAX bytes, a remote notification's payload as JSON text
-// (4 KiB on the device) and a title in quotes, with as much again to spare. A longer line is refused.
+// The longest line of a script, in bytes, its end of line ("\n" or "\r\n") not counted: room for every
+// step, the longest being a file path (render, push) of up to PATH_MAX bytes, a remote notification's
+// payload as JSON text (4 KiB on the device) and a title in quotes, with as much again to spare. A longer
+// line is refused.
 inline constexpr size_t kUIScriptMaxLineBytes = 16 * 1024;
-
+// The largest script file (--script), in bytes: tens of thousands of steps, far more than a person
+// writes. Its steps are parsed before the launch and held until each has run, so a longer script goes
+// through standard input, which holds only what is queued. A larger file, or one that does not end, is
+// refused.
+inline constexpr size_t kUIScriptMaxFileBytes = 256 * 1024;
 // A step from its name and argument (an event from the command line, or the parts of a line). Answers
 // false, with a message, for an unknown name or an argument that does not fit.
 bool UIScriptParseStep(const std::string& name, const std::string& argument, UIScriptStep& step,
@@ -58,13 +63,15 @@ bool UIScriptParseStep(const std::string& name, const std::string& argument, UIS
 // One line of a script. A blank line or a comment (its first character that is not blank is "#") gives
 // no step: answers true with `blank` set. A line longer than kUIScriptMaxLineBytes is refused.
 bool UIScriptParseLine(std::string_view line, UIScriptStep& step, bool& blank, std::string& message);
-// Cuts a script that comes in pieces (standard input) into its lines. A line is held until its end comes,
-// at most `maxLineBytes` of it; a longer one is given once, as too long, when it passes the bound, and the
-// rest of it up to its end is dropped as it comes. Each byte is looked at once.
+// Cuts a script that comes in pieces (standard input, a file) into its lines. A line ends at "\n" or
+// "\r\n"; its bound counts what comes before that end. A line is held until its end comes, at most
+// `maxLineBytes` of it (and a "\r" that may start its end); a longer one is given once, as too long, when
+// it passes the bound, and the rest of it up to its end is dropped as it comes. Each byte is looked at
+// once.
 class UIScriptLineReader {
 public:
-    // Called for each line, without its "\n"; for a line past the bound, once with an empty text and
-    // `tooLong` set.
+    // Called for each line, without its end ("\n" or "\r\n"); for a line past the bound, once with an
+    // empty text and `tooLong` set.
     using LineHandler = std::function<void(std::string_view line, bool tooLong)>;
     explicit UIScriptLineReader(size_t maxLineBytes = kUIScriptMaxLineBytes) : maxLineBytes_(maxLineBytes) {}
     void append(std::string_view bytes, const LineHandler& handler);
@@ -78,9 +85,13 @@ private:
 };
 // The message for a line past kUIScriptMaxLineBytes.
 std::string UIScriptLineTooLongMessage();
-// A whole script; the steps carry their line numbers. Answers false, with "line N: " and what is wrong,
-// for the first line that does not parse.
+// A whole script, its lines cut by UIScriptLineReader; the steps carry their line numbers. Answers false,
+// with "line N: " and what is wrong, for the first line that does not parse.
 bool UIScriptParse(std::string_view text, std::vector<UIScriptStep>& steps, std::string& message);
+// A script file (--script), read as UIScriptParse reads a text: a regular file or a pipe, at most
+// kUIScriptMaxFileBytes of it. Answers false, with what is wrong, for a file that cannot be read, a folder,
+// a device, a file past the bound (one that does not end too) or the first line that does not parse.
+bool UIScriptParseFile(const std::string& path, std::vector<UIScriptStep>& steps, std::string& message);
 // X,Y (numbers), "TITLE" (with \" and \\ inside) or CLASS (a name of letters, digits and underscores).
 bool UIScriptParseTarget(std::string_view text, UIScriptTarget& target, std::string& message);
 
