@@ -6,6 +6,7 @@
 // runner plays steps in order on the main run loop and stops at the first that fails.
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,11 @@ inline constexpr size_t kUIScriptMaxLineBytes = 16 * 1024;
 // through standard input, which holds only what is queued. A larger file, or one that does not end, is
 // refused.
 inline constexpr size_t kUIScriptMaxFileBytes = 256 * 1024;
+// The most that the steps queued and not yet run may hold, in bytes (each step's own size and its
+// texts'), before standard input is read further: input that comes faster than the steps run waits in
+// its pipe, not in the program.
+inline constexpr size_t kUIScriptMaxQueuedBytes = 64 * 1024;
+
 // A step from its name and argument (an event from the command line, or the parts of a line). Answers
 // false, with a message, for an unknown name or an argument that does not fit.
 bool UIScriptParseStep(const std::string& name, const std::string& argument, UIScriptStep& step,
@@ -114,8 +120,9 @@ bool UIScriptIsKindOfClassNamed(const NSObject& object, std::string_view name);
 std::string UIScriptHelp();
 
 // Plays steps on the main run loop, one per pass (or after its time), until one fails. Steps may be added
-// while it runs (standard input). The completion is called once: with false and the message ("ORIGIN
-// line N: STEP: why") at the first failure, or with true once close() was called and every step is done.
+// while it runs (standard input); a step is let go once it has run. The completion is called once: with
+// false and the message ("ORIGIN line N: STEP: why") at the first failure, or with true once close() was
+// called and every step is done.
 class UIScriptRunner : public std::enable_shared_from_this<UIScriptRunner> {
 public:
     using Completion = std::function<void(bool succeeded, const std::string& message)>;
@@ -127,6 +134,12 @@ public:
     void setTerminateHandler(std::function<void()> handler) { terminateHandler_ = std::move(handler); }
     void append(const UIScriptStep& step);
     void append(const std::vector<UIScriptStep>& steps);
+    // Whether the steps queued and not yet run hold less than kUIScriptMaxQueuedBytes (or it has
+    // finished): a reader that can outrun the steps adds more only while there is room. append() takes
+    // every step whatever the room.
+    bool hasRoom() const { return finished_ || queuedBytes_ < kUIScriptMaxQueuedBytes; }
+    // Called each time a step leaves the queue to run and leaves room.
+    void setRoomHandler(std::function<void()> handler) { roomHandler_ = std::move(handler); }
     // No more steps come.
     void close();
     // A failure of the script's own (a line that does not parse, "line N: why"): the script stops there
@@ -150,12 +163,17 @@ private:
     std::string origin_;
     Completion completion_;
     std::function<void()> terminateHandler_;
+    std::function<void()> roomHandler_;
     struct Queued {
         UIScriptStep step;
         std::string failure;  // the step is a failure with this message
     };
-    std::vector<Queued> steps_;
-    size_t next_ = 0;
+    // What a queued step holds: itself and its texts.
+    static size_t heldBytes(const Queued& queued);
+    void enqueue(Queued queued);
+    std::deque<Queued> steps_;  // not yet run
+    size_t queuedBytes_ = 0;    // what steps_ holds
+    Queued current_;            // the step that runs, or ran last
     bool running_ = false;  // a step runs or the next is scheduled
     bool closed_ = false;
     bool finished_ = false;

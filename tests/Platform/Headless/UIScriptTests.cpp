@@ -13,6 +13,7 @@
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Headless/UIScript.h"
 #include "Platform/UIKit/UIKit.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/UITestCase.h"
@@ -311,6 +312,35 @@ protected:
     double endedAt = 0;
     std::string message;
 };
+
+// A step that has run is let go: a runner fed step after step, as standard input feeds it, holds no more
+// after many steps than after a few.
+TEST_F(UIScriptRun, StepsThatHaveRunAreLetGo) {
+    runner = UIScriptRunner::runnerWithOrigin("standard input", [this](bool succeeded, const std::string& why) {
+        ended = true;
+        result = succeeded;
+        message = why;
+    });
+    UIScriptStep step;
+    bool blank = false;
+    ASSERT_TRUE(UIScriptParseLine("wait 0", step, blank, message)) << message;
+    auto feed = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            runner->append(step);
+            if (i % 100 == 99) advance(0);
+        }
+        advance(0);
+    };
+    feed(1000);
+    const size_t settled = AllocatedBytes();
+    feed(10'000);
+    const size_t after = AllocatedBytes();
+    // Each step held would be some 200 bytes.
+    EXPECT_LT(after, settled + 256 * 1024) << "settled at " << settled << " bytes, then " << after;
+    runner->close();
+    advance(0);
+    EXPECT_TRUE(ended && result) << message;
+}
 
 TEST_F(UIScriptRun, ViewsAreFoundByTitleAndClass) {
     struct Case {
