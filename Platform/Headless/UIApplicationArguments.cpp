@@ -2,8 +2,6 @@
 #include "Platform/Headless/UIApplicationMain.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -86,14 +84,8 @@ bool UIApplicationArguments::parse(int argc, char** argv, UIApplicationArguments
             arguments.events.push_back(std::move(event));
         } else if (option == "--script") {
             if (!value(i, option, arguments.script)) return false;
-            std::ifstream file(arguments.script, std::ios::binary);
-            std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (!file.good() && !file.eof()) {
-                message = "--script: cannot read " + arguments.script;
-                return false;
-            }
             std::string why;
-            if (!UIScriptParse(contents, arguments.scriptSteps, why)) {
+            if (!UIScriptParseFile(arguments.script, arguments.scriptSteps, why)) {
                 message = "--script " + arguments.script + ": " + why;
                 return false;
             }

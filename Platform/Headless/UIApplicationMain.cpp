@@ -76,33 +76,61 @@ Class delegateClass(const Ref<NSString>& delegateClassName, std::string& message
 }
 
 // Reads script steps from standard input, one per line, and hands them to the runner as they come. A line
-// past kUIScriptMaxLineBytes is skipped with one log line, and the steps after it still run.
+// past kUIScriptMaxLineBytes is skipped with one log line, and the steps after it still run. While the
+// steps queued hold the runner's bound, the rest of what was read waits and standard input is not read:
+// input that comes faster than the steps run stays in its pipe.
 class StandardInputScript {
 public:
     explicit StandardInputScript(std::shared_ptr<UIScriptRunner> runner) : runner_(std::move(runner)) {
-        token_ = NSRunLoop::mainRunLoop()->addFileDescriptorSource(STDIN_FILENO, POLLIN, [this](short events) {
-            read(events);
-        });
+        runner_->setRoomHandler([this] { handOn(); });
+        listen();
     }
-    ~StandardInputScript() { stop(); }
+    ~StandardInputScript() {
+        runner_->setRoomHandler(nullptr);
+        stop();
+    }
 
 private:
+    void listen() {
+        if (!token_ && !ended_) {
+            token_ = NSRunLoop::mainRunLoop()->addFileDescriptorSource(STDIN_FILENO, POLLIN, [this](short events) {
+                read(events);
+            });
+        }
+    }
     void stop() {
         if (token_) NSRunLoop::mainRunLoop()->removeFileDescriptorSource(token_);
         token_ = 0;
     }
     void read(short events) {
-        char chunk[4096];
-        ssize_t n = (events & POLLNVAL) ? 0 : ::read(STDIN_FILENO, chunk, sizeof chunk);
+        ssize_t n = (events & POLLNVAL) ? 0 : ::read(STDIN_FILENO, chunk_, sizeof chunk_);
         if (n < 0 && errno == EINTR) return;
-        auto take = [this](std::string_view line, bool tooLong) { this->take(line, tooLong); };
         if (n <= 0) {
+            ended_ = true;
             stop();
-            lines_.finish(take);
+            lines_.finish([this](std::string_view line, bool tooLong) { take(line, tooLong); });
             runner_->close();
             return;
         }
-        lines_.append(std::string_view(chunk, static_cast<size_t>(n)), take);
+        chunkStart_ = 0;
+        chunkEnd_ = static_cast<size_t>(n);
+        handOn();
+    }
+    // Hands the lines of the chunk read to the runner while it has room; reads on once all are handed.
+    void handOn() {
+        auto take = [this](std::string_view line, bool tooLong) { this->take(line, tooLong); };
+        while (chunkStart_ < chunkEnd_ && runner_->hasRoom()) {
+            const std::string_view rest(chunk_ + chunkStart_, chunkEnd_ - chunkStart_);
+            const size_t end = rest.find('\n');
+            const size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+            lines_.append(rest.substr(0, length), take);
+            chunkStart_ += length;
+        }
+        if (chunkStart_ < chunkEnd_) {
+            stop();
+        } else {
+            listen();
+        }
     }
     void take(std::string_view line, bool tooLong) {
         ++lineNumber_;
@@ -124,8 +152,12 @@ private:
     }
     std::shared_ptr<UIScriptRunner> runner_;
     UIScriptLineReader lines_;
+    char chunk_[4096];
+    size_t chunkStart_ = 0;  // what of the chunk is not yet handed on
+    size_t chunkEnd_ = 0;
     int lineNumber_ = 0;
     int token_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace
@@ -294,6 +326,8 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         auto played = runner("script " + arguments.script);
         played->append(arguments.scriptSteps);
         played->close();
+        // The runner holds the steps now, and lets each go once it has run.
+        std::vector<UIScriptStep>().swap(arguments.scriptSteps);
     }
     if (arguments.runFor >= 0) {
         timers.push_back(

@@ -2,9 +2,16 @@
 
 #include "Platform/Headless/UIScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Platform/UIKit/UIApplication.h"
@@ -216,15 +223,23 @@ void UIScriptLineReader::append(std::string_view bytes, const LineHandler& handl
     while (!bytes.empty()) {
         const size_t end = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, end);
-        if (!skipping_ && line_.size() + piece.size() > maxLineBytes_) {
-            std::string().swap(line_);
-            skipping_ = true;
-            handler({}, true);
-        } else if (!skipping_) {
-            line_.append(piece);
+        if (!skipping_) {
+            // One byte past the bound is held while it is a "\r" at the end: the start of a "\r\n".
+            const size_t size = line_.size() + piece.size();
+            const bool endsInReturn = piece.empty() ? !line_.empty() && line_.back() == '\r' : piece.back() == '\r';
+            if (size > maxLineBytes_ && !(size == maxLineBytes_ + 1 && endsInReturn)) {
+                std::string().swap(line_);
+                skipping_ = true;
+                handler({}, true);
+            } else {
+                line_.append(piece);
+            }
         }
         if (end == std::string_view::npos) return;
-        if (!skipping_) handler(line_, false);
+        if (!skipping_) {
+            if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+            handler(line_, false);
+        }
         line_.clear();
         skipping_ = false;
         bytes.remove_prefix(end + 1);
@@ -232,8 +247,13 @@ void UIScriptLineReader::append(std::string_view bytes, const LineHandler& handl
 }
 
 void UIScriptLineReader::finish(const LineHandler& handler) {
-    if (!skipping_ && !line_.empty()) handler(line_, false);
-    line_.clear();
+    // Without an end, a last "\r" is the line's own.
+    if (!skipping_ && line_.size() > maxLineBytes_) {
+        handler({}, true);
+    } else if (!skipping_ && !line_.empty()) {
+        handler(line_, false);
+    }
+    std::string().swap(line_);
     skipping_ = false;
 }
 
@@ -257,25 +277,129 @@ bool UIScriptParseLine(std::string_view line, UIScriptStep& step, bool& blank, s
     return UIScriptParseStep(name, argument, step, message);
 }
 
-bool UIScriptParse(std::string_view text, std::vector<UIScriptStep>& steps, std::string& message) {
-    steps.clear();
-    for (int number = 1;; ++number) {
-        size_t end = text.find('\n');
+namespace {
+
+// Parses a script's lines as the line reader gives them, up to the first that does not parse.
+class ScriptLines {
+public:
+    ScriptLines(std::vector<UIScriptStep>& steps, std::string& message) : steps_(steps), message_(message) {
+        steps_.clear();
+    }
+    bool failed() const { return failed_; }
+    void operator()(std::string_view line, bool tooLong) {
+        ++number_;
+        if (failed_) return;
         UIScriptStep step;
         bool blank = false;
         std::string why;
-        if (!UIScriptParseLine(text.substr(0, end), step, blank, why)) {
-            message = "line " + std::to_string(number) + ": " + why;
-            steps.clear();
+        if (tooLong) {
+            why = UIScriptLineTooLongMessage();
+        } else if (UIScriptParseLine(line, step, blank, why)) {
+            if (!blank) {
+                step.line = number_;
+                steps_.push_back(std::move(step));
+            }
+            return;
+        }
+        failed_ = true;
+        message_ = "line " + std::to_string(number_) + ": " + why;
+        steps_.clear();
+    }
+
+private:
+    std::vector<UIScriptStep>& steps_;
+    std::string& message_;
+    int number_ = 0;
+    bool failed_ = false;
+};
+
+std::string cannotRead(int error) {
+    return std::string("cannot read it: ") + std::strerror(error);
+}
+
+// A folder or a device is no script; a regular file or a pipe is read.
+bool isReadable(const struct stat& about, std::string& message) {
+    if (S_ISDIR(about.st_mode)) {
+        message = "it is a folder, not a file";
+        return false;
+    }
+    if (!S_ISREG(about.st_mode) && !S_ISFIFO(about.st_mode)) {
+        message = "it is a device, not a file";
+        return false;
+    }
+    return true;
+}
+
+// Reads the open script file through the line reader, to its end or the first line that does not parse,
+// never more than kUIScriptMaxFileBytes of it.
+bool parseOpenFile(int file, std::vector<UIScriptStep>& steps, std::string& message) {
+    const std::string tooLarge = "the script is larger than " + std::to_string(kUIScriptMaxFileBytes) + " bytes";
+    struct stat about {};
+    if (::fstat(file, &about) != 0) {
+        message = cannotRead(errno);
+        return false;
+    }
+    if (!isReadable(about, message)) return false;
+    if (S_ISREG(about.st_mode) && static_cast<uintmax_t>(about.st_size) > kUIScriptMaxFileBytes) {
+        message = tooLarge;
+        return false;
+    }
+    ScriptLines lines(steps, message);
+    UIScriptLineReader reader;
+    auto take = [&](std::string_view line, bool tooLong) { lines(line, tooLong); };
+    char chunk[65536];
+    size_t total = 0;
+    while (!lines.failed()) {
+        const ssize_t n = ::read(file, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            message = cannotRead(errno);
             return false;
         }
-        if (!blank) {
-            step.line = number;
-            steps.push_back(std::move(step));
+        // A file that grows, or one that never ends, is cut at the bound.
+        total += static_cast<size_t>(n);
+        if (total > kUIScriptMaxFileBytes) {
+            message = tooLarge;
+            return false;
         }
-        if (end == std::string_view::npos) return true;
-        text.remove_prefix(end + 1);
+        if (n == 0) {
+            reader.finish(take);
+            break;
+        }
+        reader.append(std::string_view(chunk, static_cast<size_t>(n)), take);
     }
+    return !lines.failed();
+}
+
+}  // namespace
+
+bool UIScriptParse(std::string_view text, std::vector<UIScriptStep>& steps, std::string& message) {
+    ScriptLines lines(steps, message);
+    UIScriptLineReader reader;
+    auto take = [&](std::string_view line, bool tooLong) { lines(line, tooLong); };
+    reader.append(text, take);
+    reader.finish(take);
+    return !lines.failed();
+}
+
+bool UIScriptParseFile(const std::string& path, std::vector<UIScriptStep>& steps, std::string& message) {
+    steps.clear();
+    // What the path names is looked at before it is opened, as opening a device may wait or act.
+    struct stat about {};
+    if (::stat(path.c_str(), &about) != 0) {
+        message = cannotRead(errno);
+        return false;
+    }
+    if (!isReadable(about, message)) return false;
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        message = cannotRead(errno);
+        return false;
+    }
+    const bool parsed = parseOpenFile(file, steps, message);
+    ::close(file);
+    if (!parsed) steps.clear();
+    return parsed;
 }
 
 std::string UIScriptHelp() {
@@ -283,8 +407,11 @@ std::string UIScriptHelp() {
         "A script (--script FILE, or standard input) has one step per line: NAME, NAME ARGUMENT or\n"
         "NAME=ARGUMENT; lines whose first character is # and blank lines are skipped. A line that does not\n"
         "parse or a step that fails stops the script with a log line, and the program ends with status 1.\n"
-        "A line holds at most " + std::to_string(kUIScriptMaxLineBytes) + " bytes: a longer one refuses a --script file; on standard\n"
-        "input it is skipped with a log line and the lines after it are read.\n"
+        "A line holds at most " + std::to_string(kUIScriptMaxLineBytes) + " bytes, its end (\\n or \\r\\n) not counted: a longer one refuses\n"
+        "a --script file; on standard input it is skipped with a log line and the lines after it are read.\n"
+        "A --script file holds at most " + std::to_string(kUIScriptMaxFileBytes) + " bytes: a larger one, a folder or a device is refused\n"
+        "before the launch (status 2). Standard input is read as its steps run, at most " + std::to_string(kUIScriptMaxQueuedBytes) + " bytes\n"
+        "of steps ahead of them, so it may go on without end.\n"
         "A TARGET is a point of the key window, X,Y in points; \"TITLE\", the view showing it (a button's\n"
         "title, a label's text or a navigation bar's title; \\\" and \\\\ inside); or CLASS, a view of that "
         "class\n"

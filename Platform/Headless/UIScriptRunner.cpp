@@ -26,15 +26,24 @@ UIScriptRunner::~UIScriptRunner() {
     if (pollTimer_) pollTimer_->invalidate();
 }
 
+size_t UIScriptRunner::heldBytes(const Queued& queued) {
+    const UIScriptStep& step = queued.step;
+    return sizeof(Queued) + step.name.size() + step.argument.size() + step.target.text.size() + step.text.size() +
+           queued.failure.size();
+}
+
 void UIScriptRunner::append(const UIScriptStep& step) {
-    if (finished_) return;
-    steps_.push_back({step, {}});
-    if (!running_) scheduleNext();
+    enqueue({step, {}});
 }
 
 void UIScriptRunner::appendFailure(const std::string& message) {
+    enqueue({{}, message});
+}
+
+void UIScriptRunner::enqueue(Queued queued) {
     if (finished_) return;
-    steps_.push_back({{}, message});
+    queuedBytes_ += heldBytes(queued);
+    steps_.push_back(std::move(queued));
     if (!running_) scheduleNext();
 }
 
@@ -44,7 +53,7 @@ void UIScriptRunner::append(const std::vector<UIScriptStep>& steps) {
 
 void UIScriptRunner::close() {
     closed_ = true;
-    if (!running_ && next_ == steps_.size()) finish(true, "");
+    if (!running_ && steps_.empty()) finish(true, "");
 }
 
 void UIScriptRunner::scheduleNext() {
@@ -57,20 +66,23 @@ void UIScriptRunner::scheduleNext() {
 
 void UIScriptRunner::runNext() {
     if (finished_) return;
-    if (next_ >= steps_.size()) {
+    if (steps_.empty()) {
         running_ = false;
         if (closed_) finish(true, "");
         return;
     }
-    Queued queued = steps_[next_++];
-    if (!queued.failure.empty()) {
-        finish(false, origin_ + " " + queued.failure);
+    // The step leaves the queue, and what ran before it is let go.
+    current_ = std::move(steps_.front());
+    steps_.pop_front();
+    queuedBytes_ -= heldBytes(current_);
+    if (roomHandler_ && hasRoom()) roomHandler_();
+    if (!current_.failure.empty()) {
+        finish(false, origin_ + " " + current_.failure);
         return;
     }
-    const UIScriptStep& step = queued.step;
     bool pending = false;
     std::string why;
-    if (!run(step, pending, why)) {
+    if (!run(current_.step, pending, why)) {
         stepFailed(why);
     } else if (!pending) {
         stepDone();
@@ -82,7 +94,7 @@ void UIScriptRunner::stepDone() {
 }
 
 void UIScriptRunner::stepFailed(const std::string& why) {
-    const UIScriptStep& step = steps_[next_ - 1].step;
+    const UIScriptStep& step = current_.step;
     std::string where = step.line > 0 ? " line " + std::to_string(step.line) : std::string();
     finish(false, origin_ + where + ": " + stepText(step) + ": " + why);
 }

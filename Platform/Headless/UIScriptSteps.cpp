@@ -118,7 +118,7 @@ void UIScriptRunner::after(double seconds, void (*then)(UIScriptRunner&)) {
 }
 
 void UIScriptRunner::checkWaitFor(bool timedOut) {
-    const UIScriptStep& step = steps_[next_ - 1].step;
+    const UIScriptStep& step = current_.step;
     Ref<UIViewController> top;
     bool arrived = isOnTop(step.text, top);
     if (!arrived && !timedOut) return;

@@ -2,7 +2,8 @@
 // the order of their lines, each with a name, a finite time of 0 or more, a finite point and the text of
 // a title or class target; a script that is refused names the line and gives no steps. Read in pieces as
 // standard input comes (a bound and a piece size taken from the first bytes), the text gives the same
-// lines as when it is cut at its ends of line, each line past the bound given once as too long.
+// lines as when it is cut at its ends of line ("\n" or "\r\n", not counted in the bound), each line past
+// the bound given once as too long.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ void checkLinesInPieces(std::string_view text) {
     std::vector<std::string> expected;
     for (std::string_view rest = text;;) {
         const size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
+        std::string_view line = rest.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
         if (line.size() > bound) {
             expected.push_back("\n");
         } else if (end != std::string_view::npos || !line.empty()) {

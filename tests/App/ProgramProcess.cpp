@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "Platform/System/BuildPath.h"
 #include "tests/App/AppRoad.h"
@@ -141,6 +142,15 @@ bool ProgramProcess::waitForEnd(Clock::duration patience) {
         }
     }
     return false;
+}
+
+std::optional<size_t> ProgramProcess::residentBytes() const {
+    if (pid_ <= 0 || ended_) return std::nullopt;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return static_cast<size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+    }
+    return std::nullopt;
 }
 
 std::string ProgramProcess::shownTail() const {

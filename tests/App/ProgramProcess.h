@@ -58,6 +58,9 @@ public:
     // program did not end in time.
     bool waitForEnd(Clock::duration patience);
     int status() const { return status_; }
+    // What the program holds in memory now (VmRSS of /proc/PID/status), in bytes; nothing once it has
+    // ended.
+    std::optional<size_t> residentBytes() const;
     const std::string& shown() const { return shown_; }
     // The end of what the console showed, enough to see why a test failed.
     std::string shownTail() const;

@@ -1,14 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Platform/CoreGraphics/CGGeometry.h"
 #include "Platform/Headless/UIScript.h"
 #include "Platform/UIKit/UIKit.h"
+#include "tests/support/AllocatedBytes.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/UITestCase.h"
 
@@ -126,21 +132,24 @@ TEST(UIScriptParsing, AScriptNamesTheLineThatDoesNotParse) {
     EXPECT_TRUE(message.starts_with("line 2: ")) << message;
 }
 
+// The lines that a reader with the bound gives of the text cut in pieces of the size, "(too long)" for a
+// line past the bound.
+std::vector<std::string> linesInPieces(std::string_view text, size_t bound, size_t piece) {
+    UIScriptLineReader reader(bound);
+    std::vector<std::string> lines;
+    auto take = [&](std::string_view line, bool tooLong) { lines.push_back(tooLong ? "(too long)" : std::string(line)); };
+    for (size_t at = 0; at < text.size(); at += piece) reader.append(text.substr(at, piece), take);
+    reader.finish(take);
+    return lines;
+}
+
 // Standard input comes in pieces of any size: the lines are the same whatever the cuts; a line past the
 // bound is given once, as too long, as soon as it passes it, and the lines after it come as they are.
 TEST(UIScriptParsing, LinesComeWholeInAnyPiecesAndALongOneOnceAsTooLong) {
     const std::string text = "wait 1\n" + std::string(40, 'x') + "\nterminate\n" + std::string(11, 'y') + "\n\nlast";
     const std::vector<std::string> expected = {"wait 1", "(too long)", "terminate", std::string(11, 'y'), "", "last"};
     for (size_t piece : {size_t(1), size_t(3), size_t(10), text.size()}) {
-        SCOPED_TRACE(piece);
-        UIScriptLineReader reader(12);
-        std::vector<std::string> lines;
-        auto take = [&](std::string_view line, bool tooLong) {
-            lines.push_back(tooLong ? "(too long)" : std::string(line));
-        };
-        for (size_t at = 0; at < text.size(); at += piece) reader.append(std::string_view(text).substr(at, piece), take);
-        reader.finish(take);
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(linesInPieces(text, 12, piece), expected) << piece;
     }
     // The file's reading has the same bound.
     std::vector<UIScriptStep> steps;
@@ -148,6 +157,59 @@ TEST(UIScriptParsing, LinesComeWholeInAnyPiecesAndALongOneOnceAsTooLong) {
     EXPECT_TRUE(UIScriptParse("wait 1\n#" + std::string(kUIScriptMaxLineBytes - 1, 'c') + "\n", steps, message)) << message;
     EXPECT_FALSE(UIScriptParse("wait 1\n#" + std::string(kUIScriptMaxLineBytes, 'c') + "\n", steps, message));
     EXPECT_EQ(message, "line 2: " + UIScriptLineTooLongMessage());
+}
+
+// A line's bound counts what comes before its end: "\r\n" ends a line of the bound's length as "\n" does,
+// whatever the cuts, and a "\r" that no "\n" follows is the line's own. A script's text and file are read
+// the same way.
+TEST(UIScriptParsing, ALinesBoundCountsItsContentNotItsEnd) {
+    const std::string bound(12, 'b');
+    const std::string text =
+        bound + "\r\n" + bound + "\n" + bound + "\rx\n" + std::string(11, 'c') + "\r\r\n" + "\r\n" + bound + "\r";
+    const std::vector<std::string> expected = {bound, bound, "(too long)", std::string(11, 'c') + "\r", "", "(too long)"};
+    for (size_t piece : {size_t(1), size_t(2), size_t(13), text.size()}) {
+        EXPECT_EQ(linesInPieces(text, 12, piece), expected) << piece;
+    }
+
+    const std::string script = "wait 1\r\n#" + std::string(kUIScriptMaxLineBytes - 1, 'c') + "\r\nwait 2\r\n";
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/script";
+    std::ofstream(path, std::ios::binary) << script;
+    std::vector<UIScriptStep> steps;
+    std::string message;
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "text");
+        EXPECT_TRUE(fromFile ? UIScriptParseFile(path, steps, message) : UIScriptParse(script, steps, message)) << message;
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps[1].line, 3);
+        EXPECT_EQ(steps[1].seconds, 2);
+    }
+}
+
+// A script file read from a pipe that never ends is refused once it passes the bound, having held no more
+// than a line of it.
+TEST(UIScriptParsing, AScriptFromAPipeWithoutEndIsRefusedAtTheBound) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    std::thread writer([&] {
+        // The write that finds the reader gone fails, its signal blocked in this thread.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const std::string lines = "wait 0\n#" + std::string(kUIScriptMaxLineBytes - 1, 'c') + "\n";
+        while (::write(ends[1], lines.data(), lines.size()) > 0) {
+        }
+        ::close(ends[1]);
+    });
+    std::vector<UIScriptStep> steps;
+    std::string message;
+    const bool parsed = UIScriptParseFile("/proc/self/fd/" + std::to_string(ends[0]), steps, message);
+    ::close(ends[0]);
+    writer.join();
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(message, "the script is larger than " + std::to_string(kUIScriptMaxFileBytes) + " bytes");
+    EXPECT_TRUE(steps.empty());
 }
 
 // A view that keeps each touch phase with its location and the time on the run loop's clock.
@@ -250,6 +312,35 @@ protected:
     double endedAt = 0;
     std::string message;
 };
+
+// A step that has run is let go: a runner fed step after step, as standard input feeds it, holds no more
+// after many steps than after a few.
+TEST_F(UIScriptRun, StepsThatHaveRunAreLetGo) {
+    runner = UIScriptRunner::runnerWithOrigin("standard input", [this](bool succeeded, const std::string& why) {
+        ended = true;
+        result = succeeded;
+        message = why;
+    });
+    UIScriptStep step;
+    bool blank = false;
+    ASSERT_TRUE(UIScriptParseLine("wait 0", step, blank, message)) << message;
+    auto feed = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            runner->append(step);
+            if (i % 100 == 99) advance(0);
+        }
+        advance(0);
+    };
+    feed(1000);
+    const size_t settled = AllocatedBytes();
+    feed(10'000);
+    const size_t after = AllocatedBytes();
+    // Each step held would be some 200 bytes.
+    EXPECT_LT(after, settled + 256 * 1024) << "settled at " << settled << " bytes, then " << after;
+    runner->close();
+    advance(0);
+    EXPECT_TRUE(ended && result) << message;
+}
 
 TEST_F(UIScriptRun, ViewsAreFoundByTitleAndClass) {
     struct Case {
