@@ -112,7 +112,11 @@ protected:
 // A home named in bytes that are not UTF-8 is the folder of those bytes: the program launches in it.
 TEST_F(ProgramStartTest, AHomeNamedInBytesThatAreNotUTF8IsThatFolder) {
     const std::string home = folder.path() + "/Caf\xe9";
-    ProgramProcess program(programOptions(server, home, {"--run-for", "3"}));
+    // It runs until its main screen is on, however long the launch takes on a busy machine.
+    TemporaryFolder scripts;
+    const std::string script = scripts.path() + "/until-the-scan-screen.script";
+    std::ofstream(script) << "wait-for AppViewUIVexloViewController 120\nwait 2\nterminate\n";
+    ProgramProcess program(programOptions(server, home, {"--script", script}));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
     EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
