@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
+#include "tests/support/AllocatedBytes.h"
 
 namespace {
 
@@ -39,6 +40,39 @@ TEST(HTTPHeaderParser, ReadsTheLastAnswersHead) {
     }
     EXPECT_EQ(parser.statusCode(), 200);
     EXPECT_EQ(parser.fields(), (std::vector<HTTPHeaders::Field>{{"X-B", "2"}}));
+}
+
+// A head holds at most kHTTPMaximumHeaderFields fields: the parser refuses the next one, and a new answer's
+// head (after a redirection) has the bound of its own. What the parser holds is within its own count, by
+// which a request charges its head before it keeps a line.
+TEST(HTTPHeaderParser, ReadsNoFieldPastTheBoundOfAHead) {
+    auto head = [](size_t count) {
+        std::string text = "HTTP/1.1 200 OK\r\n";
+        for (size_t i = 0; i < count; ++i) text += "X-Field-" + std::to_string(i) + ": " + std::string(i % 40, 'v') + "\r\n";
+        return text + "\r\n";
+    };
+    const size_t before = AllocatedBytes();
+    HTTPHeaderParser within = HTTPHeaderParser::parse(head(kHTTPMaximumHeaderFields));
+    EXPECT_LE(AllocatedBytes() - before, within.heldBytes());
+    EXPECT_TRUE(within.isComplete());
+    EXPECT_FALSE(within.hasTooManyFields());
+    EXPECT_EQ(within.fields().size(), kHTTPMaximumHeaderFields);
+
+    HTTPHeaderParser past = HTTPHeaderParser::parse(head(kHTTPMaximumHeaderFields + 1));
+    EXPECT_FALSE(past.isComplete());
+    EXPECT_TRUE(past.hasTooManyFields());
+    EXPECT_EQ(past.fields().size(), kHTTPMaximumHeaderFields);
+
+    HTTPHeaderParser lines;
+    std::string text = head(kHTTPMaximumHeaderFields) + head(kHTTPMaximumHeaderFields);
+    size_t refused = 0;
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        refused += lines.addLine(std::string_view(text).substr(start, end - start)) == HTTPHeaderParser::Line::Refused;
+    }
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(lines.fields().size(), kHTTPMaximumHeaderFields);
+    EXPECT_EQ(lines.addLine("X-Past: 1"), HTTPHeaderParser::Line::Ignored);  // after the head's end
 }
 
 TEST(HTTPHeaders, NamesCompareWithoutCaseAndLaterFieldsReplaceEarlierOnes) {
