@@ -68,19 +68,28 @@ Ref<NSString> fieldText(const std::string& bytes) {
 
 Ref<HTTPHeaders> HTTPHeaders::headersWithFields(const std::vector<Field>& fields) {
     auto headers = make<HTTPHeaders>();
+    std::vector<Entry>& entries = headers->entries_;
+    entries.reserve(fields.size());
+    headers->index_.reserve(fields.size());
     // The place of each name among the entries, found without case: a later field of a name replaces
     // the value at once, however many fields came before.
     std::unordered_map<std::string_view, size_t, NameHash, NameEqual> places;
     places.reserve(fields.size());
     for (const auto& [name, value] : fields) {
         Ref<NSString> key = fieldText(name);
-        // The entries keep the key, so the text that the place is found by lives as long as the map.
-        auto [place, added] = places.try_emplace(*key->stringStorage(), headers->entries_.size());
+        // The entries keep the key, so the text that its place is found by lives as long as the map.
+        auto [place, added] = places.try_emplace(*key->stringStorage(), entries.size());
         if (added) {
-            headers->store(key, fieldText(value), "headersWithFields");
+            headers->index_.emplace(key.get(), entries.size());
+            entries.emplace_back(std::move(key), fieldText(value));
         } else {
-            headers->entries_[place->second].second = fieldText(value);
+            entries[place->second].second = fieldText(value);
         }
+    }
+    // Room for more than twice the entries (most fields named a name again) is given back.
+    if (entries.size() * 2 < entries.capacity()) {
+        entries.shrink_to_fit();
+        headers->index_.rehash(0);
     }
     return headers;
 }

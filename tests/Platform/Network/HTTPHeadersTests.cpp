@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
 #include "tests/support/AllocatedBytes.h"
@@ -82,6 +83,20 @@ TEST(HTTPHeaders, NamesCompareWithoutCaseAndLaterFieldsReplaceEarlierOnes) {
     EXPECT_EQ(headers->objectForKey("Set-Cookie"), headers->headerNamed("set-cookie"));
     EXPECT_FALSE(headers->headerNamed("Missing"));
     EXPECT_EQ(headers->headerLines(), "Set-Cookie: b=2\r\nX-N: 1\r\n");
+
+    // Many fields, all distinct or naming three names again and again in either case: what the headers
+    // hold is within the count that a request charges for them.
+    std::vector<HTTPHeaders::Field> distinct, repeated;
+    for (int i = 0; i < 3000; ++i) {
+        distinct.emplace_back("X-Field-" + std::to_string(i), "value " + std::to_string(i));
+        repeated.emplace_back((i % 2 ? "x-name-" : "X-NAME-") + std::to_string(i % 3), std::to_string(i));
+    }
+    for (const auto* fields : {&distinct, &repeated}) {
+        const size_t before = AllocatedBytes();
+        Ref<HTTPHeaders> many = HTTPHeaders::headersWithFields(*fields);
+        EXPECT_LE(AllocatedBytes() - before, NSJSONSerialization::memoryCostOfObject(many));
+    }
+    EXPECT_EQ(HTTPHeaders::headersWithFields(repeated)->headerLines(), "X-NAME-0: 2997\r\nx-name-1: 2998\r\nX-NAME-2: 2999\r\n");
 }
 
 TEST(HTTPCacheEntryInfo, TextReadsBackAndDamagedRecordsAreRefused) {
