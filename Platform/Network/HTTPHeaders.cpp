@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
@@ -10,10 +11,30 @@ K_DEFINE_CLASS(HTTPHeaders)
 
 namespace {
 
+char lowercase(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowercase(x) == lowercase(y); });
+}
+
+// Field names hashed and compared without case, as HTTP compares them.
+struct NameHash {
+    size_t operator()(std::string_view name) const {
+        size_t hash = 14695981039346656037ULL;  // FNV-1a
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(lowercase(c))) * 1099511628211ULL;
+        return hash;
+    }
+};
+struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return equalsIgnoringCase(a, b); }
+};
+
+// What a text takes outside its object, counted as the C library allocates it (its header and its
+// rounding to 16 bytes, at most 32 bytes more): nothing while it fits in the object.
+size_t textBytes(const std::string& text) {
+    static const size_t inPlace = std::string().capacity();
+    return text.capacity() > inPlace ? text.capacity() + 32 : 0;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -47,15 +68,28 @@ Ref<NSString> fieldText(const std::string& bytes) {
 
 Ref<HTTPHeaders> HTTPHeaders::headersWithFields(const std::vector<Field>& fields) {
     auto headers = make<HTTPHeaders>();
+    std::vector<Entry>& entries = headers->entries_;
+    entries.reserve(fields.size());
+    headers->index_.reserve(fields.size());
+    // The place of each name among the entries, found without case: a later field of a name replaces
+    // the value at once, however many fields came before.
+    std::unordered_map<std::string_view, size_t, NameHash, NameEqual> places;
+    places.reserve(fields.size());
     for (const auto& [name, value] : fields) {
-        Id key = fieldText(name);
-        for (const Entry& entry : headers->entries_) {
-            if (equalsIgnoringCase(*entry.first->stringStorage(), *key->stringStorage())) {
-                key = entry.first;
-                break;
-            }
+        Ref<NSString> key = fieldText(name);
+        // The entries keep the key, so the text that its place is found by lives as long as the map.
+        auto [place, added] = places.try_emplace(*key->stringStorage(), entries.size());
+        if (added) {
+            headers->index_.emplace(key.get(), entries.size());
+            entries.emplace_back(std::move(key), fieldText(value));
+        } else {
+            entries[place->second].second = fieldText(value);
         }
-        headers->store(key, fieldText(value), "headersWithFields");
+    }
+    // Room for more than twice the entries (most fields named a name again) is given back.
+    if (entries.size() * 2 < entries.capacity()) {
+        entries.shrink_to_fit();
+        headers->index_.rehash(0);
     }
     return headers;
 }
@@ -126,17 +160,25 @@ HTTPHeaderParser::Line HTTPHeaderParser::addLine(std::string_view line) {
         if (fields_.empty()) return Line::Ignored;
         std::string_view more = trimmed(line);
         std::string& value = fields_.back().second;
+        textBytes_ -= textBytes(value);
         if (!more.empty()) {
             if (!value.empty()) value += ' ';
             value += more;
         }
+        textBytes_ += textBytes(value);
         return Line::Continuation;
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return Line::Ignored;
     std::string_view name = line.substr(0, colon);
     if (name.find_first_of(" \t") != std::string_view::npos) return Line::Ignored;
-    fields_.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
+    if (fields_.size() >= kHTTPMaximumHeaderFields) {
+        tooManyFields_ = true;
+        return Line::Refused;
+    }
+    const HTTPHeaders::Field& field =
+        fields_.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
+    textBytes_ += textBytes(field.first) + textBytes(field.second);
     return Line::Field;
 }
 
@@ -144,7 +186,14 @@ void HTTPHeaderParser::reset() {
     statusCode_ = 0;
     statusLine_.clear();
     complete_ = false;
+    tooManyFields_ = false;
     fields_.clear();
+    textBytes_ = 0;
+}
+
+size_t HTTPHeaderParser::heldBytes() const {
+    size_t slots = fields_.capacity() > 0 ? fields_.capacity() * sizeof(HTTPHeaders::Field) + 32 : 0;
+    return textBytes(statusLine_) + slots + textBytes_;
 }
 
 HTTPHeaderParser HTTPHeaderParser::parse(std::string_view text) {
@@ -152,8 +201,7 @@ HTTPHeaderParser HTTPHeaderParser::parse(std::string_view text) {
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        parser.addLine(line);
-        if (parser.isComplete() || end == std::string_view::npos) break;
+        if (parser.addLine(line) == Line::Refused || parser.isComplete() || end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
     return parser;

@@ -116,6 +116,7 @@ void HTTPRequest::resetAnswer() {
     responseStatusCode_ = 0;
     responseStatusMessage_ = nullptr;
     responseHeaders_ = nullptr;
+    responseHeadersCharge_.reset();
     responseData_ = nullptr;
     responseDataCharge_.reset();
     error_ = nullptr;

@@ -30,7 +30,11 @@
 // be sent: a request whose body does not fit in what the others leave fails with
 // HTTPResponseTooLargeErrorType (or, for the file, HTTPFileManagementErrorType) and a reason that says
 // so. The charge is given back when the request lets its body go (it is released, or it runs again); who
-// keeps responseData() longer charges it to a budget of its own.
+// keeps responseData() longer charges it to a budget of its own. An answer's head is read in time linear
+// in its bytes, to at most kHTTPMaximumHeaderFields fields, and is charged to the same budget, its lines
+// as they arrive and its headers while the request keeps them: a head past either fails the request with
+// HTTPResponseTooLargeErrorType and a log line, so that a flood of fields costs no more than a body of
+// their bytes.
 //
 // A user name and password in the URL are taken out of it into the credentials, so that the URL a
 // request shows or logs never holds them; descriptions of the request mask its secret headers.
@@ -313,7 +317,12 @@ private:
     size_t sendBody(char* buffer, size_t length);
     bool seekBody(long long offset);
     void markActivity();
-    void takeResponseHead();
+    // Reads the answer's status and headers from the transfer's parser; false when the headers do not fit
+    // in the bodies held in memory (the transfer's refusedHead says so).
+    bool takeResponseHead();
+    // Keeps the answer's headers, charged to the bodies held in memory; false, with none kept, when they do
+    // not fit.
+    bool keepResponseHeaders(Ref<HTTPHeaders> headers);
     void dispatchResponseHeaders(bool openDownloadFile);
     void callDelegate(const SEL& selector, const Id& second);
     // The transfer has ended with libcurl's result (0 for success, -1 when the engine dropped it).
@@ -400,6 +409,8 @@ private:
     int responseStatusCode_ = 0;
     Ref<NSString> responseStatusMessage_;
     Ref<HTTPHeaders> responseHeaders_;
+    // What responseHeaders_ takes, charged to the bodies held in memory.
+    ResourceBudget::Charge responseHeadersCharge_;
     Ref<NSMutableData> responseData_;
     // The room of responseData_, charged to the bodies held in memory.
     ResourceBudget::Charge responseDataCharge_;

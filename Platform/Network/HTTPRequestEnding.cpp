@@ -80,6 +80,11 @@ void HTTPRequest::transferDidEnd(int curlResult) {
         fail(requestError(HTTPRequestTimedOutErrorType, ""));
         return;
     }
+    if (!t.refusedHead.empty()) {
+        keepOrRemoveTemporaryFile();
+        fail(loggedRequestError(url_, HTTPResponseTooLargeErrorType, t.refusedHead));
+        return;
+    }
     if (t.tooLarge) {
         // Never kept for resuming: what is there already counts against the limit.
         t.closeDownloadFile();
@@ -115,7 +120,10 @@ void HTTPRequest::transferDidEnd(int curlResult) {
     }
 
     if (!t.headersDispatched) {
-        takeResponseHead();
+        if (!takeResponseHead()) {
+            fail(loggedRequestError(url_, HTTPResponseTooLargeErrorType, t.refusedHead));
+            return;
+        }
         if (responseStatusCode_ == 304 && t.askedAbout && downloadCache_) {
             Ref<HTTPHeaders> answer = responseHeaders_;
             downloadCache_->refreshEntryForRequest(*this, *answer, secondsToCache_);
@@ -187,7 +195,10 @@ bool HTTPRequest::answerFromCache(const Ref<HTTPHeaders>& notModifiedHeaders) {
         delegate && didReceiveDataSelector_ && delegate->respondsToSelector(didReceiveDataSelector_);
     responseStatusCode_ = entry->statusCode;
     responseStatusMessage_ = nullptr;
-    responseHeaders_ = HTTPHeaders::headersWithFields(entry->headers);
+    if (!keepResponseHeaders(HTTPHeaders::headersWithFields(entry->headers))) {
+        fail(loggedRequestError(url_, HTTPResponseTooLargeErrorType, bodyOverBudgetReason("its head")));
+        return false;
+    }
     contentLength_ = length;
     partialDownloadSize_ = 0;
     didUseCachedResponse_ = true;

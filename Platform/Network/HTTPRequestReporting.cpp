@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSLog.h"
+#include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/Network/HTTPRequestTransfer.h"
 #include "Platform/System/ResourceBudget.h"
@@ -29,6 +31,11 @@ Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason) 
     if (!reason.empty()) text += ": " + reason;
     return NSError::errorWithDomain(HTTPRequestErrorDomain, type,
                                     NSError::userInfoWithDescription(NSString::fromUTF8(std::move(text))));
+}
+
+Ref<NSError> loggedRequestError(const Ref<NSURL>& url, HTTPRequestErrorType type, const std::string& reason) {
+    NSLog("The request for %@ failed: %s", HTTPMaskedURLText(url), reason);
+    return requestError(type, reason);
 }
 
 Ref<NSError> bodyTooLargeError(unsigned long long limit) {

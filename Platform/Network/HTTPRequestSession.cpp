@@ -14,7 +14,6 @@
 #include <string>
 
 #include "Platform/Foundation/NSError.h"
-#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
@@ -64,8 +63,7 @@ FILE* openFileForDownload(const std::string& path, bool append, int& errorNumber
 Ref<NSError> fileWriteError(const Ref<NSURL>& url, const std::string& path, int errorNumber) {
     std::string reason = "cannot write " + path;
     if (errorNumber != 0) reason += ": " + std::string(std::strerror(errorNumber));
-    NSLog("The request for %@ failed: %s", HTTPMaskedURLText(url), reason);
-    return requestError(HTTPFileManagementErrorType, reason);
+    return loggedRequestError(url, HTTPFileManagementErrorType, reason);
 }
 
 }  // namespace http_request

@@ -10,13 +10,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/Network/HTTPHeaders.h"
 #include "Platform/Network/HTTPRequestQueue.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/System/ResourceBudget.h"
@@ -334,7 +337,18 @@ int HTTPRequestCallbacks::progress(HTTPRequest& r, long long bytes) {
 bool HTTPRequest::receiveHeaderLine(std::string_view line) {
     if (cancelled_) return false;
     markActivity();
-    transfer_->parser.addLine(line);
+    Transfer& t = *transfer_;
+    // Charged first for the most that the line may make the parser hold, then for what it holds.
+    if (!t.headCharge) t.headCharge = responseDataMemoryBudget().charge(0);
+    if (!t.headCharge.resize(t.parser.heldBytesWith(line))) {
+        t.refusedHead = bodyOverBudgetReason("its head");
+        return false;
+    }
+    if (t.parser.addLine(line) == HTTPHeaderParser::Line::Refused) {
+        t.refusedHead = "its head has more than " + std::to_string(kHTTPMaximumHeaderFields) + " fields";
+        return false;
+    }
+    t.headCharge.resize(t.parser.heldBytes());
     return true;
 }
 
@@ -343,7 +357,7 @@ bool HTTPRequest::receiveBody(const char* bytes, size_t length) {
     markActivity();
     Transfer& t = *transfer_;
     if (!t.headersDispatched) {
-        takeResponseHead();
+        if (!takeResponseHead()) return false;
         dispatchResponseHeaders(true);
         if (cancelled_ || !transfer_) return false;
     }
@@ -422,15 +436,31 @@ unsigned long long HTTPRequest::bodyLimit() const {
     return transfer_ && transfer_->downloadingToFile ? maximumDownloadFileSize_ : maximumResponseDataSize_;
 }
 
-void HTTPRequest::takeResponseHead() {
-    const HTTPHeaderParser& parser = transfer_->parser;
+bool HTTPRequest::takeResponseHead() {
+    Transfer& t = *transfer_;
+    const HTTPHeaderParser& parser = t.parser;
     responseStatusCode_ = parser.statusCode();
     const std::string& line = parser.statusLine();
     size_t reason = line.find(' ', line.find(' ') + 1);
     responseStatusMessage_ = reason == std::string::npos ? nullptr : NSString::stringWithUTF8String(line.substr(reason + 1));
-    responseHeaders_ = parser.headers();
+    if (!keepResponseHeaders(parser.headers())) {
+        t.refusedHead = bodyOverBudgetReason("its head");
+        return false;
+    }
     std::optional<unsigned long long> length = decimal(responseHeaders_->headerNamed("Content-Length"));
     contentLength_ = length.value_or(0);
+    return true;
+}
+
+bool HTTPRequest::keepResponseHeaders(Ref<HTTPHeaders> headers) {
+    responseHeaders_ = nullptr;
+    if (!responseHeadersCharge_) responseHeadersCharge_ = responseDataMemoryBudget().charge(0);
+    if (!responseHeadersCharge_.resize(NSJSONSerialization::memoryCostOfObject(headers))) {
+        responseHeadersCharge_.reset();
+        return false;
+    }
+    responseHeaders_ = std::move(headers);
+    return true;
 }
 
 void HTTPRequest::dispatchResponseHeaders(bool openDownloadFile) {

@@ -35,6 +35,9 @@ SessionCredentials& session();
 std::string hostKey(const Ref<NSURL>& url);
 // The request's error of the type, its reason after the type's text.
 Ref<NSError> requestError(HTTPRequestErrorType type, const std::string& reason);
+// The request's error of the type, its reason after the type's text, with a log line that names the
+// request and gives the reason.
+Ref<NSError> loggedRequestError(const Ref<NSURL>& url, HTTPRequestErrorType type, const std::string& reason);
 // HTTPResponseTooLargeErrorType, saying the limit.
 Ref<NSError> bodyTooLargeError(unsigned long long limit);
 // The reason that a body (what) does not fit in what is left of the bodies held in memory.
@@ -61,6 +64,11 @@ struct HTTPRequest::Transfer {
     bool synchronous = false;
 
     HTTPHeaderParser parser;
+    // What the parser holds, charged to the bodies held in memory before each line is kept.
+    ResourceBudget::Charge headCharge;
+    // Why the answer's head was refused (too many fields, or they do not fit in the bodies held in memory);
+    // empty when it was not.
+    std::string refusedHead;
     bool headersDispatched = false;
     bool dataToDelegate = false;
 

@@ -30,16 +30,22 @@ bool isWord(const std::string& text) {
 int fuzzHTTPResponseHead(const uint8_t* data, size_t size) {
     constexpr const char* kHTTPName = "http_response_head";
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    // Line by line, as libcurl hands them over, and whole: the same head.
+    // Line by line, as libcurl hands them over, and whole: the same head. What a line may make the parser
+    // hold, which a request charges before it keeps the line, is at least what it then holds.
     HTTPHeaderParser lines;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         end = end == std::string_view::npos ? text.size() : end + 1;
-        lines.addLine(text.substr(start, end - start));
+        std::string_view line = text.substr(start, end - start);
+        size_t most = lines.heldBytesWith(line);
+        lines.addLine(line);
+        FUZZ_CHECK(lines.heldBytes() <= most, kHTTPName, "a line made the parser hold more than its charge");
         start = end;
     }
     HTTPHeaderParser whole = HTTPHeaderParser::parse(text);
     FUZZ_CHECK(whole.statusCode() >= 0 && whole.statusCode() <= 999, kHTTPName, "a status code out of range");
+    FUZZ_CHECK(lines.fields().size() <= kHTTPMaximumHeaderFields && whole.fields().size() <= kHTTPMaximumHeaderFields,
+               kHTTPName, "a head kept more fields than its bound");
     for (const auto& [name, value] : lines.fields()) {
         FUZZ_CHECK(!name.empty() && name.find_first_of(": \t") == std::string::npos, kHTTPName, "a bad field name: " + name);
         FUZZ_CHECK(value.empty() || (value.front() != ' ' && value.back() != ' '), kHTTPName, "an untrimmed value: " + value);

@@ -43,6 +43,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCache.h"
+#include "Platform/Network/HTTPHeaders.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/System/PlatformClock.h"
 #include "Platform/System/ResourceBudget.h"
@@ -465,6 +466,9 @@ TEST_P(HostileServerRoadTest, TheRoadCompletesAndNothingEscapesTheHome) {
 }
 
 using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The log line's reason for an answer whose head passes the bound of its fields.
+const std::string kHeadOfTooManyFields = "failed: its head has more than " + std::to_string(kHTTPMaximumHeaderFields) + " fields";
 
 const Row kRows[] = {
     {.name = "WronglyTypedConfiguration",
@@ -1082,6 +1086,23 @@ const Row kRows[] = {
      .checkIn = "KAFDeviceLoginSucceededState",
      .logged = "The advert plan does not fit in what is left of the server's answers' memory",
      .heldAtMost = kKAFServerAnswersMemoryBudget + kHeldBeyondTheBudgets},
+    // Heads: every answer of the server (the check-in, the plan, pages, pictures, errors) carries 36,000
+    // distinct header fields, 288,000 bytes, within libcurl's own bound of a head. Each is refused as soon
+    // as it passes the bound of a head's fields; the check-in fails and the launch ends within its steps.
+    {.name = "EveryAnswerFloodedWithHeaderFields",
+     .files = [](const std::string&, const AppServer&) {
+         // "0abc: \r\n": a name no field of HTTP has (a digit first), three letters or digits, no value.
+         const char* const digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+         std::string fields;
+         for (int i = 0; i < 36'000; ++i) {
+             fields += std::string(i ? ", \"0" : "\"0") + digits[i / 1296] + digits[i / 36 % 36] + digits[i % 36] + "\": \"\"";
+         }
+         return Files{{".settings", R"({"headers": {)" + fields + "}}"}};
+     },
+     .checkIn = "KAFDeviceLoginFailedState",
+     .logged = kHeadOfTooManyFields.c_str(),
+     // The launch interface's own show and hide.
+     .launchWithin = 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

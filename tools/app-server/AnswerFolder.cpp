@@ -89,6 +89,30 @@ std::string garbageBody() {
 }
 
 Answer AnswerFolder::answer(std::string_view method, std::string_view path, std::string_view authorization) const {
+    Answer answer = pathAnswer(method, path, authorization);
+    // The folder's own settings (no path reaches them: "/" is no safe path) hold fields for every answer.
+    const std::string everyAnswer = root_ + "/.settings";
+    std::optional<std::string> text = readRegularFile(everyAnswer);
+    if (!text) return answer;
+    std::string reason;
+    std::optional<AnswerSettings> settings = AnswerSettings::fromJSON(*text, &reason);
+    if (settings && !(settings->status == 200 && settings->delay == 0 && settings->trickle == 0 &&
+                      settings->kind == AnswerSettings::Kind::Normal && !settings->requiresAuthentication)) {
+        settings.reset();
+        reason = "only \"headers\" apply to every answer";
+    }
+    if (!settings) {
+        Answer refused;
+        refused.status = 500;
+        refused.contentType = "application/json";
+        refused.body = errorBody("/.settings: " + reason);
+        return refused;
+    }
+    answer.headers.insert(answer.headers.begin(), settings->headers.begin(), settings->headers.end());
+    return answer;
+}
+
+Answer AnswerFolder::pathAnswer(std::string_view method, std::string_view path, std::string_view authorization) const {
     Answer answer;
     answer.contentType = "application/json";
     if (!isSafePath(path)) {

@@ -46,7 +46,8 @@ class AnswerFolder {
 public:
     explicit AnswerFolder(std::string root) : root_(std::move(root)) {}
 
-    // The answer to the method and the (decoded) path; the authorization is the request's field.
+    // The answer to the method and the (decoded) path; the authorization is the request's field. The
+    // header fields of the folder's own ".settings", when it has one, come first in every answer.
     Answer answer(std::string_view method, std::string_view path, std::string_view authorization) const;
     // Whether the path stays inside the folder: it begins with "/" and has no "." or ".." component,
     // no empty one and no NUL.
@@ -55,6 +56,8 @@ public:
     static std::string basicAuthorization(std::string_view username, std::string_view password);
 
 private:
+    Answer pathAnswer(std::string_view method, std::string_view path, std::string_view authorization) const;
+
     std::string root_;
 };
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPHeaders.h"
+#include "tests/support/AllocatedBytes.h"
 
 namespace {
 
@@ -41,6 +43,39 @@ TEST(HTTPHeaderParser, ReadsTheLastAnswersHead) {
     EXPECT_EQ(parser.fields(), (std::vector<HTTPHeaders::Field>{{"X-B", "2"}}));
 }
 
+// A head holds at most kHTTPMaximumHeaderFields fields: the parser refuses the next one, and a new answer's
+// head (after a redirection) has the bound of its own. What the parser holds is within its own count, by
+// which a request charges its head before it keeps a line.
+TEST(HTTPHeaderParser, ReadsNoFieldPastTheBoundOfAHead) {
+    auto head = [](size_t count) {
+        std::string text = "HTTP/1.1 200 OK\r\n";
+        for (size_t i = 0; i < count; ++i) text += "X-Field-" + std::to_string(i) + ": " + std::string(i % 40, 'v') + "\r\n";
+        return text + "\r\n";
+    };
+    const size_t before = AllocatedBytes();
+    HTTPHeaderParser within = HTTPHeaderParser::parse(head(kHTTPMaximumHeaderFields));
+    EXPECT_LE(AllocatedBytes() - before, within.heldBytes());
+    EXPECT_TRUE(within.isComplete());
+    EXPECT_FALSE(within.hasTooManyFields());
+    EXPECT_EQ(within.fields().size(), kHTTPMaximumHeaderFields);
+
+    HTTPHeaderParser past = HTTPHeaderParser::parse(head(kHTTPMaximumHeaderFields + 1));
+    EXPECT_FALSE(past.isComplete());
+    EXPECT_TRUE(past.hasTooManyFields());
+    EXPECT_EQ(past.fields().size(), kHTTPMaximumHeaderFields);
+
+    HTTPHeaderParser lines;
+    std::string text = head(kHTTPMaximumHeaderFields) + head(kHTTPMaximumHeaderFields);
+    size_t refused = 0;
+    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        refused += lines.addLine(std::string_view(text).substr(start, end - start)) == HTTPHeaderParser::Line::Refused;
+    }
+    EXPECT_EQ(refused, 0u);
+    EXPECT_EQ(lines.fields().size(), kHTTPMaximumHeaderFields);
+    EXPECT_EQ(lines.addLine("X-Past: 1"), HTTPHeaderParser::Line::Ignored);  // after the head's end
+}
+
 TEST(HTTPHeaders, NamesCompareWithoutCaseAndLaterFieldsReplaceEarlierOnes) {
     auto headers = HTTPHeaders::headersWithFields({{"Set-Cookie", "a=1"}, {"X-N", "1"}, {"set-cookie", "b=2"}});
     EXPECT_EQ(headers->count(), 2u);
@@ -48,6 +83,20 @@ TEST(HTTPHeaders, NamesCompareWithoutCaseAndLaterFieldsReplaceEarlierOnes) {
     EXPECT_EQ(headers->objectForKey("Set-Cookie"), headers->headerNamed("set-cookie"));
     EXPECT_FALSE(headers->headerNamed("Missing"));
     EXPECT_EQ(headers->headerLines(), "Set-Cookie: b=2\r\nX-N: 1\r\n");
+
+    // Many fields, all distinct or naming three names again and again in either case: what the headers
+    // hold is within the count that a request charges for them.
+    std::vector<HTTPHeaders::Field> distinct, repeated;
+    for (int i = 0; i < 3000; ++i) {
+        distinct.emplace_back("X-Field-" + std::to_string(i), "value " + std::to_string(i));
+        repeated.emplace_back((i % 2 ? "x-name-" : "X-NAME-") + std::to_string(i % 3), std::to_string(i));
+    }
+    for (const auto* fields : {&distinct, &repeated}) {
+        const size_t before = AllocatedBytes();
+        Ref<HTTPHeaders> many = HTTPHeaders::headersWithFields(*fields);
+        EXPECT_LE(AllocatedBytes() - before, NSJSONSerialization::memoryCostOfObject(many));
+    }
+    EXPECT_EQ(HTTPHeaders::headersWithFields(repeated)->headerLines(), "X-NAME-0: 2997\r\nx-name-1: 2998\r\nX-NAME-2: 2999\r\n");
 }
 
 TEST(HTTPCacheEntryInfo, TextReadsBackAndDamagedRecordsAreRefused) {

@@ -1,12 +1,16 @@
 // The HTTP client's bounds against a hostile server: the whole request's deadline, which neither a
 // trickled answer nor retries put off, and the body limits, counted after decompression.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/URLFetch.h"
 #include "Platform/System/ResourceBudget.h"
 #include "tests/Platform/Network/NetworkTest.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace {
@@ -212,6 +216,67 @@ TEST_F(HTTPRequestBoundsTest, BodiesHeldInMemoryShareOneBudget) {
         << post->error()->localizedDescription()->utf8();
     post = nullptr;
     EXPECT_EQ(bodies.inUse(), before);
+}
+
+// The head of an answer: its fields are bounded in number, and what they take, while they are read and
+// once they are the request's, is charged to the bodies held in memory as a body is. Past the bound, or
+// past what is left of the budget, the request fails as too large, with a log line that says why.
+TEST_F(HTTPRequestBoundsTest, AnAnswersHeadIsBoundedInFieldsAndChargedAsABodyIs) {
+    auto console = std::make_shared<std::vector<std::string>>();
+    NSLogSetOutput([console](const std::string& text) { console->push_back(text); });
+    ResourceBudget& bodies = HTTPRequest::responseDataMemoryBudget();
+    struct LimitRestored {
+        ~LimitRestored() { HTTPRequest::responseDataMemoryBudget().setLimit(0); }
+    } restored;
+    // Settings that add count fields, each value of the length, to the answer.
+    auto manyFields = [](size_t count, size_t valueLength) {
+        std::string fields;
+        for (size_t i = 0; i < count; ++i) {
+            fields += (i ? ", \"X-Field-" : "\"X-Field-") + std::to_string(i) + "\": \"" + std::string(valueLength, 'v') + "\"";
+        }
+        return R"({"headers": {)" + fields + "}}";
+    };
+    auto failedSaying = [&](const Ref<HTTPRequest>& request, const std::string& reason) {
+        if (!request->error() || request->error()->code() != HTTPResponseTooLargeErrorType) return false;
+        const std::string logged = "The request for " + server.urlText(request->url()->path()->utf8()) + " failed: " + reason;
+        return request->error()->localizedDescription()->utf8().starts_with("The response is too large: " + reason) &&
+               std::any_of(console->begin(), console->end(), [&](const std::string& line) { return line.starts_with(logged); });
+    };
+    server.writeFile("plain.txt", "body");
+    server.writeFile("past.txt", "body");
+    server.writeFile("past.txt.settings", manyFields(kHTTPMaximumHeaderFields + 1, 1));
+    // Within the bound with the server's own fields (its date, length, type and connection).
+    const size_t within = kHTTPMaximumHeaderFields - 16;
+    server.writeFile("within.txt", "body");
+    server.writeFile("within.txt.settings", manyFields(within, 200));
+
+    auto past = makeRequest("/past.txt");
+    ASSERT_TRUE(runToEnd(past));
+    EXPECT_TRUE(failedSaying(past, "its head has more than " + std::to_string(kHTTPMaximumHeaderFields) + " fields"))
+        << (past->error() ? past->error()->localizedDescription()->utf8() : "no error");
+
+    // The connection is open before what the process holds is measured.
+    ASSERT_TRUE(runToEnd(makeRequest("/plain.txt")));
+    const size_t heldBefore = AllocatedBytes();
+    const size_t chargedBefore = bodies.inUse();
+    auto kept = makeRequest("/within.txt");
+    ASSERT_TRUE(runToEnd(kept));
+    ASSERT_FALSE(kept->error()) << kept->error()->localizedDescription()->utf8();
+    EXPECT_EQ(kept->responseHeaders()->headerNamed("x-field-7")->utf8(), std::string(200, 'v'));
+    const long long held = static_cast<long long>(AllocatedBytes()) - static_cast<long long>(heldBefore);
+    const long long charged = static_cast<long long>(bodies.inUse()) - static_cast<long long>(chargedBefore);
+    EXPECT_GT(held, static_cast<long long>(within * 200));
+    EXPECT_LE(held, charged + (16 << 10)) << "held " << held << " bytes, charged " << charged;
+    kept = nullptr;
+    EXPECT_EQ(bodies.inUse(), chargedBefore);
+
+    bodies.setLimit(chargedBefore + (64 << 10));
+    auto refused = makeRequest("/within.txt");
+    ASSERT_TRUE(runToEnd(refused));
+    EXPECT_TRUE(failedSaying(refused, "its head does not fit in what is left of the bodies held in memory"))
+        << (refused->error() ? refused->error()->localizedDescription()->utf8() : "no error");
+    refused = nullptr;
+    EXPECT_EQ(bodies.inUse(), chargedBefore);
 }
 
 // The synchronous fetch's requests keep the client's default limit of a body in memory.
