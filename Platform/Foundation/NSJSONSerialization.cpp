@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/NSArray.h"
@@ -61,6 +63,16 @@ constexpr size_t object() {
 }
 // A container's storage beyond its slots: the allocations of its slots and its index.
 constexpr size_t kContainerStorage = 2 * allocation(0);
+// What a dictionary's index takes as soon as it holds an entry: its smallest table of buckets, which the
+// first entry makes whole (the standard library's policy, the same for every unordered map, tells its size).
+size_t smallestIndex() {
+    static const size_t bytes = [] {
+        std::unordered_map<size_t, size_t> probe;
+        probe.emplace(0, 0);
+        return allocation(probe.bucket_count() * sizeof(void*));
+    }();
+    return bytes;
+}
 constexpr size_t kArray = object<NSMutableArray>() + kContainerStorage;
 constexpr size_t kDictionary = object<NSMutableDictionary>() + kContainerStorage;
 // A slot of an array, and an entry of a dictionary with its node and buckets in the index, at twice their
@@ -143,8 +155,9 @@ private:
             if (!take(bytes + cost::kArraySlot)) return false;
             array->addObject(value);
         } else {
-            if (!take(bytes + cost::kDictionaryEntry)) return false;
-            static_cast<NSMutableDictionary*>(stack_.back().get())->setObjectForKey(value, keys_.back());
+            auto* dictionary = static_cast<NSMutableDictionary*>(stack_.back().get());
+            if (!take(bytes + cost::kDictionaryEntry + (dictionary->count() ? 0 : cost::smallestIndex()))) return false;
+            dictionary->setObjectForKey(value, keys_.back());
         }
         return true;
     }
@@ -432,7 +445,8 @@ size_t NSJSONSerialization::memoryCostOfObject(const Id& object) {
             bytes += cost::kArray + array->count() * cost::kArraySlot;
             for (const Id& element : *array) pending.push_back(element.get());
         } else if (auto* dictionary = dynamic_cast<const NSDictionary*>(value)) {
-            bytes += cost::kDictionary + dictionary->count() * cost::kDictionaryEntry;
+            bytes += cost::kDictionary + dictionary->count() * cost::kDictionaryEntry +
+                     (dictionary->count() ? cost::smallestIndex() : 0);
             for (const auto& [key, element] : *dictionary) {
                 pending.push_back(key.get());
                 pending.push_back(element.get());

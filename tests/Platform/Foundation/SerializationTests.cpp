@@ -402,6 +402,7 @@ TEST(JSON, CountsWhatItsObjectsHoldAndRefusesPastTheLimit) {
          }) + "}"},
         {"nested empty containers", "[" + repeated(2000, [](size_t) { return std::string("[{},[]]"); }) + "]"},
         {"deep", std::string(500, '[') + std::string(500, ']')},
+        {"one-key objects", "[" + repeated(20000, [](size_t i) { return "{\"k" + std::to_string(i) + "\":1}"; }) + "]"},
     };
     for (const auto& [name, text] : documents) {
         for (NSJSONReadingOptions options :
