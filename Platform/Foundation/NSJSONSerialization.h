@@ -54,7 +54,7 @@ struct NSJSONReadingMemory {
     bool refused = false;
     // What the objects of the document read hold of the budget, for its reader to keep as long as it keeps
     // them; empty when no document was read.
-    ResourceBudget::Charge charge;
+    ResourceBudget::Charge charge{};
 };
 
 class NSJSONSerialization {
