@@ -68,8 +68,7 @@ std::string refusal(size_t bytes) {
     ResourceBudget& budget = soundsBudget();
     size_t one = maximumBytes.load();
     if (bytes > one) return "the decoded sound passes the limit of " + std::to_string(one) + " bytes for one sound";
-    return "the decoded sound passes the " + std::to_string(budget.available()) + " bytes left of the budget of " +
-           std::to_string(budget.limit()) + " bytes for the sounds kept";
+    return budget.doesNotFit("the decoded sound of " + std::to_string(bytes) + " bytes");
 }
 
 // Makes room for samples more samples, charged first: false, with the message, past one sound's limit or
@@ -81,9 +80,9 @@ bool makeRoom(ChargedSound& held, size_t samples, std::string& message) {
     if (needed > most) {
         message = refusal(needed * sizeof(float));
     } else if (needed > kept.capacity()) {
-        // Grown by doubling as a vector would, but never past one sound's limit.
-        size_t room = std::min(most, std::max({kept.capacity() * 2, needed, size_t{1} << 16}));
-        if (held.charge.resize(room * sizeof(float)) || held.charge.resize(needed * sizeof(float))) {
+        // Grown by doubling, never past one sound's limit, and charged first.
+        if (soundsBudget().chargeRoom(held.charge, kept.capacity() * sizeof(float), needed * sizeof(float),
+                                      (size_t{1} << 16) * sizeof(float), most * sizeof(float))) {
             kept.reserve(held.charge.bytes() / sizeof(float));
             return true;
         }

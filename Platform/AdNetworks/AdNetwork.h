@@ -69,7 +69,9 @@ enum : NSInteger {
 
 // A creative read from an endpoint's answer: a JSON object {"image": URL, "click": URL}, both resolved
 // against the answer's URL; the image URL must be http or https, the click URL may be absent. nil (and
-// an AdNetworkErrorBadCreative error) for anything else.
+// an AdNetworkErrorBadCreative error) for anything else. The answer is read against the server's answers'
+// memory (NSJSONSerialization.h), which it takes while it is read: one whose objects do not fit in what
+// is left is read no further and is no creative (a log line says so).
 struct AdNetworkCreative {
     Ref<NSURL> imageURL;
     Ref<NSURL> clickURL;

@@ -1,4 +1,6 @@
 // The creative of an endpoint's answer, and the errors and link test the clients share.
+#include <string>
+
 #include "Platform/AdNetworks/AdNetwork.h"
 #include "Platform/AdNetworks/AdNetworkSupport.h"
 #include "Platform/Foundation/NSData.h"
@@ -6,8 +8,10 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
+#include "Platform/System/ResourceBudget.h"
 
 const Ref<NSString> AdNetworkErrorDomain = ns("AdNetworkErrorDomain");
 
@@ -26,7 +30,16 @@ bool adNetworkIsWebURL(const Ref<NSURL>& url) {
 
 bool AdNetworkCreativeFromAnswer(const Ref<NSData>& body, const Ref<NSURL>& answerURL, AdNetworkCreative* creative,
                                  Ref<NSError>* error) {
-    auto answer = as<NSDictionary>(body ? NSJSONSerialization::JSONObjectWithData(body) : nullptr);
+    ResourceBudget& budget = NSJSONSerialization::serverAnswersMemoryBudget();
+    NSJSONReadingMemory memory{.budget = &budget};
+    auto answer = as<NSDictionary>(body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), nullptr, &memory)
+                                        : nullptr);
+    if (memory.refused) {
+        std::string reason = budget.doesNotFit("The creative");
+        NSLog("AdNetworks: %s; the load fails", reason);
+        if (error) *error = adNetworkError(AdNetworkErrorBadCreative, NSString::fromUTF8(reason));
+        return false;
+    }
     auto resolve = [&](const char* key) -> Ref<NSURL> {
         auto text = answer ? as<NSString>(answer->objectForKey(key)) : nullptr;
         if (!text || text->length() == 0) return nullptr;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/NSArray.h"
@@ -61,6 +63,16 @@ constexpr size_t object() {
 }
 // A container's storage beyond its slots: the allocations of its slots and its index.
 constexpr size_t kContainerStorage = 2 * allocation(0);
+// What a dictionary's index takes as soon as it holds an entry: its smallest table of buckets, which the
+// first entry makes whole (the standard library's policy, the same for every unordered map, tells its size).
+size_t smallestIndex() {
+    static const size_t bytes = [] {
+        std::unordered_map<size_t, size_t> probe;
+        probe.emplace(0, 0);
+        return allocation(probe.bucket_count() * sizeof(void*));
+    }();
+    return bytes;
+}
 constexpr size_t kArray = object<NSMutableArray>() + kContainerStorage;
 constexpr size_t kDictionary = object<NSMutableDictionary>() + kContainerStorage;
 // A slot of an array, and an entry of a dictionary with its node and buckets in the index, at twice their
@@ -90,14 +102,18 @@ size_t leaf(const NSObject& value) {
 // Builds objects straight from the parser's events, and counts what they take.
 class Builder {
 public:
-    Builder(NSJSONReadingOptions options, size_t memoryLimit)
+    Builder(NSJSONReadingOptions options, size_t memoryLimit, ResourceBudget* budget)
         : mutableContainers_(options & NSJSONReadingMutableContainers),
           mutableLeaves_(options & NSJSONReadingMutableLeaves),
-          memoryLimit_(memoryLimit) {}
+          memoryLimit_(memoryLimit),
+          budget_(budget) {}
 
     Id result;
     std::string error;
     size_t bytes() const { return bytes_; }
+    bool refused() const { return refused_; }
+    // What the objects built hold of the budget.
+    ResourceBudget::Charge& charge() { return charge_; }
 
     // Booleans and null are shared objects, but counted as numbers: the count stays one for every tree.
     bool null() { return add(NSNull::null(), cost::kNumber); }
@@ -126,11 +142,20 @@ public:
     }
 
 private:
-    // Counts what the next object takes, and refuses the document once that passes the limit.
+    // Counts what the next object takes, and charges it to the budget before it is built; refuses the
+    // document once that passes the limit or what is left of the budget.
     bool take(size_t bytes) {
         bytes_ += bytes;
-        if (bytes_ <= memoryLimit_) return true;
-        return fail("JSON takes more than " + std::to_string(memoryLimit_) + " bytes of memory");
+        if (bytes_ > memoryLimit_) {
+            refused_ = true;
+            return fail("JSON takes more than " + std::to_string(memoryLimit_) + " bytes of memory");
+        }
+        if (budget_ && !budget_->chargeMore(charge_, bytes)) {
+            refused_ = true;
+            return fail("JSON takes more than the " + std::to_string(charge_.bytes() + budget_->available()) +
+                        " bytes of memory left of " + budget_->name());
+        }
+        return true;
     }
     bool add(const Id& value, size_t bytes) {
         if (!value) return fail("a string is not valid UTF-8");
@@ -143,8 +168,9 @@ private:
             if (!take(bytes + cost::kArraySlot)) return false;
             array->addObject(value);
         } else {
-            if (!take(bytes + cost::kDictionaryEntry)) return false;
-            static_cast<NSMutableDictionary*>(stack_.back().get())->setObjectForKey(value, keys_.back());
+            auto* dictionary = static_cast<NSMutableDictionary*>(stack_.back().get());
+            if (!take(bytes + cost::kDictionaryEntry + (dictionary->count() ? 0 : cost::smallestIndex()))) return false;
+            dictionary->setObjectForKey(value, keys_.back());
         }
         return true;
     }
@@ -170,6 +196,9 @@ private:
     std::vector<Ref<NSString>> keys_;
     size_t values_ = 0;
     size_t bytes_ = 0;
+    bool refused_ = false;
+    ResourceBudget* budget_;
+    ResourceBudget::Charge charge_;
 };
 
 // A strict reader of RFC 8259 text (already valid UTF-8) that hands each value to the builder: no
@@ -409,15 +438,26 @@ Id NSJSONSerialization::JSONObjectWithData(const Ref<NSData>& data, NSJSONReadin
     // U+0000 is never part of JSON text (inside a string it is written "\u0000"); the parser would take
     // it for the end of the input and read what comes before it.
     if (text->utf8().find('\0') != std::string::npos) return fail("The JSON text holds the character U+0000.");
-    Builder builder(options, memory ? memory->limit : SIZE_MAX);
+    Builder builder(options, memory ? memory->limit : SIZE_MAX, memory ? memory->budget : nullptr);
     bool ok = Parser(text->utf8(), builder).parse();
-    if (memory) memory->bytes = builder.bytes();
+    if (memory) {
+        memory->bytes = builder.bytes();
+        memory->refused = builder.refused();
+    }
     if (!ok || !builder.result) return fail(builder.error.empty() ? "Invalid JSON." : builder.error);
     if (!(options & NSJSONReadingAllowFragments) && !builder.result->isKindOf<NSArray>() &&
         !builder.result->isKindOf<NSDictionary>()) {
         return fail("JSON text did not start with array or object and option to allow fragments not set.");
     }
+    if (memory) memory->charge = std::move(builder.charge());
     return builder.result;
+}
+
+ResourceBudget& NSJSONSerialization::serverAnswersMemoryBudget() {
+    // Never destroyed: an answer kept by an object that outlives the program's static objects still gives its
+    // charge back.
+    static auto* budget = new ResourceBudget("the server's answers' memory", kNSJSONServerAnswersMemoryBudget);
+    return *budget;
 }
 
 size_t NSJSONSerialization::memoryCostOfObject(const Id& object) {
@@ -432,7 +472,8 @@ size_t NSJSONSerialization::memoryCostOfObject(const Id& object) {
             bytes += cost::kArray + array->count() * cost::kArraySlot;
             for (const Id& element : *array) pending.push_back(element.get());
         } else if (auto* dictionary = dynamic_cast<const NSDictionary*>(value)) {
-            bytes += cost::kDictionary + dictionary->count() * cost::kDictionaryEntry;
+            bytes += cost::kDictionary + dictionary->count() * cost::kDictionaryEntry +
+                     (dictionary->count() ? cost::smallestIndex() : 0);
             for (const auto& [key, element] : *dictionary) {
                 pending.push_back(key.get());
                 pending.push_back(element.get());

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Platform/Foundation/NSObject.h"
+#include "Platform/System/ResourceBudget.h"
 
 enum NSJSONReadingOptions : NSUInteger {
     NSJSONReadingMutableContainers = 1,
@@ -27,16 +28,33 @@ inline NSJSONWritingOptions operator|(NSJSONWritingOptions a, NSJSONWritingOptio
     return NSJSONWritingOptions(NSUInteger(a) | NSUInteger(b));
 }
 
+// The memory of the answers of servers that the program keeps parsed ("the server's answers' memory"): the
+// store's product page while its sheet lives, an advertising network's creative while it is read, and the
+// answers of the application's own server that the framework keeps (Kestrel/AppFramework/Config/KAFConfig.h).
+// Each is read against it (NSJSONReadingMemory's budget) and is refused, with a log line, as soon as its
+// objects pass what is left. The answers of a real server take some kilobytes.
+inline constexpr size_t kNSJSONServerAnswersMemoryBudget = size_t(16) << 20;
+
 // The memory that the objects of a document read take, by the reader's own count as it builds them: each
 // object with its allocation and shared count, each container's slots (at twice their number, as they
-// grow) and its index, each text's bytes, every allocation rounded up as the C library's allocator does.
-// It is an upper bound of what the tree holds, under that allocator and the sanitizers' alike.
+// grow) and its index (a dictionary's from its smallest table of buckets on), each text's bytes, every
+// allocation rounded up as the C library's allocator does. It is an upper bound of what the tree holds,
+// under that allocator and the sanitizers' alike.
 struct NSJSONReadingMemory {
     // A document whose objects would take more is refused (nil, with an error) as soon as the count passes
     // it, before the rest is built; nothing of it is kept.
     size_t limit = SIZE_MAX;
-    // What the objects read take; past the limit when that refused the document.
+    // When given: the objects are charged to it as they are built, and the document is refused as soon as
+    // they do not fit in what is left of it.
+    ResourceBudget* budget = nullptr;
+    // What the objects read take; past the limit, or what was left of the budget, when that refused the
+    // document.
     size_t bytes = 0;
+    // Whether the document was refused for the memory its objects take.
+    bool refused = false;
+    // What the objects of the document read hold of the budget, for its reader to keep as long as it keeps
+    // them; empty when no document was read.
+    ResourceBudget::Charge charge{};
 };
 
 class NSJSONSerialization {
@@ -50,6 +68,8 @@ public:
     // What a tree of property-list objects takes by the reader's count, whether the reader built it or it
     // is a deep copy of what it built (a copy takes no more); shared objects are counted each time.
     static size_t memoryCostOfObject(const Id& object);
+    // The server's answers' memory, of kNSJSONServerAnswersMemoryBudget bytes.
+    static ResourceBudget& serverAnswersMemoryBudget();
     // nil with an error when the object is not valid JSON: the root must be an array or a dictionary
     // (unless fragments are allowed), keys strings, and values strings, numbers (finite), NSNull,
     // arrays or dictionaries.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -391,12 +392,11 @@ bool HTTPRequest::keepBodyBytes(const char* bytes, size_t length) {
     std::vector<uint8_t>& body = responseData_->mutableVector();
     const size_t needed = body.size() + length;
     if (needed > body.capacity()) {
-        // Grown by doubling as a vector would, but never past the body's limit, and charged first; near
-        // the end of the budget, only by what it needs.
-        size_t room = std::max({needed, body.capacity() * 2, size_t{1} << 12});
-        room = size_t(std::min<unsigned long long>(room, std::max<unsigned long long>(needed, bodyLimit())));
-        if (!responseDataCharge_) responseDataCharge_ = responseDataMemoryBudget().charge(0);
-        if (!responseDataCharge_.resize(room) && !responseDataCharge_.resize(needed)) return false;
+        // Grown by doubling, never past the body's limit, and charged first.
+        const size_t most = size_t(std::min<unsigned long long>(bodyLimit(), SIZE_MAX));
+        if (!responseDataMemoryBudget().chargeRoom(responseDataCharge_, body.capacity(), needed, size_t{1} << 12, most)) {
+            return false;
+        }
         body.reserve(responseDataCharge_.bytes());
     }
     body.insert(body.end(), bytes, bytes + length);

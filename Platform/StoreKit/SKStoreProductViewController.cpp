@@ -1,5 +1,6 @@
 #include "Platform/StoreKit/SKStoreProductViewController.h"
 
+#include <string>
 #include <utility>
 
 #include "Platform/Foundation/NSData.h"
@@ -7,6 +8,7 @@
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSLiterals.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
@@ -53,11 +55,21 @@ Ref<NSDictionary> SKStoreProductParametersWithDescription(const Ref<NSDictionary
     return parameters;
 }
 
-Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error) {
-    Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), nullptr) : nullptr;
+Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error,
+                                               ResourceBudget::Charge* charge) {
+    ResourceBudget& budget = NSJSONSerialization::serverAnswersMemoryBudget();
+    NSJSONReadingMemory memory{.budget = &budget};
+    Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), nullptr, &memory) : nullptr;
     auto page = as<NSDictionary>(answer);
-    if (page && itemIdentifier > 0 && identifierOf(page->objectForKey("id")) == itemIdentifier) return page;
-    if (error) *error = storeError(page ? "The store answered the page of another item" : "The store's answer is not a page");
+    if (page && itemIdentifier > 0 && identifierOf(page->objectForKey("id")) == itemIdentifier) {
+        if (charge) *charge = std::move(memory.charge);
+        return page;
+    }
+    std::string reason = memory.refused ? budget.doesNotFit("The store's product page")
+                         : page         ? "The store answered the page of another item"
+                                        : "The store's answer is not a page";
+    if (memory.refused) NSLog("SKStoreProductViewController: %s; the load fails", reason);
+    if (error) *error = storeError(reason.c_str());
     return nullptr;
 }
 
@@ -77,6 +89,7 @@ void SKStoreProductViewController::loadProductWithParameters(const Ref<NSDiction
     request_ = nullptr;
     parameters_ = parameters;
     productPage_ = nullptr;
+    productPageCharge_.reset();
     completion_ = std::move(completion);
     itemIdentifier_ = parameters ? identifierOf(parameters->objectForKey(SKStoreProductParameterITunesItemIdentifier)) : 0;
     Ref<NSURL> store = ServiceServer::URLWithPath("/store/product");
@@ -103,7 +116,7 @@ void SKStoreProductViewController::requestEnded(const Ref<HTTPRequest>& request)
         return complete(false, storeError(NSString::stringWithFormat("The store answered with status %d", status)->utf8().c_str()));
     }
     Ref<NSError> error;
-    productPage_ = SKStoreProductPageFromAnswer(request->responseData(), itemIdentifier_, &error);
+    productPage_ = SKStoreProductPageFromAnswer(request->responseData(), itemIdentifier_, &error, &productPageCharge_);
     complete(productPage_ != nullptr, error);
 }
 

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/FoundationFwd.h"
 #include "Platform/Network/NetworkFwd.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIViewController.h"
 
 // The parameter names of loadProductWithParameters.
@@ -37,8 +38,12 @@ public:
 Ref<NSDictionary> SKStoreProductParametersWithDescription(const Ref<NSDictionary>& description);
 
 // The store page of the item in the body of a store answer; nil, with an SKErrorDomain error, when the
-// body is not a JSON object whose "id" (a number or decimal text) is the identifier.
-Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error);
+// body is not a JSON object whose "id" (a number or decimal text) is the identifier, or when its objects do
+// not fit in what is left of the server's answers' memory (NSJSONSerialization.h; a log line says so): the
+// page is read no further than they fit. What the page takes of that memory comes back in charge, for
+// whoever keeps the page to hold as long as it does (without one, it is given back at once).
+Ref<NSDictionary> SKStoreProductPageFromAnswer(const Ref<NSData>& body, long long itemIdentifier, Ref<NSError>* error,
+                                               ResourceBudget::Charge* charge = nullptr);
 
 class SKStoreProductViewController : public UIViewController {
     K_CLASS(SKStoreProductViewController, UIViewController)
@@ -53,7 +58,8 @@ class SKStoreProductViewController : public UIViewController {
     // completion runs once, on the main run loop, when the load has ended.
     void loadProductWithParameters(const Ref<NSDictionary>& parameters, Completion completion);
     const Ref<NSDictionary>& parameters() const { return parameters_; }
-    // The page loaded; nil before a load has succeeded.
+    // The page loaded; nil before a load has succeeded. It holds its part of the server's answers' memory
+    // until another load begins or the sheet goes.
     const Ref<NSDictionary>& productPage() const { return productPage_; }
     bool isLoading() const { return static_cast<bool>(request_); }
 
@@ -70,6 +76,7 @@ private:
     Weak<SKStoreProductViewControllerDelegate> delegate_;
     Ref<NSDictionary> parameters_;
     Ref<NSDictionary> productPage_;
+    ResourceBudget::Charge productPageCharge_;
     long long itemIdentifier_ = 0;
     Ref<HTTPRequest> request_;
     Completion completion_;

@@ -1,7 +1,9 @@
 #include "Platform/System/ResourceBudget.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 ResourceBudget::ResourceBudget(std::string name, size_t defaultLimit)
@@ -16,9 +18,9 @@ size_t ResourceBudget::available() const {
     return budget - std::min(budget, used);
 }
 
-std::string ResourceBudget::whatIsLeft() const {
-    return "what is left of " + name_ + " (" + std::to_string(available()) + " of " + std::to_string(limit()) +
-           " bytes)";
+std::string ResourceBudget::doesNotFit(std::string_view what) const {
+    return std::string(what) + " does not fit in what is left of " + name_ + " (" + std::to_string(available()) +
+           " of " + std::to_string(limit()) + " bytes)";
 }
 
 bool ResourceBudget::tryCharge(size_t bytes) {
@@ -39,6 +41,17 @@ void ResourceBudget::release(size_t bytes) {
 ResourceBudget::Charge ResourceBudget::charge(size_t bytes) {
     if (!tryCharge(bytes)) return Charge();
     return Charge(this, bytes);
+}
+
+bool ResourceBudget::chargeMore(Charge& charge, size_t bytes) {
+    if (!charge) return static_cast<bool>(charge = this->charge(bytes));
+    return bytes <= SIZE_MAX - charge.bytes() && charge.resize(charge.bytes() + bytes);
+}
+
+bool ResourceBudget::chargeRoom(Charge& charge, size_t room, size_t needed, size_t least, size_t most) {
+    size_t grown = std::min(std::max({needed, room > SIZE_MAX / 2 ? SIZE_MAX : room * 2, least}), std::max(needed, most));
+    if (!charge && !(charge = this->charge(0))) return false;
+    return charge.resize(grown) || charge.resize(needed);
 }
 
 ResourceBudget::Charge::Charge(Charge&& other) noexcept

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class ResourceBudget {
 public:
@@ -29,8 +30,9 @@ public:
     // What the items alive or kept take now, and what is left (0 when the limit was lowered below it).
     size_t inUse() const { return inUse_.load(std::memory_order_relaxed); }
     size_t available() const;
-    // "what is left of <name> (<available> of <limit> bytes)", for the log line of an item that does not fit.
-    std::string whatIsLeft() const;
+    // "<what> does not fit in what is left of <name> (<available> of <limit> bytes)": the one wording of the
+    // log lines and errors of an item refused.
+    std::string doesNotFit(std::string_view what) const;
 
     // Takes the bytes when they fit in what is left, and answers whether they were taken.
     bool tryCharge(size_t bytes);
@@ -38,6 +40,14 @@ public:
     void release(size_t bytes);
     // A charge of the bytes that releases itself when it goes; an empty charge when they do not fit.
     Charge charge(size_t bytes);
+    // Adds bytes to what the charge holds, starting it on this budget when it is empty, as an item's parts
+    // are counted while it is made: false, and the charge as it was, when they do not fit in what is left.
+    bool chargeMore(Charge& charge, size_t bytes);
+    // Makes the charge cover the room of a buffer that holds room bytes and must hold needed (more): grown
+    // by doubling as a vector grows, from least bytes at first and never past most (unless needed is more),
+    // charged before the buffer grows; near the end of what is left, by what it needs only. False, and the
+    // charge as it was, when even that does not fit. The buffer is then made to hold the charge's bytes.
+    bool chargeRoom(Charge& charge, size_t room, size_t needed, size_t least, size_t most);
 
 private:
     std::string name_;

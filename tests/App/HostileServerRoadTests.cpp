@@ -173,6 +173,13 @@ std::string manyShortTexts(const std::string& before, const std::string& after) 
     return AppServer::gzip({{before + "[", 1}, {R"("abcdefghijkl",)", kNSJSONMaximumValues - 16}, {R"("m"])" + after, 1}});
 }
 
+// A JSON list of a million empty objects (3 MB), which the reader would make some hundreds of megabytes.
+std::string manyEmptyObjects() {
+    std::string list = "[";
+    for (int i = 0; i < 1'000'000; ++i) list += "{},";
+    return list + "{}]";
+}
+
 // The number of modal web adverts that the plan asks for in the row of many, and their locations.
 constexpr int kManyModalAdverts = 200;
 std::string modalLocation(int i) { return "mainUI.modal." + std::to_string(i); }
@@ -1103,6 +1110,24 @@ const Row kRows[] = {
      .logged = kHeadOfTooManyFields.c_str(),
      // The launch interface's own show and hide.
      .launchWithin = 3},
+    // The answers that the platform reads, the store's product page that the upgrade button's sheet keeps
+    // and an advertising network's creative, are read no further than they fit in the server's answers'
+    // memory: the page is not kept, and the network's banners are not filled.
+    {.name = "AHugeProductPage",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"store/product/1.json", R"({"id": 1, "more": )" + manyEmptyObjects() + "}"}};
+     },
+     .asked = {"/store/product/1"},
+     .logged = "The store's product page does not fit in what is left of the server's answers' memory",
+     .heldAtMost = kKAFServerAnswersMemoryBudget + kHeldBeyondTheBudgets},
+    {.name = "AHugeCreative",
+     .files = [](const std::string&, const AppServer&) {
+         return Files{{"adnetwork/admob/banner.json",
+                       R"({"image": "/adnetwork/creative/banner.png", "more": )" + manyEmptyObjects() + "}"}};
+     },
+     .asked = {"/adnetwork/admob/banner"},
+     .logged = "The creative does not fit in what is left of the server's answers' memory",
+     .heldAtMost = kKAFServerAnswersMemoryBudget + kHeldBeyondTheBudgets},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, HostileServerRoadTest, ::testing::ValuesIn(kRows),

@@ -1,5 +1,9 @@
 #include "tests/support/AllocatedBytes.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define KESTREL_SANITIZER_ALLOCATOR 1
@@ -22,4 +26,20 @@ size_t AllocatedBytes() {
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 #endif
+}
+
+size_t PeakAllocatedBytesDuring(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::atomic<size_t> peak{AllocatedBytes()};
+    std::thread sampler([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            size_t now = AllocatedBytes();
+            if (now > peak.load(std::memory_order_relaxed)) peak.store(now, std::memory_order_relaxed);
+            std::this_thread::yield();
+        }
+    });
+    work();
+    done.store(true, std::memory_order_relaxed);
+    sampler.join();
+    return std::max(peak.load(), AllocatedBytes());
 }

@@ -6,5 +6,12 @@
 // that charges its budget too little, or nothing, shows in what the process really holds.
 
 #include <cstddef>
+#include <functional>
 
 size_t AllocatedBytes();
+
+// The most that the process holds by the same count while the work runs: sampled from a thread of its own
+// as often as it can, with what is held when the work ends, so that a row can show that a large input was
+// stopped near its limit rather than made whole and then refused. Sampled, it may miss a short peak, never
+// report one that was not there.
+size_t PeakAllocatedBytesDuring(const std::function<void()>& work);

@@ -89,6 +89,9 @@ class KAFAdvertManager : public KAFContextComponent {
     // The plan that the request saved to its download destination; nil (with a log line) when that file
     // cannot be read within the bound of a plan held in memory.
     Ref<NSData> planFile(const Ref<HTTPRequest>& request);
+    // The plan with what it holds of the server's answers' memory, charged as it was read; a plan given
+    // without its charge (empty) is charged what the JSON reader counts for it.
+    void handleAdvertsRequestResponse(const Id& response, ResourceBudget::Charge charge);
     // The log line of a plan that does not fit in the server's answers' memory.
     void logPlanDoesNotFit();
     void logAdvertEvent(const Ref<NSNotification>& notification, const char* selector, bool withError);

@@ -2,6 +2,8 @@
 // maps locations to advert descriptions, and the modal adverts shown from it when the configuration asks.
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManager.h"
 
+#include <utility>
+
 #include "Kestrel/AppFramework/AdvertManager/KAFAdvertManagerPrivate.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -49,13 +51,13 @@ void KAFAdvertManager::requestFinished(const Ref<HTTPRequest>& request) {
         handleAdvertsRequestResponse(nullptr);
     } else {
         Ref<NSData> body = request->downloadDestinationPath() ? planFile(request) : request->responseData();
-        // Fragments too: JSON null is an empty plan. The plan is read no further than it fits in what is left
-        // of the server's answers' memory.
-        NSJSONReadingMemory memory{.limit = KAFConfig::serverAnswersMemoryBudget().available()};
+        // Fragments too: JSON null is an empty plan. The plan is charged to the server's answers' memory as
+        // it is read, and read no further than it fits.
+        NSJSONReadingMemory memory{.budget = &KAFConfig::serverAnswersMemoryBudget()};
         Id plan = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingAllowFragments, nullptr, &memory)
                        : nullptr;
-        if (!plan && memory.bytes > memory.limit) logPlanDoesNotFit();
-        handleAdvertsRequestResponse(plan);
+        if (memory.refused) logPlanDoesNotFit();
+        handleAdvertsRequestResponse(plan, std::move(memory.charge));
     }
     advertsRequest_ = nullptr;
 }
@@ -68,14 +70,16 @@ void KAFAdvertManager::requestFailed(const Ref<HTTPRequest>& request) {
 }
 
 void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
+    handleAdvertsRequestResponse(response, ResourceBudget::Charge());
+}
+
+void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response, ResourceBudget::Charge charge) {
     KAFLogMethodCall(this, "handleAdvertsRequestResponse:");
     logLine(this, NSString::stringWithFormat("%@", response));
     Ref<NSDictionary> plan = as<NSDictionary>(response);
     if (response && response->isKindOf<NSNull>()) plan = NSDictionary::dictionary();
     if (plan) {
-        ResourceBudget::Charge charge =
-            KAFConfig::serverAnswersMemoryBudget().charge(NSJSONSerialization::memoryCostOfObject(plan));
-        if (charge) {
+        if (charge || KAFConfig::serverAnswersMemoryBudget().chargeMore(charge, NSJSONSerialization::memoryCostOfObject(plan))) {
             advertsRequestResponse_ = plan;
             advertsRequestResponseCharge_ = std::move(charge);
         } else {
@@ -92,8 +96,7 @@ void KAFAdvertManager::handleAdvertsRequestResponse(const Id& response) {
 
 void KAFAdvertManager::logPlanDoesNotFit() {
     logLine(this,
-            ns("The advert plan does not fit in " + KAFConfig::serverAnswersMemoryBudget().whatIsLeft() +
-               "; no plan is held"),
+            ns(KAFConfig::serverAnswersMemoryBudget().doesNotFit("The advert plan") + "; no plan is held"),
             4);
 }
 

@@ -29,6 +29,7 @@
 #include "Kestrel/Misc/KDictionaryFastAccessor.h"
 #include "Platform/AVFoundation/AVFoundationFwd.h"
 #include "Platform/CoreLocation/CoreLocationFwd.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Network/NetworkFwd.h"
 #include "Platform/System/ResourceBudget.h"
@@ -42,18 +43,20 @@ extern const Ref<NSString> KAFConfigInfoDictionaryFileName;
 extern const Ref<NSString> KAFConfigEncryptionKeyInfoDictionaryKey;
 extern const Ref<NSString> KAFConfigEncryptionInitializationVectorInfoDictionaryKey;
 
-// The memory of the server's answers that the framework keeps parsed ("the server's answers' memory"):
-// the check-in answer (KAFDeviceLogin), the remote configuration merged from it and the advert plan
-// (KAFAdvertManager), each charged what the JSON reader counts for its objects while it is held
-// (NSJSONReadingMemory). An answer read is refused as soon as its objects pass what is left; one that
-// does not fit is not kept (the check-in fails, the plan is no plan) and a remote configuration that does
-// not fit is not merged, each with a log line. The answers of a real server take some kilobytes.
-inline constexpr size_t kKAFServerAnswersMemoryBudget = size_t(16) << 20;
+// What the framework keeps parsed of its server's answers takes a part of the platform's server's answers'
+// memory (NSJSONSerialization::serverAnswersMemoryBudget), which the store's product pages and the
+// advertising networks' creatives share: the check-in answer (KAFDeviceLogin), the remote configuration
+// merged from it and the advert plan (KAFAdvertManager), each charged what the JSON reader counts for its
+// objects while it is held (NSJSONReadingMemory). An answer read is refused as soon as its objects pass what
+// is left; one that does not fit is not kept (the check-in fails, the plan is no plan) and a remote
+// configuration that does not fit is not merged, each with a log line.
+inline constexpr size_t kKAFServerAnswersMemoryBudget = kNSJSONServerAnswersMemoryBudget;
 
 class KAFConfig : public KAFContextComponent {
     K_CLASS(KAFConfig, KAFContextComponent)
 
-    // The budget of the server's answers kept parsed, of kKAFServerAnswersMemoryBudget bytes.
+    // The server's answers' memory, of kKAFServerAnswersMemoryBudget bytes: the platform's, by the
+    // framework's name.
     static ResourceBudget& serverAnswersMemoryBudget();
 
     static constexpr int kMaximumReferenceDepth = 64;

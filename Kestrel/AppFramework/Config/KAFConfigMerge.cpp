@@ -298,12 +298,7 @@ Id checkedValue(const Id& value, const Id& shipped, const std::string& path) {
 
 }  // namespace
 
-ResourceBudget& KAFConfig::serverAnswersMemoryBudget() {
-    // Never destroyed: a configuration or an answer that outlives the program's static objects still gives
-    // its charge back.
-    static auto* budget = new ResourceBudget("the server's answers' memory", kKAFServerAnswersMemoryBudget);
-    return *budget;
-}
+ResourceBudget& KAFConfig::serverAnswersMemoryBudget() { return NSJSONSerialization::serverAnswersMemoryBudget(); }
 
 void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary) {
     Ref<KDictionaryFastAccessor> accessor = fileDictionaryAccessor();
@@ -312,16 +307,9 @@ void KAFConfig::mergeWithConfigInDictionary(const Ref<NSDictionary>& dictionary)
     // it is checked or copied. A second merge adds to the charge: what it replaces may stay shared.
     ResourceBudget& budget = serverAnswersMemoryBudget();
     size_t bytes = NSJSONSerialization::memoryCostOfObject(dictionary);
-    bool charged = false;
-    if (mergedCharge_) {
-        charged = mergedCharge_.resize(mergedCharge_.bytes() + bytes);
-    } else {
-        mergedCharge_ = budget.charge(bytes);
-        charged = static_cast<bool>(mergedCharge_);
-    }
-    if (!charged) {
-        NSLog("Configuration: the remote configuration takes %lu bytes, more than %s; it is not merged",
-              static_cast<unsigned long>(bytes), budget.whatIsLeft());
+    if (!budget.chargeMore(mergedCharge_, bytes)) {
+        NSLog("Configuration: %s; it is not merged",
+              budget.doesNotFit("the remote configuration of " + std::to_string(bytes) + " bytes"));
         return;
     }
     Ref<NSDictionary> checked = checkedDictionary(dictionary, shippedConfiguration_, "");

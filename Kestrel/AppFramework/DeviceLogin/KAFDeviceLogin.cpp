@@ -1,6 +1,8 @@
 // The check-in: its states and notifications, the request and the reading of the answer.
 #include "Kestrel/AppFramework/DeviceLogin/KAFDeviceLoginPrivate.h"
 
+#include <utility>
+
 #include "Kestrel/AppFramework/AppLifecycle/KAFAppLifecycle.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -161,15 +163,15 @@ void KAFDeviceLogin::requestFinished(const Ref<HTTPRequest>& request) {
                       NSArray::array(), ns(6));
         handleDeviceLoginRequestResponse(nullptr);
     } else {
-        // The answer is read no further than it fits in what is left of the server's answers' memory.
+        // The answer is charged to the server's answers' memory as it is read, and read no further than it fits.
         Ref<NSError> error;
         Ref<NSData> body = request->responseData();
-        NSJSONReadingMemory memory{.limit = KAFConfig::serverAnswersMemoryBudget().available()};
+        NSJSONReadingMemory memory{.budget = &KAFConfig::serverAnswersMemoryBudget()};
         Id answer = body ? NSJSONSerialization::JSONObjectWithData(body, NSJSONReadingOptions(0), &error, &memory)
                          : nullptr;
         if (!answer) KAFLogMessage(this, NSString::stringWithFormat("%@", error), NSArray::array(), ns(6));
-        if (!answer && memory.bytes > memory.limit) logAnswerDoesNotFit();
-        handleDeviceLoginRequestResponse(answer);
+        if (memory.refused) logAnswerDoesNotFit();
+        handleDeviceLoginRequestResponse(answer, std::move(memory.charge));
     }
     if (Ref<KAFContext> ctx = context()) UIApplicationSetNetworkActivityIndicatorVisible(ctx->sharedApplication(), false);
 }
@@ -181,6 +183,10 @@ void KAFDeviceLogin::requestFailed(const Ref<HTTPRequest>& request) {
 }
 
 void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
+    handleDeviceLoginRequestResponse(response, ResourceBudget::Charge());
+}
+
+void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response, ResourceBudget::Charge charge) {
     KAFLogMethodCall(this, "handleDeviceLoginRequestResponse:");
     KAFLogMessage(this, NSLogDescription(answerForLog(response)), NSArray::array(), ns(6));
     requestResponse_ = nullptr;
@@ -188,9 +194,8 @@ void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
     // Nothing, JSON null, or any root that is not an object: the answer cannot be read.
     auto answer = as<NSDictionary>(response);
     if (!answer) return deviceLoginFailed();
-    size_t bytes = NSJSONSerialization::memoryCostOfObject(answer);
-    ResourceBudget::Charge charge = KAFConfig::serverAnswersMemoryBudget().charge(bytes);
-    if (!charge) {
+    if (!charge && !KAFConfig::serverAnswersMemoryBudget().chargeMore(
+                       charge, NSJSONSerialization::memoryCostOfObject(answer))) {
         logAnswerDoesNotFit();
         return deviceLoginFailed();
     }
@@ -212,8 +217,7 @@ void KAFDeviceLogin::handleDeviceLoginRequestResponse(const Id& response) {
 
 void KAFDeviceLogin::logAnswerDoesNotFit() {
     KAFLogMessage(this,
-                  ns("The check-in answer does not fit in " + KAFConfig::serverAnswersMemoryBudget().whatIsLeft() +
-                     "; it is not read"),
+                  ns(KAFConfig::serverAnswersMemoryBudget().doesNotFit("The check-in answer") + "; it is not read"),
                   NSArray::array(), ns(4));
 }
 

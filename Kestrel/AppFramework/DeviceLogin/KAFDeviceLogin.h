@@ -85,6 +85,9 @@ private:
     // Presents the alert over the user interface's root view controller; NO when there is none.
     bool presentOverRootViewController(const Ref<KAlertController>& alert);
     void post(const Ref<NSString>& name);
+    // The answer with what it holds of the server's answers' memory, charged as it was read; an answer
+    // given without its charge (empty) is charged what the JSON reader counts for it.
+    void handleDeviceLoginRequestResponse(const Id& response, ResourceBudget::Charge charge);
     // The log line of an answer that does not fit in the server's answers' memory.
     void logAnswerDoesNotFit();
 

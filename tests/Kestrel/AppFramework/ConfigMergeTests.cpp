@@ -5,10 +5,10 @@
 #include <string>
 
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
+#include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Misc/KException.h"
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDate.h"
-#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/System/ResourceBudget.h"
 #include "tests/Kestrel/AppFramework/FrameworkTest.h"
@@ -228,9 +228,9 @@ TEST_F(ConfigMergeTest, SettingsThatAnEmptyDictionaryTookAwayAreMissing) {
     EXPECT_THROW(config->BOOLForKeyPath(ns("App.tree.e")), KInvalidArgumentException);
 }
 
-// A remote configuration is charged to the server's answers' memory, as the JSON reader counts it, for
-// as long as the configuration lives: one that does not fit in what is left is not merged at all, and the
-// shipped configuration, or the previous merge, stands.
+// A remote configuration takes a part of the server's answers' memory for as long as the configuration
+// lives: one that does not fit in what is left is not merged at all, and the shipped configuration, or the
+// previous merge, stands; what the merges took is given back when the context goes.
 TEST_F(ConfigMergeTest, RemoteConfigurationsAreMergedOnlyWithinTheServersAnswersMemory) {
     set("App.text", ns("shipped"));
     Ref<KAFConfig> config = start()->config();
@@ -244,18 +244,23 @@ TEST_F(ConfigMergeTest, RemoteConfigurationsAreMergedOnlyWithinTheServersAnswers
     EXPECT_EQ(text(config->objectForKeyPath(ns("App.text"))), "shipped");
     EXPECT_FALSE(config->hasMergedConfiguration());
     EXPECT_EQ(budget.inUse(), before);
-    EXPECT_TRUE(logged("Configuration: the remote configuration takes"));
-    EXPECT_TRUE(logged("more than what is left of the server's answers' memory (1 of"));
+    EXPECT_TRUE(logged("Configuration: the remote configuration of"));
+    EXPECT_TRUE(logged("does not fit in what is left of the server's answers' memory (1 of"));
 
     budget.setLimit(0);
-    Ref<NSDictionary> first = remote("App.text", ns("first"));
-    config->mergeWithConfigInDictionary(first);
+    config->mergeWithConfigInDictionary(remote("App.text", ns("first")));
     EXPECT_EQ(text(config->objectForKeyPath(ns("App.text"))), "first");
-    EXPECT_EQ(budget.inUse() - before, NSJSONSerialization::memoryCostOfObject(first));
-    budget.setLimit(budget.inUse() + 1);
+    const size_t merged = budget.inUse();
+    EXPECT_GT(merged, before);
+    budget.setLimit(merged + 1);
     config->mergeWithConfigInDictionary(remote("App.text", ns("second")));
     EXPECT_EQ(text(config->objectForKeyPath(ns("App.text"))), "first");
-    EXPECT_EQ(budget.inUse() - before, NSJSONSerialization::memoryCostOfObject(first));
+    EXPECT_EQ(budget.inUse(), merged);
+
+    budget.setLimit(0);
+    config = nullptr;
+    KAFContext::resetSharedContext();
+    EXPECT_EQ(budget.inUse(), before);
 }
 
 TEST_F(ConfigMergeTest, RemoteSettingsCannotWeakenTheTransportsSecurity) {

@@ -149,7 +149,8 @@ TEST_F(AudioTest, DecodedSoundsHaveABudgetForOneSoundAndForAllThatLive) {
     EXPECT_EQ(audioSamplesMemoryInUse(), before + 640000);
     error = nullptr;
     EXPECT_FALSE(AVAudioPlayer::playerWithContentsOfURL(url("tone.wav"), &error));
-    EXPECT_NE(refusal(error).find("bytes left of the budget of"), std::string::npos) << refusal(error);
+    EXPECT_NE(refusal(error).find("bytes does not fit in what is left of the decoded sounds"), std::string::npos)
+        << refusal(error);
     first = nullptr;
     EXPECT_EQ(audioSamplesMemoryInUse(), before);
     EXPECT_TRUE(AVAudioPlayer::playerWithContentsOfURL(url("tone.wav"), nullptr));

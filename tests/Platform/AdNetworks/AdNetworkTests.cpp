@@ -13,6 +13,7 @@
 #include "Platform/Foundation/NSData.h"
 #include "Platform/Foundation/NSDictionary.h"
 #include "Platform/Foundation/NSError.h"
+#include "Platform/Foundation/NSJSONSerialization.h"
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
@@ -20,6 +21,7 @@
 #include "Platform/Foundation/NSLog.h"
 #include "Platform/Network/ServiceServer.h"
 #include "Platform/System/ApplicationHome.h"
+#include "Platform/System/ResourceBudget.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIColor.h"
 #include "Platform/UIKit/UIGraphics.h"
@@ -27,6 +29,7 @@
 #include "Platform/UIKit/UIImageView.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/VirtualTime.h"
 
@@ -246,6 +249,36 @@ TEST_F(AdNetworkTest, CreativesAreDecodedForTheirViewWithinTheAdvertsImageBudget
     load(second, recorder);
     EXPECT_TRUE(second->isLoaded());
     EXPECT_EQ(AdNetworks::imageMemoryInUse(), before + 64 * 10 * 4);
+}
+
+// A creative is read against the server's answers' memory: one of 3 MB of empty objects, which would take
+// some hundreds of megabytes, is read no further than 1 MiB of them, and its load fails with a log line.
+TEST_F(AdNetworkTest, ACreativeIsReadNoFurtherThanItFitsInTheServersAnswersMemory) {
+    std::vector<std::string> logged;
+    NSLogSetOutput([&](const std::string& text) { logged.push_back(text); });
+    ResourceBudget& budget = NSJSONSerialization::serverAnswersMemoryBudget();
+    struct RestoredLimit {
+        ~RestoredLimit() { NSJSONSerialization::serverAnswersMemoryBudget().setLimit(0); }
+    } restored;
+    const size_t before = budget.inUse();
+    budget.setLimit(before + (size_t(1) << 20));
+    std::string creative = R"({"image": "/creative/ad.png", "more": [)";
+    for (int i = 0; i < 1'000'000; ++i) creative += "{},";
+    server.writeFile(path(AdNetworkKind::AdMob, AdNetworkFamily::Banner) + ".json", creative + "{}]}");
+
+    auto recorder = make<AdNetworkAdRecorder>();
+    auto banner = AdNetworkBanner::bannerWithKind(AdNetworkKind::AdMob, CGRectMake(0, 0, 320, 50));
+    const size_t allocatedBefore = AllocatedBytes();
+    const size_t peak = PeakAllocatedBytesDuring([&] { load(banner, recorder); });
+    EXPECT_EQ(recorder->events, std::vector<E>{E::DidFail});
+    ASSERT_TRUE(recorder->lastError);
+    EXPECT_EQ(recorder->lastError->code(), AdNetworkErrorBadCreative);
+    EXPECT_EQ(budget.inUse(), before);
+    // The body grows by doubling as it arrives, and the text is decoded once beside it.
+    EXPECT_LE(peak - allocatedBefore, 3 * creative.size() + (size_t(2) << 20)) << "the reader held " << (peak - allocatedBefore);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("The creative does not fit in what is left of the server's answers' memory") != std::string::npos;
+    }));
 }
 
 TEST_F(AdNetworkTest, TheAdvertisingIdentifierIsKeptInTheLibrary) {

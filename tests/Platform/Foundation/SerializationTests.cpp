@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/NSJSONSerializationPrivate.h"
 #include "Platform/Foundation/XMLPropertyListReader.h"
+#include "Platform/System/ResourceBudget.h"
 #include "tests/support/AllocatedBytes.h"
 
 namespace {
@@ -402,6 +403,7 @@ TEST(JSON, CountsWhatItsObjectsHoldAndRefusesPastTheLimit) {
          }) + "}"},
         {"nested empty containers", "[" + repeated(2000, [](size_t) { return std::string("[{},[]]"); }) + "]"},
         {"deep", std::string(500, '[') + std::string(500, ']')},
+        {"one-key objects", "[" + repeated(20000, [](size_t i) { return "{\"k" + std::to_string(i) + "\":1}"; }) + "]"},
     };
     for (const auto& [name, text] : documents) {
         for (NSJSONReadingOptions options :
@@ -425,11 +427,67 @@ TEST(JSON, CountsWhatItsObjectsHoldAndRefusesPastTheLimit) {
             Ref<NSError> error;
             EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(data, options, &error, &less));
             EXPECT_GT(less.bytes, less.limit);
+            EXPECT_TRUE(less.refused);
             ASSERT_TRUE(error);
             EXPECT_NE(as<NSString>(error->userInfo()->objectForKey(NSDebugDescriptionErrorKey))->utf8().find("bytes of memory"),
                       std::string::npos);
         }
     }
+}
+
+// Read against a budget, the objects are charged to it as they are built: a document that fits holds its
+// count of the budget for as long as its reader keeps the charge, and one that does not is refused as soon
+// as it passes what is left, with nothing of it kept or charged: the process never holds much more than
+// what was left while it reads.
+TEST(JSON, ReadingAgainstABudgetChargesTheObjectsAndStopsAtWhatIsLeft) {
+    ResourceBudget budget("the test's answers", size_t(1) << 20);
+    Ref<NSData> small = serializedBytes(R"({"a": [1, "two", {"c": null}], "b": {}})");
+    {
+        NSJSONReadingMemory memory{.budget = &budget};
+        Id object = NSJSONSerialization::JSONObjectWithData(small, NSJSONReadingOptions(0), nullptr, &memory);
+        ASSERT_TRUE(object);
+        EXPECT_FALSE(memory.refused);
+        EXPECT_EQ(memory.charge.bytes(), memory.bytes);
+        EXPECT_EQ(budget.inUse(), memory.bytes);
+        // Another document meets only what this one leaves.
+        budget.setLimit(memory.bytes + 16);
+        NSJSONReadingMemory second{.budget = &budget};
+        EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(small, NSJSONReadingOptions(0), nullptr, &second));
+        EXPECT_TRUE(second.refused);
+        EXPECT_FALSE(second.charge);
+        EXPECT_EQ(budget.inUse(), memory.bytes);
+        budget.setLimit(0);
+    }
+    EXPECT_EQ(budget.inUse(), 0u);
+
+    // A document that fails after many objects gives back what they took.
+    NSJSONReadingMemory broken{.budget = &budget};
+    EXPECT_FALSE(NSJSONSerialization::JSONObjectWithData(serializedBytes("[[1, 2, 3], {\"a\": 4}, tru]"),
+                                                         NSJSONReadingOptions(0), nullptr, &broken));
+    EXPECT_FALSE(broken.refused);
+    EXPECT_EQ(budget.inUse(), 0u);
+
+    // 3 MB of empty objects, which would take some hundreds of megabytes, against 1 MiB: the process holds
+    // the text once more beside its bytes, and the objects up to the limit.
+    std::string text = "[";
+    for (int i = 0; i < 1'000'000; ++i) text += "{},";
+    Ref<NSData> large = serializedBytes(text + "{}]");
+    text = std::string();
+    NSJSONReadingMemory memory{.budget = &budget};
+    Ref<NSError> error;
+    Id object;
+    const size_t before = AllocatedBytes();
+    const size_t peak = PeakAllocatedBytesDuring(
+        [&] { object = NSJSONSerialization::JSONObjectWithData(large, NSJSONReadingOptions(0), &error, &memory); });
+    EXPECT_FALSE(object);
+    EXPECT_TRUE(memory.refused);
+    EXPECT_FALSE(memory.charge);
+    EXPECT_EQ(budget.inUse(), 0u);
+    EXPECT_LE(peak - before, large->length() + budget.limit() + (size_t(1) << 20));
+    ASSERT_TRUE(error);
+    EXPECT_NE(as<NSString>(error->userInfo()->objectForKey(NSDebugDescriptionErrorKey))->utf8().find(
+                  "bytes of memory left of the test's answers"),
+              std::string::npos);
 }
 
 TEST(JSON, WritingKeepsOrderEscapesAndRefusesWhatIsNotJSON) {

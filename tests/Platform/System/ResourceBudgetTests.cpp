@@ -69,3 +69,37 @@ TEST(ResourceBudgetTest, ChargesFromManyThreadsNeverPassTheLimit) {
     EXPECT_EQ(taken.load(), 333);
     EXPECT_EQ(budget.inUse(), 999u);
 }
+
+// A buffer's room grows by doubling (from its least, never past its most unless it needs more), charged
+// before it grows; near the end of what is left, only by what it needs. The parts of an item add up in
+// one charge, and what does not fit says so in one wording.
+TEST(ResourceBudgetTest, RoomsGrowByDoublingChargedFirstAndPartsAddUpWithinWhatIsLeft) {
+    ResourceBudget budget("the test's rooms", 1000);
+    ResourceBudget::Charge room;
+    const struct {
+        size_t room, needed, most, charged;
+    } steps[] = {
+        {0, 10, 500, 64},     // the least at first
+        {64, 65, 500, 128},   // doubled
+        {256, 300, 500, 500}, // never past the most
+        {500, 600, 500, 600}, // unless it needs more
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(budget.chargeRoom(room, step.room, step.needed, 64, step.most));
+        EXPECT_EQ(room.bytes(), step.charged);
+    }
+    ResourceBudget::Charge other = budget.charge(300);
+    EXPECT_TRUE(budget.chargeRoom(room, 600, 650, 64, 2000));  // 1200 does not fit: what it needs does
+    EXPECT_EQ(room.bytes(), 650u);
+    EXPECT_FALSE(budget.chargeRoom(room, 650, 701, 64, 2000));
+    EXPECT_EQ(room.bytes(), 650u);
+
+    ResourceBudget::Charge parts;
+    EXPECT_TRUE(budget.chargeMore(parts, 30));
+    EXPECT_TRUE(budget.chargeMore(parts, 20));
+    EXPECT_FALSE(budget.chargeMore(parts, 1));
+    EXPECT_EQ(parts.bytes(), 50u);
+    EXPECT_EQ(budget.inUse(), 1000u);
+    EXPECT_EQ(budget.doesNotFit("an item of 1 byte"),
+              "an item of 1 byte does not fit in what is left of the test's rooms (0 of 1000 bytes)");
+}
