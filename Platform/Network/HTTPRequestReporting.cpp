@@ -43,9 +43,7 @@ Ref<NSError> bodyTooLargeError(unsigned long long limit) {
 }
 
 std::string bodyOverBudgetReason(const char* what) {
-    ResourceBudget& budget = HTTPRequest::responseDataMemoryBudget();
-    return std::string(what) + " does not fit in what is left of " + budget.name() + " (" +
-           std::to_string(budget.limit() >> 20) + " MiB)";
+    return HTTPRequest::responseDataMemoryBudget().doesNotFit(what);
 }
 
 std::string secondsText(double seconds) {

@@ -48,9 +48,8 @@ UIKeptRemoteNotification UIKeptRemoteNotification::keep(const Ref<NSDictionary>&
         }
     }
     if (!result.charge_) {
-        const ResourceBudget& budget = memoryBudget();
-        NSLog("A remote notification's payload of %zu bytes does not fit in %s (%zu of %zu bytes in use); it is dropped",
-              bytes, budget.name(), budget.inUse(), budget.limit());
+        NSLog("%s; it is dropped",
+              memoryBudget().doesNotFit("A remote notification's payload of " + std::to_string(bytes) + " bytes"));
         return {};
     }
     result.payload_ = payload;

@@ -206,7 +206,7 @@ void UIWebView::finishLoad(unsigned load, const Ref<NSData>& data, const Ref<NSU
             return;
         }
         page_.reset();
-        refusal = "its " + std::to_string(bytes->length()) + " bytes do not fit in what is left of " + pages.name();
+        refusal = pages.doesNotFit("the page of " + std::to_string(bytes->length()) + " bytes");
         NSLog("UIWebView: refused a page: %s", refusal);
     }
     failLoad(load, loadError(NSURLErrorDataLengthExceedsMaximum, ns("The page is refused: " + refusal)));

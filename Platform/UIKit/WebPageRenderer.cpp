@@ -78,9 +78,7 @@ bool WebPageRenderer::Container::load(const std::string& html, const Ref<NSURL>&
     }
     size_t cost = WebPageMemoryCost(shape, html.size());
     if (!resources_.chargePage(cost)) {
-        ResourceBudget& pages = WebPageRenderer::memoryBudget();
-        refusal = "its " + std::to_string(cost >> 10) + " KiB do not fit in what is left of " + pages.name() + " (" +
-                  std::to_string(pages.limit() >> 20) + " MiB)";
+        refusal = WebPageRenderer::memoryBudget().doesNotFit("the page of " + std::to_string(cost >> 10) + " KiB");
         NSLog("WebPageRenderer: refused a page: %s", refusal);
         return false;
     }

@@ -214,8 +214,9 @@ Ref<UIImage> WebPageResources::keep(const std::string& key, const Ref<NSData>& d
     for (auto [charge, budget] : {std::pair{&imageCharge_, &WebPageRenderer::imageBudget()},
                                   std::pair{&pageCharge_, &WebPageRenderer::memoryBudget()}}) {
         if (*charge ? charge->resize(charge->bytes() + bytes) : bool(*charge = budget->charge(bytes))) continue;
-        NSLog("WebPageRenderer: left out %.200s: its %u x %u pixels do not fit in what is left of %s (%zu MiB)", key,
-              header->width, header->height, budget->name(), budget->limit() >> 20);
+        NSLog("WebPageRenderer: left out %.200s: %s", key,
+              budget->doesNotFit("its picture of " + std::to_string(header->width) + " x " +
+                                 std::to_string(header->height) + " pixels"));
         imageCharge_.resize(imagesBefore);
         return nullptr;
     }

@@ -816,7 +816,7 @@ const Row kRows[] = {
                                     "</div>");
      },
      .asked = {"/adverts/modal.html"},
-     .logged = "do not fit in what is left of the web pages' memory",
+     .logged = "does not fit in what is left of the web pages' memory",
      .webPageBytes = kWebPageMemoryBudget,
      .beforeRoad = closeModalAdverts(kManyModalAdverts),
      .heldAtMost = kWebPageMemoryBudget + kHeldBeyondTheBudgets},
@@ -1046,7 +1046,7 @@ const Row kRows[] = {
                             "localNotifications": {"cancelAllOnLaunch": false, "autoSchedule": {"enabled": false}}}}}}})")}};
      },
      .checkIn = "KAFDeviceLoginSucceededState",
-     .alsoLogged = {"does not fit in the remote notifications' memory"},
+     .alsoLogged = {"does not fit in what is left of the remote notifications' memory"},
      .afterRoad = [] {
          Ref<KAFPushNotificationsManager> manager = KAFContext::existingSharedContext()->pushNotificationsManager();
          ASSERT_TRUE(manager);

@@ -260,7 +260,7 @@ TEST_F(WebViewAdvertTest, APagePastTheWebPagesMemoryFailsTheLoad) {
         startLoading(advert);
         ASSERT_TRUE(AppServer::runUntil([&] { return count("KAdvertDidFailToLoadFirstTimeNotification+error") == 1; }));
         EXPECT_EQ(count("KAdvertDidFinishLoadingNotification"), 0u);
-        EXPECT_TRUE(logged("do not fit in what is left of the web pages' memory"));
+        EXPECT_TRUE(logged("does not fit in what is left of the web pages' memory"));
         if (auto modal = as<KModalAdvert>(advert)) EXPECT_THROW(modal->present(false), NSException);
     }
 }

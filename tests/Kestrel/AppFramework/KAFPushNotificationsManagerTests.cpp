@@ -404,7 +404,7 @@ TEST_F(KAFPushNotificationsManagerTest, PayloadsAreKeptUntilHandledAndWithinThei
         budget.setLimit(c.limit);
         receive(large(R"("c": 3)"));
         EXPECT_EQ(exits.size(), c.acted ? 1u : 0u);
-        EXPECT_EQ(logged("does not fit in the remote notifications' memory"), !c.acted);
+        EXPECT_EQ(logged("does not fit in what is left of the remote notifications' memory"), !c.acted);
         EXPECT_EQ(budget.inUse(), 0u);
     }
 }
@@ -418,7 +418,7 @@ TEST_F(KAFPushNotificationsManagerTest, ALaunchPayloadThatDoesNotFitIsLeftOut) {
     advance(1);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(exits.empty());
-    EXPECT_TRUE(logged("does not fit in the remote notifications' memory"));
+    EXPECT_TRUE(logged("does not fit in what is left of the remote notifications' memory"));
     ASSERT_TRUE(context->appLifecycle()->launchOptions());
     EXPECT_FALSE(context->appLifecycle()->launchOptions()->objectForKey(UIApplicationLaunchOptionsRemoteNotificationKey));
     EXPECT_EQ(UIKeptRemoteNotification::memoryBudget().inUse(), 0u);

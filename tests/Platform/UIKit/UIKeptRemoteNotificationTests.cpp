@@ -41,7 +41,7 @@ TEST_F(UIKeptRemoteNotificationTest, APayloadIsChargedOnceWhileItIsKept) {
         EXPECT_EQ(budget.inUse(), 2 * each);
         EXPECT_FALSE(UIKeptRemoteNotification::keep(third));
         EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string& line) {
-            return line.find("does not fit in the remote notifications' memory") != std::string::npos;
+            return line.find("does not fit in what is left of the remote notifications' memory") != std::string::npos;
         }));
         kept = {};
         again = {};

@@ -204,8 +204,11 @@ TEST_F(WebView, KeepsWhatItLoadedChargedToTheWebPagesMemory) {
     webView->setDelegate(recorder);
     memory.setLimit(before + pageAlone + page.size() / 2);
     load(server.urlText("/kept.html"));
-    EXPECT_EQ(recorder->events.back(), "fail -1103 The page is refused: its " + std::to_string(page.size()) +
-                                           " bytes do not fit in what is left of the web pages' memory");
+    EXPECT_EQ(recorder->events.back().rfind("fail -1103 The page is refused: the page of " + std::to_string(page.size()) +
+                                                " bytes does not fit in what is left of the web pages' memory (",
+                                            0),
+              0u)
+        << recorder->events.back();
     EXPECT_EQ(text(webView->loadedData()), "(nil)");
     EXPECT_EQ(memory.inUse(), before);
 }

@@ -531,7 +531,7 @@ TEST(WebPageRenderer, PagesShareOneBudgetForTheirImages) {
         ASSERT_TRUE(loaded);
         EXPECT_EQ(second.imageUse().kept, 0u);
         EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), pictureBytes);
-        EXPECT_NE(said.find("b.png: its 400 x 400 pixels do not fit in what is left of the web pages' images (1 MiB)"),
+        EXPECT_NE(said.find("b.png: its picture of 400 x 400 pixels does not fit in what is left of the web pages' images ("),
                   std::string::npos) << said;
         Canvas canvas(320, 20);
         second.drawInContext(canvas.context(), CGPointMake(0, 0), CGRectMake(0, 0, 320, 20));
@@ -578,8 +578,8 @@ TEST(WebPageRenderer, PagesAliveShareOneBudgetOfMemory) {
     EXPECT_EQ(memory.inUse(), before + 2 * onePage);
     EXPECT_EQ(pages[2]->contentHeight(), 0);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("refused a page: its " + std::to_string(onePage >> 10) +
-                             " KiB do not fit in what is left of the web pages' memory"),
+    EXPECT_NE(logged[0].find("refused a page: the page of " + std::to_string(onePage >> 10) +
+                             " KiB does not fit in what is left of the web pages' memory"),
               std::string::npos) << logged[0];
     // A page loaded again gives back what the page before took first.
     EXPECT_TRUE(pages[1]->loadHTMLString(html, nullptr));
@@ -602,7 +602,7 @@ TEST(WebPageRenderer, PagesAliveShareOneBudgetOfMemory) {
     EXPECT_EQ(WebPageRenderer::imageMemoryInUse(), 0u);
     EXPECT_LE(memory.inUse(), memory.limit());
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
-        return line.find("a.png: its 400 x 400 pixels do not fit in what is left of the web pages' memory") !=
+        return line.find("a.png: its picture of 400 x 400 pixels does not fit in what is left of the web pages' memory") !=
                std::string::npos;
     }));
     memory.setLimit(0);
