@@ -448,7 +448,8 @@ bool touchesKeptPlace(std::filesystem::path::iterator name, std::filesystem::pat
 void ApplicationHome::KeptPlace::keep() const {
     KeptPlaces& kept = declaredPlaces();
     std::lock_guard lock(kept.mutex);
-    if (std::find(kept.places.begin(), kept.places.end(), place_) == kept.places.end()) kept.places.emplace_back(place_);
+    if (std::find(kept.places.begin(), kept.places.end(), place_) != kept.places.end()) return;
+    kept.places.emplace_back(place_);
 }
 
 std::string ApplicationHome::KeptPlace::path(std::string_view fill) const {

@@ -49,9 +49,9 @@ public:
     class KeptPlace;
     // Whether a real location (as resolvedPathInside answers it) is one of the places that the program
     // keeps for itself in the home (each declared by its owner as a KeptPlace and kept by its module's
-    // registration, or a recording declared by its recorder), lies inside one, or holds one. What outside input names is refused there (KDictionaryConfinedFiles.h): a download or a body
-    // file must neither replace nor read what the program reads back at its next launch or what holds
-    // the user's data.
+    // registration, or a recording declared by its recorder), lies inside one, or holds one. What outside
+    // input names is refused there (KDictionaryConfinedFiles.h): a download or a body file must neither
+    // replace nor read what the program reads back at its next launch or what holds the user's data.
     static bool isKeptPath(std::string_view resolved);
     // The places kept so far, once each, as their owners wrote them ("Library/Preferences",
     // "Documents/*.sqlite"), then the recordings declared, by their names below the home.
@@ -77,28 +77,29 @@ public:
 };
 
 // A place in the home that the program keeps for itself: a file or folder that holds its own state or the
-// user's data. Its owner declares it once, as a constant at namespace scope in the source that names the
-// file, names the file through it, and its module registers it, so that what is kept and what is refused
-// to outside input cannot differ:
-//     constexpr ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");   // the owner's source
+// user's data. Its owner defines it once, as a constant in the source that names the file, and names the
+// file through it; its module's registration header declares it and the module's registration function
+// keeps it, so that what is kept and what is refused to outside input cannot differ:
+//     constexpr ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");  // SecItem.cpp
 //     ... KeptFile(kKeychainFile.path(), ...)
-//     kKeychainFile.keep();   // in the module's registration function
-// The declaration is a constant that does nothing when the program starts (no static initialiser, which
-// the linker may leave out of a static library). The module's registration function keeps the place,
-// and every program and test of the module calls it through its kit's registration before it reads
-// outside input: so a place is refused before its owner first runs, in every program that can write or
-// read it, whichever of its owner's code the program links. A place that is shared across modules is
-// declared in its module's registration header (the object stores' "Documents/*.sqlite", which CoreData
-// writes and the application framework's model names). The place is its names below the home,
-// "/"-separated; its last name may hold one "*", which the owner fills in with a name that holds no "/"
-// ("Documents/*.sqlite": the store named after the application's identifier, whichever it is).
+//     extern const ApplicationHome::KeptPlace kKeychainFile;  // SecurityPlaces.h
+//     kKeychainFile.keep();                                    // registerSecurityPlaces()
+// The constant does nothing as the program starts: nothing relies on static initialisers, which the linker
+// leaves out of a static library with the parts that the program does not use. Every program and test of
+// the module calls its registration function (through its kit's) before it reads outside input, so a
+// place is refused before its owner first runs, in every program that can write or read it, whichever of
+// its owner's code the program links. A place that one module writes and another names is the writer's:
+// "Documents/*.sqlite", the object stores that CoreData writes and the application's model names.
+// The place is its names below the home, "/"-separated; its last name may hold one "*", which the owner
+// fills in with a name that holds no "/" ("Documents/*.sqlite": the store named after the application's
+// identifier, whichever it is).
 // A place covers the names beside it that go on from its own with "." or "-" (the files set aside as
 // "<name>.unreadable-...", a store's "-journal", "-wal" and "-shm"), the hidden new file of an atomic
 // write (".<name>-....tmp"), what lies inside it, and the folders that hold it, less those that hold it
 // only as a pattern of names (Documents stays a folder in which outside input may name a new file).
 class ApplicationHome::KeptPlace {
 public:
-    // `place` is a literal: the declaration holds it, not a copy.
+    // `place` lasts as long as the program (a literal): the constant holds it, not a copy.
     explicit constexpr KeptPlace(std::string_view place) : place_(place) {}
     KeptPlace(const KeptPlace&) = delete;
     KeptPlace& operator=(const KeptPlace&) = delete;

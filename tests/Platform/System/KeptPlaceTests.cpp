@@ -113,8 +113,8 @@ TEST(PlatformKeptPlaces, ThePlatformsRegistrationKeepsEveryPlaceOfThePlatform) {
     };
     EXPECT_EQ(places, expected);
     // The model's store, named after the application's identifier, and its journals.
-    for (const char* store : {"org.kestrel.app.sqlite", "org.kestrel.app.sqlite-journal", "org.kestrel.app.sqlite-wal"}) {
-        EXPECT_TRUE(ApplicationHome::isKeptPath(home + "/Documents/" + store)) << store;
+    for (const char* journal : {"", "-journal", "-wal"}) {
+        EXPECT_TRUE(ApplicationHome::isKeptPath(home + "/Documents/org.kestrel.app.sqlite" + journal)) << journal;
     }
 }
 
