@@ -1,9 +1,10 @@
 #pragma once
-#include "Platform/System/ApplicationHome.h"
-
 // Makes the records of the analytics services' clients (and the event queue's method table), so that
 // NSClassFromString finds them: a provider answers that its service is available when its client's class
 // is registered. The program calls it once at start; calling it again does nothing.
+
+#include "Platform/System/ApplicationHome.h"
+
 void registerAnalyticsClasses();
 
 // Keeps the folder of the events kept for the next launch in the home (ApplicationHome::KeptPlace), in
