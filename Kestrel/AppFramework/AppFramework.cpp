@@ -59,4 +59,5 @@ void registerAppFrameworkClasses() {
     registerClasses<KAFOtherApplicationsManager, KAFOtherApplicationsViewController>();
     KAFOtherApplicationsManager::registerMethods();
     KAFOtherApplicationsViewController::registerMethods();
+    kLogFiles.keep();
 }

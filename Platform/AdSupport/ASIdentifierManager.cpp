@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Platform/AdSupport/AdSupportPlaces.h"
 #include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/System/ApplicationHome.h"
@@ -13,10 +14,8 @@ namespace {
 constexpr size_t kAdvertisingIdentifierFileLimit = 1024;
 }  // namespace
 
-namespace {
 // The folder of the advertising networks' own files: the advertising identifier.
-const ApplicationHome::KeptPlace kAdNetworksFolder("Library/AdNetworks");
-}  // namespace
+constexpr ApplicationHome::KeptPlace kAdNetworksFolder("Library/AdNetworks");
 
 Ref<ASIdentifierManager> ASIdentifierManager::sharedManager() {
     static const Ref<ASIdentifierManager> manager = make<ASIdentifierManager>();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AddressBook/AddressBookClasses.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSError.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -25,10 +26,10 @@ std::map<std::string, std::vector<Weak<ABAddressBook>>>& openBooks() {
     return books;
 }
 
-// The folder of the person's address book: its database and journals.
-const ApplicationHome::KeptPlace kAddressBookFolder("Library/AddressBook");
-
 }  // namespace
+
+// The folder of the person's address book: its database and journals.
+constexpr ApplicationHome::KeptPlace kAddressBookFolder("Library/AddressBook");
 
 ABAddressBookRef ABAddressBookCreate() {
     // A folder that cannot be made shows as the database failing to open.

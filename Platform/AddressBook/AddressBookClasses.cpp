@@ -3,4 +3,7 @@
 #include "Platform/AddressBook/ABAddressBook.h"
 #include "Platform/AddressBook/ABMultiValue.h"
 
-void registerAddressBookClasses() { registerClasses<ABAddressBook, ABRecord, ABMultiValue>(); }
+void registerAddressBookClasses() {
+    registerClasses<ABAddressBook, ABRecord, ABMultiValue>();
+    kAddressBookFolder.keep();
+}

@@ -8,3 +8,5 @@ void registerAnalyticsClasses() {
     registerClasses<AnalyticsEventQueue, Flurry, FlurrySessionBuilder, FIRApp>();
     AnalyticsEventQueue::registerMethods();
 }
+
+void registerAnalyticsPlaces() { kAnalyticsFolder.keep(); }

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Platform/Analytics/AnalyticsClasses.h"
 #include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSData.h"
@@ -32,9 +33,10 @@
 
 K_DEFINE_CLASS(AnalyticsEventQueue)
 
-namespace {
 // The folder of the events kept for the next launch, a journal per service.
-const ApplicationHome::KeptPlace kAnalyticsFolder("Library/Caches/Analytics");
+constexpr ApplicationHome::KeptPlace kAnalyticsFolder("Library/Caches/Analytics");
+
+namespace {
 
 // The journal is written anew once the part of it that is gone is larger than the part still to send and
 // larger than this.

@@ -12,10 +12,13 @@
 #include "Platform/CoreData/NSRelationshipDescription.h"
 #include "Platform/Foundation/NSError.h"
 
+constexpr ApplicationHome::KeptPlace kDocumentsSQLiteStores("Documents/*.sqlite");
+
 void registerCoreDataClasses() {
     registerClasses<NSPropertyDescription, NSAttributeDescription, NSRelationshipDescription, NSEntityDescription,
                     NSManagedObjectModel, NSManagedObject, NSManagedObjectContext, NSPersistentStoreCoordinator,
                     NSPersistentStore, NSFetchRequest>();
+    kDocumentsSQLiteStores.keep();
 }
 
 Ref<NSError> NSCoreDataError(NSInteger code, const Ref<NSString>& description) {

@@ -50,4 +50,5 @@ void registerFoundationClasses() {
                     NSOperationQueue,
                     NSInvocation, DispatchQueue>();
     registerClasses<NSURLRequest>();
+    kPreferencesFolder.keep();
 }

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/FoundationClasses.h"
 #include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSData.h"
@@ -12,10 +13,10 @@
 
 K_DEFINE_CLASS(NSUserDefaults)
 
-namespace {
-
 // The folder of the user defaults' files.
-const ApplicationHome::KeptPlace kPreferencesFolder("Library/Preferences");
+constexpr ApplicationHome::KeptPlace kPreferencesFolder("Library/Preferences");
+
+namespace {
 
 struct Shared {
     std::mutex mutex;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/MessageUI/MessageUIPlaces.h"
 #include "Platform/Foundation/NSFileManager.h"
 #include "Platform/Foundation/NSLiterals.h"
 #include "Platform/Foundation/NSString.h"
@@ -17,11 +18,11 @@ const Ref<NSString> MFMailComposeErrorDomain = ns("MFMailComposeErrorDomain");
 
 K_DEFINE_CLASS(MFMailComposeViewController)
 
-namespace {
-
 // The messages that the person sent and the drafts they saved.
-const ApplicationHome::KeptPlace kOutboxFolder("Outbox");
-const ApplicationHome::KeptPlace kDraftsFolder("Drafts");
+constexpr ApplicationHome::KeptPlace kOutboxFolder("Outbox");
+constexpr ApplicationHome::KeptPlace kDraftsFolder("Drafts");
+
+namespace {
 
 std::mutex accountMutex;
 Ref<NSString> account;  // guarded by accountMutex

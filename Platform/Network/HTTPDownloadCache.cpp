@@ -12,6 +12,7 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Network/HTTPDownloadCachePrivate.h"
+#include "Platform/Network/NetworkClasses.h"
 #include "Platform/System/ApplicationHome.h"
 
 K_DEFINE_CLASS(HTTPDownloadCache)
@@ -35,10 +36,8 @@ std::string keyOf(const Ref<NSURL>& url) { return keyOfText(url->absoluteString(
 
 using http_download_cache::keyOf;
 
-namespace {
 // The shared cache's storage unless it is given another.
-const ApplicationHome::KeptPlace kDefaultStorageFolder("Library/Caches/HTTPDownloadCache");
-}  // namespace
+constexpr ApplicationHome::KeptPlace kDownloadCacheFolder("Library/Caches/HTTPDownloadCache");
 
 const Ref<HTTPDownloadCache>& HTTPDownloadCache::sharedCache() {
     static const Ref<HTTPDownloadCache>* cache = new Ref<HTTPDownloadCache>(make<HTTPDownloadCache>());
@@ -64,7 +63,7 @@ Ref<NSString> HTTPDownloadCache::storagePath() const {
     const Ref<HTTPDownloadCache>& shared = sharedCache();
     if (shared.get() != this && shared->storagePath_) return shared->storagePath_;
     // Read at each use: the application's home is chosen at start (and anew by every test).
-    return ns(kDefaultStorageFolder.path());
+    return ns(kDownloadCacheFolder.path());
 }
 
 void HTTPDownloadCache::setStoragePath(const Ref<NSString>& path) { storagePath_ = path; }

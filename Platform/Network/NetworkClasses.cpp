@@ -17,6 +17,7 @@ void registerNetworkClasses() {
     HTTPRequestQueue::registerMethods();
     registerClasses<NSNetService, NSNetServiceBrowser>();
     installHTTPURLFetchHandler();
+    kDownloadCacheFolder.keep();
 }
 
 void installHTTPURLFetchHandler() {

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/NSNumber.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/Security/SecKeychainFile.h"
+#include "Platform/Security/SecurityPlaces.h"
 #include "Platform/System/ApplicationHome.h"
 
 const Ref<NSString> kSecClass = ns("kSecClass");
@@ -73,11 +74,11 @@ Ref<NSData> persistentReference(const Item& item) {
     return NSData::dataWithBytes(bytes, sizeof bytes);
 }
 
-// The keychain's file and the key that seals it, kept for the program's own use.
-const ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");
-const ApplicationHome::KeptPlace kKeychainKeyFile("Library/keychain.key");
-
 }  // namespace
+
+// The keychain's file and the key that seals it, kept for the program's own use.
+constexpr ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");
+constexpr ApplicationHome::KeptPlace kKeychainKeyFile("Library/keychain.key");
 
 Ref<NSString> SecKeychainPath() { return ns(kKeychainFile.path()); }
 

@@ -376,8 +376,8 @@ std::string ApplicationHome::resolvedPathInside(std::string_view text, std::stri
 
 namespace {
 
-// The places that the owners declared, as they wrote them. Kept for the whole run: declarations are made
-// while the program starts, and looked at by objects that may outlive static destruction.
+// The places that the modules kept, as their owners wrote them, each once. Kept for the whole run, with
+// copies of the places' texts: it is looked at by objects that may outlive static destruction.
 struct KeptPlaces {
     std::mutex mutex;
     std::vector<std::string> places;
@@ -445,10 +445,11 @@ bool touchesKeptPlace(std::filesystem::path::iterator name, std::filesystem::pat
 
 }  // namespace
 
-ApplicationHome::KeptPlace::KeptPlace(std::string_view place) : place_(place) {
+void ApplicationHome::KeptPlace::keep() const {
     KeptPlaces& kept = declaredPlaces();
     std::lock_guard lock(kept.mutex);
-    kept.places.push_back(place_);
+    if (std::find(kept.places.begin(), kept.places.end(), place_) != kept.places.end()) return;
+    kept.places.emplace_back(place_);
 }
 
 std::string ApplicationHome::KeptPlace::path(std::string_view fill) const {

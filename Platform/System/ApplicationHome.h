@@ -48,13 +48,13 @@ public:
     static std::string resolvedPathInside(std::string_view path, std::string_view folder = {});
     class KeptPlace;
     // Whether a real location (as resolvedPathInside answers it) is one of the places that the program
-    // keeps for itself in the home (each declared by its owner as a KeptPlace, or a recording declared by
-    // its recorder), lies inside one, or holds one. What outside input names is refused there (KDictionaryConfinedFiles.h): a download or a body
-    // file must neither replace nor read what the program reads back at its next launch or what holds
-    // the user's data.
+    // keeps for itself in the home (each declared by its owner as a KeptPlace and kept by its module's
+    // registration, or a recording declared by its recorder), lies inside one, or holds one. What outside
+    // input names is refused there (KDictionaryConfinedFiles.h): a download or a body file must neither
+    // replace nor read what the program reads back at its next launch or what holds the user's data.
     static bool isKeptPath(std::string_view resolved);
-    // The places declared so far, as their owners wrote them ("Library/Preferences", "Documents/*.sqlite"),
-    // then the recordings declared, by their names below the home.
+    // The places kept so far, once each, as their owners wrote them ("Library/Preferences",
+    // "Documents/*.sqlite"), then the recordings declared, by their names below the home.
     static std::vector<std::string> keptPlaces();
     // Declares, for the rest of the run, a file of the home in which the program records the user (a
     // recorder's file, which configuration names): it is kept as the declared places are, so that outside
@@ -77,29 +77,41 @@ public:
 };
 
 // A place in the home that the program keeps for itself: a file or folder that holds its own state or the
-// user's data. Its owner declares it once, at namespace scope in the source that names the file, and
-// names the file through it, so that what is kept and what is refused to outside input cannot differ:
-//     const ApplicationHome::KeptPlace kKeychain("Library/keychain.plist");
-//     ... KeptFile(kKeychain.path(), ...)
-// The declaration registers the place as the program starts, with the owner's code: a place is refused
-// before its owner first runs, in every program that can write or read it. The place is its names below
-// the home, "/"-separated; its last name may hold one "*", which the owner fills in with a name that holds
-// no "/" ("Documents/*.sqlite": the store named after the application's identifier, whichever it is).
+// user's data. Its owner defines it once, as a constant in the source that names the file, and names the
+// file through it; its module's registration header declares it and the module's registration function
+// keeps it, so that what is kept and what is refused to outside input cannot differ:
+//     constexpr ApplicationHome::KeptPlace kKeychainFile("Library/keychain.plist");  // SecItem.cpp
+//     ... KeptFile(kKeychainFile.path(), ...)
+//     extern const ApplicationHome::KeptPlace kKeychainFile;  // SecurityPlaces.h
+//     kKeychainFile.keep();                                    // registerSecurityPlaces()
+// The constant does nothing as the program starts: nothing relies on static initialisers, which the linker
+// leaves out of a static library with the parts that the program does not use. Every program and test of
+// the module calls its registration function (through its kit's) before it reads outside input, so a
+// place is refused before its owner first runs, in every program that can write or read it, whichever of
+// its owner's code the program links. A place that one module writes and another names is the writer's:
+// "Documents/*.sqlite", the object stores that CoreData writes and the application's model names.
+// The place is its names below the home, "/"-separated; its last name may hold one "*", which the owner
+// fills in with a name that holds no "/" ("Documents/*.sqlite": the store named after the application's
+// identifier, whichever it is).
 // A place covers the names beside it that go on from its own with "." or "-" (the files set aside as
 // "<name>.unreadable-...", a store's "-journal", "-wal" and "-shm"), the hidden new file of an atomic
 // write (".<name>-....tmp"), what lies inside it, and the folders that hold it, less those that hold it
 // only as a pattern of names (Documents stays a folder in which outside input may name a new file).
 class ApplicationHome::KeptPlace {
 public:
-    explicit KeptPlace(std::string_view place);
+    // `place` lasts as long as the program (a literal): the constant holds it, not a copy.
+    explicit constexpr KeptPlace(std::string_view place) : place_(place) {}
     KeptPlace(const KeptPlace&) = delete;
     KeptPlace& operator=(const KeptPlace&) = delete;
 
+    // Registers the place for the rest of the run: from now on isKeptPath refuses it and keptPlaces
+    // lists it. The registry keeps its own copy; keeping a place again does nothing.
+    void keep() const;
     // The place in the current home, its "*" filled with `fill`.
     std::string path(std::string_view fill = {}) const;
     // Its last name, its "*" filled with `fill`.
     std::string name(std::string_view fill = {}) const;
 
 private:
-    std::string place_;
+    std::string_view place_;
 };

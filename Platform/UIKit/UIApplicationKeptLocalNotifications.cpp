@@ -16,14 +16,15 @@
 #include "Platform/Foundation/NSPropertyListSerialization.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIKitClasses.h"
 #include "Platform/UIKit/UILocalNotification.h"
+
+constexpr ApplicationHome::KeptPlace kLocalNotificationsFile("Library/LocalNotifications.plist");
 
 namespace {
 // The kept schedule's bound: far above the 64 notifications that the system keeps for an application,
 // each with its texts and user info.
 constexpr size_t kKeptLocalNotificationsFileLimit = size_t(8) << 20;
-
-const ApplicationHome::KeptPlace kLocalNotificationsFile("Library/LocalNotifications.plist");
 
 KeptFile keptLocalNotificationsFile() {
     return KeptFile(kLocalNotificationsFile.path(), kKeptLocalNotificationsFileLimit,

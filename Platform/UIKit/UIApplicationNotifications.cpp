@@ -16,6 +16,7 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIKitClasses.h"
 
 namespace {
 constexpr size_t kDeviceTokenLength = 32;
@@ -23,9 +24,9 @@ constexpr size_t kDeviceTokenLength = 32;
 constexpr size_t kDeviceTokenFileLimit = 1024;
 // A payload file larger than this is not a notification's.
 constexpr std::streamsize kMaximumPayloadFileSize = 1 << 20;
-
-const ApplicationHome::KeptPlace kDeviceTokenFile("Library/RemoteNotificationDeviceToken");
 }  // namespace
+
+constexpr ApplicationHome::KeptPlace kDeviceTokenFile("Library/RemoteNotificationDeviceToken");
 
 Ref<NSData> UIApplication::remoteNotificationDeviceToken() {
     KeptFile file(kDeviceTokenFile.path(), kDeviceTokenFileLimit, "The device token");

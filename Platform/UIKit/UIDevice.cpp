@@ -5,6 +5,7 @@
 #include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSUUID.h"
 #include "Platform/System/ApplicationHome.h"
+#include "Platform/UIKit/UIKitClasses.h"
 
 K_DEFINE_CLASS(UIDevice)
 
@@ -46,9 +47,8 @@ void UIDevice::setHasProximitySensor(bool hasSensor) {
     if (!hasSensor) proximityMonitoringEnabled_ = false;
 }
 
-namespace {
-const ApplicationHome::KeptPlace kIdentifierForVendorFile("Library/identifierForVendor");
-}  // namespace
+// The identifier for vendor, kept for the device's life.
+constexpr ApplicationHome::KeptPlace kIdentifierForVendorFile("Library/identifierForVendor");
 
 Ref<NSUUID> UIDevice::identifierForVendor() {
     // One thread at a time, so that two first requests do not make two identifiers.

@@ -58,4 +58,8 @@ void registerUIKitClasses() {
     registerClasses<UIPopoverController>();
     registerClasses<UIPickerView, UIDatePicker>();
     registerClasses<UIWebView>();
+    for (const ApplicationHome::KeptPlace* place :
+         {&kIdentifierForVendorFile, &kDeviceTokenFile, &kLocalNotificationsFile, &kPhotoLibraryFolder}) {
+        place->keep();
+    }
 }

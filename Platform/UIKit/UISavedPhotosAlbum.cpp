@@ -19,11 +19,12 @@
 #include "Platform/Foundation/NSString.h"
 #include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIImage.h"
-
-namespace {
+#include "Platform/UIKit/UIKitClasses.h"
 
 // The person's photo library, which the image picker picks from.
-const ApplicationHome::KeptPlace kPhotoLibraryFolder("Pictures");
+constexpr ApplicationHome::KeptPlace kPhotoLibraryFolder("Pictures");
+
+namespace {
 
 // The containers and video codecs that the album takes.
 constexpr const char* kContainers = "mov,mp4,m4a,3gp,3g2,mj2";

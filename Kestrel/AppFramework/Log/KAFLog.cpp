@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "Kestrel/AppFramework/AppFramework.h"
 #include "Kestrel/AppFramework/Config/KAFConfig.h"
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFContext.h"
@@ -30,6 +31,9 @@
 #include "Platform/UIKit/UIDevice.h"
 
 K_DEFINE_CLASS(KAFLog)
+
+// The log files in the Documents folder, kept for the person who reads them.
+constexpr ApplicationHome::KeptPlace kLogFiles("Documents/KAF-*.log");
 
 namespace {
 
@@ -62,9 +66,6 @@ int maskUpToLevel(int n) {
     if (n + 1 >= 32) return -1;
     return static_cast<int>((1u << (n + 1)) - 1);
 }
-
-// The log files in the Documents folder, kept for the person who reads them.
-const ApplicationHome::KeptPlace kLogFiles("Documents/KAF-*.log");
 
 // The log file's name from the local date and time: "KAF-2016.05.01_13.45.10.log".
 std::string logFileName(double now) {

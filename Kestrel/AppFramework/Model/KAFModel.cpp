@@ -7,6 +7,7 @@
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/AppFramework/Log/KAFLog.h"
 #include "Kestrel/Categories/NSDate+KNSDateEnhancments.h"
+#include "Platform/CoreData/CoreDataClasses.h"
 #include "Platform/CoreData/CoreDataErrors.h"
 #include "Platform/CoreData/NSAttributeDescription.h"
 #include "Platform/CoreData/NSEntityDescription.h"
@@ -34,9 +35,6 @@ namespace {
 
 const Ref<NSString> kModelApplicationIdentifier = ns("KAF.application.identifier");
 
-// The store, with its journals beside it, whichever identifier names it.
-const ApplicationHome::KeptPlace kStoreFile("Documents/*.sqlite");
-
 // The store's file name: "<identifier>.sqlite"; an identifier that would leave the Documents folder (or
 // none) gives "application.sqlite".
 Ref<NSString> storeFileName(const Id& identifier) {
@@ -45,7 +43,7 @@ Ref<NSString> storeFileName(const Id& identifier) {
         name->isEqualToString("..")) {
         name = ns("application");
     }
-    return ns(kStoreFile.name(name->utf8()));
+    return ns(kDocumentsSQLiteStores.name(name->utf8()));
 }
 
 Ref<NSManagedObject> refuse(Ref<NSError>* error, const Ref<NSString>& description) {

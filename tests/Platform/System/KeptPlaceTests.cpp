@@ -1,5 +1,6 @@
-// The places that the program keeps for itself, as their owners declare them: what each covers in the
-// home, and that an owner names its files through its declaration.
+// The places that the program keeps for itself, as their owners declare them and their modules keep them:
+// what each covers in the home, that an owner names its files through its declaration, and that the
+// platform's registration keeps every place of the platform, whatever this program links of its owners.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,26 +13,41 @@
 
 namespace {
 
-// Places declared here as owners declare theirs: a file, a folder and a pattern of names.
-const ApplicationHome::KeptPlace kTestFile("Library/KeptPlaceTests.plist");
-const ApplicationHome::KeptPlace kTestFolder("Library/Caches/KeptPlaceTests");
-const ApplicationHome::KeptPlace kTestStore("Documents/*.keptplacetests");
+// Places declared here as owners declare theirs: a file, a folder and a pattern of names, which the
+// fixture keeps (twice, as kits registered more than once do); and one that nothing keeps.
+constexpr ApplicationHome::KeptPlace kTestFile("Library/KeptPlaceTests.plist");
+constexpr ApplicationHome::KeptPlace kTestFolder("Library/Caches/KeptPlaceTests");
+constexpr ApplicationHome::KeptPlace kTestStore("Documents/*.keptplacetests");
+constexpr ApplicationHome::KeptPlace kUnkeptFile("Library/KeptPlaceTestsUnkept.plist");
+const std::vector<std::string> kTestPlaces = {"Library/KeptPlaceTests.plist", "Library/Caches/KeptPlaceTests",
+                                              "Documents/*.keptplacetests"};
 
-TEST(DeclaredKeptPlaces, AnOwnerNamesItsFilesThroughItsDeclaration) {
+class DeclaredKeptPlaces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int twice = 0; twice < 2; ++twice) {
+            for (const ApplicationHome::KeptPlace* place : {&kTestFile, &kTestFolder, &kTestStore}) place->keep();
+        }
+    }
     TestEnvironment environment;
+};
+
+TEST_F(DeclaredKeptPlaces, AnOwnerNamesItsFilesThroughItsDeclaration) {
     const std::string home = environment.home().home();
     EXPECT_EQ(kTestFile.path(), home + "/Library/KeptPlaceTests.plist");
     EXPECT_EQ(kTestFolder.path(), home + "/Library/Caches/KeptPlaceTests");
     EXPECT_EQ(kTestStore.path("org.kestrel.app"), home + "/Documents/org.kestrel.app.keptplacetests");
     EXPECT_EQ(kTestStore.name("org.kestrel.app"), "org.kestrel.app.keptplacetests");
     const std::vector<std::string> places = ApplicationHome::keptPlaces();
-    for (const char* place : {"Library/KeptPlaceTests.plist", "Library/Caches/KeptPlaceTests", "Documents/*.keptplacetests"}) {
-        EXPECT_NE(std::find(places.begin(), places.end(), place), places.end()) << place;
+    for (const std::string& place : kTestPlaces) {
+        EXPECT_EQ(std::count(places.begin(), places.end(), place), 1) << place;
     }
+    // A declaration keeps nothing by itself: its module keeps it.
+    EXPECT_EQ(std::count(places.begin(), places.end(), "Library/KeptPlaceTestsUnkept.plist"), 0);
+    EXPECT_FALSE(ApplicationHome::isKeptPath(kUnkeptFile.path()));
 }
 
-TEST(DeclaredKeptPlaces, APlaceCoversItsCompanionsAndTheFoldersThatHoldIt) {
-    TestEnvironment environment;
+TEST_F(DeclaredKeptPlaces, APlaceCoversItsCompanionsAndTheFoldersThatHoldIt) {
     const std::string home = environment.home().home();
     const struct {
         const char* path;  // below the home
@@ -65,6 +81,41 @@ TEST(DeclaredKeptPlaces, APlaceCoversItsCompanionsAndTheFoldersThatHoldIt) {
     }
     // The same names outside the home are no business of the home's.
     EXPECT_FALSE(ApplicationHome::isKeptPath(environment.home().root() + "/Library/KeptPlaceTests.plist"));
+}
+
+// The platform's registration (registerPlatformClasses, which the main of this program calls) keeps each
+// place of the platform, once, whichever owners' code this program links: the places that it holds are
+// those, with this file's own and the recordings that other tests declared.
+TEST(PlatformKeptPlaces, ThePlatformsRegistrationKeepsEveryPlaceOfThePlatform) {
+    TestEnvironment environment;
+    const std::string home = environment.home().home();
+    std::vector<std::string> places;
+    for (const std::string& place : ApplicationHome::keptPlaces()) {
+        const bool own = std::find(kTestPlaces.begin(), kTestPlaces.end(), place) != kTestPlaces.end();
+        if (!own && !ApplicationHome::isRecordingPath(home + "/" + place)) places.push_back(place);
+    }
+    std::sort(places.begin(), places.end());
+    const std::vector<std::string> expected = {
+        "Documents/*.sqlite",  // the object stores, the model's among them
+        "Drafts",
+        "Library/AdNetworks",
+        "Library/AddressBook",
+        "Library/Caches/Analytics",
+        "Library/Caches/HTTPDownloadCache",
+        "Library/LocalNotifications.plist",
+        "Library/Preferences",
+        "Library/RemoteNotificationDeviceToken",
+        "Library/identifierForVendor",
+        "Library/keychain.key",
+        "Library/keychain.plist",
+        "Outbox",
+        "Pictures",
+    };
+    EXPECT_EQ(places, expected);
+    // The model's store, named after the application's identifier, and its journals.
+    for (const char* journal : {"", "-journal", "-wal"}) {
+        EXPECT_TRUE(ApplicationHome::isKeptPath(home + "/Documents/org.kestrel.app.sqlite" + journal)) << journal;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Network/HTTPDownloadCache.h"
 #include "Platform/Network/HTTPRequest.h"
-#include "Platform/Security/SecItem.h"
 #include "Platform/UIKit/UIImage.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/SoundFixtures.h"
@@ -154,14 +153,13 @@ TEST_F(ConfinedFileSettings, TheFilesTheProgramKeepsForItselfAreRefused) {
         home + "/Library/identifierForVendor",
         "~/Documents/../Library/RemoteNotificationDeviceToken",
         "~/Library/LocalNotifications.plist",
-        // Named by its owner, as the program names it: each owner declares its places with its code, and
-        // this program holds the keychain only through this call.
-        SecKeychainPath()->utf8(),
+        "~/Library/keychain.plist",
         "~/Documents/lib/keychain.key",  // through a link
         "~/Library/keychain.key.unreadable-1400000000",
         "~/tmp/../Library/Caches/Analytics/flurry.json",
         "~/Library/Caches/HTTPDownloadCache/entry",
         "~/Library/AddressBook/AddressBook.sqlitedb",
+        "~/Documents/org.kestrel.app.sqlite-wal",  // the model's store, which this program cannot open
         "~/Library",  // a folder that holds them
         "~/Library/Caches",
     };

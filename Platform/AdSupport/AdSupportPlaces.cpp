@@ -1,0 +1,3 @@
+#include "Platform/AdSupport/AdSupportPlaces.h"
+
+void registerAdSupportPlaces() { kAdNetworksFolder.keep(); }

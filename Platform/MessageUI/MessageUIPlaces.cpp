@@ -1,0 +1,6 @@
+#include "Platform/MessageUI/MessageUIPlaces.h"
+
+void registerMessageUIPlaces() {
+    kOutboxFolder.keep();
+    kDraftsFolder.keep();
+}

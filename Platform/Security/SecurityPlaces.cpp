@@ -1,0 +1,6 @@
+#include "Platform/Security/SecurityPlaces.h"
+
+void registerSecurityPlaces() {
+    kKeychainFile.keep();
+    kKeychainKeyFile.keep();
+}
