@@ -183,6 +183,10 @@ void ProgramProcess::readRest() {
     }
 }
 
+bool programExitedWith(const ProgramProcess& program, int status) {
+    return WIFEXITED(program.status()) && WEXITSTATUS(program.status()) == status;
+}
+
 std::string describeProgramStatus(int status) {
     if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));

@@ -80,6 +80,12 @@ private:
     std::string shown_;
 };
 
+// The line that the main interface's controller logs when it has shown.
+inline constexpr const char* kProgramMainInterfaceShown = "/KAFViewUIMainBasic/didShow";
+
+// Whether the program ended by exiting with the status (not by a signal).
+bool programExitedWith(const ProgramProcess& program, int status);
+
 // "exited with N", "killed by SIGNAL".
 std::string describeProgramStatus(int status);
 

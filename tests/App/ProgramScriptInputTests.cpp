@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,14 +32,8 @@ namespace {
 
 using Clock = ProgramProcess::Clock;
 
-// The lines that the main interface's controller logs when it has shown, and the application's delegate
-// when it terminates.
-constexpr const char* kMainInterfaceShown = "/KAFViewUIMainBasic/didShow";
+// The line that the application's delegate logs when it terminates.
 constexpr const char* kApplicationTerminates = "/KAFAppLifecycle/applicationWillTerminate";
-
-bool exitedWith(const ProgramProcess& program, int status) {
-    return WIFEXITED(program.status()) && WEXITSTATUS(program.status()) == status;
-}
 
 size_t count(const std::string& text, std::string_view part) {
     size_t found = 0;
@@ -179,7 +172,7 @@ TEST_F(ProgramScriptInputTest, AScriptThatIsNoFileOrPastTheBoundIsRefusedBeforeT
             program.waitForEnd(kProgramLaunchPatience);
             continue;
         }
-        EXPECT_TRUE(exitedWith(program, cases[i].status)) << describeProgramStatus(program.status()) << "\n"
+        EXPECT_TRUE(programExitedWith(program, cases[i].status)) << describeProgramStatus(program.status()) << "\n"
                                                           << program.shownTail();
         EXPECT_NE(program.shown().find(cases[i].message), std::string::npos) << program.shownTail();
         if (cases[i].status != 0) EXPECT_EQ(program.shown().find("FinishLaunching"), std::string::npos);
@@ -200,7 +193,7 @@ TEST_F(ProgramScriptInputTest, StandardInputWithoutEndHoldsTheSameAfterManySteps
     ASSERT_TRUE(program.started());
     const auto deadline = Clock::now() + kProgramLaunchPatience;
     ASSERT_TRUE(input.open(program, deadline)) << program.shownTail();
-    ASSERT_TRUE(program.readUntil([](const std::string& shown) { return shown.find(kMainInterfaceShown) != std::string::npos; },
+    ASSERT_TRUE(program.readUntil([](const std::string& shown) { return shown.find(kProgramMainInterfaceShown) != std::string::npos; },
                                   kProgramLaunchPatience))
         << program.shownTail();
 
@@ -231,7 +224,7 @@ TEST_F(ProgramScriptInputTest, StandardInputWithoutEndHoldsTheSameAfterManySteps
 
     ASSERT_TRUE(input.write(program, "terminate\n", deadline));
     ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
-    EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+    EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
 }
 
 }  // namespace

@@ -32,12 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The line that the main interface's controller logs when it has shown.
-constexpr const char* kMainInterfaceShown = "/KAFViewUIMainBasic/didShow";
-
-bool exitedWith(const ProgramProcess& program, int status) {
-    return WIFEXITED(program.status()) && WEXITSTATUS(program.status()) == status;
-}
 
 // Whether the program was built with the sanitizers (with AddressSanitizer comes UndefinedBehaviorSanitizer
 // here), whose check of an object's dynamic type reads the type's table through a pipe of its own.
@@ -119,8 +113,8 @@ TEST_F(ProgramStartTest, AHomeNamedInBytesThatAreNotUTF8IsThatFolder) {
     ProgramProcess program(programOptions(server, home, {"--script", script}));
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
-    EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
-    EXPECT_NE(program.shown().find(kMainInterfaceShown), std::string::npos) << program.shownTail();
+    EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+    EXPECT_NE(program.shown().find(kProgramMainInterfaceShown), std::string::npos) << program.shownTail();
     EXPECT_TRUE(fs::is_regular_file(home + "/Library/identifierForVendor"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);  // the home alone
 }
@@ -196,9 +190,9 @@ TEST_F(ProgramStartTest, AHomeThatCannotBeUsedIsRefusedBeforeTheLaunch) {
         SCOPED_TRACE(cases[i].home.value_or("(no --home)") + ": " + cases[i].message);
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
-        EXPECT_TRUE(exitedWith(program, 2)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+        EXPECT_TRUE(programExitedWith(program, 2)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
         EXPECT_NE(program.shown().find(cases[i].message), std::string::npos) << program.shownTail();
-        EXPECT_EQ(program.shown().find(kMainInterfaceShown), std::string::npos);
+        EXPECT_EQ(program.shown().find(kProgramMainInterfaceShown), std::string::npos);
     }
     for (const char* made : {"/others/Library", "/open/home", "/shared/home", "/shared/kestrel", "/sticky/home",
                              "/target/home", "/elsewhere/Inbox"}) {
@@ -245,7 +239,7 @@ TEST_F(ProgramStartTest, FewDescriptorsOrAReadOnlyHomeEndWithoutASignal) {
         EXPECT_FALSE(endedBySignalOfItsOwn(program)) << describeProgramStatus(program.status()) << "\n"
                                                      << program.shownTail();
         // A status other than 0 comes with its reason.
-        if (!exitedWith(program, 0)) EXPECT_FALSE(program.shown().empty());
+        if (!programExitedWith(program, 0)) EXPECT_FALSE(program.shown().empty());
     }
     EXPECT_TRUE(fs::exists(readOnly + "/tmp/myapptempfile.Ab12Cd"));
 }
@@ -266,7 +260,7 @@ TEST_F(ProgramStartTest, ALineOfStandardInputPastTheBoundIsSkippedAndTheStepsAft
     ProgramProcess program(programOptions(server, folder.path() + "/home"), launch);
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end: terminate was not obeyed";
-    EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+    EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
     const std::string skipped = "standard input line 2: " + UIScriptLineTooLongMessage() + "; it is skipped";
     const size_t first = program.shown().find(skipped);
     EXPECT_NE(first, std::string::npos) << program.shownTail();
@@ -301,7 +295,7 @@ TEST_F(ProgramStartTest, TheHomeIsTheUsersAloneWhateverTheUmask) {
         SCOPED_TRACE(home);
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
-        EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+        EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
         EXPECT_TRUE(fs::is_regular_file(home + "/tmp/voiceRecord.caf")) << program.shownTail();
         EXPECT_TRUE(fs::is_regular_file(home + "/Library/identifierForVendor"));
         EXPECT_EQ(entriesOpenToOthers(home), std::vector<std::string>{});
@@ -333,7 +327,7 @@ TEST_F(ProgramStartTest, ClosedStandardDescriptorsAreTakenByNothingOfTheProgram)
         SCOPED_TRACE(cases[i].name);
         ASSERT_TRUE(program.started());
         ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
-        EXPECT_TRUE(exitedWith(program, 0)) << describeProgramStatus(program.status());
+        EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status());
         EXPECT_TRUE(fs::is_regular_file(folder.path() + "/closed-" + std::to_string(i) + ".png"))
             << "the program ended before its script did";
     }
