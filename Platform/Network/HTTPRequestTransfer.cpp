@@ -340,8 +340,7 @@ bool HTTPRequest::receiveHeaderLine(std::string_view line) {
     markActivity();
     Transfer& t = *transfer_;
     // Charged first for the most that the line may make the parser hold, then for what it holds.
-    if (!t.headCharge) t.headCharge = responseDataMemoryBudget().charge(0);
-    if (!t.headCharge.resize(t.parser.heldBytesWith(line))) {
+    if (!responseDataMemoryBudget().chargeTo(t.headCharge, t.parser.heldBytesWith(line))) {
         t.refusedHead = bodyOverBudgetReason("its head");
         return false;
     }
@@ -454,8 +453,7 @@ bool HTTPRequest::takeResponseHead() {
 
 bool HTTPRequest::keepResponseHeaders(Ref<HTTPHeaders> headers) {
     responseHeaders_ = nullptr;
-    if (!responseHeadersCharge_) responseHeadersCharge_ = responseDataMemoryBudget().charge(0);
-    if (!responseHeadersCharge_.resize(NSJSONSerialization::memoryCostOfObject(headers))) {
+    if (!responseDataMemoryBudget().chargeTo(responseHeadersCharge_, NSJSONSerialization::memoryCostOfObject(headers))) {
         responseHeadersCharge_.reset();
         return false;
     }

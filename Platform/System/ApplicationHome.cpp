@@ -81,12 +81,11 @@ bool trustedOnTheWay(const struct stat& entry) {
 // and following the links, as the system would, and answers the home's real path. Every folder and link
 // on the way must be one that no other user controls (trustedOnTheWay): another user who could rename a
 // folder on it, or who made a link on it, could put a folder of their own in the home's place while the
-// program runs and receive what it keeps. The home itself must be a folder of the user. Nothing is made
-// inside before this holds.
-bool claimHome(const std::string& home, std::string& real, std::string& why) {
+// program runs and receive what it keeps. The home itself must be a folder of the user (`entry` tells of
+// it). Nothing is made inside before this holds.
+bool claimHome(const std::string& home, std::string& real, struct stat& entry, std::string& why) {
     std::deque<std::string> names = namesOf(home);
     std::string current = "/";
-    struct stat entry {};
     if (::lstat("/", &entry) != 0) {
         const int code = errno;
         why = systemError("the root folder cannot be examined", code);
@@ -220,13 +219,8 @@ bool makeFolders(const std::string& home, std::string& why) {
 // open to other users is closed, with a note of it.
 std::string useHome(const std::string& home, std::string& why, std::string& note) {
     std::string real;
-    if (!claimHome(home, real, why)) return {};
     struct stat entry {};
-    if (::lstat(real.c_str(), &entry) != 0) {
-        const int code = errno;
-        why = systemError("it cannot be examined", code);
-        return {};
-    }
+    if (!claimHome(home, real, entry, why)) return {};
     const bool open = entry.st_mode & kOthersRights;
     if (open && !closeEntry(real, entry)) {
         const int code = errno;

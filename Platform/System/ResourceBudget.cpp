@@ -43,6 +43,11 @@ ResourceBudget::Charge ResourceBudget::charge(size_t bytes) {
     return Charge(this, bytes);
 }
 
+bool ResourceBudget::chargeTo(Charge& charge, size_t bytes) {
+    if (!charge) return static_cast<bool>(charge = this->charge(bytes));
+    return charge.resize(bytes);
+}
+
 bool ResourceBudget::chargeMore(Charge& charge, size_t bytes) {
     if (!charge) return static_cast<bool>(charge = this->charge(bytes));
     return bytes <= SIZE_MAX - charge.bytes() && charge.resize(charge.bytes() + bytes);
@@ -50,8 +55,7 @@ bool ResourceBudget::chargeMore(Charge& charge, size_t bytes) {
 
 bool ResourceBudget::chargeRoom(Charge& charge, size_t room, size_t needed, size_t least, size_t most) {
     size_t grown = std::min(std::max({needed, room > SIZE_MAX / 2 ? SIZE_MAX : room * 2, least}), std::max(needed, most));
-    if (!charge && !(charge = this->charge(0))) return false;
-    return charge.resize(grown) || charge.resize(needed);
+    return chargeTo(charge, grown) || chargeTo(charge, needed);
 }
 
 ResourceBudget::Charge::Charge(Charge&& other) noexcept

@@ -40,6 +40,9 @@ public:
     void release(size_t bytes);
     // A charge of the bytes that releases itself when it goes; an empty charge when they do not fit.
     Charge charge(size_t bytes);
+    // Makes the charge hold the bytes, starting it on this budget when it is empty, as an item is charged
+    // again for what it holds now: false, and the charge as it was, when they do not fit in what is left.
+    bool chargeTo(Charge& charge, size_t bytes);
     // Adds bytes to what the charge holds, starting it on this budget when it is empty, as an item's parts
     // are counted while it is made: false, and the charge as it was, when they do not fit in what is left.
     bool chargeMore(Charge& charge, size_t bytes);
