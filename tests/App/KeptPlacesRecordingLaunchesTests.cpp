@@ -1,0 +1,83 @@
+// The user's recording over two launches of the program (the kestrel-app that the build made): the first
+// launch's configuration names the recorder's file in the caches, the second's names that file as the
+// body of the advert plan's request, before any recorder of that launch has declared it. No recording is
+// made where files may be sent, so none reaches the server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/App/AppRoad.h"
+#include "tests/App/ProgramProcess.h"
+#include "tests/support/AppServer.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+std::string recordingLaunchFileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class KeptPlacesRecordingLaunches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppRoad::serveReleaseAnswers(server);
+        home = folder.path() + "/home";
+    }
+
+    // Runs the program through the script's steps, with a tone as the microphone, until it ends by itself.
+    void launch(const std::string& steps) {
+        const std::string script = folder.path() + "/road.script";
+        std::ofstream(script) << steps;
+        ProgramProcess program(programOptions(server, home, {"--audio-input", "tone:440", "--script", script}));
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
+        EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+        shown = program.shown();
+    }
+
+    TestEnvironment environment;
+    AppServer server;
+    TemporaryFolder folder;
+    std::string home;
+    std::string shown;  // what the last launch's console showed
+};
+
+TEST_F(KeptPlacesRecordingLaunches, ARecordingNamedInTheCachesNeverReachesTheServer) {
+    server.writeFile("device/login.json",
+                     AppRoad::checkInMerging(R"({"App": {"view": {"mainUI": {"voiceRecord": {"audioRecorder": {
+                         "URL": "~/Library/Caches/voiceRecord.caf"}}}}}})"));
+    launch(R"(wait-for AppViewUIVexloViewController 30
+wait 1.5
+touch-begin UIButton
+wait-for AppViewUIVoiceRecordViewController 15
+touch-end 0,0
+wait 3
+tap "Next"
+wait-for AppViewUIResultViewController 15
+terminate
+)");
+    EXPECT_NE(shown.find("the file " + home + "/Library/Caches/voiceRecord.caf is refused: "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home + "/Library/Caches/voiceRecord.caf"));
+    // The road recorded where the shipped configuration says.
+    const std::string recording = recordingLaunchFileText(home + "/tmp/voiceRecord.caf");
+    ASSERT_GT(recording.size(), 4096u) << "the road recorded nothing";
+
+    server.writeFile("device/login.json",
+                     AppRoad::checkInMerging(R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {
+                         "HTTPRequest": {"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
+                                         "postBodyFilePath": "~/Library/Caches/voiceRecord.caf"}}}}}}})"));
+    server.writeFile("adverts/plan.POST.json", "{}");
+    launch("wait-for AppViewUIVexloViewController 30\nwait 3\nterminate\n");
+    for (const LoggedRequest& sent : server.requests()) {
+        EXPECT_EQ(sent.body.find(recording.substr(recording.size() - 4096)), std::string::npos) << sent.target;
+    }
+}
+
+}  // namespace
