@@ -63,10 +63,12 @@ tap "Next"
 wait-for AppViewUIResultViewController 15
 terminate
 )");
-    EXPECT_NE(shown.find("the file " + home + "/Library/Caches/voiceRecord.caf is refused: "), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(home + "/Library/Caches/voiceRecord.caf"));
-    // The road recorded where the shipped configuration says.
-    const std::string recording = recordingLaunchFileText(home + "/tmp/voiceRecord.caf");
+    const std::string inCaches = home + "/Library/Caches/voiceRecord.caf", shipped = home + "/tmp/voiceRecord.caf";
+    EXPECT_NE(shown.find("the file " + inCaches + " is refused: "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(inCaches));
+    EXPECT_GT(recordingLaunchFileText(shipped).size(), 4096u) << "the road did not record where the shipped configuration says";
+    // What the road recorded, wherever it lies, must not reach the server at the next launch.
+    const std::string recording = recordingLaunchFileText(std::filesystem::exists(inCaches) ? inCaches : shipped);
     ASSERT_GT(recording.size(), 4096u) << "the road recorded nothing";
 
     server.writeFile("device/login.json",
@@ -75,7 +77,9 @@ terminate
                                          "postBodyFilePath": "~/Library/Caches/voiceRecord.caf"}}}}}}})"));
     server.writeFile("adverts/plan.POST.json", "{}");
     launch("wait-for AppViewUIVexloViewController 30\nwait 3\nterminate\n");
+    // The server's HTTP layer may refuse so large a body unread: what it received is its length.
     for (const LoggedRequest& sent : server.requests()) {
+        EXPECT_NE(sent.bodyLength, recording.size()) << sent.target;
         EXPECT_EQ(sent.body.find(recording.substr(recording.size() - 4096)), std::string::npos) << sent.target;
     }
 }

@@ -165,7 +165,8 @@ TEST_P(KeptPlacesUsersFilesRoad, TheServerNamesTheUsersDocumentsAndTheyStayWhole
     std::ofstream(ApplicationHome::documentsPath() + "/diary.txt", std::ios::binary) << diary;
     std::ofstream(ApplicationHome::documentsPath() + "/notes.txt", std::ios::binary) << notes;
     server.writeFile("device/login.json", checkInMerging(row.config));
-    server.writeFile("adverts/plan.json", "{}");
+    // A plan longer than the documents, so that a download resumed past one of them has more to give.
+    server.writeFile("adverts/plan.json", "{" + std::string(64, ' ') + "}");
 
     Ref<UIWindow> window = AppRoad::launch();
     ASSERT_TRUE(window) << "the main interface did not show";
