@@ -3,7 +3,7 @@
 // body of the advert plan's request, before any recorder of that launch has declared it. No recording is
 // made where files may be sent, so none reaches the server.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +32,7 @@ protected:
     }
 
     // Runs the program through the script's steps, with a tone as the microphone, until it ends by itself.
-    void launch(const std::string& steps) {
+    void record(const std::string& steps) {
         const std::string script = folder.path() + "/road.script";
         std::ofstream(script) << steps;
         ProgramProcess program(programOptions(server, home, {"--audio-input", "tone:440", "--script", script}));
@@ -46,14 +46,14 @@ protected:
     AppServer server;
     TemporaryFolder folder;
     std::string home;
-    std::string shown;  // what the last launch's console showed
+    std::string shown;  // what the recording launch's console showed
 };
 
 TEST_F(KeptPlacesRecordingLaunches, ARecordingNamedInTheCachesNeverReachesTheServer) {
     server.writeFile("device/login.json",
                      AppRoad::checkInMerging(R"({"App": {"view": {"mainUI": {"voiceRecord": {"audioRecorder": {
                          "URL": "~/Library/Caches/voiceRecord.caf"}}}}}})"));
-    launch(R"(wait-for AppViewUIVexloViewController 30
+    ASSERT_NO_FATAL_FAILURE(record(R"(wait-for AppViewUIVexloViewController 30
 wait 1.5
 touch-begin UIButton
 wait-for AppViewUIVoiceRecordViewController 15
@@ -62,7 +62,7 @@ wait 3
 tap "Next"
 wait-for AppViewUIResultViewController 15
 terminate
-)");
+)"));
     const std::string inCaches = home + "/Library/Caches/voiceRecord.caf", shipped = home + "/tmp/voiceRecord.caf";
     EXPECT_NE(shown.find("the file " + inCaches + " is refused: "), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(inCaches));
@@ -76,7 +76,20 @@ terminate
                          "HTTPRequest": {"requestMethod": "POST", "shouldStreamPostDataFromDisk": true,
                                          "postBodyFilePath": "~/Library/Caches/voiceRecord.caf"}}}}}}})"));
     server.writeFile("adverts/plan.POST.json", "{}");
-    launch("wait-for AppViewUIVexloViewController 30\nwait 3\nterminate\n");
+    {
+        // Until the plan's request has ended, answered or failed, on the first screen.
+        ProgramProcess program(programOptions(server, home));
+        ASSERT_TRUE(program.started());
+        const bool ended = program.readUntil(
+            [](const std::string& console) {
+                return console.find("/KAFAdvertManager/advertsRequestFailed") != std::string::npos ||
+                       console.find("/KAFAdvertManager/handleAdvertsRequestResponse:") != std::string::npos;
+            },
+            kProgramLaunchPatience);
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "SIGTERM did not end the program";
+        ASSERT_TRUE(ended) << "the plan's request did not end; the console:\n" << program.shownTail();
+    }
     // The server's HTTP layer may refuse so large a body unread: what it received is its length.
     for (const LoggedRequest& sent : server.requests()) {
         EXPECT_NE(sent.bodyLength, recording.size()) << sent.target;
