@@ -12,8 +12,9 @@
 // What a file is named for decides where it may lie. A file that outside input has written, moved or
 // deleted is either new or one that outside input made before for the same use: the places in which
 // downloads and caches write hold nothing of the user's (Library/Caches, and tmp, the scratch folder that
-// the application empties when it checks in), and a recorder makes a new file or records over its own. What is sent is read only where the
-// user's files never are, so nothing of the user's is changed, moved or sent because the server named it.
+// the application empties at each launch), and a recorder makes a new file or records over its own. What
+// is sent is read only where the user's files never are, so nothing of the user's is changed, moved or
+// sent because the server named it.
 
 #include "Platform/Foundation/NSObject.h"
 
