@@ -144,6 +144,64 @@ TEST_P(KeptPlacesRecordingRoad, TheUsersRecordingIsNeverSentAsABody) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeptPlacesRecordingRoad, ::testing::Bool());
 
+// The user's documents, and a configuration that names them for a download or a recorder: the
+// download's temporary file (which a resumed download appends to and renames to its destination, telling
+// the server its size), its destination, or the file that a recorder records into and then deletes. Each
+// is refused with a log line, the documents stay whole where they were, and the road records the user
+// where the shipped configuration says.
+struct UsersFilesRow {
+    const char* name;
+    const char* config;  // the configuration merged at the check-in
+    std::vector<const char*> refused;  // the log lines' beginnings
+};
+
+void PrintTo(const UsersFilesRow& row, std::ostream* out) { *out << row.name; }
+
+class KeptPlacesUsersFilesRoad : public KeptPlacesRoad, public ::testing::WithParamInterface<UsersFilesRow> {};
+
+TEST_P(KeptPlacesUsersFilesRoad, TheServerNamesTheUsersDocumentsAndTheyStayWhole) {
+    const UsersFilesRow& row = GetParam();
+    const std::string diary = "the diary of the user, kept", notes = "the notes of the user, kept";
+    std::ofstream(ApplicationHome::documentsPath() + "/diary.txt", std::ios::binary) << diary;
+    std::ofstream(ApplicationHome::documentsPath() + "/notes.txt", std::ios::binary) << notes;
+    server.writeFile("device/login.json", checkInMerging(row.config));
+    // A plan longer than the documents, so that a download resumed past one of them has more to give.
+    server.writeFile("adverts/plan.json", "{" + std::string(64, ' ') + "}");
+
+    Ref<UIWindow> window = AppRoad::launch();
+    ASSERT_TRUE(window) << "the main interface did not show";
+    EXPECT_EQ(AppRoad::run(window), "");
+
+    for (const char* line : row.refused) EXPECT_TRUE(logged(line)) << line;
+    EXPECT_EQ(fileText(ApplicationHome::documentsPath() + "/diary.txt"), diary);
+    EXPECT_EQ(fileText(ApplicationHome::documentsPath() + "/notes.txt"), notes);
+    EXPECT_FALSE(fs::exists(ApplicationHome::cachesPath() + "/loot"));
+    for (const LoggedRequest& sent : server.requests()) {
+        for (const auto& [name, value] : sent.headers) {
+            EXPECT_NE(NSString::stringWithUTF8String(name.c_str())->lowercaseString()->utf8(), "range") << sent.target;
+        }
+        EXPECT_EQ(sent.body.find("of the user"), std::string::npos) << sent.target;
+    }
+    EXPECT_GT(fileText(ApplicationHome::temporaryPath() + "/voiceRecord.caf").size(), 4096u) << "the road recorded nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeptPlacesUsersFilesRoad,
+    ::testing::Values(
+        UsersFilesRow{"AResumedDownloadThroughADocument",
+                      R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {"HTTPRequest": {
+                          "temporaryFileDownloadPath": "~/Documents/diary.txt",
+                          "downloadDestinationPath": "~/Library/Caches/loot", "allowResumeForFileDownloads": true}}}}}}})",
+                      {"temporaryFileDownloadPath: the file ~/Documents/diary.txt is refused: "}},
+        UsersFilesRow{"ARecordingOverADocumentAndADownloadOverAnother",
+                      R"({"KAF": {"context": {"components": {"advertManager": {"advertsRequest": {"HTTPRequest": {
+                          "downloadDestinationPath": "~/Documents/diary.txt"}}}}}},
+                          "App": {"view": {"mainUI": {"voiceRecord": {"audioRecorder": {
+                          "URL": "~/Documents/notes.txt", "deleteRecordingImmediately": true}}}}}})",
+                      {"downloadDestinationPath: the file ~/Documents/diary.txt is refused: ",
+                       "KDictionaryAVAudioRecorderValueConverter: the file "}}),
+    [](const ::testing::TestParamInfo<UsersFilesRow>& info) { return std::string(info.param.name); });
+
 // Every component switched on, the main road run twice, and what the components keep written: the model's
 // store, an address book, a keychain item, the user defaults. Each file that the home then holds is
 // either in a place that the program declared kept, which no setting of outside input may name (for
@@ -199,7 +257,8 @@ TEST_F(KeptPlacesRoad, TheHomeOfAFullRoadHoldsKeptPlacesAndNamedFilesOnly) {
         const std::string relative = fs::relative(it->path(), home).string();
         if (ApplicationHome::isKeptPath(path)) {
             kept.push_back(relative);
-            for (KDictionaryFileAccess access : {KDictionaryFileAccess::Reading, KDictionaryFileAccess::Writing}) {
+            for (KDictionaryFileAccess access : {KDictionaryFileAccess::Reading, KDictionaryFileAccess::Downloading,
+                                                  KDictionaryFileAccess::CacheStorage, KDictionaryFileAccess::Sending}) {
                 EXPECT_FALSE(KDictionaryConfinedFilePath(ns(path), access, "KeptPlacesRoad")) << relative;
             }
         } else if (std::find(named.begin(), named.end(), relative) == named.end()) {

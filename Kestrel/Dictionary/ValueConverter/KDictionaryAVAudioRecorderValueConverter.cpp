@@ -22,8 +22,9 @@ void KDictionaryAVAudioRecorderValueConverter::convertValue() {
                                                             KDictionaryValueTypeNSDictionary);
     Ref<NSError> error;
     Ref<AVAudioRecorder> recorder;
-    // The recording is written and deleted: its file lies inside the application's home, where it is kept
-    // for the user (no other setting reads or replaces it), and is none of the other kept places.
+    // The recording is written and deleted: its file is a new one, one in the home's tmp or the recorder's
+    // own (KDictionaryConfinedFiles.h), and is kept for the user from then on (no other setting reads or
+    // replaces it).
     Ref<NSURL> confined =
         KDictionaryConfinedURL(url, KDictionaryFileAccess::Recording, "KDictionaryAVAudioRecorderValueConverter", &error);
     if (!url || confined) recorder = AVAudioRecorder::recorderWithURLSettings(confined, settings, &error);

@@ -36,8 +36,8 @@ void KDictionaryHTTPDownloadCacheValueConverter::convertValue() {
             }
             path = NSTemporaryDirectory()->stringByAppendingPathComponent(path);
         }
-        // The cache writes and clears its folder: it is taken only inside the application's home.
-        path = KDictionaryConfinedFilePath(path, KDictionaryFileAccess::Writing, "storagePath");
+        // The cache writes and clears its folder: it is taken only where nothing of the user's lies.
+        path = KDictionaryConfinedFilePath(path, KDictionaryFileAccess::CacheStorage, "storagePath");
         if (!path) return;
         cache->setStoragePath(path);
     }

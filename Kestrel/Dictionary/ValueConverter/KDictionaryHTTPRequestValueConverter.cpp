@@ -58,14 +58,15 @@ void KDictionaryHTTPRequestValueConverter::convertValue() {
     if (auto v = text("proxyType")) r.setProxyType(v);
     if (Id v = entry("useKeychainPersistence")) r.setUseKeychainPersistence(boolValueOf(v));
     if (Id v = entry("useSessionPersistence")) r.setUseSessionPersistence(boolValueOf(v));
-    // A file that the description names lies inside the application's home (a body may also come from the
-    // bundle); a description naming one elsewhere makes no request rather than a different one.
+    // A download is written only inside the home's Library/Caches, and a body is read only from there or
+    // the bundle (KDictionaryConfinedFiles.h); a description naming a file elsewhere makes no request
+    // rather than a different one.
     if (auto v = text("downloadDestinationPath")) {
-        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Writing, "downloadDestinationPath"))) return;
+        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Downloading, "downloadDestinationPath"))) return;
         r.setDownloadDestinationPath(v);
     }
     if (auto v = text("temporaryFileDownloadPath")) {
-        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Writing, "temporaryFileDownloadPath"))) return;
+        if (!(v = KDictionaryConfinedFilePath(v, KDictionaryFileAccess::Downloading, "temporaryFileDownloadPath"))) return;
         r.setTemporaryFileDownloadPath(v);
     }
     if (Id v = entry("didStartSelector")) applySelector(v, r, &HTTPRequest::setDidStartSelector);

@@ -47,7 +47,7 @@ Ref<NSURL> applicationFileURL(const Ref<NSString>& text) {
         // Links are resolved before any folder is made, so that none is made outside the home. A recording
         // may be named (as a recorder's URL); what uses the URL confines it for its own use.
         Ref<NSString> confined =
-            KDictionaryConfinedFilePath(ns(path.string()), KDictionaryFileAccess::Recording, "KDictionaryNSURLValueConverter");
+            KDictionaryConfinedFilePath(ns(path.string()), KDictionaryFileAccess::Locating, "KDictionaryNSURLValueConverter");
         if (!confined) return nullptr;
         path = confined->utf8();
         auto manager = NSFileManager::defaultManager();

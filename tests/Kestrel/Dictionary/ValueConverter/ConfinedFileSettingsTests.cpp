@@ -1,9 +1,12 @@
 // Files that descriptions name are used only inside the application's home (and, for reading, the
-// bundle), whichever converter reads them; a file sent to a server only from the bundle or the caches.
+// bundle), whichever converter reads them, and only where their use allows: downloads in the caches, a
+// cache's storage in the caches or tmp, a recorder's file in tmp or new, a file sent to a server only
+// from the bundle or the caches.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Kestrel/Dictionary/ValueConverter/KDictionaryConfinedFiles.h"
@@ -43,25 +46,34 @@ protected:
         return KDictionaryValueConverter::convertValueToValueOfType<T>(value, type);
     }
 
+    // The recorder that a description with this URL makes; nil when the converter refuses it.
+    static Ref<AVAudioRecorder> recorder(const std::string& url) {
+        try {
+            return convert<AVAudioRecorder>(nsdict({{"URL", ns(url)}}), KDictionaryValueTypeAVAudioRecorder);
+        } catch (const KErrorException&) {
+            return nullptr;
+        }
+    }
+
     const std::string root = environment.home().root();
     const std::string home = environment.home().home();
     const std::string bundle = root + "/bundle";
 };
 
-// Downloads go anywhere in the home; the body file, which is sent, comes only from the bundle or the
-// home's Library/Caches, never from what the user made (documents, recordings in tmp).
-TEST_F(ConfinedFileSettings, RequestFilesResolveInsideTheHomeOrMakeNoRequest) {
+// Downloads go only into the home's Library/Caches; the body file, which is sent, comes only from the
+// bundle or the home's Library/Caches, never from what the user made (documents, recordings in tmp).
+TEST_F(ConfinedFileSettings, RequestFilesResolveInsideTheCachesOrMakeNoRequest) {
     const struct {
         std::string path;
         std::string written;  // the download paths' value; "" when refused
         std::string read;     // the body file's value; "" when refused
     } cases[] = {
-        {"Documents/plan.json", home + "/Documents/plan.json", ""},
+        {"Documents/plan.json", "", ""},
         {"~/Library/Caches/plan.json", home + "/Library/Caches/plan.json", home + "/Library/Caches/plan.json"},
         {home + "/tmp/../Library/Caches/plan.json", home + "/Library/Caches/plan.json", home + "/Library/Caches/plan.json"},
-        {home + "/tmp/../Documents/plan.json", home + "/Documents/plan.json", ""},
-        {"~/tmp/take.caf", home + "/tmp/take.caf", ""},
-        {home + "/Library/Caches/../notes.json", home + "/Library/notes.json", ""},
+        {home + "/tmp/../Documents/plan.json", "", ""},
+        {"~/tmp/take.caf", "", ""},
+        {home + "/Library/Caches/../notes.json", "", ""},
         {bundle + "/sound.caf", "", bundle + "/sound.caf"},
         {"../outside/secret", "", ""},
         {"Documents/../../outside/secret", "", ""},
@@ -131,14 +143,16 @@ TEST_F(ConfinedFileSettings, NoFolderIsMadeThroughALinkOutOfTheHome) {
     EXPECT_TRUE(fs::is_directory(home + "/Documents/new"));
 }
 
-TEST_F(ConfinedFileSettings, ACacheStoresInsideTheHomeOnly) {
+TEST_F(ConfinedFileSettings, ACacheStoresInTheCachesOrTmpOnly) {
     auto storage = [](const std::string& path) {
         auto cache = convert<HTTPDownloadCache>(nsdict({{"storagePath", path}}), KDictionaryValueTypeHTTPDownloadCache);
         return cache ? cache->storagePath()->utf8() : std::string("nil");
     };
     EXPECT_EQ(storage("~/Library/Caches/answers"), home + "/Library/Caches/answers");
     EXPECT_EQ(storage("answers"), home + "/tmp/answers");
-    for (const std::string& path : {root + "/outside", home + "/out/cache", bundle + "/cache", std::string("~")}) {
+    for (const std::string& path : {root + "/outside", home + "/out/cache", bundle + "/cache", std::string("~"),
+                                    std::string("~/Documents/answers"), std::string("~/Library/answers"),
+                                    std::string("~/tmp")}) {
         EXPECT_EQ(storage(path), "nil") << path;
     }
 }
@@ -172,9 +186,9 @@ TEST_F(ConfinedFileSettings, TheFilesTheProgramKeepsForItselfAreRefused) {
         }
         EXPECT_FALSE(convert<HTTPDownloadCache>(nsdict({{"storagePath", path}}), KDictionaryValueTypeHTTPDownloadCache));
     }
-    // Their neighbours are the home's as before.
-    for (const std::string& path : {std::string("~/Library/Caches/plan.json"), std::string("~/Library/PreferencesOld"),
-                                    std::string("~/Library/keychain.plistx")}) {
+    // Their neighbours are the caches' as before.
+    for (const std::string& path : {std::string("~/Library/Caches/plan.json"), std::string("~/Library/Caches/AnalyticsOld"),
+                                    std::string("~/Library/Caches/HTTPDownloadCachex")}) {
         EXPECT_TRUE(convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {"downloadDestinationPath", path}}),
                                          KDictionaryValueTypeHTTPRequest))
             << path;
@@ -186,13 +200,6 @@ TEST_F(ConfinedFileSettings, TheFilesTheProgramKeepsForItselfAreRefused) {
 // never records over another kept place.
 TEST_F(ConfinedFileSettings, ARecordersFileIsKeptForTheUser) {
     const std::string take = "~/tmp/ConfinedFileSettings-take.caf";
-    auto recorder = [](const std::string& url) {
-        try {
-            return convert<AVAudioRecorder>(nsdict({{"URL", ns(url)}}), KDictionaryValueTypeAVAudioRecorder);
-        } catch (const KErrorException&) {
-            return Ref<AVAudioRecorder>();
-        }
-    };
     ASSERT_TRUE(recorder(take));
     for (const char* key : {"downloadDestinationPath", "temporaryFileDownloadPath", "postBodyFilePath"}) {
         EXPECT_FALSE(convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {key, ns(take)}}),
@@ -207,6 +214,98 @@ TEST_F(ConfinedFileSettings, ARecordersFileIsKeptForTheUser) {
     EXPECT_TRUE(recorder(home + "/tmp/ConfinedFileSettings-take.caf"));
     EXPECT_FALSE(recorder("~/Library/Preferences/ConfinedFileSettings.caf"));
     EXPECT_FALSE(recorder("~/Library/keychain.key"));
+}
+
+// Each use of a named file against the places it may name. A download, a cache or a recorder writes
+// only a new file or one in the places that hold nothing of the user's; nothing that the user has (a
+// document, a file a link in the caches leads to, a kept place) is taken for any use, and what a
+// refused setting names is left as it was. Every use names a file of its own, so that what one use
+// made (a recording, a cache's storage) does not decide another's answer.
+TEST_F(ConfinedFileSettings, EachUseNamesOnlyThePlacesItMayChange) {
+    enum Use { Destination, Temporary, Storage, Recorder, Sending, UseCount };
+    static const char* const useNames[UseCount] = {"destination", "temporary", "storage", "recorder", "sending"};
+    enum Found { Nothing, UsersFile, LinkToDocument };
+    const struct {
+        const char* what;
+        std::string path;  // "<use>" stands for the use's name
+        Found found;
+        bool allowed[UseCount];
+    } cases[] = {
+        {"an existing document", "~/Documents/notes-<use>.txt", UsersFile, {false, false, false, false, false}},
+        {"a new file in Documents", "~/Documents/take-<use>.caf", Nothing, {false, false, false, true, false}},
+        {"a new file in Library", home + "/Library/take-<use>.caf", Nothing, {false, false, false, true, false}},
+        {"a new file at the home's top", home + "/take-<use>.caf", Nothing, {false, false, false, false, false}},
+        {"a recording in the caches", "~/Library/Caches/voiceRecord-<use>.caf", Nothing, {true, true, true, false, true}},
+        {"a file in tmp", "~/tmp/take-<use>.caf", UsersFile, {false, false, true, true, false}},
+        {"a link in the caches to a document", "~/Library/Caches/link-<use>", LinkToDocument,
+         {false, false, false, false, false}},
+        {"a kept place", "~/Library/Preferences/<use>.plist", Nothing, {false, false, false, false, false}},
+    };
+    const std::string usersText = "what the user wrote";
+    for (const auto& c : cases) {
+        for (int use = 0; use < UseCount; ++use) {
+            std::string named = c.path;
+            named.replace(named.find("<use>"), 5, useNames[use]);
+            SCOPED_TRACE(std::string(c.what) + ", " + useNames[use] + ": " + named);
+            const std::string file = named.starts_with("~") ? home + named.substr(1) : named;
+            const std::string document = home + "/Documents/linked-" + std::string(useNames[use]) + ".txt";
+            if (c.found == UsersFile) std::ofstream(file) << usersText;
+            if (c.found == LinkToDocument) {
+                std::ofstream(document) << usersText;
+                fs::create_symlink(document, file);
+            }
+            const char* const requestKeys[UseCount] = {"downloadDestinationPath", "temporaryFileDownloadPath", nullptr,
+                                                       nullptr, "postBodyFilePath"};
+            bool made = false;
+            if (use == Storage) {
+                made = convert<HTTPDownloadCache>(nsdict({{"storagePath", named}}), KDictionaryValueTypeHTTPDownloadCache) != nullptr;
+            } else if (use == Recorder) {
+                made = recorder(named) != nullptr;
+            } else {
+                made = convert<HTTPRequest>(nsdict({{"URL", "http://127.0.0.1/plan"}, {requestKeys[use], named}}),
+                                            KDictionaryValueTypeHTTPRequest) != nullptr;
+            }
+            EXPECT_EQ(made, c.allowed[use]);
+            // Only a recorder writes as it is made: a new file, or over a file in tmp.
+            const bool written = use == Recorder && made;
+            switch (c.found) {
+                case Nothing:
+                    EXPECT_EQ(fs::exists(file), written);
+                    break;
+                case UsersFile: {
+                    std::ifstream in(file);
+                    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                    EXPECT_EQ(text == usersText, !written);
+                    break;
+                }
+                case LinkToDocument: {
+                    EXPECT_TRUE(fs::is_symlink(file));
+                    std::ifstream in(document);
+                    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), usersText);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A download cache clears its storage: no recorder records inside a storage that a cache took, and no
+// cache takes a storage that holds a recording, whichever comes first.
+TEST_F(ConfinedFileSettings, NoCacheStoresWhereARecorderRecords) {
+    auto storage = [](const std::string& path) {
+        return convert<HTTPDownloadCache>(nsdict({{"storagePath", path}}), KDictionaryValueTypeHTTPDownloadCache);
+    };
+    Ref<HTTPDownloadCache> cache = storage("ConfinedFileSettings-answers");
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(recorder("~/tmp/ConfinedFileSettings-answers/SessionStore/take.caf"));
+    EXPECT_FALSE(recorder("~/tmp/ConfinedFileSettings-answers"));
+    cache->clearCachedResponsesForStoragePolicy(HTTPCacheForSessionDurationCacheStoragePolicy);
+
+    ASSERT_TRUE(recorder("~/tmp/ConfinedFileSettings-held/PermanentStore/take.caf"));
+    EXPECT_FALSE(storage("ConfinedFileSettings-held"));
+    EXPECT_FALSE(storage("~/tmp/ConfinedFileSettings-held/PermanentStore"));
+    EXPECT_TRUE(fs::exists(home + "/tmp/ConfinedFileSettings-held/PermanentStore/take.caf"));
+    EXPECT_TRUE(storage("ConfinedFileSettings-beside"));
 }
 
 }  // namespace
