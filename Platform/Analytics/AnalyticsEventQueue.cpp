@@ -82,20 +82,25 @@ bool removedCount(const Id& line, uint64_t& count) {
 
 enum class AppendResult { appended, failed, mustRewrite };
 
+// A service's file of kept events, read within the disk's budget.
+KeptFile keptEventsFile(const std::string& path, const Ref<NSString>& service) {
+    return KeptFile(path, AnalyticsEventQueue::diskBudget().limit(), "Analytics: the kept events of " + service->utf8());
+}
+
 // Appends the bytes to the journal, which holds `length` bytes: without blocking, and only to the regular
-// file that the queue wrote. A failed write is cut back off, so that the file stays as it was; when that
-// cannot be done, or the file is not the queue's, it must be written anew.
-AppendResult appendToJournal(const std::string& path, size_t length, std::string_view bytes, int& code) {
+// file of the user's that the queue wrote (KeptFile::openInPlace sets aside anything else, such as another
+// name of another user's file, and makes a new one). A failed write is cut back off, so that the file stays
+// as it was; when that cannot be done, or the file is not the queue's, it must be written anew.
+AppendResult appendToJournal(const KeptFile& journal, size_t length, std::string_view bytes, int& code) {
     code = 0;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    int fd = journal.openInPlace(KeptFile::InPlace::Append);
     if (fd < 0) {
+        // A home that cannot be written leaves the file as it was.
         code = errno;
-        // A link, a pipe or a folder in the file's place is not the queue's file; other errors (a home
-        // that cannot be written) leave the file as it was.
-        return code == ELOOP || code == ENXIO || code == EISDIR ? AppendResult::mustRewrite : AppendResult::failed;
+        return AppendResult::failed;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != static_cast<off_t>(length)) {
+    if (::fstat(fd, &status) != 0 || status.st_size != static_cast<off_t>(length)) {
         ::close(fd);
         return AppendResult::mustRewrite;
     }
@@ -199,10 +204,9 @@ void AnalyticsEventQueue::readKeptFiles() {
     bool rewrite = false;
     // Read as every kept file is: a regular file within the disk's budget, not through a link, without
     // blocking; what is not such a file, or holds no event, is set aside with a log line and made anew.
-    const std::string what = "Analytics: the kept events of " + service_->utf8();
     bool unavailable = false;
     // The file of earlier versions: read once, then the journal takes its events.
-    KeptFile earlier(earlierFilePath(), diskBudget().limit(), what);
+    KeptFile earlier = keptEventsFile(earlierFilePath(), service_);
     if (Ref<NSData> data = earlier.read(&unavailable)) {
         Ref<NSError> error;
         if (Ref<NSArray> events = AnalyticsEventsFromData(data, &error)) {
@@ -215,7 +219,7 @@ void AnalyticsEventQueue::readKeptFiles() {
             earlier.setAside(error ? error->localizedDescription()->utf8() : std::string("no event in it"));
         }
     }
-    KeptFile journal(filePath(), diskBudget().limit(), what);
+    KeptFile journal = keptEventsFile(filePath(), service_);
     bool journalUnavailable = false;
     if (Ref<NSData> data = journal.read(&journalUnavailable)) {
         AnalyticsJournalContents contents = AnalyticsJournalFromBytes(data->view());
@@ -377,10 +381,8 @@ void AnalyticsEventQueue::keepLocked() {
     const size_t length = fileBytes_ + change.size();
     const size_t gone = length - std::min(length, recordBytes_);
     if ((gone > recordBytes_ && gone > kJournalCompactionSlack) || !chargeDiskLocked(length)) return rewriteLocked();
-    std::string path = filePath();
-    ApplicationHome::makeFolder(std::filesystem::path(path).parent_path().string());
     int code = 0;
-    switch (appendToJournal(path, fileBytes_, change, code)) {
+    switch (appendToJournal(keptEventsFile(filePath(), service_), fileBytes_, change, code)) {
         case AppendResult::appended:
             fileBytes_ = length;
             fileFirst_ = first_;

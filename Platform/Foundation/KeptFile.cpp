@@ -1,6 +1,8 @@
 #include "Platform/Foundation/KeptFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -78,6 +80,62 @@ bool KeptFile::write(const Ref<NSData>& data, mode_t mode) const {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Why what stands at a kept file's name cannot be written in place; empty when it can.
+std::string notWritableInPlace(const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
+    if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+    if (status.st_uid != ::geteuid()) return "it belongs to another user";
+    if (status.st_nlink != 1) return "it has another name elsewhere";
+    return {};
+}
+
+// Closes the descriptor and answers -1 with the errno it failed with.
+int failedWith(int fd) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return -1;
+}
+
+}  // namespace
+
+int KeptFile::openInPlace(InPlace how) const {
+    const size_t slash = path_.rfind('/');
+    if (slash != std::string::npos && slash > 0) ApplicationHome::makeFolder(path_.substr(0, slash));
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (how == InPlace::Append ? O_APPEND : 0);
+    auto open = [&](int more) {
+        int fd;
+        do {
+            fd = ::open(path_.c_str(), flags | more, 0600);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    // Judged before it is opened, so that no device or pipe is opened at all, and again once open, as what
+    // was opened is what is written.
+    struct stat status {};
+    std::string why;
+    if (::lstat(path_.c_str(), &status) == 0) why = notWritableInPlace(status);
+    if (why.empty()) {
+        const int fd = open(O_CREAT);
+        if (fd < 0) {
+            // What came to stand at the name meanwhile (a link, a pipe, a folder) is set aside below; any
+            // other failure is the machine's, and nothing is moved for it.
+            if (errno != ELOOP && errno != ENXIO && errno != EISDIR) return -1;
+            why = errno == ELOOP ? "it is a symbolic link" : "it is not a regular file";
+        } else {
+            if (::fstat(fd, &status) != 0) return failedWith(fd);
+            why = notWritableInPlace(status);
+            if (why.empty()) return how == InPlace::Empty && ::ftruncate(fd, 0) != 0 ? failedWith(fd) : fd;
+            ::close(fd);
+        }
+    }
+    setAside(why);
+    // A new file, made here and now: what stood at the name is not opened.
+    return open(O_CREAT | O_EXCL);
 }
 
 Ref<NSUUID> KeptFile::identifier() const {

@@ -37,6 +37,18 @@ public:
     // the previous file is then whole.
     bool write(const Ref<NSData>& data, mode_t mode = 0600) const;
 
+    // How a file that the program writes in place is opened: its bytes kept and written after them, or
+    // emptied first.
+    enum class InPlace { Append, Empty };
+    // Opens the file to be written in place, for the files that the program keeps writing into rather than
+    // replacing (a journal, a log), making its folder when missing. What stands at its name is used only
+    // when it is a regular file of the user's with no other name (one link), opened without following a
+    // link and without blocking, so that nothing the program writes reaches another user or another
+    // file: anything else (a link, a named pipe, a folder, another user's file, a hard link) is set aside
+    // with a log line and a new file made (0600). Nothing is emptied before it is judged. The descriptor,
+    // or -1 with errno set when no file can be opened (a home that cannot be written).
+    int openInPlace(InPlace how) const;
+
     // An identifier kept as the text of a UUID: the one the file holds, else a new one, kept from then on
     // (a file that holds none is set aside; one that cannot be read now is left as it is, and the new
     // identifier not kept). Callers hold a lock where two threads may ask at once.

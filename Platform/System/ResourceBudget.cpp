@@ -54,8 +54,14 @@ bool ResourceBudget::chargeMore(Charge& charge, size_t bytes) {
 }
 
 bool ResourceBudget::chargeRoom(Charge& charge, size_t room, size_t needed, size_t least, size_t most) {
-    size_t grown = std::min(std::max({needed, room > SIZE_MAX / 2 ? SIZE_MAX : room * 2, least}), std::max(needed, most));
-    return chargeTo(charge, grown) || chargeTo(charge, needed);
+    const size_t grown =
+        std::min(std::max({needed, room > SIZE_MAX / 2 ? SIZE_MAX : room * 2, least}), std::max(needed, most));
+    if (chargeTo(charge, grown)) return true;
+    // Near the end of what is left, as much of the doubled room as fits: taking only what is needed would
+    // grow (and copy) the buffer again for every further piece.
+    const size_t held = charge.bytes(), left = available();
+    const size_t fits = left > SIZE_MAX - held ? SIZE_MAX : held + left;
+    return chargeTo(charge, std::max(needed, std::min(grown, fits))) || chargeTo(charge, needed);
 }
 
 ResourceBudget::Charge::Charge(Charge&& other) noexcept

@@ -48,8 +48,10 @@ public:
     bool chargeMore(Charge& charge, size_t bytes);
     // Makes the charge cover the room of a buffer that holds room bytes and must hold needed (more): grown
     // by doubling as a vector grows, from least bytes at first and never past most (unless needed is more),
-    // charged before the buffer grows; near the end of what is left, by what it needs only. False, and the
-    // charge as it was, when even that does not fit. The buffer is then made to hold the charge's bytes.
+    // charged before the buffer grows; near the end of what is left, by as much of that as is left (at least
+    // what it needs), so that a buffer grows a number of times logarithmic in its size however close to the
+    // end it comes. False, and the charge as it was, when even what it needs does not fit. The buffer is
+    // then made to hold the charge's bytes.
     bool chargeRoom(Charge& charge, size_t room, size_t needed, size_t least, size_t most);
 
 private:

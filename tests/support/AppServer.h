@@ -49,6 +49,8 @@ public:
     Ref<NSURL> url(std::string_view path) const;
     // Writes a file of the folder, its folders made as needed.
     void writeFile(const std::string& relativePath, std::string_view contents) const;
+    // The file in which the server logs every request.
+    const std::string& logPath() const { return logPath_; }
     // The requests logged so far, oldest first.
     std::vector<LoggedRequest> requests() const;
 

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -124,10 +125,13 @@ int main(int argc, char** argv) {
     if (folder.empty() || port < 0 || port > 65535) return usage(argv[0]);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
 
+    // The log holds every request's query, the devices' identifiers among them: it is the user's alone, as
+    // the program's own files are. A new log is made 0600 under the umask; one already there is closed too.
+    ::umask(::umask(077) | 077);
     std::ofstream logFile;
     if (!logPath.empty()) {
         logFile.open(logPath, std::ios::app);
-        if (!logFile) {
+        if (!logFile || ::chmod(logPath.c_str(), 0600) != 0) {
             std::fprintf(stderr, "app-server: cannot write the log %s\n", logPath.c_str());
             return 1;
         }

@@ -17,6 +17,7 @@
 #include "Kestrel/AppFramework/FileManager/KAFFileManager.h"
 #include "Kestrel/AppFramework/KAFContext.h"
 #include "Kestrel/Categories/NSDictionary+KNSDictionaryEnhancements.h"
+#include "Platform/Foundation/KeptFile.h"
 #include "Platform/Foundation/NSArray.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSDescription.h"
@@ -142,16 +143,11 @@ void KAFLog::openSystemLogClient() {
         }
         std::string path = documents->path()->utf8() + "/" + logFileName(PlatformClock::wallNow());
         // Readable by the user only: the system log's copy is no business of other users. Opened without
-        // waiting (a named pipe at its name has no reader), and used only when it is a regular file.
-        int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        // waiting (a named pipe at its name has no reader), and used only when it is a regular file of the
+        // user's with no other name; anything else there is set aside and a new file made.
+        int file = KeptFile(path, 0, "The log file").openInPlace(KeptFile::InPlace::Empty);
         if (file < 0) {
             NSLog("The log file %s cannot be opened: %s", path, std::strerror(errno));
-            return;
-        }
-        struct stat status {};
-        if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || ::ftruncate(file, 0) != 0) {
-            NSLog("The log file %s cannot be opened: it is not a regular file that can be written", path);
-            ::close(file);
             return;
         }
         ::fchmod(file, 0600);

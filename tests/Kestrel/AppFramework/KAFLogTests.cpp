@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -194,6 +197,32 @@ TEST_F(KAFLogTest, TheLogFileIsPrivateAndNamedByTheStartTime) {
     Ref<NSString> contents = NSString::stringWithContentsOfFile(log->logFilePath(), NSUTF8StringEncoding);
     EXPECT_NE(contents->utf8().find("<Error>: to the file #KAFLog"), std::string::npos) << contents->utf8();
     EXPECT_EQ(contents->utf8().find("filtered"), std::string::npos);
+}
+
+// The log file is emptied and written only when it is a file of the user's with no other name: another
+// name of another file at its name (a hard link planted while the home was open to others) is set aside,
+// and the other file is neither emptied nor given the log's lines.
+TEST_F(KAFLogTest, TheLogFileNeverEmptiesOrWritesAnotherFile) {
+    enable("fileManager");
+    set("KAF.context.components.log.clients.asl", nsdict({{"enabled", true}, {"logFile", nsdict({{"enabled", true}})}}));
+    std::string path = startLog()->logFilePath()->utf8();
+    KAFContext::resetSharedContext();
+    const std::string other = home.home() + "/Documents/notes.txt";
+    { std::ofstream(other) << "precious"; }
+    std::filesystem::remove(path);
+    std::filesystem::create_hard_link(other, path);
+
+    Ref<KAFLog> log = startLog();  // the same moment of the virtual clock: the same name
+    ASSERT_TRUE(log->logFilePath());
+    EXPECT_EQ(log->logFilePath()->utf8(), path);
+    std::ifstream file(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), "precious");
+    struct stat entry {};
+    ASSERT_EQ(::stat(path.c_str(), &entry), 0);
+    EXPECT_EQ(entry.st_nlink, 1u);
+    Ref<NSString> contents = NSString::stringWithContentsOfFile(log->logFilePath(), NSUTF8StringEncoding);
+    ASSERT_TRUE(contents);
+    EXPECT_NE(contents->utf8().find("/KAFLog/initWithContext:"), std::string::npos) << contents->utf8();
 }
 
 TEST_F(KAFLogTest, TheLogFileIsMadeWhicheverComponentComesFirstAndNoStartLineIsLost) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "Platform/Analytics/FIRApp.h"
 #include "Platform/Analytics/Flurry.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/System/ApplicationHome.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "tests/support/AppServer.h"
 #include "tests/support/FileSizeLimit.h"
@@ -434,3 +436,34 @@ TEST_F(AnalyticsEventQueueTest, FlurrySendsOnPauseOnlyWhenSwitchedOn) {
 }
 
 }  // namespace
+
+// A journal whose name another file took (another name of another user's file, as planted in a home left
+// open to others, of the length the queue expects) is not appended to: the events go to a new journal of
+// the user's alone, and the other file keeps what it held.
+TEST_F(AnalyticsEventQueueTest, AJournalThatIsAnotherNameOfAnotherFileIsNotAppendedTo) {
+    NSLogSetOutput([](const std::string&) {});
+    AnalyticsEventQueue::setServerURL(nullptr);
+    auto queue = AnalyticsEventQueue::queueForService(ns("flurry"));
+    add(queue, "first");
+    queue->keep();
+    const std::string path = queue->filePath();
+    const std::string other = ApplicationHome::documentsPath() + "/theirs.jsonl";
+    std::filesystem::copy_file(path, other);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+    std::filesystem::remove(path);
+    std::filesystem::create_hard_link(other, path);
+    const uintmax_t theirs = std::filesystem::file_size(other);
+
+    add(queue, "second");
+    queue->keep();
+
+    EXPECT_EQ(std::filesystem::file_size(other), theirs);
+    struct stat entry {};
+    ASSERT_EQ(::lstat(path.c_str(), &entry), 0);
+    EXPECT_EQ(entry.st_nlink, 1u);
+    EXPECT_EQ(entry.st_uid, ::geteuid());
+    std::ifstream file(path, std::ios::binary);
+    AnalyticsJournalContents contents =
+        AnalyticsJournalFromBytes(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(contents.events.size(), 2u);
+}

@@ -434,3 +434,59 @@ TEST(FileWriting, AWriteInPlaceTakesOnlyARegularFileAndNeverWaits) {
     EXPECT_EQ(error ? error->code() : 0, EINVAL);
     ::close(reader);
 }
+
+// A file that the program writes in place (a journal, a log) takes the program's bytes only when it is a
+// regular file of the user's with no other name. Whatever else stands at its name (a link to another file,
+// another name of a file, another user's file, a named pipe, a folder) is set aside and a new file takes the
+// bytes: the other file is not written, emptied or waited for.
+TEST(KeptFile, AFileWrittenInPlaceIsOnlyTheUsersOwnWithOneName) {
+    TestEnvironment environment;
+    NSLogSetOutput([](const std::string&) {});
+    const std::string folder = ApplicationHome::libraryPath() + "/InPlace";
+    const std::string other = ApplicationHome::documentsPath() + "/other.txt";
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        bool own;  // the user's own file: written in place
+    } cases[] = {
+        {"the user's own file", [](const std::string& path) { std::ofstream(path) << "old"; }, true},
+        {"a symbolic link to another file", [&](const std::string& path) { fs::create_symlink(other, path); }, false},
+        {"another name of another file", [&](const std::string& path) { fs::create_hard_link(other, path); }, false},
+        {"another user's file",
+         [&](const std::string& path) {
+             std::ofstream(path) << "theirs";
+             if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+         },
+         !root},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, false},
+        {"a folder", [](const std::string& path) { fs::create_directories(path + "/inside"); }, false},
+    };
+    if (!root) std::cout << "not root: another user's file cannot be made, so that row writes the user's own\n";
+    for (KeptFile::InPlace how : {KeptFile::InPlace::Append, KeptFile::InPlace::Empty}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (how == KeptFile::InPlace::Append ? ", appended" : ", emptied"));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            std::ofstream(other, std::ios::trunc) << "precious";
+            const std::string path = folder + "/journal";
+            c.make(path);
+            const std::string before = fs::is_regular_file(fs::symlink_status(path)) ? keptFileText(path) : "";
+
+            const int fd = KeptFile(path, 1024, "A file written in place").openInPlace(how);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "new", 3), 3);
+            ::close(fd);
+
+            EXPECT_EQ(keptFileText(other), "precious");
+            struct stat entry {};
+            ASSERT_EQ(::lstat(path.c_str(), &entry), 0);
+            EXPECT_TRUE(S_ISREG(entry.st_mode));
+            EXPECT_EQ(entry.st_uid, ::geteuid());
+            EXPECT_EQ(entry.st_nlink, 1u);
+            EXPECT_EQ(entry.st_mode & 0777, c.own ? entry.st_mode & 0777 : 0600u);
+            EXPECT_EQ(keptFileText(path), c.own && how == KeptFile::InPlace::Append ? before + "new" : "new");
+            EXPECT_EQ(setAsideBeside(path).size(), c.own ? 0u : 1u);
+        }
+    }
+}

@@ -193,7 +193,9 @@ TEST_F(HTTPRequestBoundsTest, BodiesHeldInMemoryShareOneBudget) {
     ASSERT_TRUE(runToEnd(second));
     ASSERT_TRUE(second->error());
     EXPECT_EQ(second->error()->code(), HTTPResponseTooLargeErrorType);
-    EXPECT_TRUE(says(second, "its body does not fit in what is left of the bodies held in memory"))
+    // The first body's room took what was left near the end (as a buffer grows, at most twice what it
+    // holds), so the second fails on its head or its body, whichever comes to the end.
+    EXPECT_TRUE(says(second, "does not fit in what is left of the bodies held in memory"))
         << second->error()->localizedDescription()->utf8();
     EXPECT_LE(bodies.inUse(), before + 500000);
     first = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,7 +72,7 @@ TEST(ResourceBudgetTest, ChargesFromManyThreadsNeverPassTheLimit) {
 }
 
 // A buffer's room grows by doubling (from its least, never past its most unless it needs more), charged
-// before it grows; near the end of what is left, only by what it needs. The parts of an item add up in
+// before it grows; near the end of what is left, by all that is left. The parts of an item add up in
 // one charge, and what does not fit says so in one wording.
 TEST(ResourceBudgetTest, RoomsGrowByDoublingChargedFirstAndPartsAddUpWithinWhatIsLeft) {
     ResourceBudget budget("the test's rooms", 1000);
@@ -89,10 +90,11 @@ TEST(ResourceBudgetTest, RoomsGrowByDoublingChargedFirstAndPartsAddUpWithinWhatI
         EXPECT_EQ(room.bytes(), step.charged);
     }
     ResourceBudget::Charge other = budget.charge(300);
-    EXPECT_TRUE(budget.chargeRoom(room, 600, 650, 64, 2000));  // 1200 does not fit: what it needs does
-    EXPECT_EQ(room.bytes(), 650u);
-    EXPECT_FALSE(budget.chargeRoom(room, 650, 701, 64, 2000));
-    EXPECT_EQ(room.bytes(), 650u);
+    EXPECT_TRUE(budget.chargeRoom(room, 600, 650, 64, 2000));  // 1200 does not fit: all that is left does
+    EXPECT_EQ(room.bytes(), 700u);
+    EXPECT_FALSE(budget.chargeRoom(room, 700, 701, 64, 2000));
+    EXPECT_EQ(room.bytes(), 700u);
+    ASSERT_TRUE(room.resize(650));
 
     ResourceBudget::Charge parts;
     EXPECT_TRUE(budget.chargeMore(parts, 30));
@@ -102,4 +104,32 @@ TEST(ResourceBudgetTest, RoomsGrowByDoublingChargedFirstAndPartsAddUpWithinWhatI
     EXPECT_EQ(budget.inUse(), 1000u);
     EXPECT_EQ(budget.doesNotFit("an item of 1 byte"),
               "an item of 1 byte does not fit in what is left of the test's rooms (0 of 1000 bytes)");
+}
+
+// A buffer that grows one byte at a time near the end of what is left (a body of 8 KiB, then thousands of
+// one-byte pieces, while other items hold most of the budget) is grown, and copied, a number of times
+// logarithmic in its size, as it is far from the end: not once for every piece.
+TEST(ResourceBudgetTest, ABufferNearTheEndOfTheBudgetGrowsLogarithmicallyOften) {
+    ResourceBudget budget("the test's bodies", 64 << 10);
+    ResourceBudget::Charge others = budget.charge(52 << 10);
+    ResourceBudget::Charge held;
+    std::vector<uint8_t> body;
+    int growths = 0;
+    auto keep = [&](size_t length) {
+        const size_t needed = body.size() + length;
+        if (needed > body.capacity()) {
+            if (!budget.chargeRoom(held, body.capacity(), needed, 64, 16 << 10)) return false;
+            body.reserve(held.bytes());
+            ++growths;
+        }
+        body.insert(body.end(), length, uint8_t{1});
+        return true;
+    };
+    ASSERT_TRUE(keep(8 << 10));
+    size_t pieces = 0;
+    while (keep(1)) ++pieces;
+    EXPECT_EQ(body.size(), size_t{12} << 10);  // all that the others leave
+    EXPECT_EQ(pieces, size_t{4} << 10);
+    EXPECT_LE(growths, 4);
+    EXPECT_EQ(budget.inUse(), budget.limit());
 }
