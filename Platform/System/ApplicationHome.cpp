@@ -52,7 +52,8 @@ bool madeByTheProgramAtTheTop(std::string_view name);
 
 // The most symbolic links followed on the way to the home, as the system's own bound (ELOOP).
 constexpr int kMaximumLinksOnTheWay = 40;
-// The most entries that closing a home which an earlier version left open to other users looks at.
+// The most entries looked at in a home that an earlier version left open to other users, before it is
+// closed: one that holds more is refused, since what lies past them could be another user's.
 constexpr size_t kMaximumEntriesClosed = size_t(1) << 16;
 constexpr mode_t kOthersRights = S_IRWXG | S_IRWXO;
 

@@ -64,6 +64,44 @@ std::string accountFolder() {
     return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
+// Every entry below a folder, the folder itself included, by its path below it: its type and mode and
+// its owner, as lstat tells them.
+std::map<std::string, std::string> entriesBelow(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    auto add = [&](const fs::path& path) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0) return;
+        char text[48];
+        std::snprintf(text, sizeof text, "%07o %u", static_cast<unsigned>(entry.st_mode),
+                      static_cast<unsigned>(entry.st_uid));
+        entries[path.string().substr(std::min(folder.size() + 1, path.string().size()))] = text;
+    };
+    add(folder);
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        add(it->path());
+    }
+    return entries;
+}
+
+// Gives a folder, the folders below it and the files below it their modes (links left as they are).
+void setModes(const std::string& home, unsigned self, unsigned folders, unsigned files) {
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms(entry.is_directory() ? folders : files));
+    }
+    fs::permissions(home, fs::perms(self));
+}
+
+// As an earlier version left its home with the umask 0: folders 0777 below it (0755 itself), files 0644.
+void openAsAnEarlierVersionLeftIt(const std::string& home) { setModes(home, 0755, 0777, 0644); }
+
+void writeFiles(const std::string& folder, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        fs::create_directories(fs::path(folder + "/" + file).parent_path());
+        std::ofstream(folder + "/" + file) << "x";
+    }
+}
+
 TEST(ApplicationHomeOwner, TheDefaultHomeComesFromTheEnvironmentElseTheUsersAccount) {
     const std::string account = accountFolder();
     ASSERT_FALSE(account.empty()) << "the user has no entry in the password database";
@@ -170,10 +208,7 @@ TEST(ApplicationHomeOwner, AHomeIsMadeAndKeptClosedToOtherUsers) {
     std::ofstream(folder.path() + "/outside") << "x";
     fs::permissions(folder.path() + "/outside", fs::perms(0644));
     fs::create_symlink(folder.path() + "/outside", old + "/Library/link");
-    for (const auto& entry : fs::recursive_directory_iterator(old)) {
-        if (!entry.is_symlink()) fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0777) : fs::perms(0644));
-    }
-    fs::permissions(old, fs::perms(0755));
+    openAsAnEarlierVersionLeftIt(old);
     std::string why, note;
     ASSERT_TRUE(ApplicationHome::setPath(old, &why, &note)) << why;
     EXPECT_EQ(note, "the home was open to other users: it is closed now");
@@ -189,41 +224,6 @@ TEST(ApplicationHomeOwner, AHomeIsMadeAndKeptClosedToOtherUsers) {
     fs::create_directory_symlink(folder.path(), linked + "/Library");
     EXPECT_FALSE(ApplicationHome::setPath(linked, &why));
     EXPECT_EQ(why, "its folder Library is not a folder of the user's own");
-}
-
-// Every entry below a folder, the folder itself included, by its path below it: its type and mode and
-// its owner, as lstat tells them.
-std::map<std::string, std::string> entriesBelow(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    auto add = [&](const fs::path& path) {
-        struct stat entry {};
-        if (::lstat(path.c_str(), &entry) != 0) return;
-        char text[48];
-        std::snprintf(text, sizeof text, "%07o %u", static_cast<unsigned>(entry.st_mode), static_cast<unsigned>(entry.st_uid));
-        entries[path.string().substr(std::min(folder.size() + 1, path.string().size()))] = text;
-    };
-    add(folder);
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) add(it->path());
-    return entries;
-}
-
-// Gives a folder, the folders below it and the files below it their modes (links left as they are).
-void setModes(const std::string& home, unsigned self, unsigned folders, unsigned files) {
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
-        if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms(entry.is_directory() ? folders : files));
-    }
-    fs::permissions(home, fs::perms(self));
-}
-
-// As an earlier version left its home with the umask 0: folders 0777 below it (0755 itself), files 0644.
-void openAsAnEarlierVersionLeftIt(const std::string& home) { setModes(home, 0755, 0777, 0644); }
-
-void writeFiles(const std::string& folder, const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        fs::create_directories(fs::path(folder + "/" + file).parent_path());
-        std::ofstream(folder + "/" + file) << "x";
-    }
 }
 
 // A folder is the home when it is new or empty or an application's home (its standard folders and kept
@@ -263,11 +263,19 @@ TEST(ApplicationHomeOwner, AFolderIsTheHomeOnlyWhenItIsNewEmptyOrAnApplicationsH
         bool needsSuperuser = false;
     };
     const std::string opened = "the home was open to other users: it is closed now";
-    const std::string notAHome = "^it is not an application's home: it holds (notes\\.txt|sub), which the application "
-                                 "did not make; name a new or empty folder$";
+    const std::string notAHome =
+        "^it is not an application's home: it holds (notes\\.txt|sub), which the application did not make; "
+        "name a new or empty folder$";
+    const std::string othersEntry =
+        "^it was open to other users and holds Library/Caches/Analytics/planted\\.jsonl, "
+        "which belongs to another user$";
     const std::vector<Row> rows = {
         {"a new folder", [](auto&, auto&) {}, "", ""},
-        {"an empty folder", [](auto&, const std::string& home) { fs::create_directories(home); fs::permissions(home, fs::perms(0755)); },
+        {"an empty folder",
+         [](auto&, const std::string& home) {
+             fs::create_directories(home);
+             fs::permissions(home, fs::perms(0755));
+         },
          "", opened},
         {"an earlier version's home left open",
          [&](auto&, const std::string& home) {
@@ -293,7 +301,7 @@ TEST(ApplicationHomeOwner, AFolderIsTheHomeOnlyWhenItIsNewEmptyOrAnApplicationsH
              plantOthersFile(root, home);
              openAsAnEarlierVersionLeftIt(home);
          },
-         "it was open to other users and holds Library/Caches/Analytics/planted.jsonl, which belongs to another user",
+         othersEntry,
          "", Origin::Default, "/home", true},
         {"a closed home with an open standard folder and another user's entry",
          [&](const std::string& root, const std::string& home) {
@@ -302,17 +310,17 @@ TEST(ApplicationHomeOwner, AFolderIsTheHomeOnlyWhenItIsNewEmptyOrAnApplicationsH
              setModes(home, 0700, 0700, 0600);
              fs::permissions(home + "/Library", fs::perms(0777));
          },
-         "it was open to other users and holds Library/Caches/Analytics/planted.jsonl, which belongs to another user",
+         othersEntry,
          "", Origin::Named, "/home", true},
-        {"a path too long, refused after folders were made on the way", [](auto&, auto&) {}, "on its way cannot be made", "",
-         Origin::Named, tooDeep},
+        {"a path too long, refused after folders were made on the way", [](auto&, auto&) {},
+         "on its way cannot be made: File name too long$", "", Origin::Named, tooDeep},
         {"a home whose Library is a link, refused after Documents was made",
          [](const std::string& root, const std::string& home) {
              fs::create_directories(root + "/elsewhere");
              fs::create_directories(home);
              fs::create_directory_symlink(root + "/elsewhere", home + "/Library");
          },
-         "its folder Library is not a folder of the user's own", ""},
+         "^its folder Library is not a folder of the user's own$", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
