@@ -47,9 +47,13 @@ std::string accountHome() {
     return found->pw_dir;
 }
 
+// Whether a name at the top of the home is one that the program makes there (defined with the kept places).
+bool madeByTheProgramAtTheTop(std::string_view name);
+
 // The most symbolic links followed on the way to the home, as the system's own bound (ELOOP).
 constexpr int kMaximumLinksOnTheWay = 40;
-// The most entries that closing a home which an earlier version left open to other users looks at.
+// The most entries looked at in a home that an earlier version left open to other users, before it is
+// closed: one that holds more is refused, since what lies past them could be another user's.
 constexpr size_t kMaximumEntriesClosed = size_t(1) << 16;
 constexpr mode_t kOthersRights = S_IRWXG | S_IRWXO;
 
@@ -77,13 +81,43 @@ bool trustedOnTheWay(const struct stat& entry) {
     return S_ISLNK(entry.st_mode) || !(entry.st_mode & (S_IWGRP | S_IWOTH)) || (entry.st_mode & S_ISVTX);
 }
 
+// The folders that claiming a home made, in the order made. A claim that is refused removes them again,
+// the last first, so that a refusal leaves nothing of its own behind (each only while it is still empty).
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders() {
+        if (kept_) return;
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) ::rmdir(folder->c_str());
+    }
+    // Makes a folder with mode 0700; true when it was made now or was there (errno tells which failed).
+    bool make(const std::string& path) {
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            folders_.push_back(path);
+            return true;
+        }
+        return errno == EEXIST;
+    }
+    bool madeNow(const std::string& path) const {
+        return std::find(folders_.begin(), folders_.end(), path) != folders_.end();
+    }
+    // The claim succeeded: what was made stays.
+    void keep() { kept_ = true; }
+
+private:
+    std::vector<std::string> folders_;
+    bool kept_ = false;
+};
+
 // Walks the way to the home from the root folder, name by name, making the missing folders (mode 0700)
 // and following the links, as the system would, and answers the home's real path. Every folder and link
 // on the way must be one that no other user controls (trustedOnTheWay): another user who could rename a
 // folder on it, or who made a link on it, could put a folder of their own in the home's place while the
 // program runs and receive what it keeps. The home itself must be a folder of the user (`entry` tells of
 // it). Nothing is made inside before this holds.
-bool claimHome(const std::string& home, std::string& real, struct stat& entry, std::string& why) {
+bool claimHome(const std::string& home, std::string& real, struct stat& entry, MadeFolders& made, std::string& why) {
     std::deque<std::string> names = namesOf(home);
     std::string current = "/";
     if (::lstat("/", &entry) != 0) {
@@ -106,7 +140,7 @@ bool claimHome(const std::string& home, std::string& real, struct stat& entry, s
         const std::string next = (current == "/" ? "" : current) + "/" + name;
         const bool last = names.empty();
         if (::lstat(next.c_str(), &entry) != 0) {
-            if (errno != ENOENT || (::mkdir(next.c_str(), 0700) != 0 && errno != EEXIST)) {
+            if (errno != ENOENT || !made.make(next)) {
                 const int code = errno;
                 why = systemError(last ? "it cannot be made" : "the folder " + next + " on its way cannot be made", code);
                 return false;
@@ -167,68 +201,116 @@ bool closeEntry(const std::string& path, const struct stat& entry) {
     return ::chmod(path.c_str(), entry.st_mode & 07777 & ~kOthersRights) == 0;
 }
 
-// Closes every folder and file in the home to other users, at most kMaximumEntriesClosed of them, for a home
-// that an earlier version left open. The home itself is closed first, so that nothing in it can be reached
-// by others while the rest is walked. Answers what was done, for the log.
-std::string closeOpenHome(const std::string& home) {
+// Looks at what a home that was open to other users holds, at most kMaximumEntriesClosed entries, and,
+// when `close` is set, takes other users' rights off the user's own entries; `unclosed` counts those that
+// could not be closed (the system's, when the user is not the superuser). Another user could have put an
+// entry of theirs in it (a hard link to a file of theirs, which they go on writing), which the program
+// would then read as its own: answers why the home cannot be used when an entry belongs to another user,
+// when there are more entries than are looked at, or when a folder cannot be listed; else empty.
+std::string walkOpenHome(const std::string& home, bool close, size_t& unclosed) {
     namespace fs = std::filesystem;
-    size_t entries = 0, refused = 0;
+    const std::string opened = "it was open to other users and ";
+    auto below = [&](const fs::path& path) { return path.lexically_relative(home).string(); };
+    size_t entries = 0;
     std::error_code error;
     fs::recursive_directory_iterator it(home, fs::directory_options::none, error), end;
     for (; !error && it != end; it.increment(error)) {
-        if (++entries > kMaximumEntriesClosed) break;
+        if (++entries > kMaximumEntriesClosed) {
+            return opened + "holds more than " + std::to_string(kMaximumEntriesClosed) +
+                   " entries, more than are looked at; close it to other users or name another folder";
+        }
         struct stat entry {};
         const std::string path = it->path().string();
-        if (::lstat(path.c_str(), &entry) != 0 || !closeEntry(path, entry)) ++refused;
+        if (::lstat(path.c_str(), &entry) != 0) {
+            const int code = errno;
+            return systemError(opened + "its entry " + below(it->path()) + " cannot be examined", code);
+        }
+        if (entry.st_uid != ::geteuid() && entry.st_uid != 0) {
+            return opened + "holds " + below(it->path()) + ", which belongs to another user";
+        }
+        if (close && !closeEntry(path, entry)) ++unclosed;
     }
-    std::string note = "the home was open to other users: it is closed now";
-    if (entries > kMaximumEntriesClosed) {
-        note += "; of what it holds, only the first " + std::to_string(kMaximumEntriesClosed) + " entries were closed";
-    } else if (error) {
-        note += "; what it holds could not all be walked (" + error.message() + ")";
-    }
-    if (refused) note += "; " + std::to_string(refused) + " entries could not be closed";
-    return note;
+    if (error) return opened + "what it holds cannot all be looked at (" + error.message() + ")";
+    return {};
 }
 
-// Makes the home's standard folders, each a real folder of the user's (never a link) with mode 0700, and
-// closes them when an earlier version left them open.
-bool makeFolders(const std::string& home, std::string& why) {
-    for (const char* folder : {"/Documents", "/Documents/Inbox", "/Library", "/Library/Caches", "/tmp"}) {
-        const std::string path = home + folder;
+// A named folder is the home only when it is new or empty or holds nothing at its top that the program
+// does not make there: a folder of the user's that is no home (their own home folder, the root folder)
+// would otherwise be closed and its tmp emptied. Answers why it is refused, else empty.
+std::string whyNotAHome(const std::string& home) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(home, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!madeByTheProgramAtTheTop(name)) {
+            return "it is not an application's home: it holds " + name +
+                   ", which the application did not make; name a new or empty folder";
+        }
+    }
+    if (error) return "what it holds cannot be listed (" + error.message() + ")";
+    return {};
+}
+
+constexpr const char* kStandardFolders[] = {"Documents", "Documents/Inbox", "Library", "Library/Caches", "tmp"};
+
+// Makes the home's standard folders that are missing (mode 0700), and checks that each is a real folder of
+// the user's (never a link). `open` tells whether one was open to other users.
+bool makeFolders(const std::string& home, MadeFolders& made, bool& open, std::string& why) {
+    for (const char* folder : kStandardFolders) {
+        const std::string path = home + "/" + folder;
         struct stat entry {};
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!made.make(path)) {
             const int code = errno;
-            why = systemError(std::string("its folder ") + (folder + 1) + " cannot be made", code);
+            why = systemError(std::string("its folder ") + folder + " cannot be made", code);
             return false;
         }
         if (::lstat(path.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode) || entry.st_uid != ::geteuid()) {
-            why = std::string("its folder ") + (folder + 1) + " is not a folder of the user's own";
+            why = std::string("its folder ") + folder + " is not a folder of the user's own";
             return false;
         }
-        if (!closeEntry(path, entry)) {
-            const int code = errno;
-            why = systemError(std::string("its folder ") + (folder + 1) + " cannot be closed to other users", code);
-            return false;
-        }
+        open = open || (entry.st_mode & kOthersRights);
     }
     return true;
 }
 
-// Claims the home and makes its folders; answers its real path, or empty with the reason. A home left
-// open to other users is closed, with a note of it.
-std::string useHome(const std::string& home, std::string& why, std::string& note) {
-    std::string real;
-    struct stat entry {};
-    if (!claimHome(home, real, entry, why)) return {};
-    const bool open = entry.st_mode & kOthersRights;
-    if (open && !closeEntry(real, entry)) {
+// Closes a home that was open to other users: the home first, so that nothing in it can be reached by
+// others while the rest is walked, then what it holds, its standard folders included. Answers what was
+// done, for the log, or empty with the reason in `why`.
+std::string closeOpenHome(const std::string& home, const struct stat& entry, std::string& why) {
+    if (!closeEntry(home, entry)) {
         const int code = errno;
         why = systemError("it cannot be closed to other users", code);
         return {};
     }
-    if (!makeFolders(real, why)) return {};
-    if (open) note = closeOpenHome(real);
+    size_t unclosed = 0;
+    why = walkOpenHome(home, true, unclosed);
+    if (!why.empty()) return {};
+    std::string note = "the home was open to other users: it is closed now";
+    if (unclosed) note += "; " + std::to_string(unclosed) + " entries could not be closed";
+    return note;
+}
+
+// Claims the home and makes its folders; answers its real path, or empty with the reason, having removed
+// again what it made. A folder that the person named must be an application's home (whyNotAHome). A home
+// left open to other users is looked at before anything in it changes, then closed, with a note of it.
+std::string useHome(const std::string& home, ApplicationHome::Origin origin, std::string& why, std::string& note) {
+    MadeFolders made;
+    std::string real;
+    struct stat entry {};
+    if (!claimHome(home, real, entry, made, why)) return {};
+    if (origin == ApplicationHome::Origin::Named && !made.madeNow(real)) {
+        why = whyNotAHome(real);
+        if (!why.empty()) return {};
+    }
+    bool open = entry.st_mode & kOthersRights;
+    if (!makeFolders(real, made, open, why)) return {};
+    if (open) {
+        size_t unclosed = 0;
+        why = walkOpenHome(real, false, unclosed);
+        if (!why.empty()) return {};
+        note = closeOpenHome(real, entry, why);
+        if (note.empty()) return {};
+    }
+    made.keep();
     return real;
 }
 
@@ -258,12 +340,19 @@ std::string ApplicationHome::path() {
     if (s.path.empty()) {
         const std::string named = defaultPath(program_invocation_short_name);
         std::string why, note;
-        std::string home = named.empty() ? std::string() : useHome(named, why, note);
+        std::string home = named.empty() ? std::string() : useHome(named, Origin::Default, why, note);
         if (home.empty()) {
             // A folder that mkdtemp makes new, for this process's user alone. Should even that fail, a
             // name below a file, in which no one can make anything, so every use fails.
             std::string made = "/tmp/kestrel-XXXXXX";
-            home = ::mkdtemp(made.data()) && makeFolders(made, why) ? made : std::string("/dev/null/kestrel");
+            MadeFolders folders;
+            bool open = false;
+            if (::mkdtemp(made.data()) && makeFolders(made, folders, open, why)) {
+                folders.keep();
+                home = made;
+            } else {
+                home = "/dev/null/kestrel";
+            }
         }
         s.path = home;
     }
@@ -288,7 +377,7 @@ bool ApplicationHome::makeFolder(const std::string& path, std::error_code* error
     return false;
 }
 
-bool ApplicationHome::setPath(const std::string& path, std::string* why, std::string* note) {
+bool ApplicationHome::setPath(const std::string& path, std::string* why, std::string* note, Origin origin) {
     std::string reason, closed;
     auto refuse = [&](std::string text) {
         if (why) *why = std::move(text);
@@ -300,7 +389,7 @@ bool ApplicationHome::setPath(const std::string& path, std::string* why, std::st
     if (error) return refuse("its location cannot be found: " + error.message());
     std::string home = absolute.lexically_normal().string();
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    const std::string real = useHome(home, reason, closed);
+    const std::string real = useHome(home, origin, reason, closed);
     if (real.empty()) return refuse(reason);
     if (note) *note = closed;
     State& s = state();
@@ -419,6 +508,21 @@ bool namesKeptName(std::string_view given, std::string_view wanted, bool pattern
         }
     }
     return false;
+}
+
+// The standard folders and the first names of the kept places (a place of one name, as "Outbox", with the
+// names that go on from it, as one set aside): what the program itself makes at the top of its home.
+bool madeByTheProgramAtTheTop(std::string_view name) {
+    if (std::any_of(std::begin(kStandardFolders), std::end(kStandardFolders),
+                    [&](std::string_view folder) { return name == folder; })) {
+        return true;
+    }
+    KeptPlaces& kept = declaredPlaces();
+    std::lock_guard lock(kept.mutex);
+    return std::any_of(kept.places.begin(), kept.places.end(), [&](std::string_view place) {
+        const size_t slash = place.find('/');
+        return slash == std::string_view::npos ? namesKeptName(name, place, true) : name == place.substr(0, slash);
+    });
 }
 
 // Whether the names below the home (from `name` to `end`) are the kept place, lie inside it or hold it.

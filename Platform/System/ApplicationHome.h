@@ -16,16 +16,25 @@ public:
     // The home's path (no trailing slash). When none was set, the default home for the process's name,
     // or, when there is none or it cannot be used, a new private folder that the process makes for itself.
     static std::string path();
+    // Who chose the folder given to setPath. A folder that the person named (--home) may hold their own
+    // things: it becomes the home only when it is new or empty or holds the home's own layout and nothing
+    // else at its top (the standard folders and the kept places' first names, as the program makes them).
+    // The program's own folder (its default home under the user's data folder) is used as it is found.
+    enum class Origin { Named, Default };
     // Makes the home and its standard folders (missing parents included, mode 0700) and uses it from now
     // on, by its real path. The home must be the user's alone: every folder and link on the way to it must
     // be the user's or the system's (root's), and no folder on the way may be writable by other users
     // unless it is sticky (as /tmp), so that no one else can put another folder in its place; the home is
-    // a folder of the user's, and its standard folders are real folders of the user's, never links. A home
-    // or standard folder open to other users (as an earlier version made them) is closed, and then what the
-    // home holds, up to a bound of entries; `note` (when given) then tells of it, else it is emptied.
-    // Answers false, keeping the previous home, with the reason in `why` (when given), for an empty path, a
-    // home that is not the user's alone, or folders that cannot be made.
-    static bool setPath(const std::string& path, std::string* why = nullptr, std::string* note = nullptr);
+    // a folder of the user's, and its standard folders are real folders of the user's, never links. When
+    // the home or a standard folder is open to other users (as an earlier version made them), what the
+    // home holds is looked at first, up to a bound of entries: it must all be the user's or the system's.
+    // Then the home is closed, and what it holds; `note` (when given) tells of it, else it is emptied.
+    // Answers false, keeping the previous home and removing again every folder it made, with the reason in
+    // `why` (when given), for an empty path, a home that is not the user's alone, a named folder that is no
+    // application's home, an open home that holds another user's entry or more entries than the bound, or
+    // folders that cannot be made.
+    static bool setPath(const std::string& path, std::string* why = nullptr, std::string* note = nullptr,
+                        Origin origin = Origin::Named);
     // The home that setPath chose; empty while none was (path() then makes the default one).
     static std::string chosenPath();
     // Goes back to a home that chosenPath answered, empty for none, without making folders (tests).

@@ -121,7 +121,8 @@ TEST_F(ProgramStartTest, AHomeNamedInBytesThatAreNotUTF8IsThatFolder) {
 
 // An empty --home, or one that cannot be the home, ends the program before its launch with status 2 and
 // the reason, naming the folder or link that stands in the way, and nothing is made there; so does a user
-// without an account when the environment names no home. A home cannot be another user's folder, nor lie
+// without an account when the environment names no home. A folder of the user's that is no application's
+// home is left as it was: its modes, and its tmp. A home cannot be another user's folder, nor lie
 // below a folder that another user owns or that others may write (and is not sticky), nor be reached
 // through a link that another user made, whether --home or XDG_DATA_HOME names it; its own folders are
 // no links. A relative HOME is no home: without an account, there is none.
@@ -146,6 +147,15 @@ TEST_F(ProgramStartTest, AHomeThatCannotBeUsedIsRefusedBeforeTheLaunch) {
     fs::create_directories(folder.path() + "/elsewhere");
     fs::create_directory_symlink(folder.path() + "/elsewhere", linked + "/Documents");
     cases.push_back({linked, {}, "its folder Documents is not a folder of the user's own"});
+    // A folder of the user's that is no application's home, open to others as the user keeps it.
+    const std::string mine = folder.path() + "/mine";
+    for (const char* file : {"/notes.txt", "/sub/x", "/tmp/keep.txt"}) {
+        fs::create_directories(fs::path(mine + file).parent_path());
+        std::ofstream(mine + file) << "the user's";
+        fs::permissions(mine + file, fs::perms(0644));
+    }
+    fs::permissions(mine, fs::perms(0755));
+    cases.push_back({mine, {}, "cannot be used: it is not an application's home: it holds "});
     if (::geteuid() == 0) {
         constexpr uid_t kOtherUser = 65534;
         const std::string others = folder.path() + "/others";
@@ -195,9 +205,12 @@ TEST_F(ProgramStartTest, AHomeThatCannotBeUsedIsRefusedBeforeTheLaunch) {
         EXPECT_EQ(program.shown().find(kProgramMainInterfaceShown), std::string::npos);
     }
     for (const char* made : {"/others/Library", "/open/home", "/shared/home", "/shared/kestrel", "/sticky/home",
-                             "/target/home", "/elsewhere/Inbox"}) {
+                             "/target/home", "/elsewhere/Inbox", "/mine/Documents"}) {
         EXPECT_FALSE(fs::exists(folder.path() + made)) << made;
     }
+    EXPECT_EQ(fs::status(mine).permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(mine + "/notes.txt").permissions(), fs::perms(0644));
+    EXPECT_TRUE(fs::exists(mine + "/tmp/keep.txt"));
     EXPECT_FALSE(fs::exists("relative-home"));
 }
 
