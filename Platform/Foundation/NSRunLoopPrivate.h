@@ -3,6 +3,7 @@
 // NSRunLoopTimers.cpp keeps its timers and NSRunLoopPerforms.cpp the delayed performs on them;
 // NSRunLoopSources.cpp takes blocks posted from any thread and watches file descriptors.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,5 +56,9 @@ struct NSRunLoop::State {
     int nextSourceToken = 1;
     std::vector<Perform> performs;
     int wakeFd = -1;
+    // The loop may be asleep in poll(2): set before it looks at the posted blocks a last time and sleeps,
+    // cleared once it wakes. A block posted meanwhile writes wakeFd; one posted while the loop is awake
+    // is seen at its next pass without a write.
+    std::atomic<bool> sleeping = false;
     bool stopped = false;
 };

@@ -65,7 +65,9 @@ void NSRunLoop::performBlock(std::function<void()> block) {
         std::lock_guard lock(state_->mutex);
         state_->posted.push_back(std::move(block));
     }
-    state_->wake();
+    // After the push: a loop that set `sleeping` before this looked at the queue either saw the block or
+    // is woken now.
+    if (state_->sleeping) state_->wake();
 }
 
 int NSRunLoop::addFileDescriptorSource(int fd, short events, FileDescriptorHandler handler) {
