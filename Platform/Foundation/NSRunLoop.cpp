@@ -74,6 +74,18 @@ bool NSRunLoop::runModeBeforeDate(const Ref<NSString>&, const Ref<NSDate>& date)
 }
 
 bool NSRunLoop::runBefore(NSTimeInterval limit) {
+    // A pass runs the blocks posted so far and the earliest timer that is due, then looks at the
+    // descriptors without waiting: blocks that keep posting blocks, or timers that keep falling due, never
+    // hold back a signal, input or a due timer. A block or timer that stopped the loop ends the pass.
+    bool worked = state_->runPostedBlocks();
+    if (worked && state_->stopped) return true;
+    if (fireOneTimerDueBy(PlatformClock::monotonicNow())) worked = true;
+    if (worked) {
+        // The eventfd matters only to a loop that sleeps: it is polled, and drained, when the loop waits.
+        if (!state_->stopped) state_->pollSources(0, false);
+        return true;
+    }
+    // Nothing was due: wait for what comes first, if anything can come.
     bool hasWork;
     {
         std::lock_guard lock(state_->mutex);
@@ -81,16 +93,6 @@ bool NSRunLoop::runBefore(NSTimeInterval limit) {
     }
     NSTimeInterval next = nextTimerTime();
     if (!hasWork && next == kInfinity) return false;
-    // A pass that has work runs the blocks posted so far and the earliest timer that is due, then looks at
-    // the descriptors without waiting: blocks that keep posting blocks, or timers that keep falling due,
-    // never hold back a signal, input or a due timer. A block or timer that stopped the loop ends the pass.
-    bool worked = state_->runPostedBlocks();
-    if (worked && state_->stopped) return true;
-    if (fireOneTimerDueBy(PlatformClock::monotonicNow())) worked = true;
-    if (worked) {
-        if (!state_->stopped) state_->pollSources(0);
-        return true;
-    }
     if (PlatformClock::isVirtual()) {
         state_->pollSources(0);
         NSTimeInterval until = std::min(limit, next);

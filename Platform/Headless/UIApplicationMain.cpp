@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,11 +107,10 @@ private:
     // Reads a chunk. Input that cannot be read (a folder, a descriptor that is not open, a device's error)
     // ends as the end of input does, with a log line that says why.
     void read(short events) {
-        ssize_t n = -1;
-        errno = EBADF;
-        if (!(events & POLLNVAL)) n = ::read(STDIN_FILENO, chunk_, sizeof chunk_);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n < 0) NSLog("standard input cannot be read: %s", std::strerror(errno));
+        const ssize_t n = (events & POLLNVAL) ? -1 : ::read(STDIN_FILENO, chunk_, sizeof chunk_);
+        const int error = (events & POLLNVAL) ? EBADF : errno;
+        if (n < 0 && (error == EINTR || error == EAGAIN || error == EWOULDBLOCK)) return;
+        if (n < 0) NSLog("standard input cannot be read: %s", std::strerror(error));
         if (n <= 0) {
             ended_ = true;
             stop();
