@@ -187,9 +187,18 @@ TEST_F(RunLoop, BlocksPostedFromAnotherThreadWakeTheSleepingLoop) {
             while (ran.load() <= round) std::this_thread::yield();
         }
     });
+    // A wake that is lost leaves the loop asleep until this patience, far past what the rounds take.
+    bool patienceOver = false;
+    auto patience = NSTimer::scheduledTimerWithTimeInterval(60, false, [&](const Ref<NSTimer>&) {
+        patienceOver = true;
+        loop->stop();
+    });
     loop->run();
+    EXPECT_FALSE(patienceOver) << ran.load() << " of " << kRounds << " blocks ran";
+    // The worker ends once every block has run (after a lost wake, the loop looks in short passes).
+    while (ran.load() < kRounds) loop->runModeBeforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
     worker.join();
-    EXPECT_EQ(ran.load(), kRounds);
+    patience->invalidate();
     loop->removeFileDescriptorSource(token);
     close(fds[0]);
     close(fds[1]);
