@@ -43,7 +43,11 @@ int main(int argc, char** argv) {
             arguments.push_back(argv[i]);
             continue;
         }
-        server = i + 1 < argc ? argv[++i] : "";
+        std::string message;
+        if (!UIApplicationArguments::takeValue(argc, argv, i, server, message)) {
+            std::cerr << message << "\n" << kServerUsage;
+            return 2;
+        }
     }
     Ref<NSURL> url = NSURL::URLWithString(ns(server));
     if (!url || !ServiceServer::setURL(url)) {

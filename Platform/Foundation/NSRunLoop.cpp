@@ -74,6 +74,18 @@ bool NSRunLoop::runModeBeforeDate(const Ref<NSString>&, const Ref<NSDate>& date)
 }
 
 bool NSRunLoop::runBefore(NSTimeInterval limit) {
+    // A pass runs the blocks posted so far and the earliest timer that is due, then looks at the
+    // descriptors without waiting: blocks that keep posting blocks, or timers that keep falling due, never
+    // hold back a signal, input or a due timer. A block or timer that stopped the loop ends the pass.
+    bool worked = state_->runPostedBlocks();
+    if (worked && state_->stopped) return true;
+    if (fireOneTimerDueBy(PlatformClock::monotonicNow())) worked = true;
+    if (worked) {
+        // The eventfd matters only to a loop that sleeps: it is polled, and drained, when the loop waits.
+        if (!state_->stopped) state_->pollSources(0, false);
+        return true;
+    }
+    // Nothing was due: wait for what comes first, if anything can come.
     bool hasWork;
     {
         std::lock_guard lock(state_->mutex);
@@ -81,8 +93,6 @@ bool NSRunLoop::runBefore(NSTimeInterval limit) {
     }
     NSTimeInterval next = nextTimerTime();
     if (!hasWork && next == kInfinity) return false;
-    if (state_->runPostedBlocks()) return true;
-    if (fireOneTimerDueBy(PlatformClock::monotonicNow())) return true;
     if (PlatformClock::isVirtual()) {
         state_->pollSources(0);
         NSTimeInterval until = std::min(limit, next);
@@ -92,7 +102,11 @@ bool NSRunLoop::runBefore(NSTimeInterval limit) {
     }
     NSTimeInterval wait = std::min(limit, next) - PlatformClock::monotonicNow();
     int timeout = wait == kInfinity ? -1 : static_cast<int>(std::clamp(std::ceil(wait * 1000), 0.0, 3.6e6));
+    // Blocks posted from now on wake the poll; one posted before is run without waiting.
+    state_->sleeping = true;
+    if (state_->hasPostedBlocks()) timeout = 0;
     state_->pollSources(timeout);
+    state_->sleeping = false;
     state_->runPostedBlocks();
     fireOneTimerDueBy(PlatformClock::monotonicNow());
     return true;

@@ -27,8 +27,9 @@ class NSRunLoop : public NSObject {
     void run();
     // Runs until the date has passed (real clock) or moves the virtual clock to it.
     void runUntilDate(const Ref<NSDate>& date);
-    // One pass: waits at most until the date for something to happen and handles it. NO when the loop
-    // had no timers, sources or posted blocks to wait for.
+    // One pass: runs the blocks posted so far and the earliest timer that is due, and handles the ready
+    // descriptors; when none of that was there, waits at most until the date for something to happen and
+    // handles it. NO when the loop had no timers, sources or posted blocks to wait for.
     bool runModeBeforeDate(const Ref<NSString>& mode, const Ref<NSDate>& date);
     void stop();
 

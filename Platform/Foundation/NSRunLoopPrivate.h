@@ -3,6 +3,9 @@
 // NSRunLoopTimers.cpp keeps its timers and NSRunLoopPerforms.cpp the delayed performs on them;
 // NSRunLoopSources.cpp takes blocks posted from any thread and watches file descriptors.
 
+#include <poll.h>
+
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,7 +46,9 @@ struct NSRunLoop::State {
 
     bool runPostedBlocks();
     bool hasPostedBlocks();
-    void pollSources(int timeoutMilliseconds);
+    // Polls the sources, and with `wakeable` the eventfd that posted blocks write while the loop sleeps
+    // (and drains it), then calls the handlers of the ready sources.
+    void pollSources(int timeoutMilliseconds, bool wakeable = true);
     void wake();
     void cancelPerformsMatching(const std::function<bool(const Perform&)>& matches);
 
@@ -55,5 +60,11 @@ struct NSRunLoop::State {
     int nextSourceToken = 1;
     std::vector<Perform> performs;
     int wakeFd = -1;
+    std::vector<pollfd> spareFds;  // the lists of the last poll, kept for the next (the loop's thread only)
+    std::vector<int> spareTokens;
+    // The loop may be asleep in poll(2): set before it looks at the posted blocks a last time and sleeps,
+    // cleared once it wakes. A block posted meanwhile writes wakeFd; one posted while the loop is awake
+    // is seen at its next pass without a write.
+    std::atomic<bool> sleeping = false;
     bool stopped = false;
 };

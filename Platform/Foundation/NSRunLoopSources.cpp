@@ -22,36 +22,45 @@ bool NSRunLoop::State::hasPostedBlocks() {
     return !posted.empty();
 }
 
-void NSRunLoop::State::pollSources(int timeoutMilliseconds) {
-    std::vector<pollfd> fds;
-    std::vector<int> tokens;
+void NSRunLoop::State::pollSources(int timeoutMilliseconds, bool wakeable) {
+    // The lists of the last poll are reused, so that a pass allocates nothing; a handler that runs a pass
+    // of its own meanwhile starts from new ones.
+    std::vector<pollfd> fds = std::move(spareFds);
+    std::vector<int> tokens = std::move(spareTokens);
+    fds.clear();
+    tokens.clear();
     {
         std::lock_guard lock(mutex);
-        fds.push_back({wakeFd, POLLIN, 0});
-        tokens.push_back(0);
+        if (wakeable) {
+            fds.push_back({wakeFd, POLLIN, 0});
+            tokens.push_back(0);  // no source's: their tokens start at 1
+        }
         for (const auto& [token, source] : sources) {
             fds.push_back({source.fd, source.events, 0});
             tokens.push_back(token);
         }
     }
-    int ready = ::poll(fds.data(), fds.size(), timeoutMilliseconds);
-    if (ready <= 0) return;
-    if (fds[0].revents) {
-        uint64_t count;
-        while (::read(wakeFd, &count, sizeof count) > 0) {
+    if (!fds.empty() && ::poll(fds.data(), fds.size(), timeoutMilliseconds) > 0) {
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            if (tokens[i] == 0) {
+                uint64_t count;
+                while (::read(wakeFd, &count, sizeof count) > 0) {
+                }
+                continue;
+            }
+            FileDescriptorHandler handler;
+            {
+                std::lock_guard lock(mutex);
+                auto it = sources.find(tokens[i]);
+                if (it == sources.end()) continue;  // removed by an earlier handler
+                handler = it->second.handler;
+            }
+            handler(fds[i].revents);
         }
     }
-    for (size_t i = 1; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        FileDescriptorHandler handler;
-        {
-            std::lock_guard lock(mutex);
-            auto it = sources.find(tokens[i]);
-            if (it == sources.end()) continue;  // removed by an earlier handler
-            handler = it->second.handler;
-        }
-        handler(fds[i].revents);
-    }
+    spareFds = std::move(fds);
+    spareTokens = std::move(tokens);
 }
 
 void NSRunLoop::State::wake() {
@@ -65,7 +74,9 @@ void NSRunLoop::performBlock(std::function<void()> block) {
         std::lock_guard lock(state_->mutex);
         state_->posted.push_back(std::move(block));
     }
-    state_->wake();
+    // After the push: a loop that set `sleeping` before this looked at the queue either saw the block or
+    // is woken now.
+    if (state_->sleeping) state_->wake();
 }
 
 int NSRunLoop::addFileDescriptorSource(int fd, short events, FileDescriptorHandler handler) {

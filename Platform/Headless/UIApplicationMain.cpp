@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,9 +104,13 @@ private:
         if (token_) NSRunLoop::mainRunLoop()->removeFileDescriptorSource(token_);
         token_ = 0;
     }
+    // Reads a chunk. Input that cannot be read (a folder, a descriptor that is not open, a device's error)
+    // ends as the end of input does, with a log line that says why.
     void read(short events) {
-        ssize_t n = (events & POLLNVAL) ? 0 : ::read(STDIN_FILENO, chunk_, sizeof chunk_);
-        if (n < 0 && errno == EINTR) return;
+        const ssize_t n = (events & POLLNVAL) ? -1 : ::read(STDIN_FILENO, chunk_, sizeof chunk_);
+        const int error = (events & POLLNVAL) ? EBADF : errno;
+        if (n < 0 && (error == EINTR || error == EAGAIN || error == EWOULDBLOCK)) return;
+        if (n < 0) NSLog("standard input cannot be read: %s", std::strerror(error));
         if (n <= 0) {
             ended_ = true;
             stop();
@@ -270,17 +276,22 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         application->setOwnedDelegate(delegate);
     }
 
-    // Interrupts end the loop through a pipe that the loop watches, which also keeps the loop waiting.
+    // Interrupts, terminations and hang-ups (a closed terminal) end the loop through a pipe that the loop
+    // watches, which also keeps the loop waiting. A hang-up that the program was started ignoring (nohup)
+    // stays ignored.
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
-    struct sigaction action {}, oldInterrupt {}, oldTerminate {}, grace {};
+    constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction action {}, oldActions[std::size(kEndingSignals)] {}, grace {};
     endingSignal = 0;
     grace.sa_handler = onGraceOver;
     sigemptyset(&grace.sa_mask);
     ::sigaction(SIGALRM, &grace, nullptr);
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &oldInterrupt);
-    ::sigaction(SIGTERM, &action, &oldTerminate);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        ::sigaction(kEndingSignals[i], nullptr, &oldActions[i]);
+        if (kEndingSignals[i] != SIGHUP || oldActions[i].sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+    }
     const Ref<NSRunLoop>& loop = NSRunLoop::mainRunLoop();
     bool terminated = false;
     auto terminateOnce = [&] {
@@ -344,8 +355,7 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
     runners.clear();
     for (const auto& timer : timers) timer->invalidate();
     loop->removeFileDescriptorSource(signalToken);
-    ::sigaction(SIGINT, &oldInterrupt, nullptr);
-    ::sigaction(SIGTERM, &oldTerminate, nullptr);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &oldActions[i], nullptr);
     // After a signal the grace still runs while the process exits; without one, no alarm is left.
     if (!endingSignal) ::alarm(0);
     ::close(signalPipe[0]);

@@ -2,7 +2,7 @@
 // that is no file (a folder, a device that never ends) or that is past its bound is refused before the
 // launch with a message and status 2, one at the bound runs; and standard input that goes on without end
 // holds the same memory after many steps as after a few, whether it comes as fast as the program takes
-// it or faster.
+// it or faster; a script of steps that each end at once leaves signals and --run-for their turn.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,13 +14,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Platform/Headless/UIApplicationMain.h"
 #include "Platform/Headless/UIScript.h"
 #include "tests/App/AppRoad.h"
 #include "tests/App/ProgramProcess.h"
@@ -225,6 +229,61 @@ TEST_F(ProgramScriptInputTest, StandardInputWithoutEndHoldsTheSameAfterManySteps
     ASSERT_TRUE(input.write(program, "terminate\n", deadline));
     ASSERT_TRUE(program.waitForEnd(kProgramLaunchPatience)) << "the program did not end";
     EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n" << program.shownTail();
+}
+
+// A script of steps that each end at once (renders of the window, far more than the grace of a signal
+// lasts) holds the main loop no longer than a step at a time: SIGTERM and SIGHUP end the program by its
+// terminate step, and --run-for ends it at its time, each long before the script's last step.
+TEST_F(ProgramScriptInputTest, AScriptOfStepsThatEndAtOnceLetsSignalsAndTheRunForTimeEndTheProgram) {
+    constexpr int kRenders = 1500;
+    struct Case {
+        int signal;  // sent once the application has launched; 0 for none
+        std::vector<std::string> options;
+    };
+    std::vector<Case> cases = {{SIGTERM, {}}, {0, {"--run-for", "1"}}};
+    struct sigaction hangUp {};
+    ::sigaction(SIGHUP, nullptr, &hangUp);
+    if (hangUp.sa_handler == SIG_IGN) {
+        std::cout << "SIGHUP is ignored here (nohup), as it then is in the program: its row is skipped\n";
+    } else {
+        cases.push_back({SIGHUP, {}});
+    }
+    std::vector<std::unique_ptr<ProgramProcess>> programs;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string place = folder.path() + "/" + std::to_string(i);
+        ASSERT_TRUE(std::filesystem::create_directory(place));
+        {
+            std::ofstream script(place + "/renders");
+            for (int render = 0; render < kRenders; ++render) script << "render=" << place << "/window.png\n";
+            script << "open-url=kestrel-test:rendered\n";
+        }
+        std::vector<std::string> options = {"--script", place + "/renders"};
+        options.insert(options.end(), cases[i].options.begin(), cases[i].options.end());
+        programs.push_back(std::make_unique<ProgramProcess>(programOptions(server, place + "/home", options)));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ProgramProcess& program = *programs[i];
+        SCOPED_TRACE(cases[i].signal ? strsignal(cases[i].signal) : "--run-for");
+        ASSERT_TRUE(program.started());
+        if (cases[i].signal) {
+            ASSERT_TRUE(program.readUntil(
+                [](const std::string& shown) {
+                    return shown.find("ApplicationDidFinishLaunchingWithOptions") != std::string::npos;
+                },
+                kProgramLaunchPatience))
+                << program.shownTail();
+            program.signal(cases[i].signal);
+        }
+        // For a signal: its grace, with room for a sanitizer's exit.
+        ASSERT_TRUE(program.waitForEnd(cases[i].signal ? std::chrono::seconds(kUIApplicationTerminationGraceSeconds + 20)
+                                                       : kProgramLaunchPatience))
+            << "the program did not end\n"
+            << program.shownTail();
+        EXPECT_TRUE(programExitedWith(program, 0)) << describeProgramStatus(program.status()) << "\n"
+                                                   << program.shownTail();
+        EXPECT_NE(program.shown().find(kApplicationTerminates), std::string::npos) << program.shownTail();
+        EXPECT_EQ(count(program.shown(), "open-url: "), 0u) << "the script ran to its end first";
+    }
 }
 
 }  // namespace

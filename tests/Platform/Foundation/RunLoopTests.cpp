@@ -2,6 +2,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include "tests/support/VirtualTime.h"
@@ -127,4 +129,77 @@ TEST_F(RunLoop, RunReturnsWhenThereIsNothingToWaitFor) {
     });
     loop->run();
     EXPECT_EQ(count, 3);
+}
+
+// Blocks that each post the next never end, yet every pass of the loop looks at due timers and ready
+// descriptors too: a timer due now fires and a pipe with bytes in it is read while the chain goes on.
+TEST_F(RunLoop, AChainOfPostedBlocksLetsDueTimersAndReadyDescriptorsIn) {
+    auto loop = NSRunLoop::mainRunLoop();
+    bool chaining = true;
+    std::function<void()> link = [&] {
+        if (chaining) loop->performBlock(link);
+    };
+    loop->performBlock(link);
+    // A loop that never looks past the blocks would take every pass for the chain.
+    auto passUntil = [&](const bool& condition) {
+        for (int pass = 0; pass < 100 && !condition; ++pass) loop->runModeBeforeDate(NSDefaultRunLoopMode, nullptr);
+        return condition;
+    };
+
+    bool fired = false;
+    NSTimer::scheduledTimerWithTimeInterval(0, false, [&](const Ref<NSTimer>&) { fired = true; });
+    EXPECT_TRUE(passUntil(fired));
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    bool handled = false;
+    int token = loop->addFileDescriptorSource(fds[0], POLLIN, [&](short) {
+        char byte;
+        handled = read(fds[0], &byte, 1) == 1;
+    });
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_TRUE(passUntil(handled));
+
+    chaining = false;
+    loop->runUntilIdle();
+    loop->removeFileDescriptorSource(token);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// On the real clock the loop sleeps in poll(2) when nothing is due; a block posted from another thread
+// wakes it, whether it comes just before the loop sleeps or while it sleeps. The worker posts each block
+// once the loop has run the one before, so that posts meet the loop on its way to sleep.
+TEST_F(RunLoop, BlocksPostedFromAnotherThreadWakeTheSleepingLoop) {
+    PlatformClock::useRealClock();
+    auto loop = NSRunLoop::mainRunLoop();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // A source that never becomes ready keeps the loop waiting rather than returning.
+    int token = loop->addFileDescriptorSource(fds[0], POLLIN, [](short) {});
+    constexpr int kRounds = 200;
+    std::atomic<int> ran{0};
+    std::thread worker([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            loop->performBlock([&] {
+                if (ran.fetch_add(1) + 1 == kRounds) loop->stop();
+            });
+            while (ran.load() <= round) std::this_thread::yield();
+        }
+    });
+    // A wake that is lost leaves the loop asleep until this patience, far past what the rounds take.
+    bool patienceOver = false;
+    auto patience = NSTimer::scheduledTimerWithTimeInterval(60, false, [&](const Ref<NSTimer>&) {
+        patienceOver = true;
+        loop->stop();
+    });
+    loop->run();
+    EXPECT_FALSE(patienceOver) << ran.load() << " of " << kRounds << " blocks ran";
+    // The worker ends once every block has run (after a lost wake, the loop looks in short passes).
+    while (ran.load() < kRounds) loop->runModeBeforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+    worker.join();
+    patience->invalidate();
+    loop->removeFileDescriptorSource(token);
+    close(fds[0]);
+    close(fds[1]);
 }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIEvent.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/VirtualTime.h"
 
@@ -164,6 +166,65 @@ TEST(UIApplicationArguments, Parsing) {
     }
 }
 
+// Standard input on another file for the life of the object.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(int descriptor) : saved_(::dup(STDIN_FILENO)) {
+        ::dup2(descriptor, STDIN_FILENO);
+        ::close(descriptor);
+    }
+    ~StandardInputFrom() {
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int saved_;
+};
+
+// Times that are not a finite number of seconds, and an option whose value is missing and would otherwise
+// be the next option, are refused with what is wrong; so is a --script that names standard input while
+// standard input is read too, which would play its steps twice. With --no-stdin it is the one script.
+TEST(UIApplicationArguments, NoTimeAMissingValueOrStandardInputTwiceIsRefused) {
+    TemporaryFolder folder;
+    const std::string file = folder.path() + "/steps";
+    std::ofstream(file) << "background\nterminate\n";
+    struct Refused {
+        std::vector<std::string> words;
+        std::string message;
+    };
+    std::vector<Refused> refused = {
+        {{"--home", "--help"}, "--home needs a value"},
+        {{"--bundle", "-h"}, "--bundle needs a value"},
+        {{"--script", "--no-stdin"}, "--script needs a value"},
+        {{"--script", "/dev/stdin"}, "add --no-stdin"},
+        {{"--script", "/proc/self/fd/0"}, "add --no-stdin"},
+        {{"--script", "/dev/fd/0"}, "add --no-stdin"},
+        {{"--script", file}, "add --no-stdin"},  // the same file as standard input
+    };
+    for (const std::string time : {"nan", "inf", "-inf", "1e999"}) {
+        refused.push_back({{"--run-for", time}, "--run-for takes a number of seconds"});
+        refused.push_back({{"--event", "background@" + time}, "the time after @ is a number of seconds"});
+    }
+    StandardInputFrom input(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    for (Refused& r : refused) {
+        std::vector<char*> argv = {const_cast<char*>("app")};
+        for (std::string& word : r.words) argv.push_back(word.data());
+        UIApplicationArguments ignored;
+        std::string message;
+        EXPECT_FALSE(UIApplicationArguments::parse(static_cast<int>(argv.size()), argv.data(), ignored, message))
+            << r.words[0] << " " << r.words[1];
+        EXPECT_NE(message.find(r.message), std::string::npos) << message;
+    }
+    const char* alone[] = {"app", "--script", "/dev/stdin", "--no-stdin"};
+    UIApplicationArguments arguments;
+    std::string message;
+    ASSERT_TRUE(UIApplicationArguments::parse(4, const_cast<char**>(alone), arguments, message)) << message;
+    EXPECT_EQ(arguments.scriptSteps.size(), 2u);
+}
+
 class UIApplicationMainTest : public VirtualTimeTest {
 protected:
     void SetUp() override {
@@ -182,8 +243,11 @@ protected:
                                                              NSPropertyListXMLFormat_v1_0, true);
     }
     int run(std::vector<std::string> options) {
-        std::vector<std::string> words = {"app", "--no-stdin", "--bundle", folder.path() + "/bundle", "--home",
-                                          folder.path() + "/home"};
+        options.insert(options.begin(), "--no-stdin");
+        return runReadingStandardInput(std::move(options));
+    }
+    int runReadingStandardInput(std::vector<std::string> options) {
+        std::vector<std::string> words = {"app", "--bundle", folder.path() + "/bundle", "--home", folder.path() + "/home"};
         words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
@@ -250,20 +314,28 @@ TEST_F(UIApplicationMainTest, StandardInputIsAScript) {
     std::string text = "background\nforeground\nfly\nterminate\n";
     ASSERT_EQ(::write(input[1], text.data(), text.size()), ssize_t(text.size()));
     ::close(input[1]);
-    int saved = ::dup(STDIN_FILENO);
-    ::dup2(input[0], STDIN_FILENO);
-    ::close(input[0]);
-    std::vector<std::string> words = {"app", "--bundle", folder.path() + "/bundle", "--home",
-                                      folder.path() + "/home"};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    int status = UIApplicationMain(static_cast<int>(argv.size()), argv.data(), nullptr, nullptr);
-    ::dup2(saved, STDIN_FILENO);
-    ::close(saved);
-    EXPECT_EQ(status, 1);  // line 3 does not parse: the program ends there
+    StandardInputFrom steps(input[0]);
+    EXPECT_EQ(runReadingStandardInput({}), 1);  // line 3 does not parse: the program ends there
     EXPECT_EQ(RecordingApplicationDelegate::calls,
               (std::vector<std::string>{"willFinish", "didFinish", "active", "resign", "background",
                                         "foreground", "active", "terminate"}));
+}
+
+// Standard input that cannot be read (a folder: EISDIR) ends its reading with a log line that says why,
+// and the program goes on until --run-for.
+TEST_F(UIApplicationMainTest, StandardInputThatCannotBeReadIsLoggedAndTheProgramGoesOn) {
+    std::vector<std::string> log;
+    NSLogSetOutput([&](const std::string& text) { log.push_back(text); });
+    StandardInputFrom aFolder(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const double start = PlatformClock::wallNow();
+    EXPECT_EQ(runReadingStandardInput({"--run-for", "2"}), 0);
+    EXPECT_EQ(PlatformClock::wallNow(), start + 2);
+    EXPECT_EQ(RecordingApplicationDelegate::calls.back(), "terminate");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.find("standard input cannot be read: Is a directory") != std::string::npos;
+                            }),
+              1);
 }
 
 TEST_F(UIApplicationMainTest, AnInterruptTerminates) {
