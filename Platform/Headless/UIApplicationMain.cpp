@@ -254,8 +254,8 @@ int UIApplicationMain(int argc, char** argv, const Ref<NSString>& principalClass
         return 2;
     }
     std::string why, closed;
-    const auto origin = arguments.home.empty() ? ApplicationHome::Origin::Default : ApplicationHome::Origin::Named;
-    if (!ApplicationHome::setPath(home, &why, &closed, origin)) {
+    const auto homeOrigin = arguments.home.empty() ? ApplicationHome::Origin::Default : ApplicationHome::Origin::Named;
+    if (!ApplicationHome::setPath(home, &why, &closed, homeOrigin)) {
         std::cerr << "the application's home " << home << " cannot be used: " << why << "\n";
         return 2;
     }
