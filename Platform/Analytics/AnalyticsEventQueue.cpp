@@ -3,7 +3,6 @@
 // AnalyticsEventQueueSending.cpp.
 #include "Platform/Analytics/AnalyticsEventQueue.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

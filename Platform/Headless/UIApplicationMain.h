@@ -62,7 +62,8 @@ bool UIApplicationPrepareProcess();
 // terminates (the "terminate" event, --run-for, SIGINT, SIGTERM or SIGHUP; a SIGHUP that the program
 // was started ignoring stays ignored). Answers the process's status: 0, 1 when a step failed, 2 for a
 // bad command line or a home that cannot be used (none named and none that the environment or the
-// user's account gives, another user's folder or link, or folders that cannot be made:
+// user's account gives, another user's folder or link, a folder named by --home that is no
+// application's home, an open home holding another user's entry, or folders that cannot be made:
 // ApplicationHome::setPath), or standard descriptors that cannot be opened. The program ignores SIGPIPE
 // and SIGXFSZ from the start: a failed write is handled where it is made. Standard input that cannot be
 // read ends as its end does, with a log line that says why.
